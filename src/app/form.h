@@ -1,0 +1,84 @@
+#pragma once
+// The main window `Form1` without any window system: it owns every database object, working
+// table and folder string, and models its controls as plain state that a front end shows.
+// Its handlers (FormShow, dirbClick, Button2Click) and passes keep the window's names.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/conversion_state.h"
+#include "jet/database.h"
+
+namespace kolmar::app {
+
+// The controls of the main window, as state. Texts are in the ANSI code page.
+struct FormControls {
+    bool Button2Enabled = false;
+    std::string Label1;
+    std::string Label2;
+    std::string dirText;
+    bool dirVisible = false;
+    bool dirbVisible = false;
+    std::string dirBrowsePrompt;  // prompt text of the folder chooser ("" for none)
+    bool Panel3Visible = false;
+    std::string Label3;
+    int gaugeMinimum = 0;
+    int gaugeMaximum = 0;
+    int gaugeProgress = 0;
+};
+
+// What a front end supplies. Every callback may be left empty.
+struct FormHost {
+    std::function<void()> pumpMessages;     // let pending window messages run
+    std::function<std::optional<jet::Login>(const std::string& connectionName)> login;
+    std::function<void()> close;            // the main window closes: the program ends
+};
+
+class TForm1 final : private data::PassProgress {
+public:
+    // `exeDir` stands for the folder of the executable when given (no trailing separator).
+    explicit TForm1(FormHost host = {}, std::string exeDir = {});
+
+    data::ConversionState state;
+    FormControls controls;
+
+    bool NdFound = false;
+    bool XpFound = false;
+    bool AskingForDatabase = false;
+
+    // Start-up check when the window is first shown.
+    void FormShow();
+    // Confirms the folder typed or chosen in `dir`.
+    void dirbClick();
+    // The run: connect, prepare, copy "earth_nav.dat" to "earth_nav.ori", the six passes,
+    // close. Errors propagate to the caller (the front end's error box).
+    void Button2Click();
+
+    // The passes, in the order of the run.
+    void setairway();
+    void Button3Click();
+    void Button6Click();
+    void Button8Click();
+    void Button1Click();
+    void Button4Click();
+
+    bool running() const { return running_; }
+
+private:
+    void showDatabasePrompt();
+    void showXPlanePrompt();
+    void becomeReady();
+
+    void showPass(std::string_view caption, int maximum) override;
+    void advance() override;
+    void pumpMessages() override;
+    void hidePanel() override;
+
+    FormHost host_;
+    std::string exeDirOverride_;
+    bool running_ = false;
+};
+
+}  // namespace kolmar::app

@@ -1,0 +1,22 @@
+#pragma once
+// What a pass shows while it runs: the progress panel with its caption and gauge, and the
+// letting-run of pending window messages. The form implements it; passes only call it.
+
+#include <string_view>
+
+namespace kolmar::data {
+
+class PassProgress {
+public:
+    virtual ~PassProgress() = default;
+    // Shows the panel with the caption; the gauge runs from 0 to `maximum`, at 0.
+    virtual void showPass(std::string_view caption, int maximum) = 0;
+    // Advances the gauge by one (never beyond its maximum).
+    virtual void advance() = 0;
+    // Lets pending window messages run.
+    virtual void pumpMessages() = 0;
+    // Hides the panel.
+    virtual void hidePanel() = 0;
+};
+
+}  // namespace kolmar::data

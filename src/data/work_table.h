@@ -1,0 +1,112 @@
+#pragma once
+// In-memory working tables: ordered lists of records with typed fields (integer, double,
+// text cut to a width). Fields start unset and read as 0, 0.0 or "". Each record carries a
+// hidden sequence number that breaks ties of the sort. Sorting precomputes one byte key
+// per record (locale collation keys for texts), so the collator is not called per
+// comparison.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolmar::platform {
+class TextCollator;
+}
+
+namespace kolmar::data {
+
+enum class FieldKind { Integer, Double, Text };
+
+struct FieldDef {
+    std::string name;
+    FieldKind kind;
+    int width = 0;  // text fields only
+};
+
+class WorkTable {
+public:
+    WorkTable(std::string name, std::vector<FieldDef> fields);
+
+    const std::string& name() const { return name_; }
+
+    // A closed table opens empty; opening an open table changes nothing.
+    void open();
+    // Discards every record.
+    void close();
+    bool active() const { return active_; }
+
+    // Adds a new record at the end of the current order; it becomes the current record.
+    void append();
+    // Posts the current record (records are stored as they are set).
+    void post() {}
+
+    // The index of a field by name; raises an error naming the field and table when unknown.
+    int fieldIndex(std::string_view name) const;
+
+    void setInteger(int field, std::int32_t value);
+    void setDouble(int field, double value);
+    void setText(int field, std::string_view value);  // cut to the field's width
+    bool isSet(int field) const;
+    std::int32_t asInteger(int field) const;
+    double asDouble(int field) const;
+    const std::string& asText(int field) const;
+
+    void setInteger(std::string_view field, std::int32_t value) { setInteger(fieldIndex(field), value); }
+    void setDouble(std::string_view field, double value) { setDouble(fieldIndex(field), value); }
+    void setText(std::string_view field, std::string_view value) { setText(fieldIndex(field), value); }
+    std::int32_t asInteger(std::string_view field) const { return asInteger(fieldIndex(field)); }
+    double asDouble(std::string_view field) const { return asDouble(fieldIndex(field)); }
+    const std::string& asText(std::string_view field) const { return asText(fieldIndex(field)); }
+
+    void first();
+    void next();
+    bool eof() const;
+    int recordCount() const;
+
+    // Sorts ascending on a list of fields such as "typ;name": unset before set, numbers by
+    // value, texts by the collator (letter case ignored), then by sequence number. The
+    // current record stays the same record.
+    void sort(std::string_view fieldList, const platform::TextCollator& collator);
+    void sort(std::string_view fieldList);  // with the user's collator
+
+    // Finds a record whose whole text field equals `key` exactly: the current record when
+    // it matches, else the first match from the first record; when none matches the table
+    // stays where it was.
+    bool locate(int field, std::string_view key);
+    bool locate(std::string_view field, std::string_view key) { return locate(fieldIndex(field), key); }
+
+private:
+    struct Cell {
+        bool set = false;
+        std::int64_t integer = 0;  // integer fields
+        double real = 0.0;         // double fields
+        std::string text;          // text fields
+    };
+    struct Record {
+        std::uint64_t sequence;
+        std::vector<Cell> cells;
+    };
+
+    Record& current();
+    const Record& current() const;
+    const Cell& cell(int field) const;
+    Cell& mutableCell(int field, FieldKind kind);
+
+    std::string name_;
+    std::vector<FieldDef> fields_;
+    std::vector<std::unique_ptr<Record>> records_;  // in the current order
+    std::size_t position_ = 0;
+    std::uint64_t nextSequence_ = 0;
+    bool active_ = false;
+};
+
+// The working tables of the conversion, with their field layouts.
+WorkTable makeNavxpTable();  // typ, lat, lon, elev, freq, dist, flags, id(8), name(40)
+WorkTable makeIlocTable();   // id(15), lat, lon, hdg
+WorkTable makeIgsTable();    // id(15), lat, lon
+WorkTable makeIdmeTable();   // id(15), lat, lon
+WorkTable makeAirMTable();   // key(6), key1(5), data(120), av(30)
+
+}  // namespace kolmar::data

@@ -1,0 +1,38 @@
+#pragma once
+// The text form shared by the three X-Plane files: fixed-point numbers, the coordinate
+// text, the four header lines and the terminator.
+
+#include <string>
+#include <string_view>
+
+namespace kolmar::data {
+
+class XPlaneFile;
+
+// The fixed-point text of `x` with `decimals` decimals, right-aligned in `width` characters
+// (never cut): the value is first brought to 18 significant digits (ties to even), then
+// rounded to the decimals with a half going away from zero; no minus sign when every kept
+// digit is zero; "." as the decimal separator.
+std::string fixedPointText(double x, int width, int decimals);
+
+// Integer text right-aligned in `width` characters (never cut).
+std::string integerText(long long value, int width);
+
+enum class Axis { Latitude, Longitude };
+
+// The text of a coordinate: sign position (blank or minus), then the fixed-point text of its
+// magnitude, with a 0 in front of a longitude below 100 and another in front of any value
+// below 10 (decided on the value before rounding).
+std::string CoordinateText(double value, Axis axis, int decimals);
+
+// Lines 1 to 4 of every X-Plane file: "I", an empty line, the version line
+// ("<version> Version - 20" + cycle characters 1-2 + "." + characters 3-4), an empty line.
+void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName);
+
+// The version line alone.
+std::string versionLine(int version, std::string_view cycleName);
+
+// The terminator line of every X-Plane file.
+inline constexpr std::string_view kTerminatorLine = "99";
+
+}  // namespace kolmar::data

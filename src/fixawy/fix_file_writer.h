@@ -1,0 +1,9 @@
+#pragma once
+#include "data/conversion_state.h"
+
+namespace kolmar::fixawy {
+
+// Writes XpPath + "earth_fix.dat": one line per row of `wpq`, in query order.
+void writeFixFile(data::ConversionState& state);
+
+}  // namespace kolmar::fixawy

@@ -1,0 +1,91 @@
+#pragma once
+// The database engine that stands in for ADO with the Jet OLE DB provider. A Jet 3 or Jet 4
+// ".mdb" file is read with libmdb; statements run on an in-memory SQLite (the working store)
+// into which the engine loads, once, every table a statement names. Text comparison and
+// ORDER BY follow the database's own sort order without regard to letter case.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/value.h"
+
+struct sqlite3;
+
+namespace kolmar::jet {
+
+struct Login {
+    std::string user;
+    std::string password;
+};
+
+// Asked on every opening of a connection with the connection's name; an empty optional
+// means Cancel.
+using LoginPrompt = std::function<std::optional<Login>(const std::string& connectionName)>;
+
+class ResultData;
+
+class Database {
+public:
+    explicit Database(std::string name = "ND");
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // The connection text, for instance
+    // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/nd.mdb;Persist Security Info=False".
+    void setConnectionString(std::string text);
+    const std::string& connectionString() const { return connectionString_; }
+    // The "Data Source" of the connection text (ANSI path).
+    std::string dataSource() const;
+
+    void setLoginPrompt(LoginPrompt prompt) { loginPrompt_ = std::move(prompt); }
+
+    // Shows the login prompt, checks the login as an unsecured Jet database does (an empty
+    // user name or "Admin" in any letter case, with an empty password) and opens the file.
+    // Fails when already open, on Cancel, on a refused login and on a file that is missing,
+    // unreadable or not a Jet database.
+    void open();
+    // Opens a connection without a file: every table comes from putTable (tests, tools).
+    void openWorkingStore();
+    bool connected() const { return connected_; }
+
+    // Puts a table into the working store, replacing a table of that name from the file.
+    void putTable(const TableData& table);
+
+    // Runs a command ("drop table keys", "CREATE TABLE keys ...") exactly as stored.
+    void execute(std::string_view sql);
+
+    // Runs a query and fetches every row.
+    std::shared_ptr<ResultData> select(std::string_view sql);
+
+    // The rows of a table opened directly, ordered by `orderBy` (a column name) when given.
+    std::shared_ptr<ResultData> selectTable(std::string_view table, std::string_view orderBy);
+
+    // Presence test and append on a table with a text key column; both follow the column's
+    // comparison (the database's case-insensitive order), so that appending a value the test
+    // found absent never fails. A char(n) column is padded with blanks to n characters.
+    bool containsValue(std::string_view table, std::string_view column, std::string_view ansiValue);
+    void appendValue(std::string_view table, std::string_view column, std::string_view ansiValue);
+
+    // libmdb's `lang_id` of the file (1033 when no file is open).
+    int languageId() const { return languageId_; }
+
+    // Implementation, shared with the engine's sources.
+    struct Impl;
+
+private:
+    std::string name_;
+    std::string connectionString_;
+    LoginPrompt loginPrompt_;
+    bool connected_ = false;
+    int languageId_ = 1033;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kolmar::jet

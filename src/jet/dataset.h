@@ -1,0 +1,129 @@
+#pragma once
+// Client-side row sets: a query (SQL lines), a table opened directly, a command. Opening
+// fetches every row; a freshly opened row set stands on its first row. Columns are read by
+// name (or by index) as text, integer, double or boolean; NULL reads as empty text, 0 or
+// false. Calculated fields are computed by a handler each time a row becomes current.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/value.h"
+
+namespace kolmar::jet {
+
+class Database;
+
+// The fully fetched rows of a statement and the names of its result columns. A column
+// selected as `X.Y` whose name Y is selected from more than one table is named "X.Y" (the
+// table or alias as written); every other column keeps its plain name.
+class ResultData {
+public:
+    std::vector<std::string> columnNames;
+    std::vector<std::vector<Value>> rows;
+};
+
+class Dataset {
+public:
+    explicit Dataset(Database* database = nullptr) : database_(database) {}
+    virtual ~Dataset() = default;
+
+    void setDatabase(Database* database) { database_ = database; }
+    Database* database() const { return database_; }
+
+    // A calculated integer field, filled by the handler.
+    void addCalculatedField(const std::string& name);
+    void setOnCalcFields(std::function<void(Dataset&)> handler) { onCalcFields_ = std::move(handler); }
+
+    void open();
+    void close();
+    bool active() const { return active_; }
+
+    void first();
+    void next();
+    bool eof() const;
+    int recordCount() const;
+
+    // The index of a column (calculated fields included); raises an error naming the
+    // column and the row set when there is none.
+    int fieldIndex(std::string_view name) const;
+    const std::vector<std::string>& fieldNames() const;
+
+    bool isNull(int field) const;
+    std::string asText(int field) const;
+    std::int64_t asInteger(int field) const;
+    double asDouble(int field) const;
+    bool asBoolean(int field) const;
+
+    std::string asText(std::string_view name) const { return asText(fieldIndex(name)); }
+    std::int64_t asInteger(std::string_view name) const { return asInteger(fieldIndex(name)); }
+    double asDouble(std::string_view name) const { return asDouble(fieldIndex(name)); }
+    bool asBoolean(std::string_view name) const { return asBoolean(fieldIndex(name)); }
+
+    // Sets a calculated field of the current row (inside the handler).
+    void setCalculated(int field, std::int64_t value);
+
+protected:
+    virtual std::shared_ptr<ResultData> fetch() = 0;
+    virtual std::string describe() const = 0;  // for error texts
+    void appendFetchedRow(std::vector<Value> row);
+
+private:
+    void calculate();
+    const Value& value(int field) const;
+
+    Database* database_;
+    std::vector<std::string> calculatedNames_;
+    std::function<void(Dataset&)> onCalcFields_;
+    std::shared_ptr<ResultData> data_;
+    std::vector<std::string> names_;
+    std::vector<std::int64_t> calculated_;
+    bool active_ = false;
+    std::size_t position_ = 0;
+};
+
+// A query: its SQL text is stored as lines; the text sent is every line followed by CR LF.
+class Query : public Dataset {
+public:
+    using Dataset::Dataset;
+    std::vector<std::string> sql;
+    std::string commandText() const;
+
+protected:
+    std::shared_ptr<ResultData> fetch() override;
+    std::string describe() const override;
+};
+
+// A table opened directly, with its rows ordered by `indexFieldNames` when set.
+class Table : public Dataset {
+public:
+    using Dataset::Dataset;
+    std::string tableName;
+    std::string indexFieldNames;
+
+    // Presence test of a value in a text column, served by the table's key.
+    bool containsValue(std::string_view column, std::string_view ansiValue);
+    // Appends a row with the column set to the value, posted to the database at once.
+    void appendValue(std::string_view column, std::string_view ansiValue);
+
+protected:
+    std::shared_ptr<ResultData> fetch() override;
+    std::string describe() const override;
+};
+
+// A command executed on the connection.
+class Command {
+public:
+    explicit Command(Database* database = nullptr) : database_(database) {}
+    void setDatabase(Database* database) { database_ = database; }
+    std::string commandText;
+    void execute();
+
+private:
+    Database* database_;
+};
+
+}  // namespace kolmar::jet

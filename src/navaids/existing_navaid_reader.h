@@ -1,0 +1,10 @@
+#pragma once
+#include "data/conversion_state.h"
+
+namespace kolmar::navaids {
+
+// Reads the copy "earth_nav.ori": markers into `navxp` (emptied first); localizer,
+// glideslope and ILS-DME positions into `iloc`, `igs`, `idme`.
+void readExistingNavaids(data::ConversionState& state);
+
+}  // namespace kolmar::navaids

@@ -1,0 +1,10 @@
+#pragma once
+#include "data/conversion_state.h"
+
+namespace kolmar::navaids {
+
+// Appends the localizer, glideslope and ILS-DME records of query `ilsq` to `navxp`,
+// positions preferred from `iloc`, `igs`, `idme`.
+void importIls(data::ConversionState& state);
+
+}  // namespace kolmar::navaids

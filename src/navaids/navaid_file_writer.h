@@ -1,0 +1,9 @@
+#pragma once
+#include "data/conversion_state.h"
+
+namespace kolmar::navaids {
+
+// Sorts `navxp` by row code and name and writes XpPath + "earth_nav.dat"; hides the panel.
+void writeNavaidFile(data::ConversionState& state);
+
+}  // namespace kolmar::navaids

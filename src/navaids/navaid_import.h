@@ -1,0 +1,9 @@
+#pragma once
+#include "data/conversion_state.h"
+
+namespace kolmar::navaids {
+
+// Appends the VOR, NDB and DME records of table `Nav` to `navxp`.
+void importNavaids(data::ConversionState& state);
+
+}  // namespace kolmar::navaids

@@ -1,0 +1,45 @@
+#pragma once
+// Locale collation that ignores letter case (secondary strength), as the Windows
+// locale-aware comparison does it: hyphens and apostrophes weigh less than every other
+// character. Used for the sorts of the working tables (user's locale) and for the text
+// order and comparison of the database (the database's own sort order).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kolmar::platform {
+
+class TextCollator {
+public:
+    // `icuLocale` is an ICU locale id such as "cs_CZ" or "en_US"; "" means the root order.
+    explicit TextCollator(const std::string& icuLocale);
+    ~TextCollator();
+    TextCollator(const TextCollator&) = delete;
+    TextCollator& operator=(const TextCollator&) = delete;
+
+    // <0, 0, >0 like strcmp. Case is ignored.
+    int compareUtf8(std::string_view a, std::string_view b) const;
+    int compareAnsi(std::string_view a, std::string_view b) const;
+
+    // A byte string whose memcmp order is the collation order. It holds no zero byte except
+    // a final terminating 0, so keys of several fields can be concatenated.
+    std::string sortKeyUtf8(std::string_view text) const;
+    std::string sortKeyAnsi(std::string_view text) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The ICU locale of the user's collation settings (LC_ALL, else LC_COLLATE, else LANG).
+std::string userCollationLocale();
+
+// The collator of the user's locale, created once.
+const TextCollator& userCollator();
+
+// The ICU locale for a Windows locale id such as libmdb's `lang_id` (1033 -> "en_US",
+// 1029 -> "cs_CZ"); unknown ids give "" (root order).
+std::string icuLocaleForLanguageId(int languageId);
+
+}  // namespace kolmar::platform

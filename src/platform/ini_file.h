@@ -1,0 +1,17 @@
+#pragma once
+// Reading of Windows INI settings files with the rules of the profile functions:
+// section and key names match regardless of letter case, blanks around a value are
+// dropped, at most 2047 characters of a value are read, and a missing file, section or
+// key gives the default.
+
+#include <string>
+#include <string_view>
+
+namespace kolmar::platform {
+
+// The value of `key` in `section` of the INI file at `nativePath`, or `defaultValue`.
+// Texts are byte strings (the file's own code page); nothing is converted.
+std::string readIniString(const std::string& nativePath, std::string_view section,
+                          std::string_view key, std::string_view defaultValue);
+
+}  // namespace kolmar::platform

@@ -1,0 +1,88 @@
+#include "support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace kolmar::test {
+
+std::filesystem::path sharedFixtures() { return std::filesystem::path(KOLMAR_SHARED_DIR) / "fixtures"; }
+
+std::filesystem::path regionFixture() { return sharedFixtures() / "region"; }
+
+TempDir::TempDir() {
+    std::random_device device;
+    auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = base / ("kolmar-test-" + std::to_string(device()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            // Readable and enterable by everyone, so that tests may run code as "nobody".
+            std::filesystem::permissions(path_, std::filesystem::perms::all);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    out << bytes;
+}
+
+std::vector<std::string> readCrlfLines(const std::filesystem::path& path) {
+    std::string text = readFile(path);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+int runAsNobody(const std::string& commandLine) {
+    std::string command = "runuser -u nobody -- sh -c '" + commandLine + "'";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+AsNobody::AsNobody() {
+    if (::geteuid() != 0) return;
+    if (::setegid(65534) != 0) throw std::runtime_error("setegid(nobody) failed");
+    if (::seteuid(65534) != 0) throw std::runtime_error("seteuid(nobody) failed");
+    switched_ = true;
+}
+
+AsNobody::~AsNobody() {
+    if (!switched_) return;
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+}
+
+}  // namespace kolmar::test

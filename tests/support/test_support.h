@@ -1,0 +1,55 @@
+#pragma once
+// Helpers shared by the test suites.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kolmar::test {
+
+// The shared fixtures folder (real-format inputs made outside this project).
+std::filesystem::path sharedFixtures();  // .../shared/fixtures
+// The region fixture: nd.mdb, tables/*.tsv, earth_nav.dat.
+std::filesystem::path regionFixture();
+
+// A fresh folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // The path as a folder string ending with the separator.
+    std::string folderString() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+// The lines of a file split at CR LF (the final CR LF gives no empty line).
+std::vector<std::string> readCrlfLines(const std::filesystem::path& path);
+
+// True when the tests run as root, for whom read-only files stay writable; such tests run
+// the code under test as the unprivileged user "nobody" (runuser).
+bool runningAsRoot();
+// Runs a shell command line as "nobody"; returns its exit status.
+int runAsNobody(const std::string& commandLine);
+
+// While it lives, the process's effective user and group are "nobody" (65534), so that file
+// permissions are checked as for an ordinary user. Only has effect when running as root.
+class AsNobody {
+public:
+    AsNobody();
+    ~AsNobody();
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+
+private:
+    bool switched_ = false;
+};
+
+}  // namespace kolmar::test
