@@ -64,11 +64,15 @@ public:
     void Button1Click();
     void Button4Click();
 
+    // The two folder prompts. Start-up and confirming show them; a front end may show one
+    // again to let the user confirm another folder.
+    void showXPlanePrompt();
+    void showDatabasePrompt();
+
     bool running() const { return running_; }
+    bool ready() const { return NdFound && XpFound && controls.Button2Enabled; }
 
 private:
-    void showDatabasePrompt();
-    void showXPlanePrompt();
     void becomeReady();
 
     void showPass(std::string_view caption, int maximum) override;

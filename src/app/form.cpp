@@ -1,0 +1,172 @@
+#include "app/form.h"
+
+#include <utility>
+
+#include "data/navigation_database.h"
+#include "platform/file_copy.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+
+namespace kolmar::app {
+
+namespace {
+
+// Settings defaults: the root folders of Flight Simulator 9 and of X-Plane.
+constexpr std::string_view kDefaultFsRoot = "c:\\program files\\microsoft games\\Flight Simulator 9\\";
+constexpr std::string_view kDefaultXPlaneRoot = "c:\\x-plane";
+
+// Prompt text of the folder chooser while the database folder is asked for
+// ("Zadej cestu na databázi Wilco", Windows-1250).
+constexpr std::string_view kDatabasePromptText = "Zadej cestu na datab\xE1zi Wilco";
+
+bool endsWithSeparator(std::string_view text) {
+    return !text.empty() && (text.back() == '\\' || text.back() == platform::pathSeparator());
+}
+
+// A folder text with one separator at its end.
+std::string withSeparator(std::string text) {
+    if (!endsWithSeparator(text)) text += platform::pathSeparator();
+    return text;
+}
+
+// The Windows-style sub-folder text in the platform's spelling.
+std::string subFolder(std::string_view windowsText) {
+    std::string text(windowsText);
+    for (char& c : text)
+        if (c == '\\') c = platform::pathSeparator();
+    return text;
+}
+
+}  // namespace
+
+TForm1::TForm1(FormHost host, std::string exeDir) : host_(std::move(host)), exeDirOverride_(std::move(exeDir)) {
+    state.progress = this;
+    auto login = host_.login;
+    state.db.ND.setLoginPrompt([login](const std::string& connectionName) -> std::optional<jet::Login> {
+        if (login) return login(connectionName);
+        return jet::Login{};
+    });
+}
+
+void TForm1::FormShow() {
+    controls.Button2Enabled = false;
+    state.ExeDir = exeDirOverride_.empty() ? platform::executableDir() : exeDirOverride_;
+
+    const std::string settings = platform::nativePath(state.ExeDir + platform::pathSeparator() + "kolmar.ini");
+    std::string nd = platform::readIniString(settings, "Main", "CestaND", kDefaultFsRoot);
+    std::string xp = platform::readIniString(settings, "Main", "CestaXP", kDefaultXPlaneRoot);
+
+    state.NdPath = withSeparator(platform::resolvePath(withSeparator(nd) + subFolder("feelthere\\nd\\")));
+    state.XpPath = withSeparator(platform::resolvePath(withSeparator(xp) + subFolder("resources\\default data\\")));
+
+    NdFound = platform::fileExists(state.NdPath + "nd.mdb");
+    XpFound = platform::fileExists(state.XpPath + "earth_nav.dat");
+
+    if (!XpFound) {
+        showXPlanePrompt();
+    } else if (!NdFound) {
+        showDatabasePrompt();
+    } else {
+        controls.Button2Enabled = true;
+        controls.Label1 = state.NdPath;
+        controls.Label2 = state.XpPath;
+    }
+}
+
+void TForm1::showXPlanePrompt() {
+    controls.Button2Enabled = false;
+    AskingForDatabase = false;
+    controls.dirText = state.XpPath;
+    controls.dirBrowsePrompt.clear();
+    controls.dirVisible = true;
+    controls.dirbVisible = true;
+}
+
+void TForm1::showDatabasePrompt() {
+    controls.Button2Enabled = false;
+    AskingForDatabase = true;
+    controls.dirText = state.NdPath;
+    controls.dirBrowsePrompt = std::string(kDatabasePromptText);
+    controls.dirVisible = true;
+    controls.dirbVisible = true;
+}
+
+void TForm1::dirbClick() {
+    // The folder that directly holds the file: nothing is appended to it.
+    const std::string folder = withSeparator(platform::resolvePath(withSeparator(controls.dirText)));
+    if (AskingForDatabase) {
+        state.NdPath = folder;
+        NdFound = platform::fileExists(state.NdPath + "nd.mdb");
+    } else {
+        state.XpPath = folder;
+        XpFound = platform::fileExists(state.XpPath + "earth_nav.dat");
+        if (XpFound && !NdFound) showDatabasePrompt();
+    }
+    if (NdFound && XpFound) {
+        controls.dirVisible = false;
+        controls.dirbVisible = false;
+        becomeReady();
+        platform::setCurrentDirectory(state.ExeDir);
+    }
+}
+
+void TForm1::becomeReady() {
+    controls.Button2Enabled = true;
+    controls.Label1 = state.NdPath;
+    controls.Label2 = state.XpPath;
+}
+
+void TForm1::Button2Click() {
+    if (running_) return;  // Start does nothing while a run is in progress.
+    running_ = true;
+    struct RunEnd {
+        bool& running;
+        ~RunEnd() { running = false; }
+    } runEnd{running_};
+
+    data::NavigationDatabase& db = state.db;
+    db.ND.setConnectionString(data::connectionText(state.NdPath));
+    db.ND.open();
+    db.configq.open();
+    try {
+        db.crd.execute();
+    } catch (...) {
+        // The table does not exist the first time; any failure here is ignored, and a table
+        // that stays makes the creation below fail.
+    }
+    db.crm.execute();
+    db.keys.open();
+    db.Nav.open();
+    db.ilsq.open();
+
+    platform::copyFileWithTime(state.XpPath + "earth_nav.dat", state.originalNavaidFile());
+
+    setairway();
+    Button3Click();
+    Button6Click();
+    Button8Click();
+    Button1Click();
+    Button4Click();
+
+    if (host_.close) host_.close();
+}
+
+void TForm1::showPass(std::string_view caption, int maximum) {
+    controls.Panel3Visible = true;
+    controls.Label3 = std::string(caption);
+    controls.gaugeMinimum = 0;
+    controls.gaugeMaximum = maximum;
+    controls.gaugeProgress = 0;
+}
+
+void TForm1::advance() {
+    if (controls.gaugeProgress < controls.gaugeMaximum) ++controls.gaugeProgress;
+}
+
+void TForm1::pumpMessages() {
+    if (host_.pumpMessages) host_.pumpMessages();
+}
+
+void TForm1::hidePanel() { controls.Panel3Visible = false; }
+
+}  // namespace kolmar::app

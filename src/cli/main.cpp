@@ -1,0 +1,131 @@
+// kolmar-cli: the conversion from a terminal or a script, driving the same form as the
+// desktop window.
+
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "cli/options.h"
+#include "cli/terminal.h"
+#include "platform/code_page.h"
+#include "platform/error.h"
+
+namespace {
+
+using kolmar::Error;
+using kolmar::app::TForm1;
+using kolmar::cli::forTerminal;
+
+constexpr int kExitRunFailed = 1;
+constexpr int kExitNotReady = 2;
+constexpr int kExitUsage = 64;
+
+void confirmFolder(TForm1& form, const std::string& utf8Folder) {
+    form.controls.dirText = kolmar::platform::utf8ToAnsi(utf8Folder);
+    form.dirbClick();
+}
+
+// Runs the start-up check and applies --xp and --nd as confirmations of the prompt. Returns
+// an empty text when Start is enabled, otherwise what is missing.
+std::string prepareFolders(TForm1& form, const kolmar::cli::Options& options) {
+    form.FormShow();
+    if (options.xplaneFolder) {
+        form.showXPlanePrompt();
+        confirmFolder(form, *options.xplaneFolder);
+        if (!form.XpFound)
+            return "X-Plane's navaid file earth_nav.dat is not in the folder given with --xp: " +
+                   forTerminal(form.state.XpPath) + "\nGive the folder that directly holds it.";
+    }
+    if (options.databaseFolder) {
+        form.showDatabasePrompt();
+        confirmFolder(form, *options.databaseFolder);
+        if (!form.NdFound)
+            return "The database nd.mdb is not in the folder given with --nd: " + forTerminal(form.state.NdPath) +
+                   "\nGive the folder that directly holds it.";
+    }
+    if (!form.XpFound)
+        return "X-Plane's navaid file earth_nav.dat was not found in " + forTerminal(form.state.XpPath) +
+               "\nGive the X-Plane data folder that directly holds it with --xp DIR, or set CestaXP in " +
+               forTerminal(form.state.ExeDir) + "/kolmar.ini.";
+    if (!form.NdFound)
+        return "The database nd.mdb was not found in " + forTerminal(form.state.NdPath) +
+               "\nGive the folder that directly holds it with --nd DIR, or set CestaND in " +
+               forTerminal(form.state.ExeDir) + "/kolmar.ini.";
+    return {};
+}
+
+kolmar::app::FormHost makeHost(const kolmar::cli::Options& options, bool& closed,
+                               kolmar::cli::ProgressDisplay*& display) {
+    kolmar::app::FormHost host;
+    host.close = [&closed] { closed = true; };
+    host.pumpMessages = [&display] {
+        if (display) display->update();
+    };
+    if (options.user || options.passwordFile) {
+        std::string user = options.user ? kolmar::platform::utf8ToAnsi(*options.user) : std::string();
+        std::string passwordFile = options.passwordFile.value_or("");
+        host.login = [user, passwordFile](const std::string&) -> std::optional<kolmar::jet::Login> {
+            std::string password = passwordFile.empty() ? std::string() : kolmar::cli::readPasswordFile(passwordFile);
+            return kolmar::jet::Login{user, password};
+        };
+    } else if (::isatty(STDIN_FILENO) == 1) {
+        host.login = kolmar::cli::askLoginOnTerminal;
+    } else {
+        host.login = [](const std::string&) -> std::optional<kolmar::jet::Login> { return kolmar::jet::Login{}; };
+    }
+    return host;
+}
+
+void reportWrittenFiles(const TForm1& form, std::ostream& out) {
+    for (const auto& file : form.state.written)
+        out << forTerminal(file.path) << ": " << file.lines << " lines\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kolmar::cli::Options options;
+    try {
+        options = kolmar::cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        std::cerr << "kolmar-cli: " << kolmar::messageForDisplay(error.what()) << '\n';
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::cout << kolmar::cli::usageText();
+        return 0;
+    }
+
+    bool closed = false;
+    kolmar::cli::ProgressDisplay* display = nullptr;
+    std::string home = options.home ? kolmar::platform::utf8ToAnsi(*options.home) : std::string();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    TForm1 form(makeHost(options, closed, display), home);
+    kolmar::cli::ProgressDisplay progress(form.controls, !options.quiet);
+    display = &progress;
+
+    try {
+        std::string missing = prepareFolders(form, options);
+        if (!missing.empty()) {
+            std::cerr << "kolmar-cli: " << missing << '\n';
+            return kExitNotReady;
+        }
+        if (!options.quiet) {
+            std::cerr << "Database: " << forTerminal(form.controls.Label1) << "nd.mdb\n"
+                      << "X-Plane:  " << forTerminal(form.controls.Label2) << '\n';
+        }
+        form.Button2Click();
+        progress.finish();
+    } catch (const std::exception& error) {
+        progress.finish();
+        std::cerr << "kolmar-cli: " << forTerminal(kolmar::messageForDisplay(error.what())) << '\n';
+        reportWrittenFiles(form, std::cerr);
+        return kExitRunFailed;
+    }
+    reportWrittenFiles(form, options.listOnStdout ? std::cout : std::cerr);
+    return closed ? 0 : kExitRunFailed;
+}

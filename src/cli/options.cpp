@@ -1,0 +1,56 @@
+#include "cli/options.h"
+
+#include "platform/error.h"
+
+namespace kolmar::cli {
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&](const std::string& name) -> std::string {
+            if (i + 1 >= arguments.size()) throw Error("Option " + name + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--home") {
+            options.home = value(argument);
+        } else if (argument == "--xp") {
+            options.xplaneFolder = value(argument);
+        } else if (argument == "--nd") {
+            options.databaseFolder = value(argument);
+        } else if (argument == "--user") {
+            options.user = value(argument);
+        } else if (argument == "--password-file") {
+            options.passwordFile = value(argument);
+        } else if (argument == "--password") {
+            throw Error("A password is never taken from the command line, where other users can see it; "
+                        "put it in a file readable only by you and give --password-file FILE");
+        } else if (argument == "--list") {
+            options.listOnStdout = true;
+        } else if (argument == "--quiet" || argument == "-q") {
+            options.quiet = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else {
+            throw Error("Unknown option " + argument + " (see --help)");
+        }
+    }
+    return options;
+}
+
+std::string usageText() {
+    return "Usage: kolmar-cli [options]\n"
+           "Converts the FS Wilco navigation database nd.mdb into X-Plane's earth_fix.dat,\n"
+           "earth_awy.dat and earth_nav.dat, as the desktop program does.\n"
+           "\n"
+           "  --home DIR            folder of kolmar.ini and earth_nav.ori (default: the program's folder)\n"
+           "  --xp DIR              X-Plane data folder that directly holds earth_nav.dat\n"
+           "  --nd DIR              database folder that directly holds nd.mdb\n"
+           "  --user NAME           database user name (default: asked on a terminal, else empty)\n"
+           "  --password-file FILE  read the database password from the first line of FILE\n"
+           "  --list                print the written files and their line counts on standard output\n"
+           "  -q, --quiet           no progress display\n"
+           "  -h, --help            this text\n";
+}
+
+}  // namespace kolmar::cli

@@ -1,0 +1,26 @@
+#pragma once
+// Command-line options of kolmar-cli.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kolmar::cli {
+
+struct Options {
+    std::optional<std::string> home;          // stands for the program's folder
+    std::optional<std::string> xplaneFolder;  // confirms the X-Plane folder (holds earth_nav.dat)
+    std::optional<std::string> databaseFolder;  // confirms the database folder (holds nd.mdb)
+    std::optional<std::string> user;
+    std::optional<std::string> passwordFile;
+    bool listOnStdout = false;  // print the written files on standard output
+    bool quiet = false;         // no progress display
+    bool help = false;
+};
+
+// Parses the arguments (without the program name); raises kolmar::Error on a bad option.
+Options parseOptions(const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+}  // namespace kolmar::cli

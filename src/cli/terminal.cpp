@@ -1,0 +1,104 @@
+#include "cli/terminal.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "platform/code_page.h"
+#include "platform/error.h"
+
+namespace kolmar::cli {
+
+namespace {
+
+constexpr int kBarWidth = 30;
+// The program's own texts (captions, prompts) are Czech, in Windows-1250.
+constexpr int kProgramTextCodePage = 1250;
+
+int percentDone(const app::FormControls& controls) {
+    if (controls.gaugeMaximum <= controls.gaugeMinimum) return 0;
+    long long done = controls.gaugeProgress - controls.gaugeMinimum;
+    long long range = controls.gaugeMaximum - controls.gaugeMinimum;
+    return static_cast<int>(done * 100 / range);
+}
+
+std::string readLine(std::istream& in, bool& gotLine) {
+    std::string line;
+    gotLine = static_cast<bool>(std::getline(in, line));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+ProgressDisplay::ProgressDisplay(const app::FormControls& controls, bool enabled)
+    : controls_(controls), enabled_(enabled), interactive_(::isatty(STDERR_FILENO) == 1) {}
+
+void ProgressDisplay::update() {
+    if (!enabled_ || !controls_.Panel3Visible) return;
+    int percent = percentDone(controls_);
+    bool newPass = controls_.Label3 != caption_;
+    if (!newPass && percent == percent_) return;
+    if (newPass && !caption_.empty()) {
+        if (interactive_) std::cerr << '\n';
+    }
+    caption_ = controls_.Label3;
+    percent_ = percent;
+    std::string caption = programTextForTerminal(caption_);
+    if (interactive_) {
+        int filled = percent * kBarWidth / 100;
+        std::cerr << '\r' << caption << " [" << std::string(filled, '#') << std::string(kBarWidth - filled, '.')
+                  << "] " << percent << " %" << std::flush;
+    } else if (newPass) {
+        std::cerr << caption << '\n' << std::flush;
+    }
+}
+
+void ProgressDisplay::finish() {
+    if (enabled_ && interactive_ && !caption_.empty()) std::cerr << '\n' << std::flush;
+    caption_.clear();
+    percent_ = -1;
+}
+
+std::optional<jet::Login> askLoginOnTerminal(const std::string& connectionName) {
+    std::cerr << programTextForTerminal("Datab\xE1ze: ") << forTerminal(connectionName) << '\n';
+    std::cerr << programTextForTerminal("Jm\xE9no: ") << std::flush;
+    bool gotLine = false;
+    std::string user = readLine(std::cin, gotLine);
+    if (!gotLine) return std::nullopt;
+
+    std::cerr << "Heslo: " << std::flush;
+    termios saved{};
+    bool echoOff = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (echoOff) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string password = readLine(std::cin, gotLine);
+    if (echoOff) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << '\n';
+    if (!gotLine) return std::nullopt;
+    return jet::Login{platform::utf8ToAnsi(user), platform::utf8ToAnsi(password)};
+}
+
+std::string readPasswordFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Error("Cannot read the password file " + platform::utf8ToAnsi(path) + ": " + std::strerror(errno));
+    bool gotLine = false;
+    std::string password = readLine(in, gotLine);
+    return platform::utf8ToAnsi(password);
+}
+
+std::string forTerminal(const std::string& ansiText) { return platform::ansiToUtf8(ansiText); }
+
+std::string programTextForTerminal(const std::string& text) {
+    return platform::codePageToUtf8(text, kProgramTextCodePage);
+}
+
+}  // namespace kolmar::cli

@@ -1,0 +1,40 @@
+#pragma once
+// What kolmar-cli shows and asks on the terminal: the progress of the passes on standard
+// error and the database login.
+
+#include <optional>
+#include <string>
+
+#include "app/form.h"
+
+namespace kolmar::cli {
+
+// Draws the form's progress panel on standard error: the pass caption, a bar and the
+// percentage. Redraws only when the caption or the whole percentage changes.
+class ProgressDisplay {
+public:
+    ProgressDisplay(const app::FormControls& controls, bool enabled);
+    void update();
+    void finish();  // ends the line of the last pass
+
+private:
+    const app::FormControls& controls_;
+    bool enabled_;
+    bool interactive_;
+    std::string caption_;
+    int percent_ = -1;
+};
+
+// Asks "Jméno:" and "Heslo:" (without echo) on the terminal; empty optional at end of input.
+std::optional<jet::Login> askLoginOnTerminal(const std::string& connectionName);
+
+// The first line of a password file, without its line end; raises kolmar::Error naming the
+// file when it cannot be read.
+std::string readPasswordFile(const std::string& path);
+
+// A text of the program (ANSI) as the terminal shows it (UTF-8).
+std::string forTerminal(const std::string& ansiText);
+// A caption or prompt text of the program (Windows-1250) as the terminal shows it.
+std::string programTextForTerminal(const std::string& text);
+
+}  // namespace kolmar::cli
