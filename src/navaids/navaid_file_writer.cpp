@@ -1,0 +1,74 @@
+#include "navaids/navaid_file_writer.h"
+
+#include <cstdint>
+#include <string>
+
+#include "data/xplane_file.h"
+#include "data/xplane_text.h"
+#include "navaids/pass_progress.h"
+
+namespace kolmar::navaids {
+
+namespace {
+
+constexpr int kNavaidFileVersion = 810;
+
+}  // namespace
+
+void writeNavaidFile(data::ConversionState& state) {
+    data::WorkTable& navxp = state.navxp;
+
+    data::XPlaneFile file(state.XpPath + "earth_nav.dat");
+    data::WriteFileHeader(file, kNavaidFileVersion, state.db.cycleName());
+
+    navxp.sort("typ;name");
+    navxp.first();
+
+    const int typ = navxp.fieldIndex("typ");
+    const int lat = navxp.fieldIndex("lat");
+    const int lon = navxp.fieldIndex("lon");
+    const int elev = navxp.fieldIndex("elev");
+    const int freq = navxp.fieldIndex("freq");
+    const int dist = navxp.fieldIndex("dist");
+    const int flags = navxp.fieldIndex("flags");
+    const int id = navxp.fieldIndex("id");
+    const int name = navxp.fieldIndex("name");
+
+    std::string line;
+    for (; !navxp.eof(); navxp.next()) {
+        const std::int32_t rowCode = navxp.asInteger(typ);
+        // NDBs and VORs carry a one-decimal figure; every other row code three decimals.
+        // Row codes outside 2 to 13 (or none) give no line.
+        if (rowCode < 2 || rowCode > 13) continue;
+        const bool ndbOrVor = rowCode <= 3;
+
+        line.clear();
+        line += std::to_string(rowCode);
+        line += ' ';
+        line += data::CoordinateText(navxp.asDouble(lat), data::Axis::Latitude, 8);
+        line += ' ';
+        line += data::CoordinateText(navxp.asDouble(lon), data::Axis::Longitude, 8);
+        line += ' ';
+        line += data::integerText(navxp.asInteger(elev), 6);
+        line += ' ';
+        line += data::integerText(navxp.asInteger(freq), 5);
+        line += ' ';
+        line += data::integerText(navxp.asInteger(dist), 3);
+        line += ' ';
+        line += ndbOrVor ? data::fixedPointText(navxp.asDouble(flags), 6, 1)
+                         : data::fixedPointText(navxp.asDouble(flags), 11, 3);
+        line += ' ';
+        const std::string& ident = navxp.asText(id);
+        line += ident;
+        if (ident.size() < 4) line.append(4 - ident.size(), ' ');
+        line += ' ';
+        line += navxp.asText(name);
+        file.writeLine(line);
+    }
+
+    file.finish();
+    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+    progressOf(state).hidePanel();
+}
+
+}  // namespace kolmar::navaids

@@ -1,0 +1,134 @@
+#include "navaids/navaid_import.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "navaids/pass_progress.h"
+
+namespace kolmar::navaids {
+
+namespace {
+
+// Gauge caption, ANSI (Windows-1250): "Přenos NDB+VOR" ("ř" is byte F8).
+constexpr std::string_view kCaption = "P\xF8" "enos NDB+VOR";
+
+// Kinds of navaid in column `Type`.
+enum NavaidType : std::int64_t {
+    kVor = 1,
+    kVortac = 2,
+    kTacan = 3,
+    kVorDme = 4,
+    kNdb = 5,
+    kDme = 9,
+};
+
+// Range of the VOR kinds by their one-letter usage code; 0 when the code gives none.
+std::int32_t rangeByUsage(std::string_view usage) {
+    if (usage == "H") return 25;
+    if (usage == "T") return 60;
+    if (usage == "B") return 195;
+    return 0;
+}
+
+}  // namespace
+
+void importNavaids(data::ConversionState& state) {
+    data::WorkTable& navxp = state.navxp;
+    jet::Table& nav = state.db.Nav;
+    data::PassProgress& progress = progressOf(state);
+
+    if (!navxp.active()) navxp.open();
+    progress.showPass(kCaption, nav.recordCount());
+    if (nav.eof()) return;
+
+    const int typ = navxp.fieldIndex("typ");
+    const int lat = navxp.fieldIndex("lat");
+    const int lon = navxp.fieldIndex("lon");
+    const int elev = navxp.fieldIndex("elev");
+    const int freq = navxp.fieldIndex("freq");
+    const int dist = navxp.fieldIndex("dist");
+    const int flags = navxp.fieldIndex("flags");
+    const int id = navxp.fieldIndex("id");
+    const int name = navxp.fieldIndex("name");
+
+    const int colIdent = nav.fieldIndex("Ident");
+    const int colType = nav.fieldIndex("Type");
+    const int colName = nav.fieldIndex("Name");
+    const int colUsage = nav.fieldIndex("Usage");
+    const int colLatitude = nav.fieldIndex("Latitude");
+    const int colLongitude = nav.fieldIndex("Longtitude");
+    const int colElevation = nav.fieldIndex("Elevation");
+    const int colFreqi = nav.fieldIndex("freqi");
+
+    // Every row from the one the table stands on (the first, in a run) to the last.
+    while (!nav.eof()) {
+        const std::int64_t type = nav.asInteger(colType);
+        const std::string ident = nav.asText(colIdent);
+        const std::string navName = nav.asText(colName);
+        const double latitude = nav.asDouble(colLatitude);
+        const double longitude = nav.asDouble(colLongitude);
+        const auto elevation = static_cast<std::int32_t>(nav.asInteger(colElevation));
+        const auto frequency = static_cast<std::int32_t>(nav.asInteger(colFreqi));
+
+        navxp.append();
+        navxp.setDouble(lat, latitude);
+        navxp.setDouble(lon, longitude);
+        navxp.setInteger(elev, elevation);
+        navxp.setInteger(freq, frequency);
+        navxp.setText(id, ident);
+
+        // typ, dist and flags are set only for the known kinds; an unknown kind leaves a
+        // record without typ, which the navaid file does not show.
+        switch (type) {
+        case kVor:
+        case kVortac:
+        case kTacan:
+        case kVorDme: {
+            static constexpr std::string_view kSuffix[] = {" VOR", " VORTAC", " TACAN", " VOR-DME"};
+            navxp.setText(name, navName + std::string(kSuffix[type - kVor]));
+            navxp.setInteger(typ, 3);
+            if (const std::int32_t range = rangeByUsage(nav.asText(colUsage)); range != 0)
+                navxp.setInteger(dist, range);
+            navxp.setDouble(flags, 0.0);
+            break;
+        }
+        case kNdb:
+            navxp.setText(name, navName + " NDB");
+            navxp.setInteger(typ, 2);
+            navxp.setInteger(dist, 75);
+            navxp.setDouble(flags, 0.0);
+            break;
+        case kDme:
+            navxp.setText(name, navName + " DME");
+            navxp.setInteger(typ, 13);
+            navxp.setInteger(dist, 195);
+            navxp.setDouble(flags, 0.0);
+            break;
+        default:
+            break;
+        }
+        navxp.post();
+
+        // A VOR-DME also gives the record of its DME.
+        if (type == kVorDme) {
+            navxp.append();
+            navxp.setDouble(lat, latitude);
+            navxp.setDouble(lon, longitude);
+            navxp.setInteger(elev, elevation);
+            navxp.setInteger(freq, frequency);
+            navxp.setText(id, ident);
+            navxp.setText(name, navName + " VOR-DME DME");
+            navxp.setInteger(typ, 12);
+            navxp.setInteger(dist, 195);
+            navxp.setDouble(flags, 0.0);
+            navxp.post();
+        }
+
+        nav.next();
+        progress.advance();
+        progress.pumpMessages();
+    }
+}
+
+}  // namespace kolmar::navaids
