@@ -1,0 +1,219 @@
+#include "gui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include <exception>
+
+#include "gui/login_dialog.h"
+#include "gui/texts.h"
+#include "platform/error.h"
+
+namespace kolmar::gui {
+
+namespace {
+
+// Repainting while a pass runs is throttled to this interval, so that a world-size run is
+// not slowed down by it.
+constexpr qint64 kRepaintIntervalMs = 40;
+
+// The picture of `dirb`: a hand pointing to the right.
+QIcon pointingHandIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 224, 189));
+    QPainterPath hand;
+    hand.addRoundedRect(QRectF(1.5, 5.5, 7, 8), 2, 2);        // palm and folded fingers
+    hand.addRoundedRect(QRectF(6.5, 5.5, 8.5, 3), 1.5, 1.5);  // the pointing finger
+    painter.drawPath(hand.simplified());
+    painter.drawLine(QPointF(2.5, 9.5), QPointF(7.5, 9.5));
+    painter.drawLine(QPointF(2.5, 11.5), QPointF(7.5, 11.5));
+    return QIcon(pixmap);
+}
+
+QFont windowFont() {
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
+    app::FormHost host;
+    host.pumpMessages = [this] { pumpMessages(); };
+    host.login = [this](const std::string& name) { return LoginDialog::ask(name, this); };
+    host.close = [this] {
+        closingByForm_ = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+    };
+    form_ = std::make_unique<app::TForm1>(std::move(host), std::move(exeDir));
+
+    setWindowTitle(QStringLiteral("Konverze Kolmar FS Wilco -> X-plane"));
+    setFont(windowFont());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);  // the dialog face colour
+
+    label1_ = new QLabel(this);
+    label1_->move(48, 8);
+    label2_ = new QLabel(this);
+    label2_->move(48, 32);
+
+    button2_ = new QPushButton(QStringLiteral("Start"), this);
+    button2_->setGeometry(432, 32, 75, 25);
+    button2_->setEnabled(false);
+    connect(button2_, &QPushButton::clicked, this, &MainWindow::startClicked);
+
+    dir_ = new QLineEdit(this);
+    dir_->setGeometry(48, 67, 305, 21);
+    QAction* browseAction = dir_->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    browseAction->setObjectName(QStringLiteral("browse"));
+    connect(browseAction, &QAction::triggered, this, &MainWindow::browse);
+    connect(dir_, &QLineEdit::textEdited, this, [this](const QString& text) { form_->controls.dirText = toAnsi(text); });
+    connect(dir_, &QLineEdit::returnPressed, this, &MainWindow::dirbClicked);
+    dir_->hide();
+
+    dirb_ = new QToolButton(this);
+    dirb_->setGeometry(352, 67, 23, 20);
+    dirb_->setIcon(pointingHandIcon());
+    connect(dirb_, &QToolButton::clicked, this, &MainWindow::dirbClicked);
+    dirb_->hide();
+
+    panel3_ = new QFrame(this);
+    panel3_->setGeometry(48, 8, 377, 81);
+    panel3_->setFrameShape(QFrame::Panel);
+    panel3_->setFrameShadow(QFrame::Raised);
+    panel3_->setAutoFillBackground(true);
+    label3_ = new QLabel(panel3_);
+    label3_->move(59, 12);
+    gauge1_ = new QProgressBar(panel3_);
+    gauge1_->setGeometry(27, 32, 329, 28);
+    gauge1_->setOrientation(Qt::Horizontal);
+    gauge1_->setAlignment(Qt::AlignCenter);
+    gauge1_->setTextVisible(true);
+    panel3_->hide();
+    panel3_->raise();  // covers the labels and the prompt when shown
+
+    // Position and outer size of the window; the frame is taken off once it is known.
+    move(113, 305);
+    resize(632, 194);
+    sinceRepaint_.start();
+}
+
+MainWindow::~MainWindow() = default;
+
+int MainWindow::gaugePercent(const app::FormControls& controls) {
+    long long range = static_cast<long long>(controls.gaugeMaximum) - controls.gaugeMinimum;
+    if (range <= 0) return 0;
+    return static_cast<int>((static_cast<long long>(controls.gaugeProgress) - controls.gaugeMinimum) * 100 / range);
+}
+
+void MainWindow::render() {
+    const app::FormControls& c = form_->controls;
+    button2_->setEnabled(c.Button2Enabled);
+    label1_->setText(fromAnsi(c.Label1));
+    label1_->adjustSize();
+    label2_->setText(fromAnsi(c.Label2));
+    label2_->adjustSize();
+    QString dirText = fromAnsi(c.dirText);
+    if (dir_->text() != dirText) dir_->setText(dirText);
+    dir_->setVisible(c.dirVisible);
+    dirb_->setVisible(c.dirbVisible);
+    panel3_->setVisible(c.Panel3Visible);
+    label3_->setText(fromProgramText(c.Label3));
+    label3_->adjustSize();
+    // A bar with a maximum of 0 would show a busy indicator; it shows 0 % instead.
+    gauge1_->setRange(0, std::max(c.gaugeMaximum - c.gaugeMinimum, 1));
+    gauge1_->setValue(std::min(std::max(c.gaugeProgress - c.gaugeMinimum, 0), gauge1_->maximum()));
+    gauge1_->setFormat(QStringLiteral("%1 %").arg(gaugePercent(c)));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // The outer size is 632 x 194: the client area is what the frame leaves of it.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isValid() && (frame.width() > 0 || frame.height() > 0)) resize(632 - frame.width(), 194 - frame.height());
+    try {
+        form_->FormShow();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(this, windowTitle(), fromAnsi(messageForDisplay(error.what())));
+    }
+    render();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (form_->running() && !closingByForm_) {
+        // Closing does not interrupt the run: the program ends when the run has finished.
+        closeWhenRunEnds_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::startClicked() {
+    if (form_->running()) return;
+    try {
+        form_->Button2Click();
+    } catch (const std::exception& error) {
+        render();
+        QMessageBox box(QMessageBox::Critical, windowTitle(), fromAnsi(messageForDisplay(error.what())),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+    render();
+    if (closeWhenRunEnds_) {
+        closingByForm_ = true;
+        close();
+    }
+}
+
+void MainWindow::dirbClicked() {
+    form_->controls.dirText = toAnsi(dir_->text());
+    form_->dirbClick();
+    render();
+}
+
+void MainWindow::browse() {
+    QString text = dir_->text();
+    QString start;
+    if (text.isEmpty()) {
+        start = lastBrowsedFolder_.isEmpty() ? QDir::rootPath() : lastBrowsedFolder_;
+    } else {
+        start = QDir(text).exists() ? text : QDir::rootPath();
+    }
+    QString picked = QFileDialog::getExistingDirectory(this, fromProgramText(form_->controls.dirBrowsePrompt), start);
+    if (picked.isEmpty()) return;  // cancelled: the text stays
+    lastBrowsedFolder_ = picked;
+    dir_->setText(QDir::toNativeSeparators(picked));
+    form_->controls.dirText = toAnsi(dir_->text());
+}
+
+void MainWindow::pumpMessages() {
+    // The form's gauge advances once per row; the window shows it at most every interval.
+    if (sinceRepaint_.elapsed() < kRepaintIntervalMs) return;
+    sinceRepaint_.restart();
+    render();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace kolmar::gui

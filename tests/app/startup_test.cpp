@@ -1,0 +1,160 @@
+// Start-up check and folder prompt of the form, on temporary folder trees.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/form.h"
+#include "support/test_support.h"
+
+namespace {
+
+using kolmar::app::TForm1;
+using kolmar::test::TempDir;
+using kolmar::test::writeFile;
+namespace fs = std::filesystem;
+
+// A program folder with a settings file naming two roots below the same temporary folder.
+struct Installation {
+    TempDir root;
+    fs::path exeDir = root / "program";
+    fs::path fsRoot = root / "fs9";
+    fs::path xpRoot = root / "X-Plane";
+    fs::path ndFolder = fsRoot / "feelthere" / "nd";
+    fs::path xpFolder = xpRoot / "Resources" / "default data";
+
+    Installation() {
+        fs::create_directories(exeDir);
+        fs::create_directories(ndFolder);
+        fs::create_directories(xpFolder);
+    }
+    void writeSettings(const std::string& nd, const std::string& xp) {
+        writeFile(exeDir / "kolmar.ini", "[main]\r\nCESTAND = " + nd + "\r\ncestaXP=" + xp + "   \r\n");
+    }
+    void putDatabase() { writeFile(ndFolder / "nd.mdb", "x"); }
+    void putNavaidFile() { writeFile(xpFolder / "earth_nav.dat", "x"); }
+};
+
+enum class Prompt { XPlane, Database, Ready };
+
+Prompt promptOf(const TForm1& form) {
+    if (form.controls.Button2Enabled) {
+        EXPECT_FALSE(form.controls.dirVisible);
+        return Prompt::Ready;
+    }
+    EXPECT_TRUE(form.controls.dirVisible);
+    EXPECT_TRUE(form.controls.dirbVisible);
+    return form.AskingForDatabase ? Prompt::Database : Prompt::XPlane;
+}
+
+TEST(StartupTest, BothFilesFoundEnablesStartAndShowsThePaths) {
+    Installation setup;
+    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string() + "\\");
+    setup.putDatabase();
+    setup.putNavaidFile();
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+    EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
+    // The program appends "resources"; the folder found is X-Plane's "Resources".
+    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+    EXPECT_EQ(form.controls.Label1, form.state.NdPath);
+    EXPECT_EQ(form.controls.Label2, form.state.XpPath);
+}
+
+TEST(StartupTest, TrailingBackslashOrNotGiveTheSameFolders) {
+    for (const std::string suffix : {"", "\\", "/"}) {
+        Installation setup;
+        setup.writeSettings(setup.fsRoot.string() + suffix, setup.xpRoot.string() + suffix);
+        TForm1 form({}, setup.exeDir.string());
+        form.FormShow();
+        EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/") << "suffix '" << suffix << "'";
+        EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/") << "suffix '" << suffix << "'";
+    }
+}
+
+TEST(StartupTest, WithoutSettingsTheDefaultsNameTheWinePrefix) {
+    TempDir home;
+    Installation setup;
+    const char* saved = std::getenv("WINEPREFIX");
+    std::string savedValue = saved ? saved : "";
+    fs::create_directories(home / "dosdevices");
+    fs::create_directory_symlink(setup.root.path(), home / "dosdevices" / "c:");
+    setenv("WINEPREFIX", home.path().c_str(), 1);
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    if (saved) setenv("WINEPREFIX", savedValue.c_str(), 1); else unsetenv("WINEPREFIX");
+
+    EXPECT_EQ(form.state.NdPath, home.folderString() +
+                                     "dosdevices/c:/program files/microsoft games/Flight Simulator 9/feelthere/nd/");
+    EXPECT_EQ(form.state.XpPath, home.folderString() + "dosdevices/c:/x-plane/resources/default data/");
+    EXPECT_EQ(promptOf(form), Prompt::XPlane);
+    EXPECT_EQ(form.controls.dirText, form.state.XpPath);
+    EXPECT_EQ(form.controls.dirBrowsePrompt, "");
+}
+
+TEST(StartupTest, BothMissingAsksForXPlaneThenForTheDatabase) {
+    Installation setup;
+    setup.writeSettings((setup.root / "nowhere").string(), (setup.root / "nothing").string());
+    setup.putDatabase();
+    setup.putNavaidFile();
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    ASSERT_EQ(promptOf(form), Prompt::XPlane);
+
+    // X-Plane's root is not accepted: the prompt wants the folder that holds the file.
+    form.controls.dirText = setup.xpRoot.string();
+    form.dirbClick();
+    EXPECT_EQ(promptOf(form), Prompt::XPlane);
+    EXPECT_EQ(form.controls.dirText, setup.xpRoot.string());
+
+    form.controls.dirText = setup.xpFolder.string();  // no trailing separator: one is added
+    form.dirbClick();
+    ASSERT_EQ(promptOf(form), Prompt::Database);
+    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+    EXPECT_EQ(form.controls.dirText, form.state.NdPath);
+    EXPECT_EQ(form.controls.dirBrowsePrompt, "Zadej cestu na datab\xE1zi Wilco");
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        form.controls.dirText = setup.fsRoot.string() + "/";
+        form.dirbClick();
+        EXPECT_EQ(promptOf(form), Prompt::Database);
+    }
+    form.controls.dirText = setup.ndFolder.string() + "/";
+    form.dirbClick();
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+    EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
+    EXPECT_EQ(form.controls.Label1, form.state.NdPath);
+    EXPECT_EQ(fs::current_path(), setup.exeDir);
+}
+
+TEST(StartupTest, OnlyTheDatabaseMissingAsksForItAtOnce) {
+    Installation setup;
+    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string());
+    setup.putNavaidFile();
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    ASSERT_EQ(promptOf(form), Prompt::Database);
+    writeFile(setup.root / "elsewhere.mdb", "x");
+    fs::create_directories(setup.root / "db");
+    writeFile(setup.root / "db" / "nd.mdb", "x");
+    form.controls.dirText = (setup.root / "db").string() + "\\";  // a backslash counts as separator
+    form.dirbClick();
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+    EXPECT_EQ(form.state.NdPath, (setup.root / "db").string() + "/");
+}
+
+TEST(StartupTest, TheXPlanePromptShowsFirstWhateverTheDatabase) {
+    Installation setup;
+    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string());
+    setup.putDatabase();
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    ASSERT_EQ(promptOf(form), Prompt::XPlane);
+    form.controls.dirText = setup.xpFolder.string();
+    setup.putNavaidFile();
+    form.dirbClick();  // the database was found at start-up: confirming completes both
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The desktop window on Qt's offscreen platform. The run uses a copy of the region fixture
+// (../shared/fixtures/region: nd.mdb made by an independent Jet library, a real X-Plane extract).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <functional>
+
+#include "gui/login_dialog.h"
+#include "gui/main_window.h"
+#include "support/test_support.h"
+
+namespace {
+
+using kolmar::gui::LoginDialog;
+using kolmar::gui::MainWindow;
+using kolmar::test::TempDir;
+using kolmar::test::writeFile;
+namespace fs = std::filesystem;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "gui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Runs `action` on the next modal widget that appears (the login dialog, the error box).
+void onNextModal(std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start(10);
+}
+
+struct Installation {
+    TempDir root;
+    fs::path exeDir = root / "program";
+    fs::path ndFolder = root / "nd";
+    fs::path xpFolder = root / "xp";
+    Installation() {
+        fs::create_directories(exeDir);
+        fs::create_directories(ndFolder);
+        fs::create_directories(xpFolder);
+        writeFile(exeDir / "kolmar.ini", "[Main]\nCestaND=" + (root / "none").string() + "\nCestaXP=" +
+                                             (root / "none").string() + "\n");
+    }
+    void putFixture() {
+        fs::copy_file(kolmar::test::regionFixture() / "nd.mdb", ndFolder / "nd.mdb");
+        fs::copy_file(kolmar::test::regionFixture() / "earth_nav.dat", xpFolder / "earth_nav.dat");
+        fs::permissions(ndFolder / "nd.mdb", fs::perms::owner_read | fs::perms::owner_write);
+    }
+};
+
+void confirm(MainWindow& window, const fs::path& folder) {
+    window.dirEdit()->clear();
+    QTest::keyClicks(window.dirEdit(), QString::fromStdString(folder.string()));
+    QTest::mouseClick(window.dirbButton(), Qt::LeftButton);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { application(); }
+};
+
+TEST_F(MainWindowTest, CaptionGeometryAndControls) {
+    Installation setup;
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Konverze Kolmar FS Wilco -> X-plane");
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(113, 305));
+    EXPECT_EQ(window.frameGeometry().size(), QSize(632, 194));
+    EXPECT_EQ(window.startButton()->text(), "Start");
+    EXPECT_EQ(window.startButton()->geometry(), QRect(432, 32, 75, 25));
+    EXPECT_EQ(window.dirEdit()->geometry(), QRect(48, 67, 305, 21));
+    EXPECT_EQ(window.dirbButton()->geometry(), QRect(352, 67, 23, 20));
+    EXPECT_EQ(window.panel3()->geometry(), QRect(48, 8, 377, 81));
+    EXPECT_EQ(window.label1()->pos(), QPoint(48, 8));
+    EXPECT_EQ(window.label2()->pos(), QPoint(48, 32));
+    EXPECT_EQ(window.label3()->pos(), QPoint(59, 12));
+    EXPECT_EQ(window.gauge1()->geometry(), QRect(27, 32, 329, 28));
+    EXPECT_EQ(window.font().pointSize(), 8);
+    EXPECT_FALSE(window.panel3()->isVisible());
+    EXPECT_NE(window.dirEdit()->findChild<QAction*>("browse"), nullptr);
+}
+
+TEST_F(MainWindowTest, GaugeShowsWholePercentRoundedDown) {
+    kolmar::app::FormControls controls;
+    struct Case { int maximum, progress, percent; };
+    for (Case c : {Case{0, 0, 0}, Case{3, 1, 33}, Case{3, 2, 66}, Case{200, 199, 99}, Case{7, 7, 100}}) {
+        controls.gaugeMaximum = c.maximum;
+        controls.gaugeProgress = c.progress;
+        EXPECT_EQ(MainWindow::gaugePercent(controls), c.percent) << c.maximum << " " << c.progress;
+    }
+}
+
+TEST_F(MainWindowTest, PromptsAskForXPlaneThenTheDatabase) {
+    Installation setup;
+    setup.putFixture();
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    ASSERT_TRUE(window.dirEdit()->isVisible());
+    EXPECT_FALSE(window.startButton()->isEnabled());
+
+    confirm(window, setup.root.path());  // lacks earth_nav.dat: nothing changes
+    EXPECT_TRUE(window.dirEdit()->isVisible());
+    EXPECT_FALSE(window.form().AskingForDatabase);
+
+    confirm(window, setup.xpFolder);
+    EXPECT_TRUE(window.form().AskingForDatabase);
+    EXPECT_EQ(window.dirEdit()->text().toStdString(), window.form().state.NdPath);
+
+    confirm(window, setup.ndFolder);
+    EXPECT_FALSE(window.dirEdit()->isVisible());
+    EXPECT_FALSE(window.dirbButton()->isVisible());
+    EXPECT_TRUE(window.startButton()->isEnabled());
+    EXPECT_EQ(window.label1()->text().toStdString(), setup.ndFolder.string() + "/");
+    EXPECT_EQ(window.label2()->text().toStdString(), setup.xpFolder.string() + "/");
+}
+
+TEST_F(MainWindowTest, LoginDialogTextsLimitsAndButtons) {
+    LoginDialog dialog("ND");
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Přihlášení k databázi"));
+    EXPECT_EQ(dialog.databaseLabel()->text(), "ND");
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("Databáze:")));
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("&Jméno:")));
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("&Heslo:")));
+    EXPECT_EQ(dialog.userEdit()->maxLength(), 31);
+    EXPECT_EQ(dialog.passwordEdit()->maxLength(), 31);
+    EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.okButton()->text(), "&OK");
+    EXPECT_TRUE(dialog.okButton()->isDefault());
+    EXPECT_EQ(dialog.cancelButton()->text(), QString::fromUtf8("Zrušit"));
+
+    onNextModal([](QWidget* modal) {
+        auto* login = qobject_cast<LoginDialog*>(modal);
+        ASSERT_NE(login, nullptr);
+        EXPECT_TRUE(login->userEdit()->hasFocus());
+        QTest::keyClicks(login->userEdit(), QString(40, 'a'));
+        QTest::keyClicks(login->passwordEdit(), "pw");
+        QTest::keyClick(login->passwordEdit(), Qt::Key_Return);
+    });
+    auto accepted = LoginDialog::ask("ND", nullptr);
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->user, std::string(31, 'a'));
+    EXPECT_EQ(accepted->password, "pw");
+
+    onNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_FALSE(LoginDialog::ask("ND", nullptr).has_value());
+}
+
+TEST_F(MainWindowTest, RunFromStartToTheWindowClosing) {
+    Installation setup;
+    setup.putFixture();
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    confirm(window, setup.xpFolder);
+    confirm(window, setup.ndFolder);
+    ASSERT_TRUE(window.startButton()->isEnabled());
+
+    onNextModal([](QWidget* modal) {
+        auto* login = qobject_cast<LoginDialog*>(modal);
+        ASSERT_NE(login, nullptr);
+        QTest::mouseClick(login->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+    EXPECT_TRUE(fs::exists(setup.exeDir / "earth_nav.ori"));
+}
+
+TEST_F(MainWindowTest, FailingRunShowsTheErrorBoxAndKeepsStart) {
+    Installation setup;
+    setup.putFixture();
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    confirm(window, setup.xpFolder);
+    confirm(window, setup.ndFolder);
+
+    onNextModal([](QWidget* modal) {
+        auto* login = qobject_cast<LoginDialog*>(modal);
+        ASSERT_NE(login, nullptr);
+        QTest::keyClicks(login->userEdit(), "pilot");
+        QTest::mouseClick(login->okButton(), Qt::LeftButton);
+        onNextModal([](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->icon(), QMessageBox::Critical);
+            EXPECT_EQ(message->text(), "Not a valid account name or password.");
+            message->button(QMessageBox::Ok)->click();
+        });
+    });
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.startButton()->isEnabled());
+    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
+}
+
+}  // namespace
