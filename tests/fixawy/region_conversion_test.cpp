@@ -1,0 +1,109 @@
+// Both passes on the region database (shared fixture region/nd.mdb, made by an independent
+// Jet library; the expected lines below are worked out by hand from region/tables/*.tsv).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <variant>
+
+#include "data/navigation_database.h"
+#include "fixawy/airway_conversion.h"
+#include "fixawy/fix_file_writer.h"
+#include "fixawy/fixawy_fixture.h"
+#include "jet/database.h"
+
+namespace kolmar::fixawy::test {
+namespace {
+
+class RegionConversion : public PassTest {
+protected:
+    // Connects to a copy of the region database (table `keys` is written into it).
+    void connect() {
+        std::filesystem::create_directory(dir / "nd");
+        std::filesystem::copy_file(kolmar::test::regionFixture() / "nd.mdb", dir / "nd" / "nd.mdb");
+        state.db.ND.setConnectionString(data::connectionText((dir / "nd").string() + "/"));
+        state.db.ND.setLoginPrompt([](const std::string&) { return jet::Login{}; });
+        state.db.ND.open();
+        state.db.configq.open();
+        prepareKeys();
+    }
+
+    static std::size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
+        return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    }
+};
+
+TEST_F(RegionConversion, WritesAirwaysAndFixes) {
+    connect();
+    convertAirways(state);
+    writeFixFile(state);
+
+    const auto awy = kolmar::test::readCrlfLines(awyPath());
+    ASSERT_GE(awy.size(), 5u);
+    EXPECT_EQ(awy[2], "640 Version - 2013.10");
+    EXPECT_EQ(awy.back(), "99");
+    // ABABI (ID 107) to EGG (ID 16): legs 392 (UN871, "H") and 2 (N871, "L"); the low line
+    // comes first.
+    const std::string ababiEgg = "ABABI  48.538611  012.947778 EGG    48.397050  012.749781 ";
+    const std::size_t low = indexOf(awy, ababiEgg + "1 055 240 N871");
+    ASSERT_LT(low, awy.size());
+    ASSERT_LT(low + 1, awy.size());
+    EXPECT_EQ(awy[low + 1], ababiEgg + "2 240 460 UN871");
+
+    // With the usual coordinate widths of the region, the endpoint blocks lie at their fixed
+    // places: `key1` at characters 30-34 of `key` + `data`, the names from character 69.
+    data::WorkTable& air_m = state.air_m;
+    ASSERT_GT(air_m.recordCount(), 0);
+    for (air_m.first(); !air_m.eof(); air_m.next()) {
+        const std::string text = air_m.asText("key") + air_m.asText("data");
+        ASSERT_GE(text.size(), 69u) << text;
+        EXPECT_EQ(text.substr(29, 5), air_m.asText("key1")) << text;
+        EXPECT_EQ(text.substr(68, 30), air_m.asText("av")) << text;
+    }
+
+    const auto fix = kolmar::test::readCrlfLines(fixPath());
+    ASSERT_EQ(fix.size(), 1217u + 5u) << "one line per waypoint";
+    EXPECT_EQ(fix[2], "600 Version - 2013.10");
+    EXPECT_EQ(fix[4], " 48.538611  012.947778 ABABI");
+    // ABLOM twice (IDs 112 and 1203), in whichever order the query returns them.
+    const std::size_t ablom = indexOf(fix, " 48.067570  017.087700 ABLOM");
+    const std::size_t ablom2 = indexOf(fix, " 48.067500  017.087778 ABLOM");
+    ASSERT_LT(ablom, fix.size());
+    ASSERT_LT(ablom2, fix.size());
+    EXPECT_EQ(std::max(ablom, ablom2) - std::min(ablom, ablom2), 1u);
+    EXPECT_EQ(fix.back(), "99");
+    EXPECT_EQ(state.written.size(), 2u);
+}
+
+// Every leg of the region runs from the smaller ident to the greater. Turning leg 1
+// (ABABI to AKINI, "B", T161) round gives a group whose endpoints are exchanged: its line
+// still runs from ABABI, while `keys` holds AKINI first.
+TEST_F(RegionConversion, ExchangesAReversedLeg) {
+    connect();
+    auto legs = state.db.ND.selectTable("AirwayLegs", "ID");
+    jet::TableData reversed{"AirwayLegs", {}, legs->rows};
+    for (const std::string& name : legs->columnNames) {
+        reversed.columns.push_back({name, name == "Level" ? jet::ColumnType::Text : jet::ColumnType::Long,
+                                    name == "Level" ? 1 : 255});
+    }
+    const auto column = [&](const std::string& name) {
+        return static_cast<std::size_t>(
+            std::find(legs->columnNames.begin(), legs->columnNames.end(), name) - legs->columnNames.begin());
+    };
+    auto& leg1 = reversed.rows.at(0);
+    ASSERT_EQ(std::get<std::int64_t>(leg1.at(column("ID"))), 1);
+    std::swap(leg1.at(column("Waypoint1ID")), leg1.at(column("Waypoint2ID")));
+    state.db.ND.putTable(reversed);
+
+    convertAirways(state);
+
+    const auto awy = kolmar::test::readCrlfLines(awyPath());
+    EXPECT_LT(indexOf(awy, "ABABI  48.538611  012.947778 AKINI  48.749722  012.124167 1 055 240 T161"), awy.size());
+    const auto keys = storedKeys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "AKINIABABI"), keys.end());
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "ABABIAKINI"), keys.end());
+}
+
+}  // namespace
+}  // namespace kolmar::fixawy::test
