@@ -1,0 +1,272 @@
+// The existing navaid file reader: markers into navxp, localizer, glideslope and ILS-DME
+// positions into iloc, igs and idme, from the copy "earth_nav.ori" in ExeDir.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "navaids/existing_navaid_reader.h"
+#include "navaids/navaids_fixture.h"
+#include "platform/error.h"
+
+namespace kolmar::navaids::test {
+namespace {
+
+const std::string kLoc = "4  50.10000000  014.26000000    300 10950  18     245.120 IABC ABCD 25L ILS-cat-I";
+const std::string kGs = "6  50.20000000  014.36000000    300 10950  10  300245.120 IABC ABCD 25L GS";
+const std::string kIlsDme = "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L DME-ILS";
+const std::string kOuter = "7  50.40000000  014.56000000    300     0   0     245.120 ---- ABCD 25L OM";
+const std::string kEnd = "13  51.41126400  012.22377500    486 11215  25    0.0 LLD  Schkeuditz South DME";
+
+// A navaid file: the header, the lines and the terminator, each line ending with `eol`.
+std::string navFile(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
+    std::string text = "I" + eol + "810 Version - data cycle 2013.10" + eol + eol;
+    for (const std::string& line : lines) text += line + eol;
+    return text + "99" + eol;
+}
+
+class ReaderTest : public NavaidsTest {
+protected:
+    void read(const std::string& bytes) {
+        writeOriginal(bytes);
+        readExistingNavaids(state);
+    }
+    int markers() { return state.navxp.recordCount(); }
+};
+
+TEST_F(ReaderTest, MarkerRowWithRunsOfBlanks) {
+    read(navFile({kLoc, "8   50.01234567 014.12345678      300  0   0   245.120  ----   ABCD    25     MM   "}));
+    ASSERT_EQ(navxpRecords(),
+              (std::vector<NavRecord>{{8, 50.01234567, 14.12345678, 300, 0, 0, 245.12, "----", "ABCD 25 MM"}}));
+}
+
+TEST_F(ReaderTest, TakesEachKindOfRowIntoItsTable) {
+    read(navFile({kLoc, kGs, kIlsDme, kOuter, kEnd}));
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12}}));
+    EXPECT_EQ(positions(state.igs), (std::vector<Position>{{"ABCD25L", 50.2, 14.36, 0}}));
+    EXPECT_EQ(positions(state.idme), (std::vector<Position>{{"ABCD25L", 50.3, 14.46, 0}}));
+    EXPECT_EQ(navxpRecords(),
+              (std::vector<NavRecord>{{7, 50.4, 14.56, 300, 0, 0, 245.12, "----", "ABCD 25L OM"}}));
+    EXPECT_TRUE(progress.calls.empty());  // the reader shows nothing
+}
+
+TEST_F(ReaderTest, LookupTablesKeepFileOrderAndStandOnTheLastRecord) {
+    const std::string secondLoc = "4  50.50000000  014.66000000    300 10950  18      65.120 IABD ABCD 25L ILS-cat-I";
+    const std::string otherGs = "6  49.00000000  015.00000000    300 10950  10  300065.000 IXYZ WXYZ 07 GS";
+    read(navFile({kLoc, kGs, secondLoc, otherGs}));
+    EXPECT_EQ(positions(state.iloc),
+              (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12}, {"ABCD25L", 50.5, 14.66, 65.12}}));
+    EXPECT_EQ(state.iloc.asDouble("hdg"), 65.12);
+    EXPECT_EQ(state.igs.asText("id"), "WXYZ07");
+}
+
+TEST_F(ReaderTest, RowsThatAreNeverTaken) {
+    const std::vector<std::string> ignored = {
+        "5  50.28906400  011.86581100   1897 11070  18      86.788 IHOE EDQM 09  LOC",
+        "9  49.22988510  018.60233307   1020     0   0      63.680 ---- LZZI 06  IM",
+        "12  49.15006400  016.69258100    800 11390 130    0.0 BNO  BRNO VOR-DME",
+        "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L dme-ils",
+        "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L DME-ILSX",
+        "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L DME-ILS\t",
+        " 7  50.40000000  014.56000000    300     0   0     245.120 ---- ABCD 25L OM",
+        "7\t50.40000000  014.56000000    300     0   0     245.120 ---- ABCD 25L OM",
+        " 4  50.10000000  014.26000000    300 10950  18     245.120 IABC ABCD 25L ILS-cat-I",
+        "",
+        "2  50.99377500  012.52103900    581   330  25    0.0 ABU  ALTENBURG NDB",
+    };
+    for (const std::string& line : ignored) {
+        read(navFile({kLoc, line}));
+        EXPECT_EQ(markers(), 0) << line;
+        EXPECT_EQ(state.igs.recordCount(), 0) << line;
+        EXPECT_EQ(state.idme.recordCount(), 0) << line;
+    }
+    EXPECT_EQ(state.iloc.recordCount(), static_cast<int>(ignored.size()));  // one kLoc per reading
+}
+
+TEST_F(ReaderTest, NothingBeforeTheFirstLocalizerNorAfterRowCode13) {
+    read(navFile({kOuter, kGs, kIlsDme, kLoc, kOuter, kEnd, kOuter, kGs, kLoc}));
+    EXPECT_EQ(markers(), 1);
+    EXPECT_EQ(state.iloc.recordCount(), 1);
+    EXPECT_EQ(state.igs.recordCount(), 0);
+    EXPECT_EQ(state.idme.recordCount(), 0);
+}
+
+TEST_F(ReaderTest, AnyLineBeginningWith13StopsTheReading) {
+    read(navFile({kLoc, "13x", kOuter}));
+    EXPECT_EQ(markers(), 0);
+}
+
+TEST_F(ReaderTest, FileWithoutLocalizerRowsGivesEmptyTables) {
+    read(navFile({kOuter, kGs, kIlsDme, " 4 x", "4\tx", kOuter}));
+    EXPECT_EQ(markers(), 0);
+    EXPECT_EQ(state.iloc.recordCount(), 0);
+    EXPECT_EQ(state.igs.recordCount(), 0);
+    EXPECT_EQ(state.idme.recordCount(), 0);
+    EXPECT_TRUE(state.navxp.active());
+    EXPECT_TRUE(state.iloc.active());
+    EXPECT_TRUE(state.igs.active());
+    EXPECT_TRUE(state.idme.active());
+}
+
+TEST_F(ReaderTest, TheLastLineOfTheFileIsNeverHandled) {
+    struct Case {
+        std::string bytes;
+        int markers;
+    };
+    const std::string start = kLoc + "\r\n";
+    const std::vector<Case> cases = {
+        {start + kOuter, 0},                       // last line without LF
+        {start + kOuter + "\r\n", 0},              // last line with CR LF
+        {start + kOuter + "\n", 0},                // last line with LF
+        {start + kOuter + "\r\n" + "99", 1},       // a final line without LF is a line
+        {start + kOuter + "\r\n" + "\r\n", 1},     // an empty last line
+        {start + kOuter + "\r\n" + "x", 1},
+        {kLoc, 0},                                 // only the localizer line: not handled
+    };
+    for (const Case& c : cases) {
+        read(c.bytes);
+        EXPECT_EQ(markers(), c.markers) << c.bytes;
+    }
+    read(kLoc + "\n" + kGs + "\n");
+    EXPECT_EQ(state.igs.recordCount(), 0);
+    read(kLoc + "\n" + kGs + "\n99");
+    EXPECT_EQ(state.igs.recordCount(), 1);
+}
+
+TEST_F(ReaderTest, LineEndsWithLfOrCrLfAlike) {
+    read(navFile({kLoc, kOuter}, "\n"));
+    const std::vector<NavRecord> lf = navxpRecords();
+    read(navFile({kLoc, kOuter}, "\r\n"));
+    EXPECT_EQ(navxpRecords(), lf);
+    ASSERT_EQ(lf.size(), 1u);
+    EXPECT_EQ(lf[0].name, "ABCD 25L OM");
+}
+
+TEST_F(ReaderTest, CrNotBeforeLfIsPartOfTheLine) {
+    // A lone CR is no line end: it ends word 11 here, so the row is no ILS DME.
+    read(navFile({kLoc, kIlsDme + "\r", kIlsDme + "\rx"}));
+    EXPECT_EQ(state.idme.recordCount(), 0);
+    // In a marker name the CR is a control character and is trimmed.
+    read(navFile({kLoc, kOuter + "\r"}));
+    EXPECT_EQ(navxpRecords().at(0).name, "ABCD 25L OM");
+}
+
+TEST_F(ReaderTest, WordsThatDoNotConvertGiveZero) {
+    read(navFile({kLoc,
+                  "7  50.4  014.56  300  0  0  abc  ----  ABCD 25L OM",     // flags
+                  "7  50.4  014.56  300.5  0  0  1.0  ----  ABCD 25L OM",   // elev
+                  "7  50,4  014.56  300  0  0  1.0  ----  ABCD 25L OM",     // lat
+                  "8", ""}));
+    EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{
+                                  {7, 50.4, 14.56, 300, 0, 0, 0.0, "----", "ABCD 25L OM"},
+                                  {7, 50.4, 14.56, 0, 0, 0, 1.0, "----", "ABCD 25L OM"},
+                                  {7, 0.0, 14.56, 300, 0, 0, 1.0, "----", "ABCD 25L OM"},
+                                  {8, 0.0, 0.0, 0, 0, 0, 0.0, "", ""},
+                              }));
+    read(navFile({kLoc, "4  50.1  x  300 10950  18  1,5 IABC ABCD 25L ILS-cat-I", "6 a"}));
+    EXPECT_EQ(positions(state.iloc).back(), (Position{"ABCD25L", 50.1, 0.0, 0.0}));
+    EXPECT_EQ(positions(state.igs).back(), (Position{"", 0.0, 0.0, 0.0}));
+}
+
+TEST_F(ReaderTest, MarkerNameIsWords9To26CutTo40) {
+    std::string many = "7 1 2 3 4 5 6 ----";
+    for (int n = 9; n <= 30; ++n) many += " " + std::string(1, static_cast<char>('a' + n - 9));
+    read(navFile({kLoc, many, "8 1 2 3 4 5 6 LONGIDENT " + std::string(45, 'N') + " x"}));
+    const std::vector<NavRecord> records = navxpRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "a b c d e f g h i j k l m n o p q r");  // words 9 to 26
+    EXPECT_EQ(records[1].name, std::string(40, 'N'));
+    EXPECT_EQ(records[1].id, "LONGIDEN");
+}
+
+TEST_F(ReaderTest, MarkerNameIsTrimmedOfControlCharacters) {
+    read(navFile({kLoc, "7 1 2 3 4 5 6 ---- \tABCD 25L\tOM\x01"}));
+    EXPECT_EQ(navxpRecords().at(0).name, "ABCD 25L\tOM");
+}
+
+TEST_F(ReaderTest, TabJoinsTwoWordsIntoOne) {
+    read(navFile({kLoc, "4  50.1  14.26  300 10950  18  245.12 IABC ABCD\t25L ILS-cat-I"}));
+    EXPECT_EQ(positions(state.iloc).back().id, "ABCD\t25LILS-cat");  // cut to 15
+}
+
+TEST_F(ReaderTest, WordsComeFromTheFirst255Characters) {
+    // The runway word begins beyond the 255th character of the line as read.
+    const std::string pad(240, ' ');
+    read(navFile({kLoc, "4 50.1 14.26 300 10950 18 245.12 IABC ABCD" + pad + "25L ILS-cat-I"}));
+    EXPECT_EQ(positions(state.iloc).back().id, "ABCD");
+    // A marker is read from its collapsed line, so the same blanks cost nothing.
+    read(navFile({kLoc, "7 50.1 14.26 300 0 0 245.12 ---- ABCD" + pad + "25L OM"}));
+    EXPECT_EQ(navxpRecords().at(0).name, "ABCD 25L OM");
+    // A marker line longer than 255 characters after collapsing loses its end.
+    read(navFile({kLoc, "7 50.1 14.26 300 0 0 245.12 ---- " + std::string(230, 'A') + " 25L OM"}));
+    EXPECT_EQ(navxpRecords().at(0).name, std::string(40, 'A'));
+}
+
+TEST_F(ReaderTest, LookupKeysAreCutTo15) {
+    read(navFile({kLoc, "6 50.1 14.26 300 10950 10 300245.12 IABC ABCDEFGHIJKL 25LXY GS"}));
+    EXPECT_EQ(positions(state.igs).back().id, "ABCDEFGHIJKL25L");
+}
+
+TEST_F(ReaderTest, EmptiesNavxpButAppendsToTheLookupTables) {
+    read(navFile({kLoc, kGs, kIlsDme, kOuter}));
+    read(navFile({kLoc, kGs, kIlsDme, kOuter}));
+    EXPECT_EQ(markers(), 1);
+    EXPECT_EQ(state.iloc.recordCount(), 2);
+    EXPECT_EQ(state.igs.recordCount(), 2);
+    EXPECT_EQ(state.idme.recordCount(), 2);
+}
+
+TEST_F(ReaderTest, OddInputDoesNotBreakTheReading) {
+    std::string binary = kLoc + "\n";
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) % 256);
+    binary += "\n" + kOuter + "\n99\n";
+    const std::vector<std::string> inputs = {
+        "",
+        "\n",
+        "\r",
+        "4 ",
+        binary,
+        kLoc + "\n" + std::string(3 << 20, 'x') + "\n" + kOuter + "\n99",
+        kLoc + "\n" + "7" + std::string(3 << 20, ' ') + "x\n99",
+        std::string(1 << 20, '\n'),
+    };
+    for (const std::string& input : inputs) {
+        EXPECT_NO_THROW(read(input)) << input.size();
+    }
+    read(binary);
+    EXPECT_EQ(markers(), 1);
+}
+
+TEST_F(ReaderTest, MissingFileIsAnInputOutputErrorAfterNavxpWasEmptied) {
+    addNavxp(NavRecord{.typ = 3, .id = "OKL"});
+    try {
+        readExistingNavaids(state);
+        FAIL() << "no error";
+    } catch (const kolmar::Error& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+    EXPECT_TRUE(state.navxp.active());
+    EXPECT_EQ(state.navxp.recordCount(), 0);
+}
+
+TEST_F(ReaderTest, MissingFolderIsAnInputOutputError) {
+    state.ExeDir = (dir / "missing").string();
+    EXPECT_THROW(readExistingNavaids(state), kolmar::Error);
+}
+
+TEST_F(ReaderTest, UnreadableFileIsAnInputOutputError) {
+    writeOriginal(navFile({kLoc, kOuter}));
+    std::filesystem::permissions(dir / "earth_nav.ori", std::filesystem::perms::none);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    kolmar::test::AsNobody nobody;
+    try {
+        readExistingNavaids(state);
+        FAIL() << "no error";
+    } catch (const kolmar::Error& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+}
+
+}  // namespace
+}  // namespace kolmar::navaids::test

@@ -1,0 +1,176 @@
+// The ILS import: localizer, glideslope and ILS-DME records of navxp for every ILS of the
+// database, at the positions of the existing navaid file where it has them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "navaids/ils_import.h"
+#include "navaids/navaids_fixture.h"
+
+namespace kolmar::navaids::test {
+namespace {
+
+// An ILS of runway LKPR 24 on 109.10 MHz (10910), heading 243.7, glideslope 3 degrees.
+IlsRow ils(std::optional<std::int64_t> category, bool hasDme) {
+    return IlsRow{"LKPR", "24", 243.7, bcd(1091000), category, "PR", hasDme, 3.0, 50.1, 14.26, 1156};
+}
+
+// A record of that ILS at the database's position.
+NavRecord ilsRecord(std::optional<std::int32_t> typ, std::optional<std::int32_t> dist,
+                    std::optional<double> flags, std::string name, double lat = 50.1, double lon = 14.26) {
+    return NavRecord{typ, lat, lon, 1156, 10910, dist, flags, "PR", std::move(name)};
+}
+
+const NavRecord kGlideslope = ilsRecord(6, 20, 243.7 + 300000.0, "LKPR 24 GS");
+const NavRecord kIlsDme = ilsRecord(12, 18, 0.0, "LKPR 24 DME-ILS");
+
+class IlsImportTest : public NavaidsTest {
+protected:
+    IlsImportTest() {
+        state.navxp.open();
+        state.iloc.open();
+        state.igs.open();
+        state.idme.open();
+    }
+    std::vector<NavRecord> import(const std::vector<IlsRow>& rows) {
+        state.navxp.close();
+        state.navxp.open();
+        putIls(rows);
+        importIls(state);
+        return navxpRecords();
+    }
+};
+
+TEST_F(IlsImportTest, RecordsByCategoryAndDme) {
+    struct Case {
+        std::optional<std::int64_t> category;
+        bool hasDme;
+        std::vector<NavRecord> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, false, {ilsRecord(5, 27, 243.7, "LKPR 24 LOC")}},
+        {0, true, {ilsRecord(5, 27, 243.7, "LKPR 24 LOC"), kIlsDme}},
+        {1, false, {ilsRecord(4, 27, 243.7, "LKPR 24 ILS-cat-I"), kGlideslope}},
+        {2, true, {ilsRecord(4, 27, 243.7, "LKPR 24 ILS-cat-II"), kGlideslope, kIlsDme}},
+        {3, false, {ilsRecord(4, 27, 243.7, "LKPR 24 ILS-cat-III"), kGlideslope}},
+        {4, true, {ilsRecord(std::nullopt, std::nullopt, 243.7, "LKPR 24 "), kGlideslope, kIlsDme}},
+        {std::nullopt, false, {ilsRecord(5, 27, 243.7, "LKPR 24 LOC")}},  // NULL reads as 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(import({ils(c.category, c.hasDme)}), c.expected)
+            << "Category " << c.category.value_or(-1) << " HasDme " << c.hasDme;
+}
+
+TEST_F(IlsImportTest, GlideslopeFlagsAreHeadingPlus1000TimesTheFigure) {
+    struct Case {
+        std::optional<double> gsAngle;
+        double heading;
+        double flags;
+    };
+    const std::vector<Case> cases = {
+        {3.0, 243.7, 243.7 + 300000.0},
+        {3.125, 0.0, 312000.0},    // 312.5 goes to the even 312
+        {3.375, 0.0, 338000.0},    // 337.5 goes to the even 338
+        {3.3, 220.014, 220.014 + 330000.0},
+        {2.999, 10.0, 300010.0},   // 299.9 rounds up
+        {std::nullopt, 243.7, 243.7},
+    };
+    for (const Case& c : cases) {
+        IlsRow row = ils(1, false);
+        row.gsAngle = c.gsAngle;
+        row.trueHeading = c.heading;
+        const std::vector<NavRecord> records = import({row});
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].flags, c.flags) << "GsAngle " << c.gsAngle.value_or(-1);
+    }
+}
+
+TEST_F(IlsImportTest, PositionsOfTheExistingFileWin) {
+    addPosition(state.iloc, {"LKPR24", 50.10029400, 14.22115800, 244.947});
+    addPosition(state.igs, {"LKPR24", 50.11556100, 14.26809700});
+    addPosition(state.idme, {"LKPR24", 50.11556400, 14.26809200});
+    EXPECT_EQ(import({ils(3, true)}),
+              (std::vector<NavRecord>{
+                  ilsRecord(4, 27, 244.947, "LKPR 24 ILS-cat-III", 50.10029400, 14.22115800),
+                  ilsRecord(6, 20, 243.7 + 300000.0, "LKPR 24 GS", 50.11556100, 14.26809700),  // database heading
+                  ilsRecord(12, 18, 0.0, "LKPR 24 DME-ILS", 50.11556400, 14.26809200),
+              }));
+}
+
+TEST_F(IlsImportTest, EachTableIsLookedUpOnItsOwn) {
+    addPosition(state.iloc, {"LKPR24", 50.5, 14.5, 244.947});
+    EXPECT_EQ(import({ils(2, true)}),
+              (std::vector<NavRecord>{ilsRecord(4, 27, 244.947, "LKPR 24 ILS-cat-II", 50.5, 14.5),
+                                      kGlideslope, kIlsDme}));
+}
+
+TEST_F(IlsImportTest, KeysMatchExactly) {
+    for (const char* id : {"lkpr24", "LKPR24 ", "LKPR 24", "LKPR2", "LKPR240"}) {
+        state.iloc.close();
+        state.igs.close();
+        state.iloc.open();
+        state.igs.open();
+        addPosition(state.iloc, {id, 1, 2, 3});
+        addPosition(state.igs, {id, 1, 2});
+        EXPECT_EQ(import({ils(1, false)}),
+                  (std::vector<NavRecord>{ilsRecord(4, 27, 243.7, "LKPR 24 ILS-cat-I"), kGlideslope}))
+            << id;
+    }
+}
+
+TEST_F(IlsImportTest, LocalizerTakesTheFirstMatchTheOthersTheOneTheyStandOn) {
+    addPosition(state.iloc, {"LKPR24", 1, 1, 1});
+    addPosition(state.iloc, {"LKPR24", 2, 2, 2});
+    addPosition(state.igs, {"LKPR24", 3, 3});
+    addPosition(state.igs, {"LKPR24", 4, 4});  // the reader leaves the tables on their last record
+    addPosition(state.idme, {"LKPR24", 5, 5});
+    addPosition(state.idme, {"LKPR24", 6, 6});
+    addPosition(state.idme, {"XXXX09", 7, 7});
+    const std::vector<NavRecord> records = import({ils(1, true)});
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].lat, 1.0);
+    EXPECT_EQ(records[1].lat, 4.0);  // igs stood on a matching record
+    EXPECT_EQ(records[2].lat, 5.0);  // idme stood on another runway: first match from the top
+    EXPECT_EQ(state.igs.asDouble("lat"), 4.0);
+    EXPECT_EQ(state.idme.asDouble("lat"), 5.0);
+}
+
+TEST_F(IlsImportTest, RunwayNotInTheTablesLeavesThemWhereTheyStood) {
+    addPosition(state.igs, {"LKPR24", 3, 3});
+    addPosition(state.igs, {"LKPR30", 4, 4});
+    import({ils(1, false)});
+    EXPECT_EQ(state.igs.asText("id"), "LKPR24");
+    IlsRow other = ils(1, false);
+    other.runway = "06";
+    import({other});
+    EXPECT_EQ(state.igs.asText("id"), "LKPR24");
+}
+
+TEST_F(IlsImportTest, AppendsToNavxpAndShowsTheGauge) {
+    addNavxp(NavRecord{.typ = 3, .name = "PRAHA VOR-DME"});
+    putIls({ils(0, false), ils(1, true), ils(2, false)});
+    importIls(state);
+    EXPECT_EQ(state.navxp.recordCount(), 1 + 1 + 3 + 2);
+    EXPECT_EQ(navxpRecords().front().name, "PRAHA VOR-DME");
+    EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 3));
+    EXPECT_EQ(progress.calls.front(), "show P\xF8" "enos ILS 3");
+}
+
+TEST_F(IlsImportTest, StartsFromTheFirstRow) {
+    putIls({ils(0, false), ils(0, false)});
+    state.db.ilsq.next();
+    importIls(state);
+    EXPECT_EQ(state.navxp.recordCount(), 2);
+}
+
+TEST_F(IlsImportTest, EmptyQueryAddsNothing) {
+    putIls({});
+    importIls(state);
+    EXPECT_EQ(state.navxp.recordCount(), 0);
+    EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 0));
+}
+
+}  // namespace
+}  // namespace kolmar::navaids::test

@@ -1,0 +1,144 @@
+// The navaid import: rows of table Navaids become VOR, NDB and DME records of navxp.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "navaids/navaid_import.h"
+#include "navaids/navaids_fixture.h"
+#include "platform/error.h"
+
+namespace kolmar::navaids::test {
+namespace {
+
+// A navaid at 50.1 / 14.26, elevation 123, 113.90 MHz (11390 in X-Plane's unit).
+NavaidRow navaid(std::int64_t type, std::optional<std::string> usage, std::string name = "PRAHA") {
+    return NavaidRow{"OKL", type, std::move(name), bcd(1139000), std::move(usage), 50.1, 14.26, 123};
+}
+
+// The record such a navaid gives; typ, dist and flags as the kind decides.
+NavRecord record(std::optional<std::int32_t> typ, std::optional<std::int32_t> dist,
+                 std::optional<double> flags, std::optional<std::string> name,
+                 std::int32_t freq = 11390) {
+    return NavRecord{typ, 50.1, 14.26, 123, freq, dist, flags, "OKL", std::move(name)};
+}
+
+class NavaidImportTest : public NavaidsTest {};
+
+TEST_F(NavaidImportTest, EachKindGivesItsRecord) {
+    struct Case {
+        std::int64_t type;
+        std::optional<std::string> usage;
+        NavRecord expected;
+    };
+    const std::vector<Case> cases = {
+        {1, "H", record(3, 25, 0.0, "PRAHA VOR")},
+        {2, "T", record(3, 60, 0.0, "PRAHA VORTAC")},
+        {3, "B", record(3, 195, 0.0, "PRAHA TACAN")},
+        {1, std::nullopt, record(3, std::nullopt, 0.0, "PRAHA VOR")},
+        {1, "", record(3, std::nullopt, 0.0, "PRAHA VOR")},
+        {1, "h", record(3, std::nullopt, 0.0, "PRAHA VOR")},
+        {2, "L", record(3, std::nullopt, 0.0, "PRAHA VORTAC")},
+        {5, "H", record(2, 75, 0.0, "PRAHA NDB", 114)},  // 113.9 kHz, rounded, for an NDB
+        {5, std::nullopt, record(2, 75, 0.0, "PRAHA NDB", 114)},
+        {9, "T", record(13, 195, 0.0, "PRAHA DME")},
+        {9, std::nullopt, record(13, 195, 0.0, "PRAHA DME")},
+    };
+    for (const Case& c : cases) {
+        state.navxp.close();
+        putNavaids({navaid(c.type, c.usage)});
+        importNavaids(state);
+        EXPECT_EQ(navxpRecords(), std::vector<NavRecord>{c.expected})
+            << "Type " << c.type << " Usage " << c.usage.value_or("NULL");
+    }
+}
+
+TEST_F(NavaidImportTest, UnknownKindsGiveARecordWithoutRowCode) {
+    for (std::int64_t type : {0, 6, 7, 8, 10, 255}) {
+        state.navxp.close();
+        putNavaids({navaid(type, "H")});
+        importNavaids(state);
+        EXPECT_EQ(navxpRecords(), std::vector<NavRecord>{record(std::nullopt, std::nullopt, std::nullopt,
+                                                                std::nullopt)})
+            << "Type " << type;
+    }
+    state.navxp.close();
+    putNavaids({NavaidRow{.ident = "X"}});  // every column NULL but the ident
+    importNavaids(state);
+    EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{{std::nullopt, 0.0, 0.0, 0, 0, std::nullopt,
+                                                      std::nullopt, "X", std::nullopt}}));
+}
+
+TEST_F(NavaidImportTest, VorDmeGivesAVorAndItsDme) {
+    putNavaids({navaid(4, "B")});
+    importNavaids(state);
+    EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{record(3, 195, 0.0, "PRAHA VOR-DME"),
+                                                      record(12, 195, 0.0, "PRAHA VOR-DME DME")}));
+    EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 1));  // one row, one step
+}
+
+TEST_F(NavaidImportTest, NamesAreCutTo40) {
+    const std::string name(36, 'N');  // + " VOR-DME" is 44 characters
+    putNavaids({navaid(4, "H", name), navaid(5, "H", std::string(38, 'B'))});
+    importNavaids(state);
+    const std::vector<NavRecord> records = navxpRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].name, name + " VOR");
+    EXPECT_EQ(records[1].name, name + " VOR");  // the VOR-DME and its DME end alike
+    EXPECT_EQ(records[2].name, std::string(38, 'B') + " N");
+}
+
+TEST_F(NavaidImportTest, FrequenciesAreDecoded) {
+    putNavaids({NavaidRow{"ABU", 5, "ALTENBURG", bcd(4150000), "H", 50.99, 12.52, 581},
+                NavaidRow{"OKL", 1, "PRAHA", bcd(1103500), "H", 50.1, 14.26, 1200}});
+    importNavaids(state);
+    const std::vector<NavRecord> records = navxpRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].freq, 415);
+    EXPECT_EQ(records[1].freq, 11035);
+}
+
+TEST_F(NavaidImportTest, AppendsAfterTheMarkersAndOpensNavxpWhenClosed) {
+    addNavxp(NavRecord{.typ = 7, .id = "----", .name = "ABCD 25 OM"});
+    putNavaids({navaid(1, "H")});
+    importNavaids(state);
+    const std::vector<NavRecord> records = navxpRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "ABCD 25 OM");
+    EXPECT_EQ(records[1].name, "PRAHA VOR");
+
+    state.navxp.close();
+    importNavaids(state);  // Nav stands past its last row now: nothing more to take
+    EXPECT_TRUE(state.navxp.active());
+    EXPECT_EQ(state.navxp.recordCount(), 0);
+}
+
+TEST_F(NavaidImportTest, GaugeCountsRows) {
+    putNavaids({navaid(1, "H"), navaid(4, "H"), navaid(7, "H")});
+    importNavaids(state);
+    EXPECT_EQ(state.navxp.recordCount(), 4);
+    EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 3));
+    EXPECT_EQ(progress.calls.front(), "show P\xF8" "enos NDB+VOR 3");
+}
+
+TEST_F(NavaidImportTest, EmptyTableAddsNothing) {
+    putNavaids({});
+    importNavaids(state);
+    EXPECT_EQ(state.navxp.recordCount(), 0);
+    EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 0));
+}
+
+TEST_F(NavaidImportTest, BadFrequencyEndsThePassWithTheRecordsSoFar) {
+    putNavaids({navaid(1, "H"), NavaidRow{"BAD", 1, "BAD", 0x0113A000, "H", 1, 2, 3}, navaid(1, "H")});
+    try {
+        importNavaids(state);
+        FAIL() << "no error";
+    } catch (const kolmar::Error& e) {
+        EXPECT_STREQ(e.what(), "'0113A000' is not a valid floating point value");
+    }
+    EXPECT_EQ(state.navxp.recordCount(), 1);
+}
+
+}  // namespace
+}  // namespace kolmar::navaids::test

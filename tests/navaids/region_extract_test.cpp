@@ -1,0 +1,114 @@
+// The navaid passes on the region fixture: earth_nav.dat, a real X-Plane navaid extract
+// (shared/fixtures/region/, made outside this project), and nd.mdb, the region's database
+// written by an independent Jet library.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/navigation_database.h"
+#include "jet/database.h"
+#include "navaids/existing_navaid_reader.h"
+#include "navaids/ils_import.h"
+#include "navaids/navaid_file_writer.h"
+#include "navaids/navaid_import.h"
+#include "navaids/navaids_fixture.h"
+
+namespace kolmar::navaids::test {
+namespace {
+
+class RegionTest : public NavaidsTest {
+protected:
+    RegionTest() {
+        std::filesystem::copy_file(kolmar::test::regionFixture() / "earth_nav.dat", dir / "earth_nav.ori");
+        extract = kolmar::test::readCrlfLines(kolmar::test::regionFixture() / "earth_nav.dat");
+    }
+    std::vector<std::string> extract;
+};
+
+TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
+    readExistingNavaids(state);
+    // The counts of the extract's rows, as grep finds them (every such row lies between the
+    // first localizer row and the first row 13):
+    //   grep -c '^[78] '            -> 53 outer and middle markers
+    //   grep -c '^4 '               -> 35 localizers
+    //   grep -c '^6 '               -> 37 glideslopes
+    //   grep -c '^12 .*DME-ILS'     -> 24 ILS DMEs
+    EXPECT_EQ(state.navxp.recordCount(), 53);
+    EXPECT_EQ(state.iloc.recordCount(), 35);
+    EXPECT_EQ(state.igs.recordCount(), 37);
+    EXPECT_EQ(state.idme.recordCount(), 24);
+    EXPECT_EQ(positions(state.iloc).front(), (Position{"EDAC22", 50.973244, 12.495178, 219.964}));
+    EXPECT_EQ(positions(state.idme).back(), (Position{"LZSL36", 48.629583, 19.131783, 0}));
+}
+
+TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
+    readExistingNavaids(state);
+    writeNavaidFile(state);
+    const std::vector<std::string> lines = writtenDataLines();
+    EXPECT_EQ(lines.size(), 53u);
+    // A marker line whose name words are single-blank separated comes out unchanged.
+    const std::string eddm = "7  48.35540300  011.67597800   1487     0   0      83.400 ---- EDDM 08L OM";
+    ASSERT_NE(std::find(extract.begin(), extract.end(), eddm), extract.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), eddm), lines.end());
+    // Every other marker comes out from its fields: only the blank run inside the name
+    // ("22  OM", a two-character runway in a three-character column) becomes one blank.
+    std::vector<std::string> expected;
+    for (const std::string& line : extract) {
+        if (line.rfind("7 ", 0) != 0 && line.rfind("8 ", 0) != 0) continue;
+        std::string same = line;
+        if (const std::size_t gap = same.find("  OM"); gap != std::string::npos) same.erase(gap, 1);
+        if (const std::size_t gap = same.find("  MM"); gap != std::string::npos) same.erase(gap, 1);
+        expected.push_back(same);
+    }
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
+    kolmar::test::TempDir dir;
+    RecordingProgress progress;
+    data::ConversionState state;
+    state.ExeDir = dir.path().string();
+    state.XpPath = dir.folderString();
+    state.NdPath = kolmar::test::regionFixture().string() + "/";
+    state.progress = &progress;
+    std::filesystem::copy_file(kolmar::test::regionFixture() / "earth_nav.dat", dir / "earth_nav.ori");
+    state.db.ND.setConnectionString(data::connectionText(state.NdPath));
+    state.db.ND.setLoginPrompt([](const std::string&) { return std::optional<jet::Login>(jet::Login{}); });
+    state.db.ND.open();
+    state.db.configq.open();
+    state.db.Nav.open();
+    state.db.ilsq.open();
+
+    readExistingNavaids(state);
+    importNavaids(state);
+    importIls(state);
+    writeNavaidFile(state);
+
+    const std::vector<std::string> lines = kolmar::test::readCrlfLines(dir / "earth_nav.dat");
+    auto written = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_EQ(lines.at(2), "810 Version - 2013.10");
+    // LKPR 24: every element is in the extract, so all three positions (and the
+    // localizer's bearing) come from there; the glideslope keeps the database's heading.
+    EXPECT_TRUE(written("4  50.10029400  014.22115800   1156 10910  27     244.947 PR   LKPR 24 ILS-cat-III"));
+    EXPECT_TRUE(written("6  50.11556100  014.26809700   1156 10910  20  300244.997 PR   LKPR 24 GS"));
+    EXPECT_TRUE(written("12  50.11556400  014.26809200   1156 10910  18       0.000 PR   LKPR 24 DME-ILS"));
+    // EDAC 22: a glideslope angle of 3.3 degrees, and no ILS DME in the database.
+    EXPECT_TRUE(written("6  50.98665300  012.51036900    625 10870  20  330220.014 IALW EDAC 22 GS"));
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("EDAC 22 DME-ILS") != std::string::npos;
+    }));
+    // The markers stay.
+    EXPECT_TRUE(written("7  48.35540300  011.67597800   1487     0   0      83.400 ---- EDDM 08L OM"));
+    ASSERT_EQ(state.written.size(), 1u);
+    EXPECT_EQ(state.written[0].lines, lines.size());
+    EXPECT_EQ(progress.calls.back(), "hide");
+}
+
+}  // namespace
+}  // namespace kolmar::navaids::test
