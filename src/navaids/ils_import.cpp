@@ -42,10 +42,12 @@ void importIls(data::ConversionState& state) {
     jet::Query& ilsq = state.db.ilsq;
     data::PassProgress& progress = progressOf(state);
 
+    // In a run navxp is open with the records of the earlier passes; a pass called on its
+    // own opens it rather than append to a closed table.
+    if (!navxp.active()) navxp.open();
     progress.showPass(kCaption, ilsq.recordCount());
     ilsq.first();
     if (ilsq.eof()) return;
-    if (!navxp.active()) navxp.open();
 
     const int typ = navxp.fieldIndex("typ");
     const int lat = navxp.fieldIndex("lat");
