@@ -1,0 +1,158 @@
+#include "platform/paths.h"
+
+#include "platform/code_page.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace kolmar::platform {
+
+#ifdef _WIN32
+
+char pathSeparator() { return '\\'; }
+
+std::string resolvePath(std::string_view text) { return std::string(text); }
+
+#else
+
+char pathSeparator() { return '/'; }
+
+namespace {
+
+// The name folded for a comparison that ignores letter case (full Unicode case folding, so
+// that accented capitals match too); malformed bytes stay distinct as U+FFFD.
+std::u16string foldCase(std::string_view utf8) {
+    std::u16string wide(utf8.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &length,
+                         utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return std::u16string(utf8.begin(), utf8.end());
+    std::u16string folded(static_cast<std::size_t>(length) * 3 + 1, u'\0');
+    status = U_ZERO_ERROR;
+    int32_t foldedLength = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                                         reinterpret_cast<const UChar*>(wide.data()), length, U_FOLD_CASE_DEFAULT,
+                                         &status);
+    if (U_FAILURE(status)) return std::u16string(wide.data(), static_cast<std::size_t>(length));
+    folded.resize(static_cast<std::size_t>(foldedLength));
+    return folded;
+}
+
+bool entryExists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `folder` whose name equals `name` apart from letter case; the first in byte
+// order when there are several. Empty when there is none.
+std::string matchIgnoringCase(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return {};
+    const std::u16string wanted = foldCase(name);
+    std::vector<std::string> matches;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        if (foldCase(candidate) == wanted) matches.push_back(std::move(candidate));
+    }
+    ::closedir(dir);
+    if (matches.empty()) return {};
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+std::string winePrefix() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix && *prefix) return prefix;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.wine";
+}
+
+bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::string resolvePath(std::string_view text) {
+    std::string path = nativePath(text);
+    std::replace(path.begin(), path.end(), '\\', '/');
+
+    if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':') {
+        char drive = static_cast<char>(path[0] | 0x20);
+        std::string rest = path.substr(2);
+        if (!rest.empty() && rest.front() != '/') rest.insert(rest.begin(), '/');
+        path = winePrefix() + "/dosdevices/" + drive + ":" + rest;
+    }
+
+    // Walk the components; once one exists in no spelling, the rest are kept as written.
+    // Empty components (a trailing or doubled separator) are kept as they are.
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::string built = absolute ? "/" : "";
+    std::size_t pos = absolute ? 1 : 0;
+    bool walking = true;
+    bool first = true;
+    for (;;) {
+        std::size_t slash = path.find('/', pos);
+        std::string component = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (!first) built += '/';
+        first = false;
+        if (walking && !component.empty() && component != "." && component != "..") {
+            if (!entryExists(built + component)) {
+                std::string match = matchIgnoringCase(built.empty() ? std::string(".") : built, component);
+                if (match.empty())
+                    walking = false;
+                else
+                    component = match;
+            }
+        }
+        built += component;
+        if (slash == std::string::npos) break;
+        pos = slash + 1;
+    }
+    return utf8ToAnsi(built);
+}
+
+#endif
+
+std::string nativePath(std::string_view ansiPath) {
+#ifdef _WIN32
+    return std::string(ansiPath);
+#else
+    return ansiToUtf8(ansiPath);
+#endif
+}
+
+bool fileExists(std::string_view ansiPath) {
+    struct stat info;
+    return ::stat(nativePath(ansiPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool folderExists(std::string_view ansiPath) {
+    struct stat info;
+    return ::stat(nativePath(ansiPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string executableDir() {
+    std::string buffer(4096, '\0');
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0) return ".";
+    buffer.resize(static_cast<std::size_t>(length));
+    std::size_t slash = buffer.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    buffer.resize(slash == 0 ? 1 : slash);  // the root keeps its separator
+    return utf8ToAnsi(buffer);
+}
+
+void setCurrentDirectory(std::string_view ansiPath) {
+    if (::chdir(nativePath(ansiPath).c_str()) != 0) {
+        // Ignored: the current directory stays as it was.
+    }
+}
+
+}  // namespace kolmar::platform
