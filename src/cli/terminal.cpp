@@ -17,8 +17,6 @@ namespace kolmar::cli {
 namespace {
 
 constexpr int kBarWidth = 30;
-// The program's own texts (captions, prompts) are Czech, in Windows-1250.
-constexpr int kProgramTextCodePage = 1250;
 
 int percentDone(const app::FormControls& controls) {
     if (controls.gaugeMaximum <= controls.gaugeMinimum) return 0;
@@ -98,7 +96,7 @@ std::string readPasswordFile(const std::string& path) {
 std::string forTerminal(const std::string& ansiText) { return platform::ansiToUtf8(ansiText); }
 
 std::string programTextForTerminal(const std::string& text) {
-    return platform::codePageToUtf8(text, kProgramTextCodePage);
+    return platform::programTextToUtf8(text);
 }
 
 }  // namespace kolmar::cli
