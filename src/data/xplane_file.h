@@ -1,7 +1,7 @@
 #pragma once
 // An X-Plane text file being written. Lines end with CR LF. The file is written to a
-// temporary file in the target's folder and moved over the target only by commit(), when it
-// is complete and closed; a file that fails (or is never committed) is removed and the
+// temporary file in the target's folder and moved over the target only by finish(), when it
+// is complete and closed; a file that fails (or is never finished) is removed and the
 // previous file stays as it was. Failures raise the input/output error texts
 // ("File access denied", "I/O error 112", ...).
 
@@ -16,18 +16,19 @@ public:
     // Creates the temporary file for `ansiPath`. A target that exists but cannot be written
     // fails with "File access denied", as replacing it in place would.
     explicit XPlaneFile(std::string ansiPath);
-    ~XPlaneFile();  // removes the temporary file unless committed
+    ~XPlaneFile();  // removes the temporary file unless finished
     XPlaneFile(const XPlaneFile&) = delete;
     XPlaneFile& operator=(const XPlaneFile&) = delete;
 
     void writeLine(std::string_view line);  // the line and CR LF
-    // Writes the terminator line "99", closes the file and moves it over the target.
+    // Writes the terminator line "99", closes the file and moves it over the target. Writing
+    // after it fails with "I/O error 103".
     void finish();
     std::size_t linesWritten() const { return lines_; }
     const std::string& path() const { return path_; }
 
 private:
-    void fail(int errnoValue);
+    [[noreturn]] void fail(int errnoValue);
     void discard();
 
     std::string path_;        // ANSI target

@@ -1,0 +1,304 @@
+#include "data/work_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "platform/collation.h"
+#include "platform/error.h"
+
+namespace kolmar::data {
+
+namespace {
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+void appendBigEndian(std::string& key, std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) key += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Markers in front of each field's part of a sort key: an unset field sorts first.
+constexpr char kUnset = 0;
+constexpr char kSet = 1;
+
+const std::string kEmptyText;
+
+constexpr std::uint64_t kCanonicalNaN = 0x7FF8000000000000u;
+
+}  // namespace
+
+WorkTable::WorkTable(std::string name, std::vector<FieldDef> fields)
+    : name_(std::move(name)), fields_(std::move(fields)) {}
+
+void WorkTable::open() {
+    if (active_) return;
+    records_.clear();
+    position_ = 0;
+    active_ = true;
+}
+
+void WorkTable::close() {
+    records_.clear();
+    position_ = 0;
+    active_ = false;
+}
+
+void WorkTable::append() {
+    if (!active_) throw Error("Cannot add a record to table " + name_ + ": the table is not open");
+    auto record = std::make_unique<Record>();
+    record->sequence = nextSequence_++;
+    record->cells.resize(fields_.size());
+    records_.push_back(std::move(record));
+    position_ = records_.size() - 1;
+}
+
+int WorkTable::fieldIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (sameNameIgnoringCase(fields_[i].name, name)) return static_cast<int>(i);
+    throw Error("Field '" + std::string(name) + "' not found in table " + name_);
+}
+
+WorkTable::Record& WorkTable::current() {
+    if (position_ >= records_.size())
+        throw Error("Table " + name_ + " has no current record to set a field of");
+    return *records_[position_];
+}
+
+const WorkTable::Record& WorkTable::current() const {
+    return const_cast<WorkTable*>(this)->current();
+}
+
+const WorkTable::Cell& WorkTable::cell(int field) const {
+    if (field < 0 || static_cast<std::size_t>(field) >= fields_.size())
+        throw Error("Table " + name_ + " has no field number " + std::to_string(field));
+    // Off the records (an empty table, or past the last one) every field reads as unset.
+    static const Cell unset;
+    if (position_ >= records_.size()) return unset;
+    return records_[position_]->cells[static_cast<std::size_t>(field)];
+}
+
+WorkTable::Cell& WorkTable::mutableCell(int field, FieldKind kind) {
+    if (field < 0 || static_cast<std::size_t>(field) >= fields_.size())
+        throw Error("Table " + name_ + " has no field number " + std::to_string(field));
+    const FieldDef& def = fields_[static_cast<std::size_t>(field)];
+    if (def.kind != kind) {
+        static const char* const kinds[] = {"an integer", "a double", "a text"};
+        throw Error("Field '" + def.name + "' of table " + name_ + " is not " +
+                    kinds[static_cast<int>(kind)] + " field");
+    }
+    return current().cells[static_cast<std::size_t>(field)];
+}
+
+void WorkTable::setInteger(int field, std::int32_t value) {
+    Cell& c = mutableCell(field, FieldKind::Integer);
+    c.integer = value;
+    c.set = true;
+}
+
+void WorkTable::setDouble(int field, double value) {
+    Cell& c = mutableCell(field, FieldKind::Double);
+    c.real = value;
+    c.set = true;
+}
+
+void WorkTable::setText(int field, std::string_view value) {
+    Cell& c = mutableCell(field, FieldKind::Text);
+    const std::size_t width = static_cast<std::size_t>(std::max(0, fields_[static_cast<std::size_t>(field)].width));
+    c.text.assign(value.substr(0, width));
+    c.set = true;
+}
+
+bool WorkTable::isSet(int field) const { return cell(field).set; }
+
+// Reading follows the field's own kind, so that an integer field read as a double (or the
+// other way round) gives its value, as the datasets' field conversions do.
+std::int32_t WorkTable::asInteger(int field) const {
+    const Cell& c = cell(field);
+    if (!c.set) return 0;
+    switch (fields_[static_cast<std::size_t>(field)].kind) {
+    case FieldKind::Integer:
+        return static_cast<std::int32_t>(c.integer);
+    case FieldKind::Double:
+        if (!(std::fabs(c.real) < 2147483648.0))
+            throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
+                        " does not hold an integer value");
+        return static_cast<std::int32_t>(std::nearbyint(c.real));
+    case FieldKind::Text:
+        break;
+    }
+    throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
+                " is a text field");
+}
+
+double WorkTable::asDouble(int field) const {
+    const Cell& c = cell(field);
+    if (!c.set) return 0.0;
+    switch (fields_[static_cast<std::size_t>(field)].kind) {
+    case FieldKind::Integer:
+        return static_cast<double>(c.integer);
+    case FieldKind::Double:
+        return c.real;
+    case FieldKind::Text:
+        break;
+    }
+    throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
+                " is a text field");
+}
+
+const std::string& WorkTable::asText(int field) const {
+    const Cell& c = cell(field);
+    if (fields_[static_cast<std::size_t>(field)].kind != FieldKind::Text)
+        throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
+                    " is not a text field");
+    return c.set ? c.text : kEmptyText;
+}
+
+void WorkTable::first() { position_ = 0; }
+
+void WorkTable::next() {
+    if (position_ < records_.size()) ++position_;
+}
+
+bool WorkTable::eof() const { return position_ >= records_.size(); }
+
+int WorkTable::recordCount() const { return static_cast<int>(records_.size()); }
+
+void WorkTable::sort(std::string_view fieldList) { sort(fieldList, platform::userCollator()); }
+
+void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& collator) {
+    // The field list is checked even when there is nothing to sort, so that a wrong name
+    // shows at once.
+    std::vector<int> order;
+    while (true) {
+        const std::size_t semicolon = fieldList.find(';');
+        const std::string_view name = trimBlanks(fieldList.substr(0, semicolon));
+        if (!name.empty()) order.push_back(fieldIndex(name));
+        if (semicolon == std::string_view::npos) break;
+        fieldList.remove_prefix(semicolon + 1);
+    }
+    if (!active_ || records_.empty()) return;
+
+    // One byte key per record; each field's part is prefix-free (a marker, then a fixed
+    // length number or a zero-terminated collation key), so the parts concatenate.
+    struct Entry {
+        std::string key;
+        Record* record;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        Record* record = records_[i].get();
+        std::string key;
+        for (const int field : order) {
+            const Cell& c = record->cells[static_cast<std::size_t>(field)];
+            if (!c.set) {
+                key += kUnset;
+                continue;
+            }
+            key += kSet;
+            switch (fields_[static_cast<std::size_t>(field)].kind) {
+            case FieldKind::Integer:
+                appendBigEndian(key, static_cast<std::uint32_t>(static_cast<std::int32_t>(c.integer)) ^ 0x80000000u, 4);
+                break;
+            case FieldKind::Double: {
+                // -0 equals 0; every NaN is the same, after every number.
+                const double v = c.real == 0.0 ? 0.0 : c.real;
+                std::uint64_t bits = std::isnan(v) ? kCanonicalNaN : std::bit_cast<std::uint64_t>(v);
+                bits = (bits >> 63) != 0 ? ~bits : bits ^ (std::uint64_t{1} << 63);
+                appendBigEndian(key, bits, 8);
+                break;
+            }
+            case FieldKind::Text:
+                key += collator.sortKeyAnsi(c.text);
+                break;
+            }
+        }
+        entries.push_back(Entry{std::move(key), record, i});
+    }
+
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int c = a.key.compare(b.key);
+        if (c != 0) return c < 0;
+        return a.record->sequence < b.record->sequence;
+    });
+
+    // The records move as references; the current record stays the same record.
+    const bool onRecord = position_ < records_.size();
+    std::vector<std::unique_ptr<Record>> sorted;
+    sorted.reserve(records_.size());
+    std::size_t newPosition = records_.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (onRecord && entries[i].index == position_) newPosition = i;
+        sorted.push_back(std::move(records_[entries[i].index]));
+    }
+    records_ = std::move(sorted);
+    position_ = newPosition;
+}
+
+bool WorkTable::locate(int field, std::string_view key) {
+    if (field < 0 || static_cast<std::size_t>(field) >= fields_.size())
+        throw Error("Table " + name_ + " has no field number " + std::to_string(field));
+    if (fields_[static_cast<std::size_t>(field)].kind != FieldKind::Text)
+        throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
+                    " is not a text field");
+    if (records_.empty()) return false;
+    const std::size_t f = static_cast<std::size_t>(field);
+    auto matches = [&](const Record& r) {
+        const Cell& c = r.cells[f];
+        return c.set ? c.text == key : key.empty();
+    };
+    if (position_ < records_.size() && matches(*records_[position_])) return true;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (matches(*records_[i])) {
+            position_ = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+FieldDef integerField(const char* name) { return {name, FieldKind::Integer, 0}; }
+FieldDef doubleField(const char* name) { return {name, FieldKind::Double, 0}; }
+FieldDef textField(const char* name, int width) { return {name, FieldKind::Text, width}; }
+
+}  // namespace
+
+WorkTable makeNavxpTable() {
+    return WorkTable("navxp", {integerField("typ"), doubleField("lat"), doubleField("lon"), integerField("elev"),
+                               integerField("freq"), integerField("dist"), doubleField("flags"),
+                               textField("id", 8), textField("name", 40)});
+}
+
+WorkTable makeIlocTable() {
+    return WorkTable("iloc", {textField("id", 15), doubleField("lat"), doubleField("lon"), doubleField("hdg")});
+}
+
+WorkTable makeIgsTable() { return WorkTable("igs", {textField("id", 15), doubleField("lat"), doubleField("lon")}); }
+
+WorkTable makeIdmeTable() { return WorkTable("idme", {textField("id", 15), doubleField("lat"), doubleField("lon")}); }
+
+WorkTable makeAirMTable() {
+    return WorkTable("air_m", {textField("key", 6), textField("key1", 5), textField("data", 120), textField("av", 30)});
+}
+
+}  // namespace kolmar::data
