@@ -89,10 +89,16 @@ void copyFileWithTime(const std::string& sourceAnsi, const std::string& targetAn
     FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (out.get() < 0) throw Error("Cannot create file " + targetAnsi);
 
-    // A copy that breaks off is removed rather than left looking complete.
+    // A copy that breaks off is removed rather than left looking complete (only a regular
+    // file: a device named as the target stays).
+    struct stat createdInfo;
+    const bool regularTarget = ::fstat(out.get(), &createdInfo) == 0 && S_ISREG(createdInfo.st_mode);
+    const auto removePartialCopy = [&] {
+        if (regularTarget) ::unlink(target.c_str());
+    };
     const auto fail = [&](const char* message) {
         out.close();
-        ::unlink(target.c_str());
+        removePartialCopy();
         throw Error(message);
     };
 
@@ -107,7 +113,7 @@ void copyFileWithTime(const std::string& sourceAnsi, const std::string& targetAn
         if (!writeAll(out.get(), block, static_cast<std::size_t>(count))) fail("Stream write error");
     }
     if (!out.close()) {
-        ::unlink(target.c_str());
+        removePartialCopy();
         throw Error("Stream write error");
     }
 

@@ -1,7 +1,10 @@
 #include "platform/ini_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 
 namespace kolmar::platform {
 
@@ -36,6 +39,26 @@ std::string_view withoutQuotes(std::string_view value) {
 
 std::string cut(std::string_view value) { return std::string(value.substr(0, kMaxValueLength)); }
 
+// The whole file, or nothing when it cannot be read (missing, a folder, no permission).
+std::optional<std::string> readWholeFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char block[8192];
+    for (;;) {
+        ssize_t count = ::read(fd, block, sizeof block);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        text.append(block, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return text;
+}
+
 }  // namespace
 
 std::string readIniString(const std::string& nativePath, std::string_view section, std::string_view key,
@@ -44,10 +67,9 @@ std::string readIniString(const std::string& nativePath, std::string_view sectio
     std::string fallback = cut(defaultValue);
     while (!fallback.empty() && isBlank(fallback.back())) fallback.pop_back();
 
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return fallback;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return fallback;
+    std::optional<std::string> file = readWholeFile(nativePath);
+    if (!file) return fallback;
+    std::string& text = *file;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a UTF-8 byte-order mark
 
     const std::string_view wantedSection = trimBlanks(section);

@@ -1,0 +1,105 @@
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace kolmar::platform {
+namespace {
+
+TEST(CodePageForLocale, ChoosesAsWindowsAndWineDo) {
+    const struct {
+        const char* locale;
+        int codePage;
+    } cases[] = {
+        {"cs_CZ.UTF-8", 1250}, {"cs_CZ", 1250},       {"cs", 1250},          {"pl_PL.UTF-8", 1250},
+        {"hu_HU", 1250},       {"sk_SK.utf8", 1250},  {"sl_SI", 1250},       {"hr_HR", 1250},
+        {"ro_RO", 1250},       {"ru_RU.UTF-8", 1251}, {"uk_UA", 1251},       {"be_BY", 1251},
+        {"bg_BG", 1251},       {"sr_RS", 1251},       {"sr_RS@latin", 1250}, {"sr@latin", 1250},
+        {"mk_MK", 1251},       {"kk_KZ", 1251},       {"ky_KG", 1251},       {"tg_TJ", 1251},
+        {"mn_MN", 1251},       {"en_US.UTF-8", 1252}, {"de_DE@euro", 1252},  {"fr_FR", 1252},
+        {"C", 1252},           {"POSIX", 1252},       {"C.UTF-8", 1252},     {"", 1252},
+        {"el_GR", 1253},       {"tr_TR", 1254},       {"he_IL", 1255},       {"ar_EG", 1256},
+        {"et_EE", 1257},       {"lv_LV", 1257},       {"lt_LT", 1257},       {"vi_VN", 1258},
+        {"CS_cz", 1250},
+    };
+    for (const auto& c : cases) EXPECT_EQ(codePageForLocale(c.locale), c.codePage) << c.locale;
+}
+
+TEST(CodePageConversion, RoundTripsAndMarksMissingCharacters) {
+    const struct {
+        int codePage;
+        const char* utf8;
+        const char* ansi;
+    } cases[] = {
+        {1250, "Přenos Čáp ěšůŠ", "P\xf8" "enos \xc8\xe1p \xec\x9a\xf9\x8a"},
+        {1252, "Přenos Čáp", "P?enos ?\xe1p"},
+        {1252, "Café €", "Caf\xe9 \x80"},
+        {1250, "Café €", "Caf\xe9 \x80"},
+        {1251, "Жук", "\xc6\xf3\xea"},
+        {1250, "中", "?"},
+        {1252, "a中b😀c", "a?b?c"},
+        {1253, "Ωμέγα", "\xd9\xec\xdd\xe3\xe1"},
+        {1250, "plain ASCII\r\n", "plain ASCII\r\n"},
+        {1250, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8ToCodePage(c.utf8, c.codePage), c.ansi) << c.codePage << " " << c.utf8;
+        std::string ansi = c.ansi;
+        if (ansi.find('?') == std::string::npos) {
+            EXPECT_EQ(codePageToUtf8(ansi, c.codePage), c.utf8) << c.codePage << " " << c.utf8;
+        }
+    }
+}
+
+TEST(CodePageConversion, MalformedUtf8GivesOneMarkPerByte) {
+    const struct {
+        std::string utf8;
+        std::string ansi;
+    } cases[] = {
+        {"a\xff" "b", "a?b"},
+        {"\xc4", "?"},                      // cut-off sequence at the end
+        {"\xe2\x82" "A", "??A"},            // cut-off sequence inside
+        {"\xc0\xaf", "??"},                 // overlong "/"
+        {"\xed\xa0\x80", "???"},            // encoded surrogate
+        {"\xf4\x90\x80\x80", "????"},       // above U+10FFFF
+        {"\x80\xbf", "??"},                 // lone continuation bytes
+        {"\xc3\xa1\xff\xc3\xa1", "\xe1?\xe1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8ToCodePage(c.utf8, 1250), c.ansi);
+}
+
+TEST(CodePageConversion, EveryByteOfTheSingleByteCodePagesConverts) {
+    for (int codePage : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+        std::string all;
+        for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+        std::string utf8 = codePageToUtf8(all, codePage);
+        std::string back = utf8ToCodePage(utf8, codePage);
+        ASSERT_EQ(back.size(), all.size()) << codePage;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (back[i] != '?') {
+                EXPECT_EQ(back[i], all[i]) << codePage << " byte " << i + 1;
+            }
+    }
+}
+
+TEST(CodePageConversion, AnsiFollowsTheOverride) {
+    overrideAnsiCodePage(1250);
+    EXPECT_EQ(utf8ToAnsi("Čáp"), "\xc8\xe1p");
+    EXPECT_EQ(ansiToUtf8("\xc8\xe1p"), "Čáp");
+    overrideAnsiCodePage(1251);
+    EXPECT_EQ(utf8ToAnsi("Čáp"), "??p");
+    EXPECT_EQ(ansiToUtf8("\xc8"), "И");
+    overrideAnsiCodePage(0);
+    EXPECT_EQ(ansiCodePage(), ansiCodePage());
+    EXPECT_EQ(utf8ToAnsi("plain"), "plain");
+}
+
+TEST(CodePageConversion, ProgramTextsAreWindows1250) {
+    EXPECT_EQ(programTextToUtf8("P\xf8" "enos Airways"), "Přenos Airways");
+    EXPECT_EQ(programTextToUtf8("Zadej cestu na datab\xe1zi Wilco"), "Zadej cestu na databázi Wilco");
+}
+
+}  // namespace
+}  // namespace kolmar::platform

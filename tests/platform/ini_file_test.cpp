@@ -1,0 +1,75 @@
+#include "platform/ini_file.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace kolmar::platform {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+struct IniCase {
+    const char* name;
+    const char* file;
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+TEST(ReadIniString, FollowsTheProfileRules) {
+    const IniCase cases[] = {
+        {"plain", "[Main]\nCestaND=c:\\fs9\\\n", "Main", "CestaND", "c:\\fs9\\"},
+        {"section case", "[mAIN]\nCestaND=x\n", "Main", "CestaND", "x"},
+        {"key case", "[Main]\ncestand=x\n", "Main", "CestaND", "x"},
+        {"blanks around key and value", "[Main]\n \t CestaND \t= \t c:\\x plane \t\n", "Main", "CestaND",
+         "c:\\x plane"},
+        {"blanks inside the brackets", "[ Main ]\nCestaND=x\n", "Main", "CestaND", "x"},
+        {"CR LF line ends", "[Main]\r\nCestaXP=c:\\xp\r\nCestaND=c:\\nd\r\n", "Main", "CestaXP", "c:\\xp"},
+        {"no final line end", "[Main]\nCestaND=last", "Main", "CestaND", "last"},
+        {"missing section", "[Other]\nCestaND=x\n", "Main", "CestaND", "default"},
+        {"missing key", "[Main]\nCestaXP=x\n", "Main", "CestaND", "default"},
+        {"key of another section", "[Main]\nA=1\n[Other]\nCestaND=x\n", "Main", "CestaND", "default"},
+        {"key before any section", "CestaND=x\n[Main]\n", "Main", "CestaND", "default"},
+        {"first key counts", "[Main]\nCestaND=first\nCestaND=second\n", "Main", "CestaND", "first"},
+        {"first section counts", "[Main]\nA=1\n[Main]\nCestaND=x\n", "Main", "CestaND", "default"},
+        {"first section value wins", "[Main]\nCestaND=a\n[main]\nCestaND=b\n", "Main", "CestaND", "a"},
+        {"empty value", "[Main]\nCestaND=\n", "Main", "CestaND", ""},
+        {"equals sign in value", "[Main]\nCestaND=a=b\n", "Main", "CestaND", "a=b"},
+        {"quoted value", "[Main]\nCestaND=\" c:\\x \"\n", "Main", "CestaND", " c:\\x "},
+        {"single quote alone kept", "[Main]\nCestaND='x\n", "Main", "CestaND", "'x"},
+        {"line without equals sign", "[Main]\nCestaND\nCestaND=x\n", "Main", "CestaND", "x"},
+        {"bytes unchanged", "[Main]\nCestaND=c:\\hry\\\xe8\xe1p\n", "Main", "CestaND", "c:\\hry\\\xe8\xe1p"},
+        {"byte-order mark", "\xEF\xBB\xBF[Main]\nCestaND=x\n", "Main", "CestaND", "x"},
+    };
+    TempDir dir;
+    for (const IniCase& c : cases) {
+        writeFile(dir / "kolmar.ini", c.file);
+        EXPECT_EQ(readIniString((dir / "kolmar.ini").string(), c.section, c.key, "default"), c.expected)
+            << c.name;
+    }
+}
+
+TEST(ReadIniString, CutsValuesAt2047Characters) {
+    TempDir dir;
+    for (std::size_t length : {2046u, 2047u, 2048u, 5000u}) {
+        std::string value(length, 'v');
+        value.back() = 'e';
+        writeFile(dir / "long.ini", "[Main]\r\nCestaND=" + value + "  \r\n");
+        std::string read = readIniString((dir / "long.ini").string(), "Main", "CestaND", "");
+        EXPECT_EQ(read, value.substr(0, 2047)) << length;
+    }
+}
+
+TEST(ReadIniString, MissingFileGivesTheDefault) {
+    TempDir dir;
+    EXPECT_EQ(readIniString((dir / "none.ini").string(), "Main", "CestaXP", "c:\\x-plane"), "c:\\x-plane");
+    // A folder in place of the file reads as no file.
+    EXPECT_EQ(readIniString(dir.path().string(), "Main", "CestaXP", "c:\\x-plane"), "c:\\x-plane");
+    // Trailing blanks of a default are dropped, as the profile functions do.
+    EXPECT_EQ(readIniString((dir / "none.ini").string(), "Main", "CestaXP", "x  "), "x");
+}
+
+}  // namespace
+}  // namespace kolmar::platform

@@ -1,0 +1,151 @@
+#include "platform/paths.h"
+
+#include "platform/code_page.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace kolmar::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An X-Plane installation as it ships: capitalised folder names.
+void makeXPlaneTree(const fs::path& root) {
+    fs::create_directories(root / "X-Plane" / "Resources" / "Default Data");
+    test::writeFile(root / "X-Plane" / "Resources" / "Default Data" / "earth_nav.dat", "I\r\n");
+}
+
+TEST(PathSeparator, IsTheSlash) { EXPECT_EQ(pathSeparator(), '/'); }
+
+TEST(ResolvePath, MatchesComponentsIgnoringCase) {
+    TempDir dir;
+    makeXPlaneTree(dir.path());
+    fs::create_directories(dir / "both" / "data");
+    fs::create_directories(dir / "both" / "Data");
+    fs::create_directories(dir / "both" / "DaTa");
+    const std::string root = dir.path().string();
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {root + "/x-plane/resources/default data/", root + "/X-Plane/Resources/Default Data/"},
+        {root + "/x-plane/resources/default data", root + "/X-Plane/Resources/Default Data"},
+        {root + "\\x-plane\\resources\\default data\\", root + "/X-Plane/Resources/Default Data/"},
+        {root + "/X-PLANE/RESOURCES/DEFAULT DATA/EARTH_NAV.DAT",
+         root + "/X-Plane/Resources/Default Data/earth_nav.dat"},
+        {root + "/X-Plane/Resources/Default Data/", root + "/X-Plane/Resources/Default Data/"},
+        // Components that exist in no spelling stay as written, and so does all that follows.
+        {root + "/x-plane/missing/default data/", root + "/X-Plane/missing/default data/"},
+        {root + "/x-plane/resources/default data/nd.mdb", root + "/X-Plane/Resources/Default Data/nd.mdb"},
+        // Of several spellings the exact one wins, else the first in byte order.
+        {root + "/both/data/", root + "/both/data/"},
+        {root + "/both/DaTa", root + "/both/DaTa"},
+        {root + "/both/DATA", root + "/both/DaTa"},
+        {root + "//x-plane//", root + "//X-Plane//"},
+        {root + "/x-plane/./resources/../resources/", root + "/X-Plane/./Resources/../Resources/"},
+        {"/", "/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolvePath(c.text), c.expected) << c.text;
+}
+
+TEST(ResolvePath, MatchesAccentedNamesInTheAnsiCodePage) {
+    overrideAnsiCodePage(1250);
+    TempDir dir;
+    fs::create_directories(dir.path() / "Hry" / "\xc4\x8c\xc3\xa1p");  // "Čáp" on disk (UTF-8)
+    const std::string root = dir.path().string();
+    EXPECT_EQ(resolvePath(root + "\\hry\\\xe8\xe1p\\"), root + "/Hry/\xc8\xe1p/");  // "čáp" -> "Čáp"
+    EXPECT_TRUE(folderExists(root + "/Hry/\xc8\xe1p"));
+    EXPECT_EQ(nativePath(root + "/\xc8\xe1p"), root + "/\xc4\x8c\xc3\xa1p");
+    overrideAnsiCodePage(0);
+}
+
+TEST(ResolvePath, DriveLetterNamesTheWinePrefixDrive) {
+    TempDir dir;
+    fs::create_directories(dir / "drive_c");
+    makeXPlaneTree(dir / "drive_c");
+    fs::create_directories(dir / "prefix" / "dosdevices");
+    fs::create_directory_symlink(dir / "drive_c", dir / "prefix" / "dosdevices" / "c:");
+    const std::string device = (dir / "prefix" / "dosdevices" / "c:").string();
+    {
+        ScopedVariable prefix("WINEPREFIX", (dir / "prefix").string());
+        EXPECT_EQ(resolvePath("c:\\x-plane\\resources\\default data\\"), device + "/X-Plane/Resources/Default Data/");
+        EXPECT_EQ(resolvePath("C:\\X-Plane"), device + "/X-Plane");
+        EXPECT_EQ(resolvePath("C:/x-plane/"), device + "/X-Plane/");
+        EXPECT_TRUE(fileExists(resolvePath("c:\\x-plane\\resources\\default data\\earth_nav.dat")));
+    }
+    {
+        // Without WINEPREFIX the prefix is ~/.wine.
+        fs::create_directories(dir / "home" / ".wine" / "dosdevices");
+        fs::create_directory_symlink(dir / "drive_c", dir / "home" / ".wine" / "dosdevices" / "d:");
+        ScopedVariable prefix("WINEPREFIX", std::nullopt);
+        ScopedVariable home("HOME", (dir / "home").string());
+        EXPECT_EQ(resolvePath("D:\\x-plane\\"), (dir / "home").string() + "/.wine/dosdevices/d:/X-Plane/");
+    }
+}
+
+TEST(ResolvePath, RelativeTextsStayRelative) {
+    TempDir dir;
+    makeXPlaneTree(dir.path());
+    const fs::path saved = fs::current_path();
+    setCurrentDirectory(dir.path().string());
+    EXPECT_EQ(fs::current_path(), dir.path());
+    EXPECT_EQ(resolvePath("x-plane\\resources\\"), "X-Plane/Resources/");
+    EXPECT_EQ(resolvePath("missing/x-plane"), "missing/x-plane");
+    fs::current_path(saved);
+}
+
+TEST(SetCurrentDirectory, IgnoresFailures) {
+    const fs::path saved = fs::current_path();
+    setCurrentDirectory("/no/such/folder/at/all");
+    EXPECT_EQ(fs::current_path(), saved);
+}
+
+TEST(FileAndFolderExists, TellFilesFromFolders) {
+    TempDir dir;
+    makeXPlaneTree(dir.path());
+    const std::string data = (dir / "X-Plane" / "Resources" / "Default Data").string();
+    EXPECT_TRUE(folderExists(data));
+    EXPECT_TRUE(folderExists(data + "/"));
+    EXPECT_FALSE(fileExists(data));
+    EXPECT_TRUE(fileExists(data + "/earth_nav.dat"));
+    EXPECT_FALSE(folderExists(data + "/earth_nav.dat"));
+    EXPECT_FALSE(fileExists(data + "/EARTH_NAV.DAT"));  // existence checks are exact
+    EXPECT_FALSE(fileExists(data + "/nd.mdb"));
+    EXPECT_FALSE(folderExists(data + "/missing"));
+}
+
+TEST(ExecutableDir, IsTheFolderOfTheRunningProgram) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string folder = executableDir();
+    EXPECT_EQ(folder, fs::path(exe).parent_path().string());
+    EXPECT_NE(folder.back(), '/');
+    EXPECT_TRUE(folderExists(folder));
+}
+
+}  // namespace
+}  // namespace kolmar::platform
