@@ -92,8 +92,47 @@ TEST(CodePageConversion, AnsiFollowsTheOverride) {
     EXPECT_EQ(utf8ToAnsi("Čáp"), "??p");
     EXPECT_EQ(ansiToUtf8("\xc8"), "И");
     overrideAnsiCodePage(0);
-    EXPECT_EQ(ansiCodePage(), ansiCodePage());
     EXPECT_EQ(utf8ToAnsi("plain"), "plain");
+}
+
+void setOrUnset(const char* name, const char* value) {
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+}
+
+TEST(AnsiCodePage, ComesFromLcAllThenLcCtypeThenLang) {
+    // The code page is decided once per process, so each case runs in a fresh one (the
+    // "threadsafe" style starts the test program anew, with the environment set here).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* all;
+        const char* ctype;
+        const char* lang;
+        int expected;
+    } cases[] = {
+        {"ru_RU.UTF-8", "el_GR", "cs_CZ", 1251},
+        {nullptr, "el_GR.UTF-8", "cs_CZ", 1253},
+        {"", "", "cs_CZ.UTF-8", 1250},
+        {nullptr, nullptr, "tr_TR", 1254},
+        {nullptr, nullptr, nullptr, 1252},
+        {"C", nullptr, "cs_CZ", 1252},
+    };
+    std::string saved[3];
+    bool had[3];
+    const char* names[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        if (value) saved[i] = value;
+    }
+    for (const auto& c : cases) {
+        setOrUnset("LC_ALL", c.all);
+        setOrUnset("LC_CTYPE", c.ctype);
+        setOrUnset("LANG", c.lang);
+        EXPECT_EXIT(std::exit(ansiCodePage() == c.expected ? 0 : 1), ::testing::ExitedWithCode(0), "")
+            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    for (int i = 0; i < 3; ++i) setOrUnset(names[i], had[i] ? saved[i].c_str() : nullptr);
 }
 
 TEST(CodePageConversion, ProgramTextsAreWindows1250) {

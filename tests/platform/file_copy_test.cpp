@@ -128,6 +128,7 @@ TEST(CopyFileWithTime, ReadOnlyCopyCannotBeCreated) {
 }
 
 TEST(CopyFileWithTime, WriteErrorOnAFullDevice) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDir dir;
     writeFile(dir / "earth_nav.dat", randomBytes(10000));
     std::string message;
