@@ -1,0 +1,174 @@
+// kolmar-cli end to end on the region fixture (../shared/fixtures/region: nd.mdb written by an
+// independent Jet library with its tables as TSV beside it, earth_nav.dat a real X-Plane
+// extract). The expected lines were worked out by hand from the TSV tables.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using kolmar::test::readCrlfLines;
+using kolmar::test::readFile;
+using kolmar::test::regionFixture;
+using kolmar::test::TempDir;
+using kolmar::test::writeFile;
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+Result runCli(const std::string& arguments, const std::string& stdinText = "") {
+    TempDir scratch;
+    writeFile(scratch / "stdin", stdinText);
+    std::string command = std::string(KOLMAR_CLI_PATH) + " " + arguments + " < '" + (scratch / "stdin").string() +
+                          "' > '" + (scratch / "out").string() + "' 2>&1";
+    int status = std::system(command.c_str());
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = readFile(scratch / "out");
+    return result;
+}
+
+// A home folder with kolmar.ini naming a Flight Simulator root and an X-Plane root, as the
+// program expects them.
+struct Installation {
+    TempDir root;
+    fs::path home = root / "home";
+    fs::path ndFolder = root / "FS9" / "feelthere" / "nd";
+    fs::path xpFolder = root / "X-Plane" / "Resources" / "default data";
+
+    Installation() {
+        fs::create_directories(home);
+        fs::create_directories(ndFolder);
+        fs::create_directories(xpFolder);
+        fs::copy_file(regionFixture() / "nd.mdb", ndFolder / "nd.mdb");
+        fs::permissions(ndFolder / "nd.mdb", fs::perms::owner_read | fs::perms::owner_write);
+        fs::copy_file(regionFixture() / "earth_nav.dat", xpFolder / "earth_nav.dat");
+        writeFile(home / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() + "\\\r\nCestaXP=" +
+                                           (root / "x-plane").string() + "\r\n");
+    }
+    std::string homeArgument() const { return "--home '" + home.string() + "'"; }
+};
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(CliTest, ConvertsTheRegionFixture) {
+    Installation setup;
+    const std::string originalNavaids = readFile(setup.xpFolder / "earth_nav.dat");
+    Result result = runCli(setup.homeArgument() + " --list -q");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("earth_awy.dat: "), std::string::npos) << result.output;
+    EXPECT_EQ(readFile(setup.home / "earth_nav.ori"), originalNavaids);
+
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
+        std::string bytes = readFile(setup.xpFolder / name);
+        // Every line ends with CR LF, and nothing follows the terminator.
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(bytes.substr(bytes.size() - 4), "99\r\n") << name;
+        std::size_t bareLf = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ++bareLf;
+        EXPECT_EQ(bareLf, 0u) << name;
+    }
+
+    auto fixes = readCrlfLines(setup.xpFolder / "earth_fix.dat");
+    ASSERT_GE(fixes.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(fixes.begin(), fixes.begin() + 4),
+              (std::vector<std::string>{"I", "", "600 Version - 2013.10", ""}));
+    EXPECT_EQ(fixes.size(), 1217u + 5u);  // every waypoint, header and terminator
+    EXPECT_TRUE(contains(fixes, " 50.993775  012.521039 ABU"));
+
+    auto airways = readCrlfLines(setup.xpFolder / "earth_awy.dat");
+    EXPECT_EQ(airways[2], "640 Version - 2013.10");
+    // Two low and two high legs between ABLOM and LEDRI: one low and one high segment.
+    EXPECT_TRUE(contains(airways, "ABLOM  48.067500  017.087778 LEDRI  48.090833  017.182778 1 055 240 L725-M985"));
+    EXPECT_TRUE(contains(airways, "ABLOM  48.067500  017.087778 LEDRI  48.090833  017.182778 2 240 460 UL725-UM985"));
+
+    auto navaids = readCrlfLines(setup.xpFolder / "earth_nav.dat");
+    EXPECT_EQ(navaids[2], "810 Version - 2013.10");
+    const std::vector<std::string> expected = {
+        // NDB ABU: 330 kHz, range 75 for every NDB.
+        "2  50.99377500  012.52103900    581   330  75    0.0 ABU  ALTENBURG NDB",
+        // VOR-DME BNO on 113.90 MHz with usage B, and its DME.
+        "3  49.15006400  016.69258100    800 11390 195    0.0 BNO  BRNO VOR-DME",
+        "12  49.15006400  016.69258100    800 11390 195       0.000 BNO  BRNO VOR-DME DME",
+        // Localizer of EDAC 22 at the position and bearing of the existing file.
+        "4  50.97324400  012.49517800    625 10870  27     219.964 IALW EDAC 22 ILS-cat-I",
+        // Its glideslope at the existing position; flags: database heading + 1000 x 330.
+        "6  50.98665300  012.51036900    625 10870  20  330220.014 IALW EDAC 22 GS",
+        // EDQM 09 has no localizer in the existing file: the database's position and heading.
+        "5  50.28918400  011.86547100   1897 11070  27      86.838 IHOE EDQM 09 LOC",
+        // Its DME at the existing file's position.
+        "12  50.28979200  011.85523100   1897 11070  18       0.000 IHOE EDQM 09 DME-ILS",
+        // A marker taken over from the existing file, its name's blanks collapsed.
+        "7  51.03976100  012.58067500    606     0   0     220.613 ---- EDAC 22 OM",
+    };
+    for (const std::string& line : expected) EXPECT_TRUE(contains(navaids, line)) << line;
+}
+
+TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
+    Installation setup;
+    writeFile(setup.home / "kolmar.ini", "[Main]\r\nCestaND=/nonexistent\r\nCestaXP=/nonexistent\r\n");
+    Result missing = runCli(setup.homeArgument());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("earth_nav.dat"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("/nonexistent/resources/default data/"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("--xp"), std::string::npos) << missing.output;
+
+    // The X-Plane root is not the folder that holds the file.
+    Result root = runCli(setup.homeArgument() + " --xp '" + (setup.root / "X-Plane").string() + "'");
+    EXPECT_EQ(root.status, 2) << root.output;
+
+    Result noDatabase = runCli(setup.homeArgument() + " --xp '" + setup.xpFolder.string() + "'");
+    EXPECT_EQ(noDatabase.status, 2);
+    EXPECT_NE(noDatabase.output.find("nd.mdb"), std::string::npos) << noDatabase.output;
+
+    Result both = runCli(setup.homeArgument() + " -q --xp '" + setup.xpFolder.string() + "' --nd '" +
+                         setup.ndFolder.string() + "'");
+    EXPECT_EQ(both.status, 0) << both.output;
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+}
+
+TEST(CliTest, LoginFromOptionsAndPasswordFile) {
+    Installation setup;
+    writeFile(setup.root / "password", "secret\n");
+    Result refused = runCli(setup.homeArgument() + " -q --user Admin --password-file '" +
+                            (setup.root / "password").string() + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("Not a valid account name or password."), std::string::npos) << refused.output;
+    EXPECT_FALSE(fs::exists(setup.home / "earth_nav.ori"));
+
+    Result onCommandLine = runCli(setup.homeArgument() + " --password secret");
+    EXPECT_NE(onCommandLine.status, 0);
+    EXPECT_EQ(onCommandLine.output.find("secret"), std::string::npos) << onCommandLine.output;
+
+    writeFile(setup.root / "empty", "");
+    Result accepted = runCli(setup.homeArgument() + " -q --user admin --password-file '" +
+                             (setup.root / "empty").string() + "'");
+    EXPECT_EQ(accepted.status, 0) << accepted.output;
+}
+
+TEST(CliTest, FailedRunPrintsTheErrorWithAFullStop) {
+    Installation setup;
+    writeFile(setup.ndFolder / "nd.mdb", "this is not a database");
+    Result result = runCli(setup.homeArgument() + " -q");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("nd.mdb"), std::string::npos) << result.output;
+    std::string lastLine = result.output.substr(0, result.output.find('\n'));
+    EXPECT_EQ(lastLine.back(), '.') << result.output;
+    EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), readFile(regionFixture() / "earth_nav.dat"));
+}
+
+}  // namespace
