@@ -64,7 +64,8 @@ XPlaneFile::XPlaneFile(std::string ansiPath) : path_(std::move(ansiPath)) {
         // A folder of that name, or a read-only file, cannot be replaced by writing it; the
         // rename below could still replace the file, so the check is made here.
         if (S_ISDIR(targetInfo.st_mode)) fail(EACCES);
-        if (::access(nativeTarget_.c_str(), W_OK) != 0) fail(errno);
+        // Checked for the effective user, who is the one that would write it.
+        if (::faccessat(AT_FDCWD, nativeTarget_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
         mode = targetInfo.st_mode & 07777;
     }
 

@@ -1,0 +1,189 @@
+// The database objects: their SQL texts, the calculated field freqi and the cycle name. The
+// tables are put into the engine's working store, with the columns of the region fixture.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/conversion_state.h"
+#include "data/navigation_database.h"
+#include "jet/value.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+
+namespace kolmar::data {
+namespace {
+
+using jet::ColumnType;
+using jet::Value;
+
+std::string crlfLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+TEST(NavigationDatabaseTest, StatementTextsAreExact) {
+    NavigationDatabase db;
+    const struct {
+        const char* name;
+        std::string actual;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"configq", db.configq.commandText(), {"select * from config ", "where key = 'CycleName'"}},
+        {"wpq", db.wpq.commandText(), {"select * from waypoints", "", "order by Ident"}},
+        {"airway",
+         db.airway.commandText(),
+         {"SELECT AirwayLegs.AirwayID, Airways.Ident, AirwayLegs.Level, Waypoints.Ident, Waypoints.Latitude, "
+          "Waypoints.Longtitude, Waypoints_1.Ident, Waypoints_1.Latitude, Waypoints_1.Longtitude",
+          "FROM (Waypoints INNER JOIN (Airways INNER JOIN AirwayLegs ON Airways.ID = AirwayLegs.AirwayID) ON "
+          "Waypoints.ID = AirwayLegs.Waypoint1ID) INNER JOIN Waypoints AS Waypoints_1 ON AirwayLegs.Waypoint2ID = "
+          "Waypoints_1.ID",
+          "ORDER BY Waypoints.Ident, Waypoints_1.Ident,AirwayLegs.Level;"}},
+        {"ilsq",
+         db.ilsq.commandText(),
+         {"SELECT Airports.ICAO, Airports.ID , Runways.AirportID, ",
+          "Runways.ID AS Runways_ID, Runways.Ident, Runways.TrueHeading,",
+          " ILSes.RunwayID, ILSes.Freq, ILSes.Category, ILSes.Ident, ILSes.HasDme, ",
+          "ILSes.GsAngle,ILSes.Latitude,Ilses.Longtitude,Ilses.elevation ",
+          "FROM (Airports INNER JOIN Runways ON Airports.ID = Runways.AirportID) INNER JOIN ILSes ON "
+          "Runways.ID = ILSes.RunwayID;"}},
+        {"crd", db.crd.commandText, {"drop table keys"}},
+        {"crm", db.crm.commandText, {"CREATE TABLE keys", "\t(", "\tklic char(10) PRIMARY KEY", "\t)  "}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.actual, crlfLines(c.lines)) << c.name;
+
+    EXPECT_EQ(db.Nav.tableName, "Navaids");
+    EXPECT_EQ(db.keys.tableName, "keys");
+    EXPECT_EQ(db.keys.indexFieldNames, "klic");
+    EXPECT_EQ(db.ND.name(), "ND");
+    for (const jet::Dataset* rows : std::initializer_list<const jet::Dataset*>{
+             &db.configq, &db.wpq, &db.airway, &db.Nav, &db.ilsq, &db.keys})
+        EXPECT_EQ(rows->database(), &db.ND);
+}
+
+TEST(NavigationDatabaseTest, ConnectionText) {
+    EXPECT_EQ(connectionText("/fs9/feelthere/nd/"),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/fs9/feelthere/nd/nd.mdb;Persist Security Info=False");
+}
+
+TEST(ConversionStateTest, TablesAndOriginalNavaidFile) {
+    ConversionState state;
+    state.ExeDir = "/opt/kolmar";
+    EXPECT_EQ(state.originalNavaidFile(),
+              std::string("/opt/kolmar") + platform::pathSeparator() + "earth_nav.ori");
+    EXPECT_EQ(state.navxp.name(), "navxp");
+    EXPECT_EQ(state.iloc.name(), "iloc");
+    EXPECT_EQ(state.igs.name(), "igs");
+    EXPECT_EQ(state.idme.name(), "idme");
+    EXPECT_EQ(state.air_m.name(), "air_m");
+    EXPECT_EQ(state.progress, nullptr);
+}
+
+class DatabaseRowsTest : public testing::Test {
+protected:
+    DatabaseRowsTest() { db.ND.openWorkingStore(); }
+
+    void putConfig(const std::vector<std::pair<std::string, std::string>>& rows) {
+        jet::TableData config{"config", {{"key", ColumnType::Text, 50}, {"val", ColumnType::Text, 50}}, {}};
+        for (const auto& [key, val] : rows) config.rows.push_back({key, val});
+        db.ND.putTable(config);
+    }
+
+    // Table Navaids with the columns the calculated field reads (as in tables/Navaids.tsv).
+    void putNavaids(const std::vector<std::pair<Value, Value>>& typeAndFreq) {
+        jet::TableData navaids{"Navaids",
+                               {{"ID", ColumnType::Long},
+                                {"Ident", ColumnType::Text, 4},
+                                {"Type", ColumnType::Byte},
+                                {"Freq", ColumnType::Long}},
+                               {}};
+        std::int64_t id = 0;
+        for (const auto& [type, freq] : typeAndFreq) navaids.rows.push_back({++id, std::string("N"), type, freq});
+        db.ND.putTable(navaids);
+    }
+
+    std::vector<std::int64_t> navFreqi() {
+        std::vector<std::int64_t> out;
+        for (db.Nav.first(); !db.Nav.eof(); db.Nav.next()) out.push_back(db.Nav.asInteger("freqi"));
+        return out;
+    }
+
+    NavigationDatabase db;
+};
+
+TEST_F(DatabaseRowsTest, CycleNameIsTheFirstRowsVal) {
+    EXPECT_EQ(db.cycleName(), "") << "not open";
+    putConfig({{"Other", "x"}, {"cyclename", "0913"}, {"CycleName", "1001"}});
+    db.configq.open();
+    EXPECT_EQ(db.cycleName(), "0913");
+}
+
+TEST_F(DatabaseRowsTest, CycleNameWithoutARowIsEmpty) {
+    putConfig({{"Version", "3"}});
+    db.configq.open();
+    EXPECT_EQ(db.cycleName(), "");
+}
+
+TEST_F(DatabaseRowsTest, NavFreqiByType) {
+    // Type 5 is an NDB (kHz); any other Type, an empty one too, gives 10 kHz units.
+    putNavaids({{std::int64_t{1}, std::int64_t{0x01139000}},
+                {std::int64_t{5}, std::int64_t{0x03825000}},
+                {std::int64_t{4}, std::monostate{}},
+                {std::monostate{}, std::int64_t{0x01103500}},
+                {std::int64_t{9}, std::int64_t{0x00012050}}});
+    db.Nav.open();
+    EXPECT_EQ(navFreqi(), (std::vector<std::int64_t>{11390, 382, 0, 11035, 121}));
+}
+
+TEST_F(DatabaseRowsTest, BadFrequencyFailsWhenTheRowIsFetched) {
+    putNavaids({{std::int64_t{1}, std::int64_t{0x01139000}}, {std::int64_t{1}, std::int64_t{0x0113E000}}});
+    db.Nav.open();
+    EXPECT_EQ(db.Nav.asInteger("freqi"), 11390);
+    try {
+        db.Nav.next();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "'0113E000' is not a valid floating point value");
+    }
+}
+
+TEST_F(DatabaseRowsTest, NoRowsNoDecoding) {
+    putNavaids({});
+    db.Nav.open();
+    EXPECT_TRUE(db.Nav.eof());
+    EXPECT_EQ(db.Nav.recordCount(), 0);
+}
+
+TEST_F(DatabaseRowsTest, IlsFreqiIsNeverNdb) {
+    jet::TableData airports{"Airports", {{"ID", ColumnType::Long}, {"ICAO", ColumnType::Text, 4}}, {{std::int64_t{1}, std::string("LKPR")}}};
+    jet::TableData runways{"Runways",
+                           {{"ID", ColumnType::Long},
+                            {"AirportID", ColumnType::Long},
+                            {"Ident", ColumnType::Text, 3},
+                            {"TrueHeading", ColumnType::Double}},
+                           {{std::int64_t{1}, std::int64_t{1}, std::string("24"), 243.5}}};
+    jet::TableData ilses{"ILSes",
+                         {{"ID", ColumnType::Long},
+                          {"RunwayID", ColumnType::Long},
+                          {"Freq", ColumnType::Long},
+                          {"GsAngle", ColumnType::Double},
+                          {"Latitude", ColumnType::Double},
+                          {"Longtitude", ColumnType::Double},
+                          {"Category", ColumnType::Byte},
+                          {"Ident", ColumnType::Text, 5},
+                          {"HasDme", ColumnType::Boolean},
+                          {"elevation", ColumnType::Integer}},
+                         {{std::int64_t{1}, std::int64_t{1}, std::int64_t{0x01091000}, 3.0, 50.1, 14.26,
+                           std::int64_t{5}, std::string("OKL"), std::int64_t{1}, std::int64_t{1247}}}};
+    db.ND.putTable(airports);
+    db.ND.putTable(runways);
+    db.ND.putTable(ilses);
+    db.ilsq.open();
+    ASSERT_EQ(db.ilsq.recordCount(), 1);
+    EXPECT_EQ(db.ilsq.asInteger("freqi"), 10910);
+}
+
+}  // namespace
+}  // namespace kolmar::data
