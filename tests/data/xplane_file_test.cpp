@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -145,6 +147,36 @@ TEST_F(XPlaneFileTest, AFolderOfTheTargetsNameIsNotReplaced) {
     EXPECT_EQ(errorOf([&] { XPlaneFile file((dir / "earth_fix.dat").string()); }), "File access denied");
     EXPECT_TRUE(fs::is_directory(dir / "earth_fix.dat"));
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"earth_fix.dat"});
+}
+
+// A write that fails half-way (here: the process's file size limit, standing in for a full
+// disk) removes the unfinished file and leaves the previous one.
+TEST_F(XPlaneFileTest, FailedWriteLeavesThePreviousFile) {
+    const fs::path target = dir / "earth_nav.dat";
+    writeFile(target, previous);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    std::size_t lines = 0;
+    {
+        error = errorOf([&] {
+            XPlaneFile file(target.string());
+            WriteFileHeader(file, 810, "0913");
+            for (int i = 0; i < 10000; ++i) file.writeLine(std::string(60, 'z'));
+            lines = file.linesWritten();
+            file.finish();
+        });
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    EXPECT_EQ(error.rfind("I/O error ", 0), 0u) << error;
+    EXPECT_EQ(lines, 0u) << "the error came from a line, not from finish";
+    EXPECT_EQ(readFile(target), previous);
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"earth_nav.dat"});
 }
 
 // Read-only files and folders are writable for root; these run the writer as "nobody".
