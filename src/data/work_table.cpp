@@ -135,11 +135,13 @@ std::int32_t WorkTable::asInteger(int field) const {
     switch (fields_[static_cast<std::size_t>(field)].kind) {
     case FieldKind::Integer:
         return static_cast<std::int32_t>(c.integer);
-    case FieldKind::Double:
-        if (!(std::fabs(c.real) < 2147483648.0))
+    case FieldKind::Double: {
+        const double rounded = std::nearbyint(c.real);  // halves to even
+        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
             throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
                         " does not hold an integer value");
-        return static_cast<std::int32_t>(std::nearbyint(c.real));
+        return static_cast<std::int32_t>(rounded);
+    }
     case FieldKind::Text:
         break;
     }

@@ -99,6 +99,23 @@ TEST(WorkTableFields, UnsetFieldsReadEmpty) {
     EXPECT_TRUE(t.isSet(t.fieldIndex("typ")));
 }
 
+TEST(WorkTableFields, NumbersReadAcrossKinds) {
+    WorkTable t = makeNavxpTable();
+    t.open();
+    t.append();
+    t.setInteger("elev", -12);
+    EXPECT_EQ(t.asDouble("elev"), -12.0);
+    const std::pair<double, std::int32_t> cases[] = {{2.5, 2}, {3.5, 4}, {-0.5, 0}, {243.7, 244}};
+    for (const auto& [value, expected] : cases) {
+        t.setDouble("flags", value);
+        EXPECT_EQ(t.asInteger("flags"), expected) << value;
+    }
+    t.setDouble("flags", 3e9);
+    EXPECT_THROW(t.asInteger("flags"), Error);
+    EXPECT_THROW(t.asText("typ"), Error);
+    EXPECT_THROW(t.setText("typ", "3"), Error);
+}
+
 TEST(WorkTableFields, TextsAreCutToTheirWidthKeepingBlanks) {
     WorkTable t = makeNavxpTable();
     t.open();
