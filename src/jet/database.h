@@ -53,6 +53,8 @@ public:
     void open();
     // Opens a connection without a file: every table comes from putTable (tests, tools).
     void openWorkingStore();
+    // Closes the connection; the tables of the working store are gone, the file is released.
+    void close();
     bool connected() const { return connected_; }
 
     // Puts a table into the working store, replacing a table of that name from the file.
@@ -72,6 +74,8 @@ public:
     // found absent never fails. A char(n) column is padded with blanks to n characters.
     bool containsValue(std::string_view table, std::string_view column, std::string_view ansiValue);
     void appendValue(std::string_view table, std::string_view column, std::string_view ansiValue);
+    // The value as the column stores it: padded with blanks to the width of a char(n) column.
+    std::string storedValue(std::string_view table, std::string_view column, std::string_view ansiValue) const;
 
     // libmdb's `lang_id` of the file (1033 when no file is open).
     int languageId() const { return languageId_; }
@@ -80,6 +84,8 @@ public:
     struct Impl;
 
 private:
+    void requireOpen() const;
+
     std::string name_;
     std::string connectionString_;
     LoginPrompt loginPrompt_;

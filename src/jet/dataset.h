@@ -80,8 +80,9 @@ private:
     std::function<void(Dataset&)> onCalcFields_;
     std::shared_ptr<ResultData> data_;
     std::vector<std::string> names_;
-    std::vector<std::int64_t> calculated_;
+    std::vector<Value> calculated_;  // NULL until the handler sets them
     bool active_ = false;
+    bool eof_ = true;
     std::size_t position_ = 0;
 };
 

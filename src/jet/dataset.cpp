@@ -1,0 +1,255 @@
+#include "jet/dataset.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "jet/database.h"
+#include "jet/sql_text.h"
+#include "platform/error.h"
+
+namespace kolmar::jet {
+
+namespace {
+
+const Value kNull{};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return detail::lowerCase(a) == detail::lowerCase(b);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// A double as text: 15 significant digits, no trailing zeros, an exponent written "E-6" or
+// "E20" for very small and very large magnitudes.
+std::string doubleText(double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (error != std::errc()) return "0";
+    std::string text(buffer, end);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) return text;
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = text.substr(e + 1);
+    std::string sign;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+        if (exponent[0] == '-') sign = "-";
+        exponent.erase(0, 1);
+    }
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    return mantissa + "E" + sign + exponent;
+}
+
+std::int64_t textToInteger(const std::string& text) {
+    std::string_view digits = trimBlanks(text);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        throw Error("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+double textToDouble(const std::string& text) {
+    std::string_view digits = trimBlanks(text);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        throw Error("'" + text + "' is not a valid floating point value");
+    return value;
+}
+
+}  // namespace
+
+void Dataset::addCalculatedField(const std::string& name) { calculatedNames_.push_back(name); }
+
+void Dataset::open() {
+    if (active_) return;
+    std::shared_ptr<ResultData> data = fetch();
+    data_ = data ? std::move(data) : std::make_shared<ResultData>();
+    names_ = data_->columnNames;
+    names_.insert(names_.end(), calculatedNames_.begin(), calculatedNames_.end());
+    calculated_.assign(calculatedNames_.size(), Value{});
+    position_ = 0;
+    eof_ = data_->rows.empty();
+    active_ = true;
+    if (!eof_) {
+        try {
+            calculate();
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Dataset::close() {
+    active_ = false;
+    data_.reset();
+    calculated_.clear();
+    position_ = 0;
+    eof_ = true;
+}
+
+void Dataset::first() {
+    if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
+    position_ = 0;
+    eof_ = data_->rows.empty();
+    if (!eof_) calculate();
+}
+
+void Dataset::next() {
+    if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
+    if (eof_) return;
+    if (position_ + 1 < data_->rows.size()) {
+        ++position_;
+        calculate();
+    } else {
+        eof_ = true;  // stays on the last row
+    }
+}
+
+bool Dataset::eof() const { return !active_ || eof_; }
+
+int Dataset::recordCount() const {
+    if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
+    return static_cast<int>(data_->rows.size());
+}
+
+int Dataset::fieldIndex(std::string_view name) const {
+    if (active_) {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (equalsIgnoringCase(names_[i], name)) return static_cast<int>(i);
+    }
+    throw Error("Field '" + std::string(name) + "' not found in " + describe() + ".");
+}
+
+const std::vector<std::string>& Dataset::fieldNames() const { return names_; }
+
+const Value& Dataset::value(int field) const {
+    if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
+    if (field < 0 || static_cast<std::size_t>(field) >= names_.size())
+        throw Error("Field index " + std::to_string(field) + " out of range in " + describe() + ".");
+    const std::size_t dataColumns = data_->columnNames.size();
+    if (static_cast<std::size_t>(field) >= dataColumns) return calculated_[static_cast<std::size_t>(field) - dataColumns];
+    if (data_->rows.empty()) return kNull;
+    const std::vector<Value>& row = data_->rows[position_];
+    return static_cast<std::size_t>(field) < row.size() ? row[static_cast<std::size_t>(field)] : kNull;
+}
+
+bool Dataset::isNull(int field) const { return std::holds_alternative<std::monostate>(value(field)); }
+
+std::string Dataset::asText(int field) const {
+    const Value& v = value(field);
+    if (const auto* text = std::get_if<std::string>(&v)) return *text;
+    if (const auto* integer = std::get_if<std::int64_t>(&v)) return std::to_string(*integer);
+    if (const auto* number = std::get_if<double>(&v)) return doubleText(*number);
+    return {};
+}
+
+std::int64_t Dataset::asInteger(int field) const {
+    const Value& v = value(field);
+    if (const auto* integer = std::get_if<std::int64_t>(&v)) return *integer;
+    if (const auto* number = std::get_if<double>(&v)) {
+        const double rounded = std::nearbyint(*number);  // halves to the even integer
+        if (!(rounded >= -9.2233720368547758e18 && rounded < 9.2233720368547758e18))
+            throw Error("'" + doubleText(*number) + "' is not a valid integer value");
+        return static_cast<std::int64_t>(rounded);
+    }
+    if (const auto* text = std::get_if<std::string>(&v)) return textToInteger(*text);
+    return 0;
+}
+
+double Dataset::asDouble(int field) const {
+    const Value& v = value(field);
+    if (const auto* number = std::get_if<double>(&v)) return *number;
+    if (const auto* integer = std::get_if<std::int64_t>(&v)) return static_cast<double>(*integer);
+    if (const auto* text = std::get_if<std::string>(&v)) return textToDouble(*text);
+    return 0;
+}
+
+bool Dataset::asBoolean(int field) const {
+    const Value& v = value(field);
+    if (const auto* integer = std::get_if<std::int64_t>(&v)) return *integer != 0;
+    if (const auto* number = std::get_if<double>(&v)) return *number != 0;
+    if (const auto* text = std::get_if<std::string>(&v)) {
+        const char c = text->empty() ? '\0' : (*text)[0];
+        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
+    return false;
+}
+
+void Dataset::setCalculated(int field, std::int64_t value) {
+    if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
+    const std::size_t dataColumns = data_->columnNames.size();
+    if (field < 0 || static_cast<std::size_t>(field) < dataColumns || static_cast<std::size_t>(field) >= names_.size())
+        throw Error("Field index " + std::to_string(field) + " of " + describe() + " is not a calculated field.");
+    calculated_[static_cast<std::size_t>(field) - dataColumns] = value;
+}
+
+void Dataset::appendFetchedRow(std::vector<Value> row) {
+    if (!active_) return;
+    row.resize(data_->columnNames.size());
+    data_->rows.push_back(std::move(row));
+    position_ = data_->rows.size() - 1;  // the appended row becomes the current one
+    eof_ = false;
+    calculate();
+}
+
+void Dataset::calculate() {
+    calculated_.assign(calculatedNames_.size(), Value{});
+    if (onCalcFields_) onCalcFields_(*this);
+}
+
+std::string Query::commandText() const {
+    std::string text;
+    for (const std::string& line : sql) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::shared_ptr<ResultData> Query::fetch() {
+    if (!database()) throw Error("The " + describe() + " has no database connection.");
+    return database()->select(commandText());
+}
+
+std::string Query::describe() const { return "query \"" + detail::oneLine(commandText(), 80) + "\""; }
+
+bool Table::containsValue(std::string_view column, std::string_view ansiValue) {
+    if (!database()) throw Error("The " + describe() + " has no database connection.");
+    return database()->containsValue(tableName, column, ansiValue);
+}
+
+void Table::appendValue(std::string_view column, std::string_view ansiValue) {
+    if (!database()) throw Error("The " + describe() + " has no database connection.");
+    const int field = active() ? fieldIndex(column) : -1;
+    database()->appendValue(tableName, column, ansiValue);
+    if (field < 0) return;
+    // The open table shows the new row as the database stores it.
+    std::vector<Value> row(fieldNames().size());
+    row[static_cast<std::size_t>(field)] = database()->storedValue(tableName, column, ansiValue);
+    appendFetchedRow(std::move(row));
+}
+
+std::shared_ptr<ResultData> Table::fetch() {
+    if (!database()) throw Error("The " + describe() + " has no database connection.");
+    return database()->selectTable(tableName, indexFieldNames);
+}
+
+std::string Table::describe() const { return "table " + tableName; }
+
+void Command::execute() {
+    if (!database_) throw Error("The command \"" + detail::oneLine(commandText, 80) + "\" has no database connection.");
+    database_->execute(commandText);
+}
+
+}  // namespace kolmar::jet
