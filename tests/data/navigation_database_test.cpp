@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "jet/value.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "support/test_support.h"
 
 namespace kolmar::data {
 namespace {
@@ -183,6 +186,48 @@ TEST_F(DatabaseRowsTest, IlsFreqiIsNeverNdb) {
     db.ilsq.open();
     ASSERT_EQ(db.ilsq.recordCount(), 1);
     EXPECT_EQ(db.ilsq.asInteger("freqi"), 10910);
+}
+
+}  // namespace
+}  // namespace kolmar::data
+
+namespace kolmar::data {
+namespace {
+
+// The region fixture's nd.mdb (written by an independent Jet library): the cycle name of its
+// config table, and a plausible X-Plane frequency for every navaid and ILS.
+TEST(RegionDatabaseTest, CycleNameAndFrequencies) {
+    kolmar::test::TempDir dir;
+    std::filesystem::copy_file(kolmar::test::regionFixture() / "nd.mdb", dir / "nd.mdb");
+    NavigationDatabase db;
+    db.ND.setConnectionString(connectionText(dir.folderString()));
+    db.ND.setLoginPrompt([](const std::string&) { return std::optional<jet::Login>(jet::Login{}); });
+    db.ND.open();
+    db.configq.open();
+    EXPECT_EQ(db.cycleName(), "1310");
+
+    db.Nav.open();
+    EXPECT_EQ(db.Nav.recordCount(), 106);  // the rows of tables/Navaids.tsv
+    for (db.Nav.first(); !db.Nav.eof(); db.Nav.next()) {
+        const std::int64_t freqi = db.Nav.asInteger("freqi");
+        const std::string ident = db.Nav.asText("Ident");
+        const std::int64_t type = db.Nav.asInteger("Type");
+        if (type == 5) {
+            EXPECT_TRUE(freqi >= 190 && freqi <= 1750) << ident << " " << freqi;  // kHz
+        } else {
+            EXPECT_TRUE(freqi >= 10800 && freqi <= 11795) << ident << " " << freqi;  // 10 kHz
+        }
+        if (ident == "ABU") EXPECT_EQ(freqi, 330);                 // NDB, Freq 0x03300000
+        if (ident == "BNO" && type == 5) EXPECT_EQ(freqi, 368);    // NDB, Freq 0x03680000
+        if (ident == "BNO" && type == 4) EXPECT_EQ(freqi, 11390);  // VOR-DME, Freq 0x01139000
+    }
+
+    db.ilsq.open();
+    EXPECT_EQ(db.ilsq.recordCount(), 37);  // the rows of tables/ILSes.tsv
+    for (db.ilsq.first(); !db.ilsq.eof(); db.ilsq.next()) {
+        const std::int64_t freqi = db.ilsq.asInteger("freqi");
+        EXPECT_TRUE(freqi >= 10810 && freqi <= 11195) << db.ilsq.asText("ILSes.Ident") << " " << freqi;
+    }
 }
 
 }  // namespace
