@@ -38,9 +38,10 @@ void addWaypoint(jet::TableData& table, const Point& point) {
 
 }  // namespace
 
-PassTest::PassTest() {
+PassTest::PassTest(bool workingStore) {
     state.XpPath = dir.folderString();
     state.progress = &progress;
+    if (!workingStore) return;
     state.db.ND.openWorkingStore();
     state.db.ND.putTable(jet::TableData{"config",
                                         {{"key", jet::ColumnType::Text, 50}, {"val", jet::ColumnType::Text, 50}},

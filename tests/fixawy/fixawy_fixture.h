@@ -50,7 +50,9 @@ inline constexpr const char* kCycleName = "1310";
 
 class PassTest : public ::testing::Test {
 protected:
-    PassTest();
+    // On the engine's working store, with table `config` holding the cycle name; without
+    // it (`workingStore` false) the test connects to a database file itself.
+    explicit PassTest(bool workingStore = true);
 
     // Table Waypoints with one row per point, IDs from 1 in the given order.
     void putWaypoints(const std::vector<Point>& points);

@@ -18,6 +18,8 @@ namespace {
 
 class RegionConversion : public PassTest {
 protected:
+    RegionConversion() : PassTest(false) {}
+
     // Connects to a copy of the region database (table `keys` is written into it).
     void connect() {
         std::filesystem::create_directory(dir / "nd");
