@@ -55,10 +55,10 @@ TEST_F(ReaderTest, LookupTablesKeepFileOrderAndStandOnTheLastRecord) {
     const std::string secondLoc = "4  50.50000000  014.66000000    300 10950  18      65.120 IABD ABCD 25L ILS-cat-I";
     const std::string otherGs = "6  49.00000000  015.00000000    300 10950  10  300065.000 IXYZ WXYZ 07 GS";
     read(navFile({kLoc, kGs, secondLoc, otherGs}));
-    EXPECT_EQ(positions(state.iloc),
-              (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12}, {"ABCD25L", 50.5, 14.66, 65.12}}));
     EXPECT_EQ(state.iloc.asDouble("hdg"), 65.12);
     EXPECT_EQ(state.igs.asText("id"), "WXYZ07");
+    EXPECT_EQ(positions(state.iloc),
+              (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12}, {"ABCD25L", 50.5, 14.66, 65.12}}));
 }
 
 TEST_F(ReaderTest, RowsThatAreNeverTaken) {
@@ -157,7 +157,7 @@ TEST_F(ReaderTest, WordsThatDoNotConvertGiveZero) {
                   "7  50.4  014.56  300  0  0  abc  ----  ABCD 25L OM",     // flags
                   "7  50.4  014.56  300.5  0  0  1.0  ----  ABCD 25L OM",   // elev
                   "7  50,4  014.56  300  0  0  1.0  ----  ABCD 25L OM",     // lat
-                  "8", ""}));
+                  "8 ", "8", ""}));  // "8" alone does not begin with "8 "
     EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{
                                   {7, 50.4, 14.56, 300, 0, 0, 0.0, "----", "ABCD 25L OM"},
                                   {7, 50.4, 14.56, 0, 0, 0, 1.0, "----", "ABCD 25L OM"},

@@ -104,6 +104,7 @@ void NavaidsTest::putNavaids(const std::vector<NavaidRow>& rows) {
                               std::monostate{}});
     }
     state.db.ND.putTable(table);
+    if (state.db.Nav.active()) state.db.Nav.close();
     state.db.Nav.open();
 }
 
@@ -139,6 +140,7 @@ void NavaidsTest::putIls(const std::vector<IlsRow>& rows) {
     state.db.ND.putTable(airports);
     state.db.ND.putTable(runways);
     state.db.ND.putTable(ilses);
+    if (state.db.ilsq.active()) state.db.ilsq.close();
     state.db.ilsq.open();
 }
 
