@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fixawy/fixawy_fixture.h"
+#include "platform/error.h"
 
 namespace kolmar::fixawy::test {
 namespace {
@@ -60,6 +61,14 @@ TEST_F(AirwayConversion, WorkedExample) {
     ASSERT_EQ(state.written.size(), 1u);
     EXPECT_EQ(state.written[0].path, awyPath());
     EXPECT_EQ(state.written[0].lines, 7u);
+}
+
+TEST_F(AirwayConversion, MissingFolderEndsThePass) {
+    putLegs({{"UL1", "L", AAA, BBB}});
+    prepareKeys();
+    state.XpPath = (dir / "missing").string() + "/";
+    EXPECT_THROW(convertAirways(state), kolmar::Error);
+    EXPECT_TRUE(state.written.empty());
 }
 
 struct AirwayCase {

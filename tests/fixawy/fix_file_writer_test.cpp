@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+
+#include "jet/value.h"
+#include "platform/error.h"
 
 #include "fixawy/fixawy_fixture.h"
 
@@ -76,6 +80,28 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
     ASSERT_EQ(rowOrder.size(), points.size());
     EXPECT_EQ(rowOrder.front(), 3) << "the empty ident sorts first";
     EXPECT_EQ(kolmar::test::readFile(fixPath()), xplaneFile(600, expected));
+}
+
+TEST_F(FixFileWriter, MissingFolderEndsThePass) {
+    putWaypoints({{"ABC", 1.0, 2.0}});
+    state.XpPath = (dir / "missing").string() + "/";
+    EXPECT_THROW(writeFixFile(state), kolmar::Error);
+    EXPECT_TRUE(state.written.empty());
+}
+
+TEST_F(FixFileWriter, MissingColumnIsNamed) {
+    state.db.ND.putTable(jet::TableData{"Waypoints",
+                                        {{"ID", jet::ColumnType::Long},
+                                         {"Ident", jet::ColumnType::Text, 5},
+                                         {"Latitude", jet::ColumnType::Double}},
+                                        {}});
+    try {
+        writeFixFile(state);
+        FAIL() << "no error";
+    } catch (const kolmar::Error& error) {
+        EXPECT_NE(std::string(error.what()).find("Longtitude"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(fixPath()));
 }
 
 }  // namespace
