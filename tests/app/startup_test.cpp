@@ -87,10 +87,15 @@ TEST(StartupTest, WithoutSettingsTheDefaultsNameTheWinePrefix) {
 
     EXPECT_EQ(form.state.NdPath, home.folderString() +
                                      "dosdevices/c:/program files/microsoft games/Flight Simulator 9/feelthere/nd/");
-    EXPECT_EQ(form.state.XpPath, home.folderString() + "dosdevices/c:/x-plane/resources/default data/");
+    // "c:\x-plane" is found as the drive's "X-Plane" folder, and its "Resources".
+    EXPECT_EQ(form.state.XpPath, home.folderString() + "dosdevices/c:/X-Plane/Resources/default data/");
     EXPECT_EQ(promptOf(form), Prompt::XPlane);
     EXPECT_EQ(form.controls.dirText, form.state.XpPath);
     EXPECT_EQ(form.controls.dirBrowsePrompt, "");
+    // Once the navaid file is there the database prompt follows, with the default folder.
+    setup.putNavaidFile();
+    form.dirbClick();
+    EXPECT_EQ(promptOf(form), Prompt::Database);
 }
 
 TEST(StartupTest, BothMissingAsksForXPlaneThenForTheDatabase) {

@@ -28,12 +28,14 @@ using kolmar::test::TempDir;
 using kolmar::test::writeFile;
 namespace fs = std::filesystem;
 
+// One application for the whole test program. It is never destroyed: Qt's window system
+// objects must not be torn down by the exit handlers after the tests.
 QApplication& application() {
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Runs `action` on the next modal widget that appears (the login dialog, the error box).
