@@ -27,6 +27,7 @@ constexpr unsigned kOverflowRow = 0x4000;
 constexpr unsigned kRowOffsetMask = 0x1FFF;
 constexpr std::uint32_t kCatalogDefinitionPage = 2;
 constexpr int kMaximumColumns = 255;
+constexpr std::uint32_t kMaximumIndexes = 256;
 constexpr int kMaximumOverflowHops = 8;
 
 // Little-endian reads that never leave the buffer; a read beyond its end means damage.
@@ -169,8 +170,9 @@ JetFile::JetFile(const std::string& nativePath, const std::string& displayName)
     };
     if (signatureIs("Standard ACE DB"))
         throw Error(format + ": an Access 2007 or later (ACE) database, which is not supported.");
-    if (!signatureIs("Standard Jet DB") || header.size() < 0x80)
-        throw Error(format + ": the file is not a Jet database.");
+    if (!signatureIs("Standard Jet DB")) throw Error(format + ": the file is not a Jet database.");
+    if (header.size() < 0x18)
+        damaged("it ends inside its header after " + std::to_string(size) + " bytes (the file is truncated)");
     const std::uint32_t version = u32(header, 0x14);
     if (version == 0) {
         jet3_ = true;
@@ -275,6 +277,11 @@ FileTable JetFile::describeTable(const std::string& name, std::uint32_t definiti
     readPage(definitionPage, scratch_, what);
     const int columnCount = u16(scratch_, mdb->fmt->tab_num_cols_offset);
     if (columnCount > kMaximumColumns) damaged(what + " lists " + std::to_string(columnCount) + " columns");
+    // libmdb skips the index entries to reach the columns; a Jet table has at most 32 indexes.
+    const std::uint32_t indexCount = u32(scratch_, mdb->fmt->tab_num_idxs_offset);
+    const std::uint32_t realIndexCount = u32(scratch_, mdb->fmt->tab_num_ridxs_offset);
+    if (indexCount > kMaximumIndexes || realIndexCount > kMaximumIndexes)
+        damaged(what + " lists " + std::to_string(std::max(indexCount, realIndexCount)) + " indexes");
     const std::uint32_t usageMap = u32(scratch_, mdb->fmt->tab_usage_map_offset);
     const std::uint32_t freeMap = u32(scratch_, mdb->fmt->tab_free_map_offset);
     std::size_t start = 0, end = 0;

@@ -1,0 +1,102 @@
+#include "jet/writer/page_file.h"
+
+#include "platform/error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+
+namespace kolmar::jet::writer {
+
+std::uint32_t PageFile::allocate() {
+    pages_.emplace_back();
+    pages_.back().fill(0);
+    return static_cast<std::uint32_t>(pages_.size() - 1);
+}
+
+Page& PageFile::page(std::uint32_t number) {
+    if (number >= pages_.size()) throw std::out_of_range("page " + std::to_string(number) + " was never allocated");
+    return pages_[number];
+}
+
+const Page& PageFile::page(std::uint32_t number) const {
+    if (number >= pages_.size()) throw std::out_of_range("page " + std::to_string(number) + " was never allocated");
+    return pages_[number];
+}
+
+Bytes PageFile::bytes() const {
+    Bytes out;
+    out.reserve(pages_.size() * kPageSize);
+    for (const Page& p : pages_) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void fail(const std::filesystem::path& target, const std::string& reason) {
+    throw Error("Cannot write the database \"" + target.string() + "\": " + reason);
+}
+
+std::string reasonFor(int errnoValue, const std::filesystem::path& folder) {
+    std::string reason = std::strerror(errnoValue);
+    if (errnoValue == ENOENT) {
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(folder, ignored)) reason = "the folder \"" + folder.string() + "\" does not exist";
+    }
+    return reason;
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    if (target.filename().empty()) fail(target, "the name names no file");
+
+    // A fresh temporary name beside the target (same folder, so that the rename is atomic).
+    std::random_device device;
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                              std::to_string(device() % 1000000) + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) fail(target, reasonFor(errno, folder));
+    }
+    if (fd < 0) fail(target, "no temporary file could be created beside it");
+
+    auto abandon = [&](int errnoValue) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        fail(target, reasonFor(errnoValue, folder));
+    };
+
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            abandon(errno);
+        }
+        if (n == 0) abandon(ENOSPC);
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) abandon(errno);
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        fail(target, reasonFor(error, folder));
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        fail(target, reasonFor(error, folder));
+    }
+}
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,100 @@
+#pragma once
+// The writer's model of a table: its columns in Jet's own terms, its indexes, the layout of its
+// rows, and the cell values of a row in the form they are stored.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "jet/writer/page_file.h"
+
+namespace kolmar::jet::writer {
+
+// Column type codes of table definitions.
+enum class JetType : std::uint8_t {
+    Boolean = 0x01,
+    Byte = 0x02,
+    Integer = 0x03,
+    Long = 0x04,
+    Double = 0x07,
+    DateTime = 0x08,
+    Binary = 0x09,
+    Text = 0x0A,
+    Ole = 0x0B,
+    Memo = 0x0C,
+};
+
+// Column flag bits.
+enum ColumnFlag : std::uint8_t {
+    kFixedLength = 0x01,
+    kUpdatable = 0x02,
+    kHiddenSystemColumn = 0x10,
+    kSecurityIdentifier = 0x20,
+};
+
+// Index flag bits.
+enum IndexFlag : std::uint8_t {
+    kUnique = 0x01,
+    kIgnoreNulls = 0x02,
+    kRequired = 0x08,
+    kWrittenByJet4 = 0x80,  // set on every index Access 2000 and later write
+};
+
+inline constexpr std::uint16_t kGeneralSortOrder = 0x0409;
+
+struct ColumnDef {
+    std::u16string name;
+    JetType type = JetType::Text;
+    // Bytes of the definition's length field: 2 per character for Text, the byte count for
+    // Binary, 0 for Memo and OLE; the fixed types have their size.
+    std::uint16_t length = 0;
+    bool unicodeCompression = false;  // Text and Memo
+    std::uint8_t extraFlags = 0;      // kHiddenSystemColumn, kSecurityIdentifier
+    std::uint16_t misc = 0;           // sort order of text columns (system tables: on every column)
+};
+
+struct IndexDef {
+    std::u16string name;
+    std::vector<int> columns;  // column numbers, ascending order
+    std::uint8_t flags = kWrittenByJet4;
+    bool primaryKey = false;
+    std::uint8_t cascade = 0;  // the two cascade bytes of the logical index (4 on system tables)
+};
+
+struct TableDef {
+    std::u16string name;
+    bool system = false;
+    std::vector<ColumnDef> columns;  // in column-number order
+    std::vector<IndexDef> indexes;   // in the order of their physical entries
+    // The order in which the definition lists the columns and the logical indexes (system
+    // tables list them by name); empty means in number order.
+    std::vector<int> columnListing;
+    std::vector<int> indexListing;
+};
+
+bool isFixedLength(JetType type);
+bool isLongValue(JetType type);  // Memo and OLE, stored through a long-value reference
+std::uint16_t fixedSize(JetType type);
+
+// A stored cell: NULL, an integer (Boolean, Byte, Integer, Long), a double (Double, DateTime),
+// a text (Text, Memo) or raw bytes (Binary, OLE).
+using Cell = std::variant<std::monostate, std::int64_t, double, std::u16string, Bytes>;
+
+// Where each column's value lives in a row.
+struct RowLayout {
+    struct Slot {
+        bool fixed = false;
+        std::uint16_t fixedOffset = 0;  // within the fixed area
+        std::uint16_t variableIndex = 0;
+        std::uint16_t variableBefore = 0;  // variable columns with a lower number
+    };
+    std::vector<Slot> slots;
+    std::uint16_t fixedAreaSize = 0;
+    std::uint16_t variableCount = 0;
+};
+
+RowLayout layoutOf(const TableDef& table);
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,30 @@
+#pragma once
+// Texts as Jet 4 stores them. The writer takes texts in UTF-8; the file holds UTF-16 code units
+// (little-endian). A column with Unicode compression stores a text whose characters all lie
+// between U+0001 and U+00FF as the marker FF FE followed by one byte per character, when that
+// is shorter; every other text is stored as plain UTF-16.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "jet/writer/page_file.h"
+
+namespace kolmar::jet::writer {
+
+// The UTF-16 code units of a UTF-8 text; an empty optional when the text is not valid UTF-8.
+std::optional<std::u16string> utf16FromUtf8(std::string_view utf8);
+
+// The stored form of a text value or a memo's contents.
+Bytes encodeText(const std::u16string& text, bool unicodeCompression);
+
+// Names of tables, columns and indexes in a table definition: plain UTF-16.
+Bytes encodeName(const std::u16string& name);
+
+// The index key of a text in the database's General sort order: 0x7F, one weight per character,
+// then the end marks 01 00. Letters weigh alike in both cases. Only letters and digits are
+// encoded; an empty optional tells that the text holds another character. Trailing blanks are
+// dropped first, as the database does.
+std::optional<Bytes> generalSortKey(const std::u16string& text);
+
+}  // namespace kolmar::jet::writer
