@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 
@@ -33,20 +34,13 @@ constexpr std::size_t kDataStart = 5;
 constexpr std::size_t kDataLength = 120;
 constexpr std::size_t kNamesLength = 30;
 
-// The longest line from which blank-delimited words are taken.
-constexpr std::size_t kWordLineLength = 255;
-
-std::string rightFilled(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
-}
-
 // Ident filled to 6, latitude, blank, longitude, blank. With the usual coordinate widths
 // this is 29 characters; a coordinate that rounds up to one more integer digit (9.9999999
 // becomes 010.000000) makes the block one character longer, and the block is then still
 // handled as a whole.
-std::string endpointBlock(std::string ident, double latitude, double longitude) {
-    std::string block = rightFilled(std::move(ident), kIdentWidth);
+std::string endpointBlock(std::string_view ident, double latitude, double longitude) {
+    std::string block;
+    data::appendRightFilled(block, ident, kIdentWidth);
     block += data::CoordinateText(latitude, data::Axis::Latitude, kDecimals);
     block += ' ';
     block += data::CoordinateText(longitude, data::Axis::Longitude, kDecimals);
@@ -56,29 +50,6 @@ std::string endpointBlock(std::string ident, double latitude, double longitude) 
 
 std::string_view identKey(const std::string& block) {
     return std::string_view(block).substr(0, kIdentKeyLength);
-}
-
-// Word `n` (from 1) of the line cut to 255 characters: the n-th run of characters other
-// than the blank; a tab belongs to a word; a missing word is empty.
-std::string_view blankDelimitedWord(std::string_view line, int n) {
-    line = line.substr(0, kWordLineLength);
-    std::size_t position = 0;
-    for (int word = 1;; ++word) {
-        position = line.find_first_not_of(' ', position);
-        if (position == std::string_view::npos) return {};
-        std::size_t end = line.find(' ', position);
-        if (end == std::string_view::npos) end = line.size();
-        if (word == n) return line.substr(position, end - position);
-        position = end;
-    }
-}
-
-// The text without leading and trailing blanks and control characters.
-std::string_view trimmed(std::string_view text) {
-    auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // One level (low or high) of the group in progress.
@@ -159,9 +130,9 @@ private:
             if (!inGroup || pair != group.pair) {
                 if (inGroup) closeGroup(group);
                 group.pair = pair;
-                group.first = endpointBlock(std::move(ident1), airway.asDouble(latitude1Field),
+                group.first = endpointBlock(ident1, airway.asDouble(latitude1Field),
                                             airway.asDouble(longitude1Field));
-                group.second = endpointBlock(std::move(ident2), airway.asDouble(latitude2Field),
+                group.second = endpointBlock(ident2, airway.asDouble(latitude2Field),
                                              airway.asDouble(longitude2Field));
                 group.low = PendingLevel{};
                 group.high = PendingLevel{};
@@ -217,7 +188,7 @@ private:
         air_m_.setText(keyField_, std::string_view(text).substr(0, kIdentKeyLength));
         air_m_.setText(key1Field_, identKey(to));
         air_m_.setText(dataField_, std::string_view(text).substr(kDataStart, kDataLength));
-        air_m_.setText(avField_, blankDelimitedWord(text, 10).substr(0, kNamesLength));
+        air_m_.setText(avField_, data::LineWords(text).word(10).substr(0, kNamesLength));
         air_m_.post();
     }
 
@@ -235,7 +206,7 @@ private:
             if (key != previousKey || key1 != previousKey1 || names != previousNames) {
                 line = key;
                 line += air_m_.asText(dataField_);
-                file.writeLine(trimmed(line));
+                file.writeLine(data::trimControls(line));
             }
             previousKey = key;
             previousKey1 = key1;

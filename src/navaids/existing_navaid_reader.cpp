@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/text_words.h"
 #include "navaids/navaid_words.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
@@ -26,8 +27,8 @@ struct NavLine {
         collapsed.clear();
     }
     void add(char c) {
-        if (raw.size() < kWordLineLimit) raw.push_back(c);
-        if (collapsed.size() < kWordLineLimit &&
+        if (raw.size() < data::LineWords::kLineLimit) raw.push_back(c);
+        if (collapsed.size() < data::LineWords::kLineLimit &&
             !(c == ' ' && !collapsed.empty() && collapsed.back() == ' '))
             collapsed.push_back(c);
     }
@@ -117,9 +118,9 @@ struct PositionFields {
 // A marker row (codes 7 and 8): every field from the words of the collapsed line; the name
 // is words 9 to 26 joined by single blanks.
 void takeMarker(data::WorkTable& navxp, const NavxpFields& f, const NavLine& line) {
-    const LineWords words(line.collapsed);
+    const data::LineWords words(line.collapsed);
     std::string name;
-    for (int n = 9; n <= LineWords::kMaxWords; ++n) {
+    for (int n = 9; n <= data::LineWords::kMaxWords; ++n) {
         name += words.word(n);
         name += ' ';
     }
@@ -132,19 +133,19 @@ void takeMarker(data::WorkTable& navxp, const NavxpFields& f, const NavLine& lin
     navxp.setInteger(f.dist, integerWord(words.word(6)));
     navxp.setDouble(f.flags, decimalWord(words.word(7)));
     navxp.setText(f.id, words.word(8));
-    navxp.setText(f.name, trimControls(name));
+    navxp.setText(f.name, data::trimControls(name));
     navxp.post();
 }
 
 // The runway key: the airport code (word 9) directly followed by the runway (word 10).
-std::string runwayKey(const LineWords& words) {
+std::string runwayKey(const data::LineWords& words) {
     std::string key(words.word(9));
     key += words.word(10);
     return key;
 }
 
 // A glideslope or ILS-DME position.
-void takePosition(data::WorkTable& table, const PositionFields& f, const LineWords& words) {
+void takePosition(data::WorkTable& table, const PositionFields& f, const data::LineWords& words) {
     table.append();
     table.setText(f.id, runwayKey(words));
     table.setDouble(f.lat, decimalWord(words.word(2)));
@@ -153,7 +154,7 @@ void takePosition(data::WorkTable& table, const PositionFields& f, const LineWor
 }
 
 void takeLocalizer(data::WorkTable& iloc, const PositionFields& f, int hdg,
-                   const LineWords& words) {
+                   const data::LineWords& words) {
     iloc.append();
     iloc.setText(f.id, runwayKey(words));
     iloc.setDouble(f.lat, decimalWord(words.word(2)));
@@ -191,11 +192,11 @@ void readExistingNavaids(data::ConversionState& state) {
         if (line.startsWith("7 ") || line.startsWith("8 ")) {
             takeMarker(state.navxp, navxpFields, line);
         } else if (line.startsWith("4 ")) {
-            takeLocalizer(state.iloc, ilocFields, ilocHdg, LineWords(line.raw));
+            takeLocalizer(state.iloc, ilocFields, ilocHdg, data::LineWords(line.raw));
         } else if (line.startsWith("6 ")) {
-            takePosition(state.igs, igsFields, LineWords(line.raw));
+            takePosition(state.igs, igsFields, data::LineWords(line.raw));
         } else if (line.startsWith("12")) {
-            const LineWords words(line.raw);
+            const data::LineWords words(line.raw);
             if (words.word(11) == "DME-ILS") takePosition(state.idme, idmeFields, words);
         }
         have = file.readLine(line);

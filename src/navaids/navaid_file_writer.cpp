@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 #include "navaids/pass_progress.h"
@@ -58,9 +59,7 @@ void writeNavaidFile(data::ConversionState& state) {
         line += ndbOrVor ? data::fixedPointText(navxp.asDouble(flags), 6, 1)
                          : data::fixedPointText(navxp.asDouble(flags), 11, 3);
         line += ' ';
-        const std::string& ident = navxp.asText(id);
-        line += ident;
-        if (ident.size() < 4) line.append(4 - ident.size(), ' ');
+        data::appendRightFilled(line, navxp.asText(id), 4);
         line += ' ';
         line += navxp.asText(name);
         file.writeLine(line);

@@ -13,23 +13,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-LineWords::LineWords(std::string_view line) {
-    line = line.substr(0, std::min(line.size(), kWordLineLimit));
-    std::size_t i = 0;
-    while (i < line.size() && count_ < kMaxWords) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        if (i == line.size()) break;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        words_[count_++] = line.substr(start, i - start);
-    }
-}
-
-std::string_view LineWords::word(int n) const {
-    if (n < 1 || n > count_) return {};
-    return words_[n - 1];
-}
-
 std::string collapseBlanks(std::string_view line) {
     std::string out;
     out.reserve(line.size());
@@ -97,14 +80,6 @@ double decimalWord(std::string_view word) {
         return 0.0;
     const double result = static_cast<double>(value);
     return negative ? -result : result;
-}
-
-std::string_view trimControls(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) < 33) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) < 33) --end;
-    return text.substr(begin, end - begin);
 }
 
 }  // namespace kolmar::navaids

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "navaids/navaid_file_writer.h"
-#include "navaids/navaid_words.h"
+#include "data/text_words.h"
 #include "navaids/navaids_fixture.h"
 #include "platform/error.h"
 
@@ -106,7 +106,7 @@ TEST_F(WriterTest, OrderedByRowCodeThenNameIgnoringCase) {
         at(2, "N2", "alpha NDB"),
     });
     std::vector<std::string> order;  // the idents, word 8 of each line
-    for (const std::string& line : lines) order.emplace_back(LineWords(line).word(8));
+    for (const std::string& line : lines) order.emplace_back(data::LineWords(line).word(8));
     EXPECT_EQ(order, (std::vector<std::string>{"N2", "N1", "V2", "V1", "V3", "L1", "G1", "D1"}));
 }
 

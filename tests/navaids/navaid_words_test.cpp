@@ -1,4 +1,4 @@
-// The words of a navaid-file line and their conversion to numbers.
+// The conversion of the words of a navaid-file line to numbers.
 
 #include <gtest/gtest.h>
 
@@ -10,52 +10,6 @@
 
 namespace kolmar::navaids {
 namespace {
-
-std::vector<std::string> wordsOf(std::string_view line) {
-    const LineWords words(line);
-    std::vector<std::string> result;
-    for (int n = 1; n <= words.count(); ++n) result.emplace_back(words.word(n));
-    return result;
-}
-
-TEST(LineWords, RunsOfBlanksSeparateLikeOneAndTabsArePartOfWords) {
-    struct Case {
-        std::string line;
-        std::vector<std::string> words;
-    };
-    const std::vector<Case> cases = {
-        {"4  50.1   014.2 ", {"4", "50.1", "014.2"}},
-        {"   lead", {"lead"}},
-        {"a\tb c", {"a\tb", "c"}},
-        {"", {}},
-        {"     ", {}},
-        {"x\r", {"x\r"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(wordsOf(c.line), c.words) << '"' << c.line << '"';
-}
-
-TEST(LineWords, MissingWordsAreEmpty) {
-    const LineWords words("a b");
-    EXPECT_EQ(words.word(2), "b");
-    EXPECT_EQ(words.word(3), "");
-    EXPECT_EQ(words.word(0), "");
-    EXPECT_EQ(words.word(27), "");
-}
-
-TEST(LineWords, OnlyTheFirst255CharactersCarryWords) {
-    const std::string line = std::string(250, ' ') + "abcdefgh ij";
-    const LineWords words(line);
-    EXPECT_EQ(words.count(), 1);
-    EXPECT_EQ(words.word(1), "abcde");
-}
-
-TEST(LineWords, KeepsTwentySixWords) {
-    std::string line;
-    for (int n = 1; n <= 30; ++n) line += "w" + std::to_string(n) + " ";
-    const LineWords words(line);
-    EXPECT_EQ(words.count(), 26);
-    EXPECT_EQ(words.word(26), "w26");
-}
 
 TEST(CollapseBlanks, EveryRunBecomesOneBlank) {
     EXPECT_EQ(collapseBlanks("  8   50.0 \t x  "), " 8 50.0 \t x ");
@@ -117,12 +71,6 @@ TEST(DecimalWord, ReadsToTheNearestDouble) {
     EXPECT_EQ(decimalWord("48.36240000"), 48.3624);
 }
 
-TEST(TrimControls, DropsBlanksAndControlCharactersAtBothEnds) {
-    EXPECT_EQ(trimControls("  \t\x01" "ABCD 25 MM \r\x1f "), "ABCD 25 MM");
-    EXPECT_EQ(trimControls("A\tB"), "A\tB");
-    EXPECT_EQ(trimControls(" \t "), "");
-    EXPECT_EQ(trimControls("\xE9x\xA0"), "\xE9x\xA0");  // bytes above 127 stay
-}
 
 }  // namespace
 }  // namespace kolmar::navaids

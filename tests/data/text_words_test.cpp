@@ -1,0 +1,74 @@
+// Blank-delimited words, right-filling and trimming shared by the passes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/text_words.h"
+
+namespace kolmar::data {
+namespace {
+
+std::vector<std::string> wordsOf(std::string_view line) {
+    const LineWords words(line);
+    std::vector<std::string> result;
+    for (int n = 1; n <= words.count(); ++n) result.emplace_back(words.word(n));
+    return result;
+}
+
+TEST(LineWords, RunsOfBlanksSeparateLikeOneAndTabsArePartOfWords) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases = {
+        {"4  50.1   014.2 ", {"4", "50.1", "014.2"}},
+        {"   lead", {"lead"}},
+        {"a\tb c", {"a\tb", "c"}},
+        {"", {}},
+        {"     ", {}},
+        {"x\r", {"x\r"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wordsOf(c.line), c.words) << '"' << c.line << '"';
+}
+
+TEST(LineWords, MissingWordsAreEmpty) {
+    const LineWords words("a b");
+    EXPECT_EQ(words.word(2), "b");
+    EXPECT_EQ(words.word(3), "");
+    EXPECT_EQ(words.word(0), "");
+    EXPECT_EQ(words.word(27), "");
+}
+
+TEST(LineWords, OnlyTheFirst255CharactersCarryWords) {
+    const std::string line = std::string(250, ' ') + "abcdefgh ij";
+    const LineWords words(line);
+    EXPECT_EQ(words.count(), 1);
+    EXPECT_EQ(words.word(1), "abcde");
+}
+
+TEST(LineWords, KeepsTwentySixWords) {
+    std::string line;
+    for (int n = 1; n <= 30; ++n) line += "w" + std::to_string(n) + " ";
+    const LineWords words(line);
+    EXPECT_EQ(words.count(), 26);
+    EXPECT_EQ(words.word(26), "w26");
+}
+
+TEST(TrimControls, DropsBlanksAndControlCharactersAtBothEnds) {
+    EXPECT_EQ(trimControls("  \t\x01" "ABCD 25 MM \r\x1f "), "ABCD 25 MM");
+    EXPECT_EQ(trimControls("A\tB"), "A\tB");
+    EXPECT_EQ(trimControls(" \t "), "");
+    EXPECT_EQ(trimControls("\xE9x\xA0"), "\xE9x\xA0");  // bytes above 127 stay
+}
+
+TEST(AppendRightFilled, FillsShortTextsAndLeavesLongOnes) {
+    std::string out = "x";
+    appendRightFilled(out, "AB", 4);
+    appendRightFilled(out, "ABCDE", 4);
+    EXPECT_EQ(out, "xAB  ABCDE");
+}
+
+}  // namespace
+}  // namespace kolmar::data
