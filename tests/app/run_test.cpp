@@ -192,4 +192,25 @@ TEST(RunTest, ErrorInTheFixPassKeepsTheAirwaysAndTheOldNavaidFile) {
     }
 }
 
+TEST(RunTest, MissingColumnEndsTheRunNamingItAndKeepsTheNavaidFile) {
+    RunSetup setup;
+    // The fixture's column "Usage" of table Navaids renamed "Usagx" (its only occurrence).
+    std::string database = readFile(setup.ndFolder / "nd.mdb");
+    const std::string usage("U\0s\0a\0g\0e\0", 10);
+    std::size_t at = database.find(usage);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(database.find(usage, at + 1), std::string::npos);
+    database[at + 8] = 'x';
+    kolmar::test::writeFile(setup.ndFolder / "nd.mdb", database);
+    const std::string navaids = readFile(setup.xpFolder / "earth_nav.dat");
+
+    auto form = setup.readyForm(setup.host());
+    std::string error = setup.runError(*form);
+    EXPECT_NE(error.find("Usage"), std::string::npos) << error;
+    // The airway pass before it completed; the navaid file is untouched.
+    EXPECT_EQ(kolmar::test::readCrlfLines(setup.xpFolder / "earth_awy.dat").back(), "99");
+    EXPECT_FALSE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+    EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), navaids);
+}
+
 }  // namespace
