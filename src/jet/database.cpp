@@ -72,6 +72,15 @@ struct Database::Impl {
     std::map<std::string, std::map<std::string, int>> fixedWidth;
     std::map<std::string, sqlite3_stmt*> statements;
 
+    // The prepared presence test and append of one text column, for the airway pass's one
+    // lookup per group.
+    struct KeyColumn {
+        sqlite3_stmt* contains = nullptr;
+        sqlite3_stmt* append = nullptr;
+        int width = 0;
+    };
+    std::map<std::string, KeyColumn> keyColumns;  // by "table\ncolumn" as the caller writes them
+
     ~Impl() {
         clearStatements();
         if (db) sqlite3_close_v2(db);
@@ -87,6 +96,7 @@ struct Database::Impl {
     void clearStatements() {
         for (auto& entry : statements) sqlite3_finalize(entry.second);
         statements.clear();
+        keyColumns.clear();
     }
 
     [[noreturn]] void fail(std::string_view shownSql) const {
@@ -122,6 +132,31 @@ struct Database::Impl {
         sqlite3_stmt* statement = prepare(sql, sql);
         statements.emplace(key, statement);
         return statement;
+    }
+
+    KeyColumn& keyColumn(std::string_view ansiTable, std::string_view ansiColumn) {
+        std::string key(ansiTable);
+        key += '\n';
+        key += ansiColumn;
+        auto found = keyColumns.find(key);
+        if (found != keyColumns.end()) return found->second;
+        const std::string table = platform::ansiToUtf8(ansiTable);
+        const std::string column = platform::ansiToUtf8(ansiColumn);
+        loadNamed({table});
+        KeyColumn entry;
+        entry.width = fixedWidthOf(table, column);
+        entry.contains = cached("contains\n" + lowerCase(table) + "\n" + lowerCase(column),
+                                "SELECT 1 FROM " + quoteName(table) + " WHERE " + quoteName(column) + " = ?1 LIMIT 1");
+        entry.append = cached("append\n" + lowerCase(table) + "\n" + lowerCase(column),
+                              "INSERT INTO " + quoteName(table) + " (" + quoteName(column) + ") VALUES (?1)");
+        return keyColumns.emplace(std::move(key), entry).first->second;
+    }
+
+    static std::string padded(std::string_view ansiValue, int width) {
+        std::string value(ansiValue);
+        if (width > 0 && value.size() < static_cast<std::size_t>(width))
+            value.append(static_cast<std::size_t>(width) - value.size(), ' ');
+        return value;
     }
 
     // Loads, once, each table of the file that one of the names names.
@@ -494,7 +529,8 @@ std::shared_ptr<ResultData> Database::select(std::string_view sql) {
     const std::string utf8 = platform::ansiToUtf8(sql);
     const std::vector<detail::Token> tokens = detail::tokenize(utf8);
     detail::checkSingleStatement(tokens, sql);
-    if (changesDatabase(detail::firstWord(tokens))) impl.checkWritable();
+    if (changesDatabase(detail::firstWord(tokens)))
+        throw Error("The statement \"" + detail::oneLine(sql, 200) + "\" is a command; it gives no rows.");
     impl.loadNamed(detail::namesUsed(tokens));
     const detail::SelectPlan plan = detail::planSelect(tokens);
     StatementGuard guard{impl.prepare(plan.sql, sql)};
@@ -527,25 +563,17 @@ std::shared_ptr<ResultData> Database::selectTable(std::string_view table, std::s
 }
 
 std::string Database::storedValue(std::string_view table, std::string_view column, std::string_view ansiValue) const {
-    std::string value(ansiValue);
-    if (!impl_) return value;
-    const int width = impl_->fixedWidthOf(platform::ansiToUtf8(table), platform::ansiToUtf8(column));
-    if (width > 0 && value.size() < static_cast<std::size_t>(width)) value.append(static_cast<std::size_t>(width) - value.size(), ' ');
-    return value;
+    if (!impl_) return std::string(ansiValue);
+    return Impl::padded(ansiValue, impl_->fixedWidthOf(platform::ansiToUtf8(table), platform::ansiToUtf8(column)));
 }
 
 bool Database::containsValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
     requireOpen();
     Impl& impl = *impl_;
-    const std::string tableName = platform::ansiToUtf8(table);
-    const std::string columnName = platform::ansiToUtf8(column);
-    impl.loadNamed({tableName});
-    const int width = impl.fixedWidthOf(tableName, columnName);
-    if (width > 0 && ansiValue.size() > static_cast<std::size_t>(width)) return false;  // cannot be stored
-    const std::string value = platform::ansiToUtf8(storedValue(table, column, ansiValue));
-    sqlite3_stmt* statement =
-        impl.cached("contains\n" + lowerCase(tableName) + "\n" + lowerCase(columnName),
-                    "SELECT 1 FROM " + quoteName(tableName) + " WHERE " + quoteName(columnName) + " = ?1 LIMIT 1");
+    const Impl::KeyColumn& key = impl.keyColumn(table, column);
+    if (key.width > 0 && ansiValue.size() > static_cast<std::size_t>(key.width)) return false;  // cannot be stored
+    const std::string value = platform::ansiToUtf8(Impl::padded(ansiValue, key.width));
+    sqlite3_stmt* statement = key.contains;
     sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -560,17 +588,12 @@ bool Database::containsValue(std::string_view table, std::string_view column, st
 void Database::appendValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
     requireOpen();
     Impl& impl = *impl_;
-    const std::string tableName = platform::ansiToUtf8(table);
-    const std::string columnName = platform::ansiToUtf8(column);
-    impl.loadNamed({tableName});
-    const int width = impl.fixedWidthOf(tableName, columnName);
-    if (width > 0 && ansiValue.size() > static_cast<std::size_t>(width))
+    const Impl::KeyColumn& key = impl.keyColumn(table, column);
+    if (key.width > 0 && ansiValue.size() > static_cast<std::size_t>(key.width))
         throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) + ": column " +
-                    std::string(column) + " holds at most " + std::to_string(width) + " characters.");
-    const std::string value = platform::ansiToUtf8(storedValue(table, column, ansiValue));
-    sqlite3_stmt* statement =
-        impl.cached("append\n" + lowerCase(tableName) + "\n" + lowerCase(columnName),
-                    "INSERT INTO " + quoteName(tableName) + " (" + quoteName(columnName) + ") VALUES (?1)");
+                    std::string(column) + " holds at most " + std::to_string(key.width) + " characters.");
+    const std::string value = platform::ansiToUtf8(Impl::padded(ansiValue, key.width));
+    sqlite3_stmt* statement = key.append;
     sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_CONSTRAINT) {

@@ -6,6 +6,7 @@
 #include "jet/database.h"
 #include "jet/jet_test_support.h"
 #include "jet/region_tables.h"
+#include "support/test_support.h"
 
 namespace kolmar::jet::test {
 namespace {
@@ -41,6 +42,41 @@ TEST(RegionFileFacts, SortOrderIsGeneralAndTablesAreFoundWhateverTheirCase) {
     EXPECT_EQ(database.languageId(), 1033);
     EXPECT_EQ(database.selectTable("WAYPOINTS", "")->rows.size(), 1217u);
     EXPECT_EQ(database.select("select count(*) from ilses")->rows.at(0).at(0), Value(std::int64_t{37}));
+}
+
+// A deleted row (flag 0x8000 in the page's row table) is left out; a row that moved (flag
+// 0x4000) holds the row and page number of its data, which is read in its place. The copy of
+// the fixture gets both on the first data page of Waypoints: its first row moves to the
+// place of its second, which is marked deleted as Jet marks the target of a move.
+TEST(RegionFileFacts, DeletedRowsAreLeftOutAndMovedRowsFollowed) {
+    kolmar::test::TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    std::string bytes = kolmar::test::readFile(regionDatabase());
+    constexpr std::size_t kPage = 4096;
+    std::size_t page = 0;
+    for (std::size_t p = 0; p < bytes.size() / kPage && !page; ++p) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + p * kPage);
+        if (b[0] == 1 && b[1] == 1 && (b[4] | (b[5] << 8)) == 63) page = p;  // Waypoints is defined on page 63
+    }
+    ASSERT_NE(page, 0u);
+    auto* b = reinterpret_cast<unsigned char*>(bytes.data() + page * kPage);
+    const std::size_t firstRow = (b[14] | (b[15] << 8)) & 0x1FFF;
+    b[15] |= 0x40;  // row 0 moved ...
+    b[17] |= 0x80;  // ... to row 1, marked deleted
+    b[firstRow] = 1;
+    b[firstRow + 1] = static_cast<unsigned char>(page);
+    b[firstRow + 2] = static_cast<unsigned char>(page >> 8);
+    b[firstRow + 3] = 0;
+    kolmar::test::writeFile(file, bytes);
+
+    Database database;
+    openFile(database, file);
+    const auto actual = database.selectTable("Waypoints", "");
+    const TableData expected = regionTable("Waypoints");
+    ASSERT_EQ(actual->rows.size(), expected.rows.size() - 1);
+    for (std::size_t r = 0; r < actual->rows.size(); ++r)
+        for (std::size_t c = 0; c < expected.columns.size(); ++c)
+            ASSERT_TRUE(sameValue(actual->rows[r][c], expected.rows[r + 1][c])) << "row " << r + 1;
 }
 
 }  // namespace

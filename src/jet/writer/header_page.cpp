@@ -1,0 +1,88 @@
+#include "jet/writer/header_page.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "jet/writer/data_pages.h"
+#include "jet/writer/usage_map.h"
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+constexpr std::size_t kEncodedStart = 0x18;
+constexpr std::size_t kEncodedLength = 128;
+constexpr std::uint32_t kHeaderKey = 0x6B39DAC7;
+
+// RC4 over `data`, keyed with the four little-endian bytes of `key`.
+void rc4(std::uint8_t* data, std::size_t length, std::uint32_t key) {
+    std::uint8_t keyBytes[4];
+    put32(keyBytes, key);
+    std::array<std::uint8_t, 256> state;
+    for (int i = 0; i < 256; ++i) state[i] = static_cast<std::uint8_t>(i);
+    std::uint8_t j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = static_cast<std::uint8_t>(j + state[i] + keyBytes[i % 4]);
+        std::swap(state[i], state[j]);
+    }
+    std::uint8_t x = 0, y = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+        x = static_cast<std::uint8_t>(x + 1);
+        y = static_cast<std::uint8_t>(y + state[x]);
+        std::swap(state[x], state[y]);
+        data[k] ^= state[static_cast<std::uint8_t>(state[x] + state[y])];
+    }
+}
+
+}  // namespace
+
+void writeHeaderPage(Page& page, double creationDate) {
+    page.fill(0);
+    std::uint8_t* p = page.data();
+    put32(p + 0x00, 0x00000100);
+    std::memcpy(p + 0x04, "Standard Jet DB", 16);
+    put32(p + 0x14, 1);  // Jet 4
+    // The area kept encoded.
+    static constexpr std::uint8_t kCounters[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
+                                                 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+                                                 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
+    std::memcpy(p + 0x18, kCounters, sizeof kCounters);
+    put16(p + 0x3C, 1252);  // code page
+    put32(p + 0x3E, 0);     // no database key: pages are not encrypted
+    // The database password, 40 bytes: an empty password leaves only the mask that the
+    // creation date gives, its whole days repeated.
+    for (std::size_t i = 0x42; i < 0x6A; i += 4) put32(p + i, static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate)));
+    put32(p + 0x6A, 0x000021AA);
+    put16(p + 0x6E, 0x0409);  // General sort order
+    put64(p + 0x72, std::bit_cast<std::uint64_t>(creationDate));
+    rc4(p + kEncodedStart, kEncodedLength, kHeaderKey);
+    put32(p + 0x98, 0x00000654);
+    std::memcpy(p + 0x9C, "4.0", 4);
+    p[0xE00] = 0x01;
+    for (std::size_t i = 0xE01; i < kPageSize; i += 2) p[i] = 0x01;
+}
+
+void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {
+    // A data page holding two map rows: the free pages, then an empty map.
+    page.fill(0);
+    page[0] = kDataPage;
+    page[1] = 0x01;
+    put32(page.data() + 4, kGlobalUsageMapPage);
+    std::uint32_t start = pageCount < kInlineMapPages ? 0 : ((pageCount - kInlineMapPages / 2) / 8) * 8;
+    std::vector<std::uint32_t> free;
+    for (std::uint32_t n = std::max(pageCount, start); n < start + kInlineMapPages; ++n) free.push_back(n);
+    Bytes freeMap = inlineUsageMap(start, free);
+    Bytes emptyMap = inlineUsageMap(0, {});
+    std::size_t first = kPageSize - freeMap.size();
+    std::size_t second = first - emptyMap.size();
+    std::copy(freeMap.begin(), freeMap.end(), page.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy(emptyMap.begin(), emptyMap.end(), page.begin() + static_cast<std::ptrdiff_t>(second));
+    put16(page.data() + 12, 2);
+    put16(page.data() + 14, static_cast<std::uint32_t>(first));
+    put16(page.data() + 16, static_cast<std::uint32_t>(second));
+    put16(page.data() + 2, static_cast<std::uint32_t>(second - (kDataPageHeaderSize + 4)));
+}
+
+}  // namespace kolmar::jet::writer

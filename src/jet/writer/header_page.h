@@ -1,0 +1,21 @@
+#pragma once
+// Page 0, the database definition page, and page 1, the global usage map.
+
+#include <cstdint>
+
+#include "jet/writer/page_file.h"
+
+namespace kolmar::jet::writer {
+
+// The header of an unencrypted Jet 4 database with an empty database password, the General
+// sort order and code page 1252, created at `creationDate` (days since 30 December 1899). The
+// bytes from 0x18 on are kept RC4-encoded, as Jet keeps them.
+void writeHeaderPage(Page& page, double creationDate);
+
+// Page 1: the map of the pages that are free, here every page from `pageCount` on.
+void writeGlobalUsageMap(Page& page, std::uint32_t pageCount);
+
+inline constexpr std::uint32_t kHeaderPage0 = 0;
+inline constexpr std::uint32_t kGlobalUsageMapPage = 1;
+
+}  // namespace kolmar::jet::writer

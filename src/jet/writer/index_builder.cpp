@@ -1,0 +1,155 @@
+#include "jet/writer/index_builder.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "jet/writer/text_encoding.h"
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+constexpr std::uint8_t kAscendingFlag = 0x7F;
+constexpr std::uint8_t kNullFlag = 0x00;
+constexpr std::size_t kEntryCapacity = kPageSize - kIndexEntriesStart;
+
+void appendBigEndian(Bytes& out, std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The entry bytes: the key, then the row's page and row number.
+Bytes leafEntry(const IndexEntry& entry) {
+    Bytes out = entry.key;
+    appendBigEndian(out, entry.row.page, 3);
+    out.push_back(entry.row.row);
+    return out;
+}
+
+struct LevelItem {
+    std::uint32_t page;
+    Bytes lastEntry;  // the last leaf entry below this page
+};
+
+struct PageContent {
+    std::vector<Bytes> entries;
+    std::uint32_t tail = 0;
+};
+
+void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, std::uint32_t previous,
+                    std::uint32_t next, std::uint8_t level, const PageContent& content) {
+    page.fill(0);
+    page[0] = leaf ? kIndexLeafPage : kIndexNodePage;
+    page[1] = 0x01;
+    put32(page.data() + 4, tableDefinitionPage);
+    put32(page.data() + 12, previous);
+    put32(page.data() + 16, next);
+    put32(page.data() + 20, content.tail);
+    put16(page.data() + 24, 0);  // no shared entry prefix
+    page[26] = level;
+    std::size_t offset = 0;
+    for (const Bytes& entry : content.entries) {
+        std::copy(entry.begin(), entry.end(), page.begin() + static_cast<std::ptrdiff_t>(kIndexEntriesStart + offset));
+        offset += entry.size();
+        page[kIndexMaskStart + offset / 8] |= static_cast<std::uint8_t>(1 << (offset % 8));
+    }
+    put16(page.data() + 2, static_cast<std::uint32_t>(kEntryCapacity - offset));
+}
+
+// Splits entries into pages, each as full as it gets.
+std::vector<std::vector<std::size_t>> fillPages(const std::vector<Bytes>& entries) {
+    std::vector<std::vector<std::size_t>> pages(1);
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (used + entries[i].size() > kEntryCapacity && !pages.back().empty()) {
+            pages.emplace_back();
+            used = 0;
+        }
+        pages.back().push_back(i);
+        used += entries[i].size();
+    }
+    return pages;
+}
+
+}  // namespace
+
+std::optional<Bytes> indexKey(JetType type, const Cell& cell) {
+    if (std::holds_alternative<std::monostate>(cell)) return Bytes{kNullFlag};
+    Bytes key{kAscendingFlag};
+    switch (type) {
+        case JetType::Byte:
+            key.push_back(static_cast<std::uint8_t>(std::get<std::int64_t>(cell)));
+            return key;
+        case JetType::Integer:
+            appendBigEndian(key, static_cast<std::uint16_t>(std::get<std::int64_t>(cell)) ^ 0x8000u, 2);
+            return key;
+        case JetType::Long:
+            appendBigEndian(key, static_cast<std::uint32_t>(std::get<std::int64_t>(cell)) ^ 0x80000000u, 4);
+            return key;
+        case JetType::Double:
+        case JetType::DateTime: {
+            std::uint64_t bits = std::bit_cast<std::uint64_t>(std::get<double>(cell));
+            bits = (bits & 0x8000000000000000ull) ? ~bits : bits ^ 0x8000000000000000ull;
+            appendBigEndian(key, bits, 8);
+            return key;
+        }
+        case JetType::Text:
+            return generalSortKey(std::get<std::u16string>(cell));
+        default:
+            return std::nullopt;
+    }
+}
+
+BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries) {
+    std::vector<Bytes> leafEntries;
+    leafEntries.reserve(entries.size());
+    for (const IndexEntry& entry : entries) leafEntries.push_back(leafEntry(entry));
+    std::sort(leafEntries.begin(), leafEntries.end());
+
+    BuiltIndex built;
+    // Leaves.
+    std::vector<std::vector<std::size_t>> leafPages = fillPages(leafEntries);
+    std::vector<std::uint32_t> numbers;
+    for (std::size_t i = 0; i < leafPages.size(); ++i) numbers.push_back(file.allocate());
+    std::vector<LevelItem> level;
+    for (std::size_t i = 0; i < leafPages.size(); ++i) {
+        PageContent content;
+        for (std::size_t k : leafPages[i]) content.entries.push_back(leafEntries[k]);
+        writeIndexPage(file.page(numbers[i]), true, tableDefinitionPage, i > 0 ? numbers[i - 1] : 0,
+                       i + 1 < numbers.size() ? numbers[i + 1] : 0, 0, content);
+        built.pages.push_back(numbers[i]);
+        level.push_back({numbers[i], content.entries.empty() ? Bytes{} : content.entries.back()});
+    }
+
+    // Nodes, level by level, until one page holds the rest.
+    std::uint8_t depth = 0;
+    while (level.size() > 1) {
+        ++depth;
+        // Every child but the last gets an entry; the last child is the tail of the last node.
+        std::vector<Bytes> nodeEntries;
+        for (std::size_t i = 0; i + 1 < level.size(); ++i) {
+            Bytes entry = level[i].lastEntry;
+            appendBigEndian(entry, level[i].page, 4);
+            nodeEntries.push_back(std::move(entry));
+        }
+        std::vector<std::vector<std::size_t>> nodePages = fillPages(nodeEntries);
+        numbers.clear();
+        for (std::size_t i = 0; i < nodePages.size(); ++i) numbers.push_back(file.allocate());
+        std::vector<LevelItem> parents;
+        for (std::size_t i = 0; i < nodePages.size(); ++i) {
+            PageContent content;
+            for (std::size_t k : nodePages[i]) content.entries.push_back(nodeEntries[k]);
+            bool last = i + 1 == nodePages.size();
+            if (last) content.tail = level.back().page;
+            writeIndexPage(file.page(numbers[i]), false, tableDefinitionPage, i > 0 ? numbers[i - 1] : 0,
+                           last ? 0 : numbers[i + 1], depth, content);
+            built.pages.push_back(numbers[i]);
+            Bytes lastBelow = last ? level.back().lastEntry : level[nodePages[i].back()].lastEntry;
+            parents.push_back({numbers[i], std::move(lastBelow)});
+        }
+        level = std::move(parents);
+    }
+    built.root = level.front().page;
+    return built;
+}
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,41 @@
+#pragma once
+// Index pages: a B-tree whose leaves (type 0x04) hold one entry per row, the row's key followed
+// by the row's page (3 bytes, most significant first) and row number; node pages (type 0x03)
+// hold for each child the child's last entry followed by the child's page number (4 bytes,
+// most significant first). Pages of one level are chained both ways. As Access keeps them, the
+// last child of the rightmost node of a level is named by the node's tail field instead of an
+// entry. A bit mask after the header marks where each entry ends.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jet/writer/page_file.h"
+#include "jet/writer/table_model.h"
+
+namespace kolmar::jet::writer {
+
+struct IndexEntry {
+    Bytes key;
+    RowPointer row;
+};
+
+// The key of a cell for an index column; an empty optional when the value cannot be indexed
+// (a text with characters the General sort weights are not known for, a type that is not
+// indexable). NULL keys sort first.
+std::optional<Bytes> indexKey(JetType type, const Cell& cell);
+
+struct BuiltIndex {
+    std::uint32_t root = 0;
+    std::vector<std::uint32_t> pages;
+};
+
+// Sorts the entries and writes the index pages for the table whose definition is on page
+// `tableDefinitionPage`. An index without entries is one empty leaf.
+BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries);
+
+inline constexpr std::size_t kIndexEntriesStart = 0x1E0;
+inline constexpr std::size_t kIndexMaskStart = 0x1B;
+
+}  // namespace kolmar::jet::writer

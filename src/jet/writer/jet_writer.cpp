@@ -1,0 +1,245 @@
+#include "jet/writer/jet_writer.h"
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "jet/writer/header_page.h"
+#include "jet/writer/index_builder.h"
+#include "jet/writer/system_catalog.h"
+#include "jet/writer/table_builder.h"
+#include "jet/writer/text_encoding.h"
+#include "platform/error.h"
+
+namespace kolmar::jet::writer {
+
+struct DatabaseWriter::PreparedTable {
+    TableDef definition;
+    std::vector<std::vector<Cell>> rows;
+};
+
+double oleDate(std::time_t time) { return static_cast<double>(time) / 86400.0 + 25569.0; }
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 64;
+
+char16_t folded(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+std::u16string foldedName(const std::u16string& name) {
+    std::u16string out = name;
+    for (char16_t& c : out) c = folded(c);
+    return out;
+}
+
+std::string where(const TableContents& table, std::size_t row, const Column& column) {
+    return "Table \"" + table.name + "\", row " + std::to_string(row + 1) + ", column \"" + column.name + "\": ";
+}
+
+const char* typeName(ColumnType type) {
+    switch (type) {
+        case ColumnType::Boolean: return "Boolean";
+        case ColumnType::Byte: return "Byte";
+        case ColumnType::Integer: return "Integer";
+        case ColumnType::Long: return "Long";
+        case ColumnType::Double: return "Double";
+        case ColumnType::Text: return "Text";
+        case ColumnType::Memo: return "Memo";
+    }
+    return "?";
+}
+
+ColumnDef columnDefinition(const TableContents& table, const Column& column) {
+    ColumnDef def;
+    std::optional<std::u16string> name = utf16FromUtf8(column.name);
+    if (!name || name->empty() || name->size() > kMaxNameLength) {
+        throw Error("Table \"" + table.name + "\": the column name \"" + column.name +
+                    "\" is not a name of 1 to 64 characters in UTF-8");
+    }
+    def.name = *name;
+    switch (column.type) {
+        case ColumnType::Boolean: def.type = JetType::Boolean; break;
+        case ColumnType::Byte: def.type = JetType::Byte; break;
+        case ColumnType::Integer: def.type = JetType::Integer; break;
+        case ColumnType::Long: def.type = JetType::Long; break;
+        case ColumnType::Double: def.type = JetType::Double; break;
+        case ColumnType::Text:
+            if (column.width < 1 || column.width > 255) {
+                throw Error("Table \"" + table.name + "\", column \"" + column.name + "\": a Text width of " +
+                            std::to_string(column.width) + " is not between 1 and 255");
+            }
+            def.type = JetType::Text;
+            def.length = static_cast<std::uint16_t>(2 * column.width);
+            def.misc = kGeneralSortOrder;
+            def.unicodeCompression = true;
+            break;
+        case ColumnType::Memo:
+            def.type = JetType::Memo;
+            def.misc = kGeneralSortOrder;
+            def.unicodeCompression = true;
+            break;
+    }
+    if (isFixedLength(def.type)) def.length = fixedSize(def.type);
+    return def;
+}
+
+Cell cellFor(const TableContents& table, std::size_t row, const Column& column, const Value& value) {
+    auto fail = [&](const std::string& what) -> Error { return Error(where(table, row, column) + what); };
+    if (std::holds_alternative<std::monostate>(value)) {
+        if (column.type == ColumnType::Boolean) throw fail("a Boolean value cannot be empty");
+        return std::monostate{};
+    }
+    switch (column.type) {
+        case ColumnType::Boolean:
+        case ColumnType::Byte:
+        case ColumnType::Integer:
+        case ColumnType::Long: {
+            const std::int64_t* number = std::get_if<std::int64_t>(&value);
+            if (!number) throw fail(std::string("a ") + typeName(column.type) + " column takes an integer");
+            std::int64_t low = 0, high = 0;
+            switch (column.type) {
+                case ColumnType::Boolean: low = 0; high = 1; break;
+                case ColumnType::Byte: low = 0; high = 255; break;
+                case ColumnType::Integer: low = -32768; high = 32767; break;
+                default: low = std::numeric_limits<std::int32_t>::min(); high = std::numeric_limits<std::int32_t>::max();
+            }
+            if (*number < low || *number > high) {
+                throw fail(std::to_string(*number) + " is outside the range of a " + typeName(column.type) + " (" +
+                           std::to_string(low) + " to " + std::to_string(high) + ")");
+            }
+            return *number;
+        }
+        case ColumnType::Double:
+            if (const double* number = std::get_if<double>(&value)) return *number;
+            if (const std::int64_t* number = std::get_if<std::int64_t>(&value)) return static_cast<double>(*number);
+            throw fail("a Double column takes a number");
+        case ColumnType::Text:
+        case ColumnType::Memo: {
+            const std::string* text = std::get_if<std::string>(&value);
+            if (!text) throw fail(std::string("a ") + typeName(column.type) + " column takes a text");
+            std::optional<std::u16string> unicode = utf16FromUtf8(*text);
+            if (!unicode) throw fail("the text is not valid UTF-8");
+            if (column.type == ColumnType::Text && unicode->size() > static_cast<std::size_t>(column.width)) {
+                throw fail("the text \"" + *text + "\" is longer than the column's " + std::to_string(column.width) +
+                           " characters");
+            }
+            return *unicode;
+        }
+    }
+    return std::monostate{};
+}
+
+}  // namespace
+
+void DatabaseWriter::addTable(TableContents table) {
+    auto prepared = std::make_shared<PreparedTable>();
+    TableDef& def = prepared->definition;
+
+    std::optional<std::u16string> name = utf16FromUtf8(table.name);
+    if (!name || name->empty() || name->size() > kMaxNameLength || !generalSortKey(*name)) {
+        throw Error("The table name \"" + table.name +
+                    "\" cannot be written: a table name here is 1 to 64 letters and digits");
+    }
+    if (foldedName(*name).rfind(u"msys", 0) == 0) {
+        throw Error("The table name \"" + table.name + "\" is reserved for the database's system tables");
+    }
+    for (const auto& other : tables_) {
+        if (foldedName(other->definition.name) == foldedName(*name)) {
+            throw Error("The database already has a table named \"" + table.name + "\"");
+        }
+    }
+    if (table.columns.empty()) throw Error("Table \"" + table.name + "\" has no columns");
+    def.name = *name;
+
+    std::set<std::u16string> columnNames;
+    for (const Column& column : table.columns) {
+        ColumnDef columnDef = columnDefinition(table, column);
+        if (!columnNames.insert(foldedName(columnDef.name)).second) {
+            throw Error("Table \"" + table.name + "\" has two columns named \"" + column.name + "\"");
+        }
+        def.columns.push_back(std::move(columnDef));
+    }
+
+    int keyColumn = -1;
+    if (!table.primaryKey.empty()) {
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            if (table.columns[c].name == table.primaryKey) keyColumn = static_cast<int>(c);
+        }
+        if (keyColumn < 0) {
+            throw Error("Table \"" + table.name + "\" has no column \"" + table.primaryKey + "\" for its primary key");
+        }
+        ColumnType keyType = table.columns[keyColumn].type;
+        if (keyType == ColumnType::Boolean || keyType == ColumnType::Memo) {
+            throw Error("Table \"" + table.name + "\": a " + std::string(typeName(keyType)) + " column (\"" +
+                        table.primaryKey + "\") cannot carry the primary key");
+        }
+        IndexDef index;
+        index.name = u"PrimaryKey";
+        index.columns = {keyColumn};
+        index.flags = kWrittenByJet4 | kUnique | kRequired;
+        index.primaryKey = true;
+        def.indexes.push_back(std::move(index));
+    }
+
+    std::set<Bytes> keys;
+    prepared->rows.reserve(table.rows.size());
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const std::vector<Value>& values = table.rows[r];
+        if (values.size() != table.columns.size()) {
+            throw Error("Table \"" + table.name + "\", row " + std::to_string(r + 1) + ": " +
+                        std::to_string(values.size()) + " values for " + std::to_string(table.columns.size()) +
+                        " columns");
+        }
+        std::vector<Cell> cells;
+        cells.reserve(values.size());
+        for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(cellFor(table, r, table.columns[c], values[c]));
+        if (keyColumn >= 0) {
+            const Column& column = table.columns[keyColumn];
+            if (std::holds_alternative<std::monostate>(cells[keyColumn])) {
+                throw Error(where(table, r, column) + "the primary key cannot be empty");
+            }
+            std::optional<Bytes> key = indexKey(def.columns[keyColumn].type, cells[keyColumn]);
+            if (!key) {
+                throw Error(where(table, r, column) +
+                            "a primary-key text may hold only letters and digits (and trailing blanks)");
+            }
+            if (!keys.insert(*key).second) throw Error(where(table, r, column) + "the primary key repeats an earlier row's");
+        }
+        prepared->rows.push_back(std::move(cells));
+    }
+    tables_.push_back(std::move(prepared));
+}
+
+Bytes DatabaseWriter::build() const {
+    const double timestamp = oleDate(timestamp_ ? *timestamp_ : std::time(nullptr));
+    PageFile file;
+    while (file.pageCount() < kFirstFreePage) file.allocate();
+    writeHeaderPage(file.page(kHeaderPage0), timestamp);
+
+    // User tables first: their definition pages give their object ids.
+    std::vector<CatalogTable> listed;
+    for (const auto& table : tables_) {
+        std::uint32_t definitionPage = file.allocate();
+        DataPageWriter maps(file, 0, file.allocate());
+        buildTable(file, table->definition, table->rows, definitionPage, maps);
+        listed.push_back({table->definition.name, definitionPage});
+    }
+
+    // The system tables, their usage maps sharing one page.
+    DataPageWriter systemMaps(file, 0, kSystemUsageMapsPage);
+    buildTable(file, catalogTable(), catalogRows(listed, timestamp), kCatalogPage, systemMaps);
+    buildTable(file, acesTable(), aceRows(listed), kAcesPage, systemMaps);
+    buildTable(file, queriesTable(), {}, kQueriesPage, systemMaps);
+    buildTable(file, relationshipsTable(), {}, kRelationshipsPage, systemMaps);
+    if (systemMaps.pages().size() != 1) throw std::logic_error("the system usage maps outgrew their page");
+
+    writeGlobalUsageMap(file.page(kGlobalUsageMapPage), file.pageCount());
+    return file.bytes();
+}
+
+void DatabaseWriter::write(const std::filesystem::path& target) const {
+    Bytes bytes = build();
+    writeFileAtomically(target, bytes);
+}
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,47 @@
+#include "jet/writer/usage_map.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kolmar::jet::writer {
+
+Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages) {
+    Bytes row(kUsageMapRowSize, 0);
+    row[0] = 0x00;
+    put32(row.data() + 1, start);
+    for (std::uint32_t page : pages) {
+        if (page < start || page - start >= kInlineMapPages) throw std::out_of_range("page outside the map's window");
+        std::uint32_t bit = page - start;
+        row[5 + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
+    }
+    return row;
+}
+
+Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    if (pages.empty()) return inlineUsageMap(0, pages);
+    if (pages.back() < kInlineMapPages) return inlineUsageMap(0, pages);
+    if (pages.back() - pages.front() < kInlineMapPages) return inlineUsageMap(pages.front(), pages);
+
+    Bytes row(kUsageMapRowSize, 0);
+    row[0] = 0x01;
+    const std::size_t slots = (kUsageMapRowSize - 1) / 4;
+    std::vector<std::uint32_t> mapPages(slots, 0);
+    for (std::uint32_t page : pages) {
+        std::size_t slot = page / kPagesPerMapPage;
+        if (slot >= slots) throw std::out_of_range("page beyond the largest database");
+        if (mapPages[slot] == 0) {
+            mapPages[slot] = file.allocate();
+            Page& mapPage = file.page(mapPages[slot]);
+            mapPage[0] = kUsageMapPage;
+            mapPage[1] = 0x01;
+            put32(row.data() + 1 + 4 * slot, mapPages[slot]);
+        }
+        std::uint32_t bit = page % kPagesPerMapPage;
+        file.page(mapPages[slot])[4 + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
+    }
+    return row;
+}
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,26 @@
+#pragma once
+// Usage maps: the set of pages a table, an index or a long column owns, kept as a row of a
+// data page. An inline map (type 0) holds a start page and 64 bytes of bits, one per page from
+// the start; a reference map (type 1) holds up to 17 numbers of map pages (type 0x05), each of
+// whose bits cover 32736 pages. The inline form is used when the pages fit in its 512-page
+// window, as Access does.
+
+#include <cstdint>
+#include <vector>
+
+#include "jet/writer/page_file.h"
+
+namespace kolmar::jet::writer {
+
+inline constexpr std::size_t kUsageMapRowSize = 69;
+inline constexpr std::uint32_t kInlineMapPages = 64 * 8;
+inline constexpr std::uint32_t kPagesPerMapPage = (kPageSize - 4) * 8;
+
+// The map row for `pages`; allocates the map pages of a reference map in `file`.
+Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages);
+
+// An inline map with its window starting at `start`, the given pages set (all within the
+// window).
+Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages);
+
+}  // namespace kolmar::jet::writer
