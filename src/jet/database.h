@@ -49,7 +49,8 @@ public:
     // Shows the login prompt, checks the login as an unsecured Jet database does (an empty
     // user name or "Admin" in any letter case, with an empty password) and opens the file.
     // Fails when already open, on Cancel, on a refused login and on a file that is missing,
-    // unreadable or not a Jet database.
+    // unreadable, truncated, damaged or not a Jet database. Without a prompt the login is
+    // the empty one.
     void open();
     // Opens a connection without a file: every table comes from putTable (tests, tools).
     void openWorkingStore();
@@ -60,13 +61,18 @@ public:
     // Puts a table into the working store, replacing a table of that name from the file.
     void putTable(const TableData& table);
 
-    // Runs a command ("drop table keys", "CREATE TABLE keys ...") exactly as stored.
+    // Runs a command ("drop table keys", "CREATE TABLE keys ...") exactly as stored. A
+    // command that changes a database file fails when the process cannot write the file or
+    // its folder.
     void execute(std::string_view sql);
 
-    // Runs a query and fetches every row.
+    // Runs a query and fetches every row. Rows that the ORDER BY leaves tied, and the rows of
+    // a query without ORDER BY, come in the stored order of the tables as the FROM clause
+    // names them.
     std::shared_ptr<ResultData> select(std::string_view sql);
 
-    // The rows of a table opened directly, ordered by `orderBy` (a column name) when given.
+    // The rows of a table opened directly, ordered by `orderBy` (column names separated by
+    // semicolons) when given, otherwise in stored order; ties keep the stored order.
     std::shared_ptr<ResultData> selectTable(std::string_view table, std::string_view orderBy);
 
     // Presence test and append on a table with a text key column; both follow the column's
