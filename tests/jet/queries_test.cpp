@@ -63,6 +63,11 @@ TEST_F(RegionQueries, ConfigqGivesTheCycleName) {
     EXPECT_EQ(result->columnNames, (std::vector<std::string>{"key", "val"}));
     ASSERT_EQ(result->rows.size(), 1u);
     EXPECT_EQ(result->rows[0][1], Value(std::string("1310")));
+    // The key compares without regard to letter case.
+    const auto upper = database.select("select * from config \r\nwhere key = 'CYCLENAME'\r\n");
+    ASSERT_EQ(upper->rows.size(), 1u);
+    EXPECT_EQ(upper->rows[0][1], Value(std::string("1310")));
+    EXPECT_TRUE(database.select("select * from config where key = 'CycleNam'")->rows.empty());
 }
 
 TEST_F(RegionQueries, WpqHoldsEveryWaypointOrderedByIdentTiesInStoredOrder) {
