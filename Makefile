@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need.
 PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev mdbtools mdbtools-dev \
-            libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev
+            libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev locales
 
 .PHONY: all deps configure build test clean
 

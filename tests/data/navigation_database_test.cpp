@@ -217,9 +217,13 @@ TEST(RegionDatabaseTest, CycleNameAndFrequencies) {
         } else {
             EXPECT_TRUE(freqi >= 10800 && freqi <= 11795) << ident << " " << freqi;  // 10 kHz
         }
-        if (ident == "ABU") EXPECT_EQ(freqi, 330);                 // NDB, Freq 0x03300000
-        if (ident == "BNO" && type == 5) EXPECT_EQ(freqi, 368);    // NDB, Freq 0x03680000
-        if (ident == "BNO" && type == 4) EXPECT_EQ(freqi, 11390);  // VOR-DME, Freq 0x01139000
+        if (ident == "ABU") {
+            EXPECT_EQ(freqi, 330);  // NDB, Freq 0x03300000
+        } else if (ident == "BNO" && type == 5) {
+            EXPECT_EQ(freqi, 368);  // NDB, Freq 0x03680000
+        } else if (ident == "BNO" && type == 4) {
+            EXPECT_EQ(freqi, 11390);  // VOR-DME, Freq 0x01139000
+        }
     }
 
     db.ilsq.open();
