@@ -121,10 +121,14 @@ void writeTableDefinition(Page& page, const TableDef& table, const TableStorage&
         appendBytes(def, name);
     }
 
-    for (const TableStorage::LongColumn& longColumn : storage.longColumns) {
-        append16(def, static_cast<std::uint32_t>(longColumn.column));
-        append32(def, longColumn.usedPages.encoded());
-        append32(def, longColumn.freePages.encoded());
+    // The long columns' usage maps, in the order the definition lists the columns.
+    for (int number : columnOrder) {
+        for (const TableStorage::LongColumn& longColumn : storage.longColumns) {
+            if (longColumn.column != number) continue;
+            append16(def, static_cast<std::uint32_t>(longColumn.column));
+            append32(def, longColumn.usedPages.encoded());
+            append32(def, longColumn.freePages.encoded());
+        }
     }
     append16(def, 0xFFFF);
 

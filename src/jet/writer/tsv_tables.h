@@ -1,0 +1,31 @@
+#pragma once
+// Tables kept as tab-separated text, one file per table (NAME.tsv becomes table NAME):
+//
+//   ID:LONG<TAB>Ident:TEXT(5)<TAB>Collocated:BOOL<TAB>Latitude:DOUBLE
+//   1<TAB>ABU<TAB>1<TAB>50.993775
+//
+// The first line names each column as NAME:TYPE, TYPE one of TEXT(n) (n from 1 to 255), MEMO,
+// BYTE, INT, LONG, DOUBLE, BOOL. Every further line is a row with one cell per column; an empty
+// cell is NULL (a BOOL cell is 0 or 1 and never empty). Numbers are read in the C locale,
+// doubles to the nearest double. Lines end with LF or CR LF; texts are UTF-8.
+//
+// The primary key: the column whose header ends in ":KEY" (NAME:TYPE:KEY), else a column
+// named ID. Its cells must be present and distinct.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jet/writer/jet_writer.h"
+
+namespace kolmar::jet::writer {
+
+// Reads one table file; raises kolmar::Error naming the file, the line and the column at
+// fault (an unknown type, a bad number, a row with too many or too few cells, a text longer
+// than its column, a repeated key).
+TableContents readTsvTable(const std::filesystem::path& file);
+
+// Reads every *.tsv file of a folder, in the order of their names.
+std::vector<TableContents> readTsvFolder(const std::filesystem::path& folder);
+
+}  // namespace kolmar::jet::writer
