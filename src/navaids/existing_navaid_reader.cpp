@@ -8,6 +8,7 @@
 
 #include "data/text_words.h"
 #include "navaids/navaid_words.h"
+#include "navaids/table_fields.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 
@@ -98,21 +99,6 @@ private:
     std::size_t filled_ = 0;
     std::size_t position_ = 0;
     bool atEnd_ = false;
-};
-
-// Field indices of the four tables, resolved once for the pass.
-struct NavxpFields {
-    explicit NavxpFields(const data::WorkTable& t)
-        : typ(t.fieldIndex("typ")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")),
-          elev(t.fieldIndex("elev")), freq(t.fieldIndex("freq")), dist(t.fieldIndex("dist")),
-          flags(t.fieldIndex("flags")), id(t.fieldIndex("id")), name(t.fieldIndex("name")) {}
-    int typ, lat, lon, elev, freq, dist, flags, id, name;
-};
-
-struct PositionFields {
-    explicit PositionFields(const data::WorkTable& t)
-        : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")) {}
-    int id, lat, lon;
 };
 
 // A marker row (codes 7 and 8): every field from the words of the collapsed line; the name

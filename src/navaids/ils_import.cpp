@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "navaids/pass_progress.h"
+#include "navaids/table_fields.h"
 
 namespace kolmar::navaids {
 
@@ -49,26 +50,12 @@ void importIls(data::ConversionState& state) {
     ilsq.first();
     if (ilsq.eof()) return;
 
-    const int typ = navxp.fieldIndex("typ");
-    const int lat = navxp.fieldIndex("lat");
-    const int lon = navxp.fieldIndex("lon");
-    const int elev = navxp.fieldIndex("elev");
-    const int freq = navxp.fieldIndex("freq");
-    const int dist = navxp.fieldIndex("dist");
-    const int flags = navxp.fieldIndex("flags");
-    const int id = navxp.fieldIndex("id");
-    const int name = navxp.fieldIndex("name");
+    const NavxpFields f(navxp);
 
-    const int ilocId = iloc.fieldIndex("id");
-    const int ilocLat = iloc.fieldIndex("lat");
-    const int ilocLon = iloc.fieldIndex("lon");
+    const PositionFields ilocFields(iloc);
     const int ilocHdg = iloc.fieldIndex("hdg");
-    const int igsId = igs.fieldIndex("id");
-    const int igsLat = igs.fieldIndex("lat");
-    const int igsLon = igs.fieldIndex("lon");
-    const int idmeId = idme.fieldIndex("id");
-    const int idmeLat = idme.fieldIndex("lat");
-    const int idmeLon = idme.fieldIndex("lon");
+    const PositionFields igsFields(igs);
+    const PositionFields idmeFields(idme);
 
     const int colIcao = ilsq.fieldIndex("ICAO");
     const int colRunway = ilsq.fieldIndex("Runways.Ident");
@@ -98,28 +85,28 @@ void importIls(data::ConversionState& state) {
         // What every record of the ILS shares.
         auto appendRecord = [&](std::string_view recordName) {
             navxp.append();
-            navxp.setText(name, recordName);
-            navxp.setText(id, ident);
-            navxp.setInteger(elev, elevation);
-            navxp.setInteger(freq, frequency);
+            navxp.setText(f.name, recordName);
+            navxp.setText(f.id, ident);
+            navxp.setInteger(f.elev, elevation);
+            navxp.setInteger(f.freq, frequency);
         };
 
         // Localizer: position and bearing of the existing file's first localizer of the
         // runway, else the database's.
         appendRecord(runwayName + " " + std::string(categoryText(category)));
         iloc.first();
-        if (iloc.locate(ilocId, key)) {
-            navxp.setDouble(lat, iloc.asDouble(ilocLat));
-            navxp.setDouble(lon, iloc.asDouble(ilocLon));
-            navxp.setDouble(flags, iloc.asDouble(ilocHdg));
+        if (iloc.locate(ilocFields.id, key)) {
+            navxp.setDouble(f.lat, iloc.asDouble(ilocFields.lat));
+            navxp.setDouble(f.lon, iloc.asDouble(ilocFields.lon));
+            navxp.setDouble(f.flags, iloc.asDouble(ilocHdg));
         } else {
-            navxp.setDouble(lat, latitude);
-            navxp.setDouble(lon, longitude);
-            navxp.setDouble(flags, heading);
+            navxp.setDouble(f.lat, latitude);
+            navxp.setDouble(f.lon, longitude);
+            navxp.setDouble(f.flags, heading);
         }
         if (category >= 0 && category <= 3) {
-            navxp.setInteger(typ, category == 0 ? 5 : 4);
-            navxp.setInteger(dist, 27);
+            navxp.setInteger(f.typ, category == 0 ? 5 : 4);
+            navxp.setInteger(f.dist, 27);
         }
         navxp.post();
 
@@ -127,33 +114,33 @@ void importIls(data::ConversionState& state) {
         // database's heading, even when the localizer took its bearing from the file.
         if (category > 0) {
             appendRecord(runwayName + " GS");
-            if (igs.locate(igsId, key)) {
-                navxp.setDouble(lat, igs.asDouble(igsLat));
-                navxp.setDouble(lon, igs.asDouble(igsLon));
+            if (igs.locate(igsFields.id, key)) {
+                navxp.setDouble(f.lat, igs.asDouble(igsFields.lat));
+                navxp.setDouble(f.lon, igs.asDouble(igsFields.lon));
             } else {
-                navxp.setDouble(lat, latitude);
-                navxp.setDouble(lon, longitude);
+                navxp.setDouble(f.lat, latitude);
+                navxp.setDouble(f.lon, longitude);
             }
-            navxp.setInteger(typ, 6);
-            navxp.setInteger(dist, 20);
+            navxp.setInteger(f.typ, 6);
+            navxp.setInteger(f.dist, 20);
             const long double gsFlags = static_cast<long double>(heading) +
                                         1000.0L * glideslopeFigure(ilsq.asDouble(colGsAngle));
-            navxp.setDouble(flags, static_cast<double>(gsFlags));
+            navxp.setDouble(f.flags, static_cast<double>(gsFlags));
             navxp.post();
         }
 
         if (ilsq.asBoolean(colHasDme)) {
             appendRecord(runwayName + " DME-ILS");
-            if (idme.locate(idmeId, key)) {
-                navxp.setDouble(lat, idme.asDouble(idmeLat));
-                navxp.setDouble(lon, idme.asDouble(idmeLon));
+            if (idme.locate(idmeFields.id, key)) {
+                navxp.setDouble(f.lat, idme.asDouble(idmeFields.lat));
+                navxp.setDouble(f.lon, idme.asDouble(idmeFields.lon));
             } else {
-                navxp.setDouble(lat, latitude);
-                navxp.setDouble(lon, longitude);
+                navxp.setDouble(f.lat, latitude);
+                navxp.setDouble(f.lon, longitude);
             }
-            navxp.setInteger(typ, 12);
-            navxp.setInteger(dist, 18);
-            navxp.setDouble(flags, 0.0);
+            navxp.setInteger(f.typ, 12);
+            navxp.setInteger(f.dist, 18);
+            navxp.setDouble(f.flags, 0.0);
             navxp.post();
         }
 

@@ -7,6 +7,7 @@
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 #include "navaids/pass_progress.h"
+#include "navaids/table_fields.h"
 
 namespace kolmar::navaids {
 
@@ -25,19 +26,11 @@ void writeNavaidFile(data::ConversionState& state) {
     navxp.sort("typ;name");
     navxp.first();
 
-    const int typ = navxp.fieldIndex("typ");
-    const int lat = navxp.fieldIndex("lat");
-    const int lon = navxp.fieldIndex("lon");
-    const int elev = navxp.fieldIndex("elev");
-    const int freq = navxp.fieldIndex("freq");
-    const int dist = navxp.fieldIndex("dist");
-    const int flags = navxp.fieldIndex("flags");
-    const int id = navxp.fieldIndex("id");
-    const int name = navxp.fieldIndex("name");
+    const NavxpFields f(navxp);
 
     std::string line;
     for (; !navxp.eof(); navxp.next()) {
-        const std::int32_t rowCode = navxp.asInteger(typ);
+        const std::int32_t rowCode = navxp.asInteger(f.typ);
         // NDBs and VORs carry a one-decimal figure; every other row code three decimals.
         // Row codes outside 2 to 13 (or none) give no line.
         if (rowCode < 2 || rowCode > 13) continue;
@@ -46,22 +39,22 @@ void writeNavaidFile(data::ConversionState& state) {
         line.clear();
         line += std::to_string(rowCode);
         line += ' ';
-        line += data::CoordinateText(navxp.asDouble(lat), data::Axis::Latitude, 8);
+        line += data::CoordinateText(navxp.asDouble(f.lat), data::Axis::Latitude, 8);
         line += ' ';
-        line += data::CoordinateText(navxp.asDouble(lon), data::Axis::Longitude, 8);
+        line += data::CoordinateText(navxp.asDouble(f.lon), data::Axis::Longitude, 8);
         line += ' ';
-        line += data::integerText(navxp.asInteger(elev), 6);
+        line += data::integerText(navxp.asInteger(f.elev), 6);
         line += ' ';
-        line += data::integerText(navxp.asInteger(freq), 5);
+        line += data::integerText(navxp.asInteger(f.freq), 5);
         line += ' ';
-        line += data::integerText(navxp.asInteger(dist), 3);
+        line += data::integerText(navxp.asInteger(f.dist), 3);
         line += ' ';
-        line += ndbOrVor ? data::fixedPointText(navxp.asDouble(flags), 6, 1)
-                         : data::fixedPointText(navxp.asDouble(flags), 11, 3);
+        line += ndbOrVor ? data::fixedPointText(navxp.asDouble(f.flags), 6, 1)
+                         : data::fixedPointText(navxp.asDouble(f.flags), 11, 3);
         line += ' ';
-        data::appendRightFilled(line, navxp.asText(id), 4);
+        data::appendRightFilled(line, navxp.asText(f.id), 4);
         line += ' ';
-        line += navxp.asText(name);
+        line += navxp.asText(f.name);
         file.writeLine(line);
     }
 

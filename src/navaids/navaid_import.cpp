@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "navaids/pass_progress.h"
+#include "navaids/table_fields.h"
 
 namespace kolmar::navaids {
 
@@ -42,15 +43,7 @@ void importNavaids(data::ConversionState& state) {
     progress.showPass(kCaption, nav.recordCount());
     if (nav.eof()) return;
 
-    const int typ = navxp.fieldIndex("typ");
-    const int lat = navxp.fieldIndex("lat");
-    const int lon = navxp.fieldIndex("lon");
-    const int elev = navxp.fieldIndex("elev");
-    const int freq = navxp.fieldIndex("freq");
-    const int dist = navxp.fieldIndex("dist");
-    const int flags = navxp.fieldIndex("flags");
-    const int id = navxp.fieldIndex("id");
-    const int name = navxp.fieldIndex("name");
+    const NavxpFields f(navxp);
 
     const int colIdent = nav.fieldIndex("Ident");
     const int colType = nav.fieldIndex("Type");
@@ -72,11 +65,11 @@ void importNavaids(data::ConversionState& state) {
         const auto frequency = static_cast<std::int32_t>(nav.asInteger(colFreqi));
 
         navxp.append();
-        navxp.setDouble(lat, latitude);
-        navxp.setDouble(lon, longitude);
-        navxp.setInteger(elev, elevation);
-        navxp.setInteger(freq, frequency);
-        navxp.setText(id, ident);
+        navxp.setDouble(f.lat, latitude);
+        navxp.setDouble(f.lon, longitude);
+        navxp.setInteger(f.elev, elevation);
+        navxp.setInteger(f.freq, frequency);
+        navxp.setText(f.id, ident);
 
         // typ, dist and flags are set only for the known kinds; an unknown kind leaves a
         // record without typ, which the navaid file does not show.
@@ -86,24 +79,24 @@ void importNavaids(data::ConversionState& state) {
         case kTacan:
         case kVorDme: {
             static constexpr std::string_view kSuffix[] = {" VOR", " VORTAC", " TACAN", " VOR-DME"};
-            navxp.setText(name, navName + std::string(kSuffix[type - kVor]));
-            navxp.setInteger(typ, 3);
+            navxp.setText(f.name, navName + std::string(kSuffix[type - kVor]));
+            navxp.setInteger(f.typ, 3);
             if (const std::int32_t range = rangeByUsage(nav.asText(colUsage)); range != 0)
-                navxp.setInteger(dist, range);
-            navxp.setDouble(flags, 0.0);
+                navxp.setInteger(f.dist, range);
+            navxp.setDouble(f.flags, 0.0);
             break;
         }
         case kNdb:
-            navxp.setText(name, navName + " NDB");
-            navxp.setInteger(typ, 2);
-            navxp.setInteger(dist, 75);
-            navxp.setDouble(flags, 0.0);
+            navxp.setText(f.name, navName + " NDB");
+            navxp.setInteger(f.typ, 2);
+            navxp.setInteger(f.dist, 75);
+            navxp.setDouble(f.flags, 0.0);
             break;
         case kDme:
-            navxp.setText(name, navName + " DME");
-            navxp.setInteger(typ, 13);
-            navxp.setInteger(dist, 195);
-            navxp.setDouble(flags, 0.0);
+            navxp.setText(f.name, navName + " DME");
+            navxp.setInteger(f.typ, 13);
+            navxp.setInteger(f.dist, 195);
+            navxp.setDouble(f.flags, 0.0);
             break;
         default:
             break;
@@ -113,15 +106,15 @@ void importNavaids(data::ConversionState& state) {
         // A VOR-DME also gives the record of its DME.
         if (type == kVorDme) {
             navxp.append();
-            navxp.setDouble(lat, latitude);
-            navxp.setDouble(lon, longitude);
-            navxp.setInteger(elev, elevation);
-            navxp.setInteger(freq, frequency);
-            navxp.setText(id, ident);
-            navxp.setText(name, navName + " VOR-DME DME");
-            navxp.setInteger(typ, 12);
-            navxp.setInteger(dist, 195);
-            navxp.setDouble(flags, 0.0);
+            navxp.setDouble(f.lat, latitude);
+            navxp.setDouble(f.lon, longitude);
+            navxp.setInteger(f.elev, elevation);
+            navxp.setInteger(f.freq, frequency);
+            navxp.setText(f.id, ident);
+            navxp.setText(f.name, navName + " VOR-DME DME");
+            navxp.setInteger(f.typ, 12);
+            navxp.setInteger(f.dist, 195);
+            navxp.setDouble(f.flags, 0.0);
             navxp.post();
         }
 

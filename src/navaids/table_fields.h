@@ -1,0 +1,25 @@
+#pragma once
+// Field indices of the navaid working tables, resolved once per pass: the passes run over
+// tens of thousands of records and address fields by index, not by name.
+
+#include "data/work_table.h"
+
+namespace kolmar::navaids {
+
+// `navxp`: the records of the new navaid file.
+struct NavxpFields {
+    explicit NavxpFields(const data::WorkTable& t)
+        : typ(t.fieldIndex("typ")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")),
+          elev(t.fieldIndex("elev")), freq(t.fieldIndex("freq")), dist(t.fieldIndex("dist")),
+          flags(t.fieldIndex("flags")), id(t.fieldIndex("id")), name(t.fieldIndex("name")) {}
+    int typ, lat, lon, elev, freq, dist, flags, id, name;
+};
+
+// `iloc`, `igs` and `idme`: positions by runway key (`iloc` also has `hdg`).
+struct PositionFields {
+    explicit PositionFields(const data::WorkTable& t)
+        : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")) {}
+    int id, lat, lon;
+};
+
+}  // namespace kolmar::navaids
