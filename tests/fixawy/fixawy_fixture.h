@@ -13,22 +13,12 @@
 #include "data/conversion_state.h"
 #include "data/progress.h"
 #include "jet/value.h"
+#include "support/recording_progress.h"
 #include "support/test_support.h"
 
 namespace kolmar::fixawy::test {
 
-// Records every call as a short text: "show <caption> <maximum>", "advance", "pump", "hide".
-class RecordingProgress : public data::PassProgress {
-public:
-    std::vector<std::string> calls;
-
-    void showPass(std::string_view caption, int maximum) override {
-        calls.push_back("show " + std::string(caption) + " " + std::to_string(maximum));
-    }
-    void advance() override { calls.push_back("advance"); }
-    void pumpMessages() override { calls.push_back("pump"); }
-    void hidePanel() override { calls.push_back("hide"); }
-};
+using kolmar::test::RecordingProgress;
 
 // A waypoint as a table row; an unset coordinate or ident is NULL in the database.
 struct Point {

@@ -15,22 +15,12 @@
 
 #include "data/conversion_state.h"
 #include "data/progress.h"
+#include "support/recording_progress.h"
 #include "support/test_support.h"
 
 namespace kolmar::navaids::test {
 
-// Records every call as a short text: "show <caption> <maximum>", "advance", "pump", "hide".
-class RecordingProgress : public data::PassProgress {
-public:
-    std::vector<std::string> calls;
-
-    void showPass(std::string_view caption, int maximum) override {
-        calls.push_back("show " + std::string(caption) + " " + std::to_string(maximum));
-    }
-    void advance() override { calls.push_back("advance"); }
-    void pumpMessages() override { calls.push_back("pump"); }
-    void hidePanel() override { calls.push_back("hide"); }
-};
+using kolmar::test::RecordingProgress;
 
 // The calls of a pass that shows `caption` and goes over `rows` source rows.
 std::vector<std::string> gaugeCalls(std::string_view caption, int rows);
