@@ -119,6 +119,11 @@ Cell cellFor(const TableContents& table, std::size_t row, const Column& column, 
             if (!text) throw fail(std::string("a ") + typeName(column.type) + " column takes a text");
             std::optional<std::u16string> unicode = utf16FromUtf8(*text);
             if (!unicode) throw fail("the text is not valid UTF-8");
+            for (char16_t unit : *unicode) {
+                if (unit >= 0xD800 && unit <= 0xDFFF) {
+                    throw fail("the text \"" + *text + "\" has a character beyond U+FFFF, which Jet 4 texts cannot hold");
+                }
+            }
             if (column.type == ColumnType::Text && unicode->size() > static_cast<std::size_t>(column.width)) {
                 throw fail("the text \"" + *text + "\" is longer than the column's " + std::to_string(column.width) +
                            " characters");

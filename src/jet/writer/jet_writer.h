@@ -9,7 +9,8 @@
 // A file holds the system tables Jet creates (the catalog MSysObjects with its containers and
 // the database object, MSysACEs, MSysQueries, MSysRelationships) and the tables added, each
 // with its rows, its usage maps and, when one is named, a primary-key index with its pages.
-// Texts are given in UTF-8 and stored as Unicode, compressed where Access compresses them.
+// Texts are given in UTF-8 and stored as Unicode (characters up to U+FFFF, as Jet 4 holds them),
+// compressed where Access compresses them.
 //
 // The file is assembled from page builders over a page file (page_file.h, table_builder.h),
 // so that an existing file can later be changed the same way: pages appended, a table's

@@ -134,6 +134,11 @@ Value parseCell(const Source& source, std::size_t index, const Column& column, c
         case ColumnType::Memo: {
             std::optional<std::u16string> unicode = utf16FromUtf8(cell);
             if (!unicode) source.fail(index, column.name, "the text is not valid UTF-8");
+            for (char16_t unit : *unicode) {
+                if (unit >= 0xD800 && unit <= 0xDFFF) {
+                    source.fail(index, column.name, "\"" + cell + "\" has a character beyond U+FFFF, which Jet 4 texts cannot hold");
+                }
+            }
             if (column.type == ColumnType::Text && unicode->size() > static_cast<std::size_t>(column.width)) {
                 source.fail(index, column.name, "\"" + cell + "\" is longer than the column's " +
                                                     std::to_string(column.width) + " characters");
