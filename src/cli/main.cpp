@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,8 +25,19 @@ constexpr int kExitRunFailed = 1;
 constexpr int kExitNotReady = 2;
 constexpr int kExitUsage = 64;
 
+// A folder given on the command line, made absolute: confirming a folder makes the
+// program's folder the current directory, after which a relative name would mean another
+// folder.
+std::string absoluteFolder(const std::string& utf8Folder) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(utf8Folder, ignored);
+    std::string text = absolute.empty() ? utf8Folder : absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
 void confirmFolder(TForm1& form, const std::string& utf8Folder) {
-    form.controls.dirText = kolmar::platform::utf8ToAnsi(utf8Folder);
+    form.controls.dirText = kolmar::platform::utf8ToAnsi(absoluteFolder(utf8Folder));
     form.dirbClick();
 }
 
@@ -102,8 +114,7 @@ int main(int argc, char** argv) {
 
     bool closed = false;
     kolmar::cli::ProgressDisplay* display = nullptr;
-    std::string home = options.home ? kolmar::platform::utf8ToAnsi(*options.home) : std::string();
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    std::string home = options.home ? kolmar::platform::utf8ToAnsi(absoluteFolder(*options.home)) : std::string();
     TForm1 form(makeHost(options, closed, display), home);
     kolmar::cli::ProgressDisplay progress(form.controls, !options.quiet);
     display = &progress;

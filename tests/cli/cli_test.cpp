@@ -27,10 +27,11 @@ struct Result {
     std::string output;  // standard output and standard error together
 };
 
-Result runCli(const std::string& arguments, const std::string& stdinText = "") {
+Result runCli(const std::string& arguments, const std::string& stdinText = "",
+              const fs::path& workingFolder = fs::current_path()) {
     TempDir scratch;
     writeFile(scratch / "stdin", stdinText);
-    std::string command = std::string(KOLMAR_CLI_PATH) + " " + arguments + " < '" + (scratch / "stdin").string() +
+    std::string command = "cd '" + workingFolder.string() + "' && " + std::string(KOLMAR_CLI_PATH) + " " + arguments + " < '" + (scratch / "stdin").string() +
                           "' > '" + (scratch / "out").string() + "' 2>&1";
     int status = std::system(command.c_str());
     Result result;
@@ -139,6 +140,16 @@ TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
                          setup.ndFolder.string() + "'");
     EXPECT_EQ(both.status, 0) << both.output;
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+}
+
+TEST(CliTest, RelativeFoldersMeanTheFoldersWhereTheProgramWasStarted) {
+    Installation setup;
+    writeFile(setup.home / "kolmar.ini", "");
+    Result result = runCli("-q --home home --xp 'X-Plane/Resources/default data' --nd FS9/feelthere/nd/",
+                           "", setup.root.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(fs::exists(setup.home / "earth_nav.ori"));
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_awy.dat"));
 }
 
 TEST(CliTest, LoginFromOptionsAndPasswordFile) {
