@@ -19,6 +19,7 @@ struct Handle {
         mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
         if (!mdb) throw std::runtime_error("libmdb cannot open " + file.string());
         mdb_set_bind_size(mdb, kBindSize);
+        mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     }
     ~Handle() { mdb_close(mdb); }
     Handle(const Handle&) = delete;
@@ -26,6 +27,16 @@ struct Handle {
 };
 
 }  // namespace
+
+LibmdbFileInfo libmdbFileInfo(const std::filesystem::path& file) {
+    Handle handle(file);
+    LibmdbFileInfo info;
+    info.jetVersion = handle.mdb->f->jet_version;
+    info.languageId = handle.mdb->f->lang_id;
+    info.codePage = handle.mdb->f->code_page;
+    info.databaseKey = handle.mdb->f->db_key;
+    return info;
+}
 
 std::vector<std::string> libmdbTables(const std::filesystem::path& file, bool system) {
     Handle handle(file);

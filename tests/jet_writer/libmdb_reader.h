@@ -26,13 +26,22 @@ struct LibmdbIndex {
 
 // A table as libmdb reads it. Values: an integer for Boolean (0/1), Byte, Integer and Long;
 // the double with its exact bits for Double; the UTF-8 text for Text and Memo; the empty
-// variant where libmdb finds no value.
+// variant where libmdb finds no value; dates as "YYYY-MM-DD hh:mm:ss".
 struct LibmdbTable {
     std::vector<LibmdbColumn> columns;
     std::vector<std::vector<Value>> rows;
     std::vector<LibmdbIndex> indexes;
     unsigned rowCount = 0;  // as the table definition states it
 };
+
+// What libmdb reads from the header page.
+struct LibmdbFileInfo {
+    int jetVersion = -1;  // 1 for Jet 4
+    int languageId = 0;   // sort order, 1033 General
+    int codePage = 0;
+    long databaseKey = -1;  // 0: pages not encrypted
+};
+LibmdbFileInfo libmdbFileInfo(const std::filesystem::path& file);
 
 // The tables libmdb lists (user tables; with `system` also the system tables).
 std::vector<std::string> libmdbTables(const std::filesystem::path& file, bool system = false);
