@@ -1,5 +1,6 @@
 #include "app/form.h"
 
+#include <chrono>
 #include <utility>
 
 #include "data/navigation_database.h"
@@ -116,6 +117,14 @@ void TForm1::becomeReady() {
     controls.Label2 = state.XpPath;
 }
 
+template <class Step>
+void TForm1::timed(const char* name, Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    stepTimes_.push_back({name, elapsed.count()});
+}
+
 void TForm1::Button2Click() {
     if (running_) return;  // Start does nothing while a run is in progress.
     running_ = true;
@@ -124,29 +133,33 @@ void TForm1::Button2Click() {
         ~RunEnd() { running = false; }
     } runEnd{running_};
 
+    stepTimes_.clear();
     data::NavigationDatabase& db = state.db;
-    db.ND.setConnectionString(data::connectionText(state.NdPath));
-    db.ND.open();
-    db.configq.open();
-    try {
-        db.crd.execute();
-    } catch (...) {
-        // The table does not exist the first time; any failure here is ignored, and a table
-        // that stays makes the creation below fail.
-    }
-    db.crm.execute();
-    db.keys.open();
-    db.Nav.open();
-    db.ilsq.open();
+    timed("connect and prepare", [&] {
+        db.ND.setConnectionString(data::connectionText(state.NdPath));
+        db.ND.open();
+        db.configq.open();
+        try {
+            db.crd.execute();
+        } catch (...) {
+            // The table does not exist the first time; any failure here is ignored, and a
+            // table that stays makes the creation below fail.
+        }
+        db.crm.execute();
+        db.keys.open();
+        db.Nav.open();
+        db.ilsq.open();
+    });
 
-    platform::copyFileWithTime(state.XpPath + "earth_nav.dat", state.originalNavaidFile());
+    timed("copy of earth_nav.dat",
+          [&] { platform::copyFileWithTime(state.XpPath + "earth_nav.dat", state.originalNavaidFile()); });
 
-    setairway();
-    Button3Click();
-    Button6Click();
-    Button8Click();
-    Button1Click();
-    Button4Click();
+    timed("airways", [&] { setairway(); });
+    timed("existing navaid file", [&] { Button3Click(); });
+    timed("navaids", [&] { Button6Click(); });
+    timed("ILSes", [&] { Button8Click(); });
+    timed("fixes", [&] { Button1Click(); });
+    timed("navaid file", [&] { Button4Click(); });
 
     if (host_.close) host_.close();
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/conversion_state.h"
 #include "jet/database.h"
@@ -34,6 +35,12 @@ struct FormHost {
     std::function<void()> pumpMessages;     // let pending window messages run
     std::function<std::optional<jet::Login>(const std::string& connectionName)> login;
     std::function<void()> close;            // the main window closes: the program ends
+};
+
+// How long one step of a run took: the preparation, the copy or one of the passes.
+struct StepTime {
+    std::string step;
+    double seconds = 0;
 };
 
 class TForm1 final : private data::PassProgress {
@@ -69,11 +76,16 @@ public:
     void showXPlanePrompt();
     void showDatabasePrompt();
 
+    // The steps of the last run that were completed, with their durations.
+    const std::vector<StepTime>& stepTimes() const { return stepTimes_; }
+
     bool running() const { return running_; }
     bool ready() const { return NdFound && XpFound && controls.Button2Enabled; }
 
 private:
     void becomeReady();
+    template <class Step>
+    void timed(const char* name, Step step);
 
     void showPass(std::string_view caption, int maximum) override;
     void advance() override;
@@ -83,6 +95,7 @@ private:
     FormHost host_;
     std::string exeDirOverride_;
     bool running_ = false;
+    std::vector<StepTime> stepTimes_;
 };
 
 }  // namespace kolmar::app

@@ -97,6 +97,19 @@ void reportWrittenFiles(const TForm1& form, std::ostream& out) {
         out << forTerminal(file.path) << ": " << file.lines << " lines\n";
 }
 
+// One line per completed step, "Time of STEP: SECONDS s", and the total.
+void reportStepTimes(const TForm1& form, std::ostream& out) {
+    double total = 0;
+    char seconds[32];
+    for (const auto& step : form.stepTimes()) {
+        std::snprintf(seconds, sizeof seconds, "%.3f", step.seconds);
+        out << "Time of " << step.step << ": " << seconds << " s\n";
+        total += step.seconds;
+    }
+    std::snprintf(seconds, sizeof seconds, "%.3f", total);
+    out << "Time of the run: " << seconds << " s\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,8 +148,10 @@ int main(int argc, char** argv) {
         progress.finish();
         std::cerr << "kolmar-cli: " << forTerminal(kolmar::messageForDisplay(error.what())) << '\n';
         reportWrittenFiles(form, std::cerr);
+        if (options.timings) reportStepTimes(form, std::cerr);
         return kExitRunFailed;
     }
     reportWrittenFiles(form, options.listOnStdout ? std::cout : std::cerr);
+    if (options.timings) reportStepTimes(form, std::cerr);
     return closed ? 0 : kExitRunFailed;
 }

@@ -27,6 +27,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                         "put it in a file readable only by you and give --password-file FILE");
         } else if (argument == "--list") {
             options.listOnStdout = true;
+        } else if (argument == "--timings") {
+            options.timings = true;
         } else if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -49,6 +51,7 @@ std::string usageText() {
            "  --user NAME           database user name (default: asked on a terminal, else empty)\n"
            "  --password-file FILE  read the database password from the first line of FILE\n"
            "  --list                print the written files and their line counts on standard output\n"
+           "  --timings             print how long each step of the run took on standard error\n"
            "  -q, --quiet           no progress display\n"
            "  -h, --help            this text\n";
 }

@@ -15,6 +15,7 @@ struct Options {
     std::optional<std::string> passwordFile;
     bool listOnStdout = false;  // print the written files on standard output
     bool quiet = false;         // no progress display
+    bool timings = false;       // print the duration of each step of the run on standard error
     bool help = false;
 };
 

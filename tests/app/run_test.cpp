@@ -167,6 +167,31 @@ TEST(RunTest, ReadOnlyCopyOfTheNavaidFileEndsTheRun) {
     for (const char* name : {"earth_fix.dat", "earth_awy.dat"}) EXPECT_FALSE(fs::exists(setup.xpFolder / name));
 }
 
+TEST(RunTest, StepTimesNameTheCompletedStepsInOrder) {
+    RunSetup setup;
+    auto form = setup.readyForm(setup.host());
+    form->Button2Click();
+    std::vector<std::string> steps;
+    for (const auto& step : form->stepTimes()) {
+        steps.push_back(step.step);
+        EXPECT_GE(step.seconds, 0) << step.step;
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"connect and prepare", "copy of earth_nav.dat", "airways",
+                                               "existing navaid file", "navaids", "ILSes", "fixes", "navaid file"}));
+
+    // A run that fails at the copy has completed only its preparation.
+    RunSetup failing;
+    kolmar::test::writeFile(failing.exeDir / "earth_nav.ori", "old copy");
+    fs::permissions(failing.exeDir / "earth_nav.ori", fs::perms::owner_read | fs::perms::others_read);
+    auto failed = failing.readyForm(failing.host());
+    {
+        kolmar::test::AsNobody nobody;
+        EXPECT_NE(failing.runError(*failed), "");
+    }
+    ASSERT_EQ(failed->stepTimes().size(), 1u);
+    EXPECT_EQ(failed->stepTimes().front().step, "connect and prepare");
+}
+
 TEST(RunTest, ErrorInTheFixPassKeepsTheAirwaysAndTheOldNavaidFile) {
     RunSetup setup;
     kolmar::test::writeFile(setup.xpFolder / "earth_fix.dat", "previous fixes");

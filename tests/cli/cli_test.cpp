@@ -171,6 +171,18 @@ TEST(CliTest, LoginFromOptionsAndPasswordFile) {
     EXPECT_EQ(accepted.status, 0) << accepted.output;
 }
 
+TEST(CliTest, TimingsListEveryStepAndTheRun) {
+    Installation setup;
+    Result result = runCli(setup.homeArgument() + " -q --timings");
+    ASSERT_EQ(result.status, 0) << result.output;
+    for (const char* step : {"connect and prepare", "copy of earth_nav.dat", "airways", "existing navaid file",
+                             "navaids", "ILSes", "fixes", "navaid file", "the run"})
+        EXPECT_NE(result.output.find(std::string("Time of ") + step + ": "), std::string::npos) << step;
+
+    Result without = runCli(setup.homeArgument() + " -q");
+    EXPECT_EQ(without.output.find("Time of"), std::string::npos) << without.output;
+}
+
 TEST(CliTest, FailedRunPrintsTheErrorWithAFullStop) {
     Installation setup;
     writeFile(setup.ndFolder / "nd.mdb", "this is not a database");
