@@ -35,3 +35,22 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The main command: builds, creates the bundled sample database and an X-Plane data folder under
+# the build folder, converts them with kolmar-cli and shows what was written.
+DEMO_DIR = $(abspath $(BUILD_DIR))/demo
+DEMO_XP = $(DEMO_DIR)/x-plane/Resources/default data
+SAMPLE = tools/sample-data/region
+
+.PHONY: demo
+demo: build
+	rm -rf "$(DEMO_DIR)"
+	mkdir -p "$(DEMO_DIR)/fs9/feelthere/nd" "$(DEMO_XP)"
+	$(BUILD_DIR)/kolmar-mkdb $(SAMPLE)/tables "$(DEMO_DIR)/fs9/feelthere/nd/nd.mdb"
+	cp $(SAMPLE)/earth_nav.dat "$(DEMO_XP)/"
+	printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$(DEMO_DIR)/fs9" "$(DEMO_DIR)/x-plane" > "$(DEMO_DIR)/kolmar.ini"
+	$(BUILD_DIR)/kolmar-cli --home "$(DEMO_DIR)" --user Admin --list
+	@for file in earth_fix.dat earth_awy.dat earth_nav.dat; do \
+	  echo; echo "== $(DEMO_XP)/$$file: $$(wc -l < "$(DEMO_XP)/$$file") lines"; \
+	  head -n 12 "$(DEMO_XP)/$$file" | tr -d '\r'; \
+	done
