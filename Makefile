@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev mdbtools mdbtools-dev \
             libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev locales
 
-.PHONY: all deps configure build test clean
+.PHONY: all deps configure build test clean bench
 
 all: build
 
@@ -35,6 +35,19 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Times the conversion of a generated world-scale data cycle against mdb-export of its tables
+# (see "Performance" in README.md). BENCH_RUNS timed runs per size, at the size factors of
+# BENCH_SIZES; the generated data lies in $(BUILD_DIR)/bench-work.
+BENCH_RUNS ?= 5
+BENCH_SIZES ?= 1,2,4
+
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kolmar-bench-programs
+	window=$(BUILD_DIR)/bench/kolmar-bench-window; [ -x "$$window" ] || window=""; \
+	$(BUILD_DIR)/bench/kolmar-bench --cli $(BUILD_DIR)/kolmar-cli --worldgen $(BUILD_DIR)/bench/kolmar-worldgen \
+	  --window "$$window" --work $(BUILD_DIR)/bench-work --reference bench/reference \
+	  --runs $(BENCH_RUNS) --sizes $(BENCH_SIZES)
 
 # The main command: builds, creates the bundled sample database and an X-Plane data folder under
 # the build folder, converts them with kolmar-cli and shows what was written.

@@ -1,0 +1,464 @@
+// kolmar-bench: times the conversion of generated world-scale data against mdb-export of the
+// same eight tables, and a run through the window against the headless one.
+//
+// For each size factor the world is generated afresh (it is a function of seed and size), a
+// first run is checked against the reference sums of its three output files (or, for a size
+// without stored sums, becomes the reference), and then the conversion, mdb-export and, at
+// the first size, the window run take turns, each timed as a whole process: wall time by the
+// steady clock, peak memory from wait4(). Every timed run's output is checked again.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUsage =
+    "Usage: kolmar-bench --cli KOLMAR_CLI --worldgen KOLMAR_WORLDGEN --work DIR [options]\n"
+    "  --window PROGRAM    kolmar-bench-window, to time a run through the window as well\n"
+    "  --reference DIR     folder of the reference sums (conversion-seedS-sizeF.sha256)\n"
+    "  --runs N            timed runs of each program per size (default 5)\n"
+    "  --sizes LIST        size factors, separated by commas (default 1,2,4)\n"
+    "  --seed N            seed of the generated world (default 1)\n"
+    "  --mdb-export PATH   mdb-export (default: mdb-export on the PATH)\n";
+
+const std::vector<std::string> kTables = {"config",   "Waypoints", "Airways", "AirwayLegs",
+                                          "Navaids",  "Airports",  "Runways", "ILSes"};
+const std::vector<std::string> kOutputs = {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"};
+
+struct Settings {
+    std::string cli, worldgen, window, mdbExport = "mdb-export";
+    fs::path work, reference;
+    int runs = 5;
+    std::vector<int> sizes = {1, 2, 4};
+    unsigned long long seed = 1;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cerr << "kolmar-bench: " << message << "\n";
+    std::exit(1);
+}
+
+struct Process {
+    int status = -1;     // exit status, or -1 when killed by a signal
+    double seconds = 0;  // wall time from the start to the end of the process
+    long peakKb = 0;     // ru_maxrss of the process
+};
+
+// Runs a program with its standard output and error sent to files ("" for /dev/null), and
+// waits for it.
+Process runProcess(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string outName = out.empty() ? "/dev/null" : out.string();
+    const std::string errName = err.empty() ? "/dev/null" : err.string();
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) fail(std::string("cannot start a process: ") + std::strerror(errno));
+    if (pid == 0) {
+        const int outFd = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int inFd = ::open("/dev/null", O_RDONLY);
+        if (outFd < 0 || errFd < 0 || inFd < 0) ::_exit(126);
+        ::dup2(inFd, 0);
+        ::dup2(outFd, 1);
+        ::dup2(errFd, 2);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid) fail("lost a child process");
+    const auto end = std::chrono::steady_clock::now();
+    Process result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    result.peakKb = usage.ru_maxrss;
+    return result;
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string megabytes(long kilobytes) { return fixed(static_cast<double>(kilobytes) * 1024 / 1e6, 1) + " MB"; }
+
+// File name -> SHA-256, from sha256sum's output or a stored sums file.
+using Sums = std::map<std::string, std::string>;
+
+Sums parseSums(const std::string& text) {
+    Sums sums;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t gap = line.find("  ");
+        if (gap == std::string::npos) continue;
+        sums[fs::path(line.substr(gap + 2)).filename().string()] = line.substr(0, gap);
+    }
+    return sums;
+}
+
+Sums sumsOf(const std::vector<fs::path>& files, const fs::path& scratch) {
+    std::vector<std::string> arguments = {"sha256sum"};
+    for (const fs::path& file : files) arguments.push_back(file.string());
+    if (runProcess(arguments, scratch / "sums", scratch / "sums.err").status != 0)
+        fail("sha256sum failed: " + readText(scratch / "sums.err"));
+    return parseSums(readText(scratch / "sums"));
+}
+
+// "Time of STEP: SECONDS s" lines of kolmar-cli --timings and kolmar-bench-window.
+std::vector<std::pair<std::string, double>> parseStepTimes(const std::string& text) {
+    std::vector<std::pair<std::string, double>> steps;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Time of ", 0) != 0) continue;
+        const std::size_t colon = line.rfind(": ");
+        if (colon == std::string::npos) continue;
+        std::string number = line.substr(colon + 2);
+        std::replace(number.begin(), number.end(), ',', '.');
+        steps.push_back({line.substr(8, colon - 8), std::strtod(number.c_str(), nullptr)});
+    }
+    return steps;
+}
+
+// The generated world of one size and the folder it is converted in.
+struct World {
+    int size = 1;
+    fs::path home;                    // holds kolmar.ini; receives earth_nav.ori
+    fs::path database;                // nd.mdb
+    fs::path xplane;                  // the X-Plane data folder
+    fs::path existingNavaids;         // the navaid file as generated, restored before each run
+    std::string summary;
+};
+
+World generate(const Settings& settings, int size) {
+    World world;
+    world.size = size;
+    world.home = settings.work / ("world-seed" + std::to_string(settings.seed) + "-size" + std::to_string(size));
+    world.database = world.home / "fs9" / "feelthere" / "nd" / "nd.mdb";
+    world.xplane = world.home / "x-plane" / "resources" / "default data";
+    world.existingNavaids = world.home / "earth_nav.generated";
+    fs::remove_all(world.home);
+    fs::create_directories(world.home);
+    const Process made = runProcess({settings.worldgen, "--seed", std::to_string(settings.seed), "--size",
+                                     std::to_string(size), world.home.string()},
+                                    world.home / "worldgen.out", world.home / "worldgen.err");
+    if (made.status != 0) fail("the world generator failed: " + readText(world.home / "worldgen.err"));
+    world.summary = readText(world.home / "worldgen.out");
+    while (!world.summary.empty() && world.summary.back() == '\n') world.summary.pop_back();
+    fs::copy_file(world.xplane / "earth_nav.dat", world.existingNavaids);
+    return world;
+}
+
+// Puts the folders back as the generator left them: the existing navaid file in place, no
+// output of an earlier run.
+void restore(const World& world) {
+    for (const std::string& name : kOutputs) fs::remove(world.xplane / name);
+    fs::remove(world.home / "earth_nav.ori");
+    fs::copy_file(world.existingNavaids, world.xplane / "earth_nav.dat");
+}
+
+struct Timing {
+    std::vector<double> seconds;
+    std::vector<long> peakKb;
+    std::map<std::string, std::vector<double>> steps;
+    std::vector<std::string> stepOrder;
+
+    void add(const Process& process) {
+        seconds.push_back(process.seconds);
+        peakKb.push_back(process.peakKb);
+    }
+    void addSteps(const std::vector<std::pair<std::string, double>>& parsed) {
+        for (const auto& [name, value] : parsed) {
+            if (!steps.count(name)) stepOrder.push_back(name);
+            steps[name].push_back(value);
+        }
+    }
+    double medianSeconds() const { return median(seconds); }
+    long largestPeak() const { return peakKb.empty() ? 0 : *std::max_element(peakKb.begin(), peakKb.end()); }
+    double medianStep(const std::string& name) const {
+        auto found = steps.find(name);
+        return found == steps.end() ? 0 : median(found->second);
+    }
+};
+
+class Bench {
+public:
+    explicit Bench(Settings settings) : settings_(std::move(settings)) {}
+
+    int run() {
+        fs::create_directories(settings_.work);
+        scratch_ = settings_.work / "scratch";
+        fs::create_directories(scratch_);
+        std::cout << "Benchmark of the conversion, seed " << settings_.seed << ", " << settings_.runs
+                  << " timed runs of each program per size (medians; peak memory is the largest of the runs)\n";
+        for (int size : settings_.sizes) measureSize(size);
+        printSummary();
+        return 0;
+    }
+
+private:
+    struct SizeResult {
+        int size;
+        Timing conversion, mdbExport, window;
+    };
+
+    // Converts once and checks the three files against the sums expected of this world.
+    Process convert(const World& world, const Sums& expected, const std::string& what, Timing* timing) {
+        restore(world);
+        const fs::path err = scratch_ / "cli.err";
+        const Process process =
+            runProcess({settings_.cli, "--home", world.home.string(), "-q", "--timings"}, "", err);
+        if (process.status != 0) fail("the conversion failed (" + what + "):\n" + readText(err));
+        check(world, expected, what);
+        if (timing) {
+            timing->add(process);
+            timing->addSteps(parseStepTimes(readText(err)));
+        }
+        return process;
+    }
+
+    void check(const World& world, const Sums& expected, const std::string& what) {
+        std::vector<fs::path> files;
+        for (const std::string& name : kOutputs) files.push_back(world.xplane / name);
+        const Sums actual = sumsOf(files, scratch_);
+        for (const std::string& name : kOutputs) {
+            auto want = expected.find(name);
+            auto got = actual.find(name);
+            if (want == expected.end() || got == actual.end() || want->second != got->second)
+                fail(name + " of the " + what + " at size " + std::to_string(world.size) +
+                     " differs from the reference run: the output is no longer the same (the files are in " +
+                     world.xplane.string() + ")");
+        }
+    }
+
+    Sums referenceSums(const World& world) {
+        const std::string stem = "seed" + std::to_string(settings_.seed) + "-size" + std::to_string(world.size);
+        const fs::path conversion = settings_.reference / ("conversion-" + stem + ".sha256");
+        const fs::path inputs = settings_.reference / ("world-" + stem + ".sha256");
+        if (!settings_.reference.empty() && fs::exists(inputs)) {
+            Sums want = parseSums(readText(inputs));
+            Sums got = sumsOf({world.database, world.existingNavaids}, scratch_);
+            if (want["nd.mdb"] != got["nd.mdb"] || want["earth_nav.dat"] != got["earth_nav.generated"])
+                std::cout << "  note: the generated world differs from the reference world of " << inputs.string()
+                          << " (generator or database writer changed); the output check below decides\n";
+        }
+        if (!settings_.reference.empty() && fs::exists(conversion)) {
+            std::cout << "  reference: " << conversion.string() << "\n";
+            return parseSums(readText(conversion));
+        }
+        // No stored sums: the first run is the reference of the others.
+        std::cout << "  reference: the first run at this size\n";
+        restore(world);
+        const Process first = runProcess({settings_.cli, "--home", world.home.string(), "-q"}, "", scratch_ / "cli.err");
+        if (first.status != 0) fail("the conversion failed (reference run):\n" + readText(scratch_ / "cli.err"));
+        std::vector<fs::path> files;
+        for (const std::string& name : kOutputs) files.push_back(world.xplane / name);
+        return sumsOf(files, scratch_);
+    }
+
+    Process exportTables(const World& world) {
+        Process all;
+        all.status = 0;
+        for (const std::string& table : kTables) {
+            const Process one = runProcess({settings_.mdbExport, world.database.string(), table}, "", scratch_ / "mdb.err");
+            if (one.status != 0) fail("mdb-export of table " + table + " failed:\n" + readText(scratch_ / "mdb.err"));
+            all.seconds += one.seconds;
+            all.peakKb = std::max(all.peakKb, one.peakKb);
+        }
+        return all;
+    }
+
+    Process windowRun(const World& world, const Sums& expected, Timing& timing) {
+        restore(world);
+        const fs::path err = scratch_ / "window.err";
+        const Process process = runProcess({settings_.window, world.home.string()}, "", err);
+        if (process.status != 0) fail("the window run failed:\n" + readText(err));
+        check(world, expected, "window run");
+        timing.add(process);
+        timing.addSteps(parseStepTimes(readText(err)));
+        return process;
+    }
+
+    void measureSize(int size) {
+        std::cout << "\nSize " << size << ": generating the world...\n" << std::flush;
+        const World world = generate(settings_, size);
+        std::cout << "  " << world.summary << "\n";
+        const Sums expected = referenceSums(world);
+        // One untimed run checks the output and brings the files into the page cache.
+        convert(world, expected, "first run", nullptr);
+        exportTables(world);
+
+        SizeResult result{size, {}, {}, {}};
+        const bool withWindow = !settings_.window.empty() && results_.empty();
+        for (int i = 0; i < settings_.runs; ++i) {
+            convert(world, expected, "conversion", &result.conversion);
+            result.mdbExport.add(exportTables(world));
+            if (withWindow) windowRun(world, expected, result.window);
+        }
+        printSize(result, withWindow);
+        results_.push_back(std::move(result));
+    }
+
+    void printSize(const SizeResult& r, bool withWindow) {
+        const double conversion = r.conversion.medianSeconds();
+        const double exported = r.mdbExport.medianSeconds();
+        std::cout << "  output: identical to the reference in every run\n";
+        std::cout << "  conversion (kolmar-cli)   " << fixed(conversion, 3) << " s   peak "
+                  << megabytes(r.conversion.largestPeak()) << "\n";
+        std::cout << "  mdb-export of 8 tables    " << fixed(exported, 3) << " s   peak "
+                  << megabytes(r.mdbExport.largestPeak()) << "\n";
+        std::cout << "  conversion / mdb-export   " << fixed(conversion / exported, 2) << "\n";
+        std::cout << "  steps of the conversion:\n";
+        for (const std::string& step : r.conversion.stepOrder)
+            std::cout << "    " << step << std::string(step.size() < 24 ? 24 - step.size() : 1, ' ')
+                      << fixed(r.conversion.medianStep(step), 3) << " s\n";
+        if (withWindow) {
+            const double headless = r.conversion.medianStep("the run");
+            const double windowed = r.window.medianStep("the window run");
+            std::cout << "  window run, Start to close " << fixed(windowed, 3) << " s (whole process "
+                      << fixed(r.window.medianSeconds(), 3) << " s, peak " << megabytes(r.window.largestPeak())
+                      << "); headless run " << fixed(headless, 3) << " s; window / headless "
+                      << fixed(windowed / headless, 3) << "\n";
+        }
+        std::cout << std::flush;
+    }
+
+    void printSummary() {
+        if (results_.empty()) return;
+        const SizeResult& first = results_.front();
+        std::cout << "\nConversion time by size:";
+        for (const SizeResult& r : results_)
+            std::cout << "  size " << r.size << " " << fixed(r.conversion.medianSeconds(), 3) << " s ("
+                      << fixed(r.conversion.medianSeconds() / first.conversion.medianSeconds(), 2) << " x size "
+                      << first.size << ")";
+        std::cout << "\n";
+        if (first.size != 1) return;
+
+        std::cout << "\nGoals at size 1:\n";
+        const double ratio = first.conversion.medianSeconds() / first.mdbExport.medianSeconds();
+        goal("conversion at most 1.5 x mdb-export", fixed(ratio, 2) + " x", ratio <= 1.5);
+        const double peak = static_cast<double>(first.conversion.largestPeak()) * 1024 / 1e6;
+        goal("peak memory under 250 MB", fixed(peak, 1) + " MB", peak < 250);
+        for (const SizeResult& r : results_)
+            if (r.size == 4) {
+                const double growth = r.conversion.medianSeconds() / first.conversion.medianSeconds();
+                goal("size 4 at most 4.5 x size 1", fixed(growth, 2) + " x", growth <= 4.5);
+            }
+        if (!first.window.seconds.empty()) {
+            const double slower = first.window.medianStep("the window run") / first.conversion.medianStep("the run");
+            goal("window run at most 10 % slower than headless", fixed((slower - 1) * 100, 1) + " %", slower <= 1.10);
+        }
+    }
+
+    static void goal(const std::string& what, const std::string& measured, bool met) {
+        std::cout << "  " << what << std::string(what.size() < 46 ? 46 - what.size() : 1, ' ') << measured
+                  << (met ? "   met" : "   NOT met") << "\n";
+    }
+
+    Settings settings_;
+    fs::path scratch_;
+    std::vector<SizeResult> results_;
+};
+
+std::optional<std::vector<int>> parseSizes(const std::string& text) {
+    std::vector<int> sizes;
+    std::istringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ',')) {
+        const int size = std::atoi(part.c_str());
+        if (size < 1 || size > 64) return std::nullopt;
+        sizes.push_back(size);
+    }
+    if (sizes.empty()) return std::nullopt;
+    return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << kUsage;
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (option == "--cli") {
+            settings.cli = fs::absolute(value).string();
+        } else if (option == "--worldgen") {
+            settings.worldgen = fs::absolute(value).string();
+        } else if (option == "--window") {
+            settings.window = value.empty() ? value : fs::absolute(value).string();
+        } else if (option == "--mdb-export") {
+            settings.mdbExport = value;
+        } else if (option == "--work") {
+            settings.work = fs::absolute(value);
+        } else if (option == "--reference") {
+            settings.reference = fs::absolute(value);
+        } else if (option == "--runs") {
+            settings.runs = std::max(1, std::atoi(value.c_str()));
+        } else if (option == "--seed") {
+            settings.seed = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (option == "--sizes") {
+            auto sizes = parseSizes(value);
+            if (!sizes) {
+                std::cerr << "kolmar-bench: --sizes takes factors from 1 to 64 separated by commas\n";
+                return 2;
+            }
+            settings.sizes = *sizes;
+        } else {
+            std::cerr << kUsage;
+            return 2;
+        }
+    }
+    if (settings.cli.empty() || settings.worldgen.empty() || settings.work.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    // The sorts follow the user's locale: the reference sums hold for this one.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return Bench(std::move(settings)).run();
+}
