@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/form.h"
@@ -37,9 +38,9 @@ struct ConversionRun {
     fs::path ndFolder = root / "fs9" / "feelthere" / "nd";
     fs::path xpFolder = root / "x-plane" / "Resources" / "default data";
 
-    explicit ConversionRun(const std::string& name) {
-        for (const auto& folder : {exeDir, ndFolder, xpFolder}) fs::create_directories(folder);
-        const fs::path folder = kCases / name;
+    // The tables of `folder`, each table it lacks taken empty from the base case.
+    explicit ConversionRun(const fs::path& folder) {
+        for (const auto& path : {exeDir, ndFolder, xpFolder}) fs::create_directories(path);
         DatabaseWriter writer;
         writer.setTimestamp(1254355200);
         for (const auto& entry : fs::directory_iterator(kCases / "base")) {
@@ -71,21 +72,53 @@ struct ConversionRun {
 };
 
 TEST(ConversionCases, AirwayGroupingOnLegsReadFromTheFile) {
-    ConversionRun run("airway_grouping");
+    ConversionRun run(kCases / "airway_grouping");
     run.convert();
     run.expectFile("earth_awy.dat", "airway_grouping");
 }
 
 TEST(ConversionCases, NavaidKindsReadFromTheFile) {
-    ConversionRun run("navaid_kinds");
+    ConversionRun run(kCases / "navaid_kinds");
     run.convert();
     run.expectFile("earth_nav.dat", "navaid_kinds");
 }
 
 TEST(ConversionCases, IlsCategoriesReadFromTheFile) {
-    ConversionRun run("ils_categories");
+    ConversionRun run(kCases / "ils_categories");
     run.convert();
     run.expectFile("earth_nav.dat", "ils_categories");
+}
+
+TEST(ConversionCases, TheBundledSampleRegionConverts) {
+    // The sample of `make demo` (tools/sample-data/region): tables and navaid file together.
+    const fs::path sample = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "sample-data" / "region";
+    kolmar::test::TempDir staging;
+    fs::copy(sample / "tables", staging.path());
+    fs::copy_file(sample / "earth_nav.dat", staging / "earth_nav.dat");
+    ConversionRun run(staging.path());
+    run.convert();
+
+    auto waypoints = readTsvTable(sample / "tables" / "Waypoints.tsv").rows.size();
+    auto fixes = kolmar::test::readCrlfLines(run.xpFolder / "earth_fix.dat");
+    EXPECT_EQ(fixes.size(), waypoints + 5);
+    EXPECT_EQ(fixes[2], "600 Version - 2024.03");
+    auto airways = kolmar::test::readCrlfLines(run.xpFolder / "earth_awy.dat");
+    std::size_t low = 0, high = 0;
+    for (const auto& line : airways) {
+        if (line.find(" 1 055 240 ") != std::string::npos) ++low;
+        if (line.find(" 2 240 460 ") != std::string::npos) ++high;
+    }
+    EXPECT_GT(low, 100u);
+    EXPECT_GT(high, 50u);
+    // Every row code of the navaid file: from the database 2, 3, 4, 5, 6, 12, 13; markers
+    // 7 and 8 from the X-Plane file, the inner markers (9) not.
+    std::map<std::string, int> codes;
+    for (const auto& line : kolmar::test::readCrlfLines(run.xpFolder / "earth_nav.dat")) {
+        codes[line.substr(0, line.find(' '))]++;
+    }
+    for (const char* code : {"2", "3", "4", "5", "6", "7", "8", "12", "13"}) EXPECT_GT(codes[code], 0) << code;
+    EXPECT_EQ(codes.count("9"), 0u);
+    EXPECT_EQ(codes["7"], 9);  // the 8 of the ILS runways and the one of an airport not in the database
 }
 
 }  // namespace
