@@ -250,11 +250,15 @@ TEST(Writing, AWriteThatFailsMidwayKeepsTheOldFile) {
     EXPECT_EQ(kolmar::test::readFile(target), "old contents");
 }
 
-TEST(Writing, AnExistingFileIsReplacedWhole) {
+TEST(Writing, AnExistingFileIsReplacedWholeKeepingItsPermissions) {
     kolmar::test::TempDir dir;
     auto target = dir / "nd.mdb";
     kolmar::test::writeFile(target, std::string(100000, 'x'));
+    ::chmod(target.c_str(), 0640);
     small().write(target);
+    struct stat info;
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"nd.mdb"});
     EXPECT_EQ(test::readWithLibmdb(target, "config").rows.size(), 1u);
     EXPECT_EQ(std::filesystem::file_size(target), small().build().size());

@@ -70,6 +70,12 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
     }
     if (fd < 0) fail(target, "no temporary file could be created beside it");
 
+    // A file that is replaced keeps its permission bits.
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
+
     auto abandon = [&](int errnoValue) {
         ::close(fd);
         ::unlink(temporary.c_str());
