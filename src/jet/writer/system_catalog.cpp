@@ -25,14 +25,16 @@ constexpr std::int64_t kContainerObject = 3;
 
 constexpr std::int64_t kSystemObjectFlag = -0x80000000LL;  // 0x80000000
 
-// Security identifiers of the default workgroup: the engine, the creator, the Admins and
-// the Users groups, as the owner and permission rows name them.
+// Security identifiers of the default workgroup, as Jet puts them into the owner column of
+// the catalog and into the permission rows: the owner of the engine's own objects, the owner
+// of the objects a user creates, two more short identifiers and the one derived from the
+// workgroup.
 const Bytes kEngineOwner{0xA7, 0x31};
 const Bytes kCreatorOwner{0xA6, 0x33};
-const Bytes kAdminUser{0xA7, 0x33};
-const Bytes kCreator{0xA6, 0x33};
-const Bytes kUsersGroup{0xA7, 0x36};
-const Bytes kAdminsGroup{0xA4, 0xF7, 0x46, 0x67, 0xE1, 0x71, 0x67, 0xEE, 0xD7, 0xB1, 0x0F, 0x8F, 0xFE, 0xEF, 0x76,
+const Bytes kSidA733{0xA7, 0x33};
+const Bytes kSidA633{0xA6, 0x33};
+const Bytes kSidA736{0xA7, 0x36};
+const Bytes kWorkgroupSid{0xA4, 0xF7, 0x46, 0x67, 0xE1, 0x71, 0x67, 0xEE, 0xD7, 0xB1, 0x0F, 0x8F, 0xFE, 0xEF, 0x76,
                          0xFF, 0xAA, 0xE3, 0x66, 0x51, 0x05, 0xBD, 0xD2, 0x9D, 0x4D, 0x4B, 0x39, 0x52, 0xD9, 0xFB,
                          0x9A, 0x07, 0x66, 0x0C, 0x5B, 0xD2, 0xD8, 0x7D, 0xDD, 0xB3, 0x1E, 0x65, 0x90, 0x19};
 
@@ -244,45 +246,45 @@ std::vector<std::vector<Cell>> aceRows(const std::vector<CatalogTable>& tables) 
         rows.push_back({object, sid, rights, static_cast<std::int64_t>(inheritable ? 1 : 0)});
     };
     auto fullToEveryone = [&](std::int64_t object) {
-        add(object, kAdminUser, kFullAccess, true);
-        add(object, kAdminsGroup, kFullAccess, true);
-        add(object, kCreator, kFullAccess, true);
-        add(object, kUsersGroup, kFullAccess, true);
+        add(object, kSidA733, kFullAccess, true);
+        add(object, kWorkgroupSid, kFullAccess, true);
+        add(object, kSidA633, kFullAccess, true);
+        add(object, kSidA736, kFullAccess, true);
     };
     fullToEveryone(kAccessContainers);
-    add(kDatabasesContainer, kCreator, 393216, false);
+    add(kDatabasesContainer, kSidA633, 393216, false);
     fullToEveryone(kAccessContainers + 1);
     fullToEveryone(kAccessContainers + 2);
-    add(kRelationshipsContainer, kUsersGroup, 983294, true);
-    add(kRelationshipsContainer, kCreator, 393217, false);
-    add(kRelationshipsContainer, kAdminsGroup, kFullAccess, true);
-    add(kRelationshipsContainer, kAdminUser, kFullAccess, true);
+    add(kRelationshipsContainer, kSidA736, 983294, true);
+    add(kRelationshipsContainer, kSidA633, 393217, false);
+    add(kRelationshipsContainer, kWorkgroupSid, kFullAccess, true);
+    add(kRelationshipsContainer, kSidA733, kFullAccess, true);
     fullToEveryone(kAccessContainers + 3);
     fullToEveryone(kAccessContainers + 4);
     fullToEveryone(kAccessContainers + 5);
-    add(kTablesContainer, kUsersGroup, 983294, true);
-    add(kTablesContainer, kCreator, 1048319, true);
-    add(kTablesContainer, kAdminsGroup, 1048319, true);
-    add(kTablesContainer, kAdminUser, 1048319, true);
-    add(kDatabaseObject, kCreator, 393230, false);
-    add(kDatabaseObject, kAdminUser, 14, false);
-    add(kDatabaseObject, kAdminsGroup, 393230, false);
-    add(kAcesPage, kCreator, 393216, false);
-    add(kAcesPage, kAdminsGroup, 393300, false);
-    add(kCatalogPage, kCreator, 393216, false);
-    add(kCatalogPage, kAdminsGroup, 393300, false);
-    add(kCatalogPage, kAdminUser, 20, false);
-    add(kQueriesPage, kCreator, 393216, false);
-    add(kQueriesPage, kAdminsGroup, 393236, false);
-    add(kQueriesPage, kAdminUser, 20, false);
-    add(kRelationshipsPage, kCreator, 917504, false);
-    add(kRelationshipsPage, kAdminsGroup, 393236, false);
-    add(kRelationshipsPage, kAdminUser, 20, false);
+    add(kTablesContainer, kSidA736, 983294, true);
+    add(kTablesContainer, kSidA633, 1048319, true);
+    add(kTablesContainer, kWorkgroupSid, 1048319, true);
+    add(kTablesContainer, kSidA733, 1048319, true);
+    add(kDatabaseObject, kSidA633, 393230, false);
+    add(kDatabaseObject, kSidA733, 14, false);
+    add(kDatabaseObject, kWorkgroupSid, 393230, false);
+    add(kAcesPage, kSidA633, 393216, false);
+    add(kAcesPage, kWorkgroupSid, 393300, false);
+    add(kCatalogPage, kSidA633, 393216, false);
+    add(kCatalogPage, kWorkgroupSid, 393300, false);
+    add(kCatalogPage, kSidA733, 20, false);
+    add(kQueriesPage, kSidA633, 393216, false);
+    add(kQueriesPage, kWorkgroupSid, 393236, false);
+    add(kQueriesPage, kSidA733, 20, false);
+    add(kRelationshipsPage, kSidA633, 917504, false);
+    add(kRelationshipsPage, kWorkgroupSid, 393236, false);
+    add(kRelationshipsPage, kSidA733, 20, false);
     for (const CatalogTable& table : tables) {
-        add(table.definitionPage, kUsersGroup, kFullAccess, false);
-        add(table.definitionPage, kCreator, kFullAccess, false);
-        add(table.definitionPage, kAdminsGroup, kFullAccess, false);
-        add(table.definitionPage, kAdminUser, kFullAccess, false);
+        add(table.definitionPage, kSidA736, kFullAccess, false);
+        add(table.definitionPage, kSidA633, kFullAccess, false);
+        add(table.definitionPage, kWorkgroupSid, kFullAccess, false);
+        add(table.definitionPage, kSidA733, kFullAccess, false);
     }
     return rows;
 }
