@@ -189,6 +189,30 @@ TEST_F(MainWindowTest, RunFromStartToTheWindowClosing) {
     EXPECT_TRUE(fs::exists(setup.exeDir / "earth_nav.ori"));
 }
 
+TEST_F(MainWindowTest, StartAndCloseDuringARunWaitForItsEnd) {
+    Installation setup;
+    setup.putFixture();
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    confirm(window, setup.xpFolder);
+    confirm(window, setup.ndFolder);
+
+    // The login dialog is shown while the run is in progress: Start and closing the window are
+    // tried from inside it.
+    int logins = 0;
+    onNextModal([&](QWidget* modal) {
+        ++logins;
+        window.startButton()->click();
+        window.close();
+        EXPECT_TRUE(window.isVisible());
+        QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(kolmar::test::readCrlfLines(setup.xpFolder / "earth_nav.dat").back(), "99");
+}
+
 TEST_F(MainWindowTest, FailingRunShowsTheErrorBoxAndKeepsStart) {
     Installation setup;
     setup.putFixture();
