@@ -4,10 +4,15 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace kolmar::platform {
@@ -41,10 +46,128 @@ bool isAscii(std::string_view text) {
 // pair compares as (first key, then second key).
 constexpr char kKeySeparator = '\x01';
 
+// Weights of the ASCII characters when the locale orders ASCII texts character by character:
+// 0 for a character the collation ignores, from 2 on by the character's primary weight (1 is
+// the key separator). Letters that differ only in case have the same weight.
+using AsciiWeights = std::array<std::uint8_t, 128>;
+
+// Does a set of the collator's contractions or expansions hold a string or character made of
+// ASCII alone?
+bool holdsAscii(const USet* set) {
+    const int32_t count = uset_getItemCount(set);
+    std::vector<UChar> text(64);
+    for (int32_t item = 0; item < count; ++item) {
+        UChar32 start = 0, end = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = uset_getItem(set, item, &start, &end, text.data(), static_cast<int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) continue;  // a long string holds more than ASCII here
+        if (U_FAILURE(status)) return true;
+        if (length == 0) {
+            if (start < 0x80) return true;
+        } else if (std::all_of(text.begin(), text.begin() + length, [](UChar c) { return c < 0x80; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct CharacterKey {
+    std::string primary;
+    std::string rest;
+};
+
+// The sort key of a text of at most one character, split at the first level separator.
+CharacterKey characterKey(const UCollator* collator, const UChar* text, int32_t textLength) {
+    uint8_t key[64];
+    const int32_t length = ucol_getSortKey(collator, text, textLength, key, sizeof key);
+    std::string bytes(reinterpret_cast<const char*>(key), length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::size_t separator = bytes.find('\x01');
+    if (separator == std::string::npos) return {bytes, {}};
+    return {bytes.substr(0, separator), bytes.substr(separator)};
+}
+
+// The weights by which a collator at secondary strength orders ASCII texts, when it does so
+// character by character: no ASCII character expands to several weights or contracts with
+// another, punctuation is not shifted to a lower level, case and digit values play no part,
+// every character has the same secondary weight and an ignored character is ignored on every
+// level. Then two ASCII texts compare as the sequences of their characters' primary weights,
+// ignored characters left out. Empty when the locale orders otherwise (Czech "ch", Danish
+// "aa", ...).
+std::optional<AsciiWeights> asciiWeights(const UCollator* collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
+        ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) != UCOL_OFF ||
+        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF ||
+        ucol_getStrength(collator) != UCOL_SECONDARY || U_FAILURE(status))
+        return std::nullopt;
+
+    USet* contractions = uset_openEmpty();
+    USet* expansions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator, contractions, expansions, true, &status);
+    const bool plain = U_SUCCESS(status) && !holdsAscii(contractions) && !holdsAscii(expansions);
+    uset_close(contractions);
+    uset_close(expansions);
+    if (!plain) return std::nullopt;
+
+    std::array<CharacterKey, 128> keys;
+    for (UChar c = 0; c < 128; ++c) keys[c] = characterKey(collator, &c, 1);
+    const CharacterKey none = characterKey(collator, nullptr, 0);
+    const CharacterKey& letter = keys['a'];
+    std::vector<std::string> primaries;
+    for (const CharacterKey& key : keys) {
+        if (key.primary.empty()) {
+            // Ignored on the primary level: it must be ignored on the secondary one too.
+            if (key.rest != none.rest) return std::nullopt;
+        } else {
+            if (key.rest != letter.rest) return std::nullopt;
+            primaries.push_back(key.primary);
+        }
+    }
+    std::sort(primaries.begin(), primaries.end());
+    primaries.erase(std::unique(primaries.begin(), primaries.end()), primaries.end());
+    if (primaries.size() > 250) return std::nullopt;
+    AsciiWeights weights{};
+    for (std::size_t c = 0; c < 128; ++c) {
+        if (keys[c].primary.empty()) continue;
+        const auto at = std::lower_bound(primaries.begin(), primaries.end(), keys[c].primary);
+        weights[c] = static_cast<std::uint8_t>(2 + (at - primaries.begin()));
+    }
+    return weights;
+}
+
+// The same weights with hyphen and apostrophe ignored.
+AsciiWeights withoutLightCharacters(AsciiWeights weights) {
+    weights['-'] = 0;
+    weights['\''] = 0;
+    return weights;
+}
+
+// Compares two ASCII texts by the weights of their characters, ignored ones left out.
+int compareByWeights(std::string_view a, std::string_view b, const AsciiWeights& weights) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        std::uint8_t wa = 0, wb = 0;
+        while (i < a.size() && (wa = weights[static_cast<unsigned char>(a[i++])]) == 0) {
+        }
+        while (j < b.size() && (wb = weights[static_cast<unsigned char>(b[j++])]) == 0) {
+        }
+        if (wa != wb) return wa < wb ? -1 : 1;  // the end (0) before any character
+        if (wa == 0) return 0;
+    }
+}
+
+void appendWeights(std::string_view text, const AsciiWeights& weights, std::string& out) {
+    for (char c : text)
+        if (const std::uint8_t w = weights[static_cast<unsigned char>(c)]) out += static_cast<char>(w);
+}
+
 }  // namespace
 
 struct TextCollator::Impl {
     UCollator* collator = nullptr;
+    // Set when ASCII texts compare character by character (asciiWeights).
+    std::optional<AsciiWeights> ascii;
+    AsciiWeights asciiWithoutLight{};
     // Work buffers; a collator is used from one thread.
     mutable std::string strippedA;
     mutable std::string strippedB;
@@ -91,6 +214,8 @@ TextCollator::TextCollator(const std::string& icuLocale) : impl_(std::make_uniqu
     }
     ucol_setStrength(impl_->collator, UCOL_SECONDARY);
     impl_->key.resize(256);
+    impl_->ascii = asciiWeights(impl_->collator);
+    if (impl_->ascii) impl_->asciiWithoutLight = withoutLightCharacters(*impl_->ascii);
 }
 
 TextCollator::~TextCollator() {
@@ -98,6 +223,10 @@ TextCollator::~TextCollator() {
 }
 
 int TextCollator::compareUtf8(std::string_view a, std::string_view b) const {
+    if (impl_->ascii && isAscii(a) && isAscii(b)) {
+        const int result = compareByWeights(a, b, impl_->asciiWithoutLight);
+        return result != 0 ? result : compareByWeights(a, b, *impl_->ascii);
+    }
     const bool lightA = hasLightCharacter(a);
     const bool lightB = hasLightCharacter(b);
     if (!lightA && !lightB) return impl_->compare(a, b);
@@ -129,6 +258,17 @@ std::string TextCollator::sortKeyUtf8(std::string_view text) const {
 std::string TextCollator::sortKeyAnsi(std::string_view text) const {
     if (isAscii(text)) return sortKeyUtf8(text);
     return sortKeyUtf8(ansiToUtf8(text));
+}
+
+bool TextCollator::hasAsciiSortKeys() const { return impl_->ascii.has_value(); }
+
+std::string TextCollator::asciiSortKey(std::string_view text) const {
+    std::string out;
+    appendWeights(text, impl_->asciiWithoutLight, out);
+    out += kKeySeparator;
+    appendWeights(text, *impl_->ascii, out);
+    out += '\0';
+    return out;
 }
 
 std::string userCollationLocale() {

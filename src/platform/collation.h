@@ -27,6 +27,16 @@ public:
     std::string sortKeyUtf8(std::string_view text) const;
     std::string sortKeyAnsi(std::string_view text) const;
 
+    // Whether the locale orders ASCII texts character by character, by one weight per
+    // character (no contractions or expansions among ASCII characters, as in English or
+    // German; not Czech, whose "ch" follows "h"). Comparisons of two ASCII texts then take
+    // a quick way with the same result, and asciiSortKey is available.
+    bool hasAsciiSortKeys() const;
+    // A short sort key of an ASCII text (hasAsciiSortKeys() must be true). It orders like
+    // sortKeyUtf8 but is comparable only with other keys of this function, and it too ends
+    // with its only zero byte.
+    std::string asciiSortKey(std::string_view asciiText) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
