@@ -204,6 +204,18 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
         Record* record;
         std::size_t index;
     };
+    // A text field whose values are all ASCII takes the collator's short ASCII keys, when the
+    // locale has them; the keys of one field are then all of the same kind.
+    std::vector<bool> asciiKeys(fields_.size(), false);
+    for (const int field : order) {
+        const std::size_t f = static_cast<std::size_t>(field);
+        if (fields_[f].kind != FieldKind::Text || !collator.hasAsciiSortKeys()) continue;
+        asciiKeys[f] = std::all_of(records_.begin(), records_.end(), [f](const std::unique_ptr<Record>& record) {
+            const std::string& text = record->cells[f].text;
+            return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        });
+    }
+
     std::vector<Entry> entries;
     entries.reserve(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
@@ -229,7 +241,8 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
                 break;
             }
             case FieldKind::Text:
-                key += collator.sortKeyAnsi(c.text);
+                key += asciiKeys[static_cast<std::size_t>(field)] ? collator.asciiSortKey(c.text)
+                                                                   : collator.sortKeyAnsi(c.text);
                 break;
             }
         }
