@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "jet/dataset.h"
 #include "jet/jet_file.h"
@@ -58,6 +59,43 @@ struct StatementGuard {
     ~StatementGuard() { sqlite3_finalize(statement); }
 };
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The values of a text column, each by its collation key, so that values the column's
+// comparison holds equal meet. While every value is ASCII and the collator has short ASCII
+// keys, those serve; the first other value switches the set to full collation keys.
+class KeySet {
+public:
+    explicit KeySet(const platform::TextCollator& collator)
+        : collator_(collator), asciiKeys_(collator.hasAsciiSortKeys()) {}
+
+    bool contains(std::string_view utf8) { return keys_.count(keyOf(utf8)) != 0; }
+
+    // Adds a value; false when an equal one is present already.
+    bool insert(std::string_view utf8) {
+        if (!keys_.insert(keyOf(utf8)).second) return false;
+        values_.emplace_back(utf8);
+        return true;
+    }
+
+private:
+    std::string keyOf(std::string_view utf8) {
+        if (asciiKeys_ && !isAscii(utf8)) {
+            asciiKeys_ = false;
+            keys_.clear();
+            for (const std::string& value : values_) keys_.insert(collator_.sortKeyUtf8(value));
+        }
+        return asciiKeys_ ? collator_.asciiSortKey(utf8) : collator_.sortKeyUtf8(utf8);
+    }
+
+    const platform::TextCollator& collator_;
+    bool asciiKeys_;
+    std::vector<std::string> values_;
+    std::unordered_set<std::string> keys_;
+};
+
 }  // namespace
 
 struct Database::Impl {
@@ -72,14 +110,22 @@ struct Database::Impl {
     std::map<std::string, std::map<std::string, int>> fixedWidth;
     std::map<std::string, sqlite3_stmt*> statements;
 
-    // The prepared presence test and append of one text column, for the airway pass's one
-    // lookup per group.
+    // The presence test and append of one text column, for the airway pass's one lookup per
+    // group. A column that is its table's only column and primary key, compared by the
+    // database's collation, without checks or references that an insert could trip, is served
+    // from memory: its values are held by collation key, and appended values reach the store
+    // in one go when a statement names the table or a command runs. An append can then fail
+    // only by repeating a value, which the values held show at once. Any other column is
+    // served by statements.
     struct KeyColumn {
-        sqlite3_stmt* contains = nullptr;
-        sqlite3_stmt* append = nullptr;
+        std::string table;  // UTF-8
         int width = 0;
+        std::unique_ptr<KeySet> values;     // a column served from memory
+        std::vector<std::string> pending;   // its appended values not yet in the store (UTF-8)
+        sqlite3_stmt* contains = nullptr;   // a column served by statements
+        sqlite3_stmt* append = nullptr;
     };
-    std::map<std::string, KeyColumn> keyColumns;  // by "table\ncolumn" as the caller writes them
+    std::map<std::string, KeyColumn> keyColumns;  // by lower-case "table\ncolumn"
 
     ~Impl() {
         clearStatements();
@@ -88,9 +134,15 @@ struct Database::Impl {
 
     void openStore(int languageId) {
         collator = std::make_unique<platform::TextCollator>(platform::icuLocaleForLanguageId(languageId));
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        // One connection, used from one thread: SQLite need not lock.
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
             throw Error("Cannot create the working store of the database engine.");
         sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, collator.get(), compareJet, nullptr);
+        // The temporary tables of sorts and joins stay in memory like the store itself; in
+        // temporary files behind a small page cache, a query of a world-size table reads the
+        // same pages again and again.
+        exec("PRAGMA temp_store = MEMORY");
     }
 
     void clearStatements() {
@@ -135,21 +187,90 @@ struct Database::Impl {
     }
 
     KeyColumn& keyColumn(std::string_view ansiTable, std::string_view ansiColumn) {
-        std::string key(ansiTable);
-        key += '\n';
-        key += ansiColumn;
-        auto found = keyColumns.find(key);
-        if (found != keyColumns.end()) return found->second;
         const std::string table = platform::ansiToUtf8(ansiTable);
         const std::string column = platform::ansiToUtf8(ansiColumn);
+        const std::string key = lowerCase(table) + "\n" + lowerCase(column);
+        auto found = keyColumns.find(key);
+        if (found != keyColumns.end()) return found->second;
         loadNamed({table});
         KeyColumn entry;
+        entry.table = table;
         entry.width = fixedWidthOf(table, column);
-        entry.contains = cached("contains\n" + lowerCase(table) + "\n" + lowerCase(column),
-                                "SELECT 1 FROM " + quoteName(table) + " WHERE " + quoteName(column) + " = ?1 LIMIT 1");
-        entry.append = cached("append\n" + lowerCase(table) + "\n" + lowerCase(column),
+        entry.append = cached("append\n" + key,
                               "INSERT INTO " + quoteName(table) + " (" + quoteName(column) + ") VALUES (?1)");
-        return keyColumns.emplace(std::move(key), entry).first->second;
+        if (servedFromMemory(table, column)) {
+            entry.values = std::make_unique<KeySet>(*collator);
+            StatementGuard guard{prepare("SELECT " + quoteName(column) + " FROM " + quoteName(table),
+                                         "read the values of table " + platform::utf8ToAnsi(table))};
+            while (sqlite3_step(guard.statement) == SQLITE_ROW) {
+                if (sqlite3_column_type(guard.statement, 0) != SQLITE_TEXT) continue;  // equal to no text
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(guard.statement, 0));
+                entry.values->insert(
+                    std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(guard.statement, 0))));
+            }
+        } else {
+            entry.contains = cached("contains\n" + key, "SELECT 1 FROM " + quoteName(table) + " WHERE " +
+                                                            quoteName(column) + " = ?1 LIMIT 1");
+        }
+        return keyColumns.emplace(key, std::move(entry)).first->second;
+    }
+
+    // Whether a key column may be served from memory (KeyColumn).
+    bool servedFromMemory(const std::string& table, const std::string& column) const {
+        const char* collation = nullptr;
+        int primaryKey = 0;
+        if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.c_str(), nullptr, &collation, nullptr,
+                                          &primaryKey, nullptr) != SQLITE_OK ||
+            !primaryKey || !collation || lowerCase(collation) != "jet" || tableColumnCount(table) != 1)
+            return false;
+        StatementGuard definition{prepare(
+            "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", "table lookup")};
+        sqlite3_bind_text(definition.statement, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+        if (sqlite3_step(definition.statement) != SQLITE_ROW) return false;
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(definition.statement, 0));
+        // (Triggers cannot exist: their bodies need several statements, and the engine runs
+        // one statement at a time.)
+        for (const detail::Token& token : detail::tokenize(sql ? sql : ""))
+            if (token.is("check") || token.is("references")) return false;
+        return true;
+    }
+
+    // Puts the appended values of a key column served from memory into the store.
+    void storePending(KeyColumn& entry) {
+        if (entry.pending.empty()) return;
+        const std::string shown = "append values to table " + platform::utf8ToAnsi(entry.table);
+        exec("BEGIN");
+        for (const std::string& value : entry.pending) {
+            sqlite3_bind_text(entry.append, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+            const int rc = sqlite3_step(entry.append);
+            sqlite3_reset(entry.append);
+            if (rc != SQLITE_DONE) {
+                const std::string message = sqlite3_errmsg(db);
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw Error("Cannot run statement \"" + shown + "\": " + platform::utf8ToAnsi(message) + ".");
+            }
+        }
+        sqlite3_clear_bindings(entry.append);
+        exec("COMMIT");
+        entry.pending.clear();
+    }
+
+    // Before a statement that names these tables (UTF-8, any letter case).
+    void storePendingOf(const std::vector<std::string>& names) {
+        for (auto& [key, entry] : keyColumns) {
+            if (entry.pending.empty()) continue;
+            const std::string table = lowerCase(entry.table);
+            for (const std::string& name : names)
+                if (lowerCase(name) == table) {
+                    storePending(entry);
+                    break;
+                }
+        }
+    }
+
+    // Before a command, which may change any table.
+    void storeAllPending() {
+        for (auto& [key, entry] : keyColumns) storePending(entry);
     }
 
     static std::string padded(std::string_view ansiValue, int width) {
@@ -169,7 +290,25 @@ struct Database::Impl {
         }
     }
 
+    // A table whose first column is an integer that rises from row to row in the stored order,
+    // as a table numbered by its ID does, keeps that column as its row id: the stored order,
+    // by which the row id breaks the ties of every ORDER BY, stays the same, and a join on the
+    // column finds its rows directly instead of through an index built for each query.
+    static bool risingKeyCandidate(const detail::FileTable& table) {
+        using detail::FileType;
+        if (table.columns.empty()) return false;
+        const auto type = static_cast<FileType>(table.columns.front().type);
+        return type == FileType::Byte || type == FileType::Integer || type == FileType::Long;
+    }
+
     void loadTable(const detail::FileTable& table) {
+        if (risingKeyCandidate(table) && fillTable(table, true)) return;
+        fillTable(table, false);
+    }
+
+    // Creates the table in the store and copies the file's rows into it. With `keyAsRowId`,
+    // gives up and returns false, leaving no table behind, when the first column does not rise.
+    bool fillTable(const detail::FileTable& table, bool keyAsRowId) {
         using detail::FileType;
         std::string create = "CREATE TABLE " + quoteName(table.name) + " (";
         std::string insert = "INSERT INTO " + quoteName(table.name) + " VALUES (";
@@ -186,7 +325,7 @@ struct Database::Impl {
                 case FileType::Integer:
                 case FileType::Long:
                 case FileType::Complex:
-                    create += "INTEGER";
+                    create += i == 0 && keyAsRowId ? "INTEGER PRIMARY KEY" : "INTEGER";
                     break;
                 case FileType::Single:
                 case FileType::Double:
@@ -209,11 +348,20 @@ struct Database::Impl {
         const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
         run(create, shown);
         settled.insert(lowerCase(table.name));
+        struct NotRising {};
         exec("BEGIN");
         try {
             StatementGuard guard{prepare(insert, shown)};
             sqlite3_stmt* statement = guard.statement;
+            std::int64_t previousKey = 0;
+            bool first = true;
             file->readRows(table, [&](std::vector<Value>& row) {
+                if (keyAsRowId) {
+                    const auto* key = std::get_if<std::int64_t>(&row.front());
+                    if (!key || (!first && *key <= previousKey)) throw NotRising{};
+                    previousKey = *key;
+                    first = false;
+                }
                 for (std::size_t i = 0; i < row.size(); ++i) {
                     const int slot = static_cast<int>(i + 1);
                     if (const auto* integer = std::get_if<std::int64_t>(&row[i])) {
@@ -231,12 +379,21 @@ struct Database::Impl {
                 sqlite3_reset(statement);
             });
             exec("COMMIT");
+        } catch (const NotRising&) {
+            discardTable(table.name);
+            return false;
         } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, ("DROP TABLE IF EXISTS " + quoteName(table.name)).c_str(), nullptr, nullptr, nullptr);
-            settled.erase(lowerCase(table.name));
+            discardTable(table.name);
             throw;
         }
+        return true;
+    }
+
+    // Undoes a load that did not complete.
+    void discardTable(const std::string& utf8Name) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, ("DROP TABLE IF EXISTS " + quoteName(utf8Name)).c_str(), nullptr, nullptr, nullptr);
+        settled.erase(lowerCase(utf8Name));
     }
 
     // A database file that the process cannot change (the file or its folder not writable)
@@ -457,6 +614,7 @@ void Database::putTable(const TableData& table) {
                         std::to_string(table.columns.size()) + " columns.");
 
     Impl& impl = *impl_;
+    impl.storeAllPending();
     impl.clearStatements();
     impl.run("DROP TABLE IF EXISTS " + quoteName(name), shown);
     impl.settled.insert(lowerCase(name));
@@ -494,6 +652,7 @@ void Database::putTable(const TableData& table) {
 void Database::execute(std::string_view sql) {
     requireOpen();
     Impl& impl = *impl_;
+    impl.storeAllPending();
     const std::string utf8 = platform::ansiToUtf8(sql);
     const std::vector<detail::Token> tokens = detail::tokenize(utf8);
     detail::checkSingleStatement(tokens, sql);
@@ -531,7 +690,9 @@ std::shared_ptr<ResultData> Database::select(std::string_view sql) {
     detail::checkSingleStatement(tokens, sql);
     if (changesDatabase(detail::firstWord(tokens)))
         throw Error("The statement \"" + detail::oneLine(sql, 200) + "\" is a command; it gives no rows.");
-    impl.loadNamed(detail::namesUsed(tokens));
+    const std::vector<std::string> names = detail::namesUsed(tokens);
+    impl.storePendingOf(names);
+    impl.loadNamed(names);
     const detail::SelectPlan plan = detail::planSelect(tokens);
     StatementGuard guard{impl.prepare(plan.sql, sql)};
     return impl.fetchAll(guard.statement, sql, impl.columnNames(guard.statement, plan));
@@ -541,6 +702,7 @@ std::shared_ptr<ResultData> Database::selectTable(std::string_view table, std::s
     requireOpen();
     Impl& impl = *impl_;
     const std::string name = platform::ansiToUtf8(table);
+    impl.storePendingOf({name});
     impl.loadNamed({name});
     if (!impl.tableExists(name))
         throw Error("Cannot open table " + std::string(table) + ": database " + name_ + " has no such table.");
@@ -570,9 +732,10 @@ std::string Database::storedValue(std::string_view table, std::string_view colum
 bool Database::containsValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
     requireOpen();
     Impl& impl = *impl_;
-    const Impl::KeyColumn& key = impl.keyColumn(table, column);
+    Impl::KeyColumn& key = impl.keyColumn(table, column);
     if (key.width > 0 && ansiValue.size() > static_cast<std::size_t>(key.width)) return false;  // cannot be stored
     const std::string value = platform::ansiToUtf8(Impl::padded(ansiValue, key.width));
+    if (key.values) return key.values->contains(value);
     sqlite3_stmt* statement = key.contains;
     sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
@@ -588,18 +751,26 @@ bool Database::containsValue(std::string_view table, std::string_view column, st
 void Database::appendValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
     requireOpen();
     Impl& impl = *impl_;
-    const Impl::KeyColumn& key = impl.keyColumn(table, column);
+    Impl::KeyColumn& key = impl.keyColumn(table, column);
     if (key.width > 0 && ansiValue.size() > static_cast<std::size_t>(key.width))
         throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) + ": column " +
                     std::string(column) + " holds at most " + std::to_string(key.width) + " characters.");
     const std::string value = platform::ansiToUtf8(Impl::padded(ansiValue, key.width));
+    const auto alreadyPresent = [&] {
+        return Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) +
+                     ": the value of column " + std::string(column) + " is already present.");
+    };
+    if (key.values) {
+        if (!key.values->insert(value)) throw alreadyPresent();
+        key.pending.push_back(value);
+        return;
+    }
     sqlite3_stmt* statement = key.append;
     sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_CONSTRAINT) {
         sqlite3_reset(statement);
-        throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) +
-                    ": the value of column " + std::string(column) + " is already present.");
+        throw alreadyPresent();
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(statement);
