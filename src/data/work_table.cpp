@@ -52,12 +52,20 @@ void WorkTable::open() {
     records_.clear();
     position_ = 0;
     active_ = true;
+    discardIndex();
 }
 
 void WorkTable::close() {
     records_.clear();
     position_ = 0;
     active_ = false;
+    discardIndex();
+}
+
+void WorkTable::discardIndex() {
+    indexedField_ = -1;
+    indexedRecords_ = 0;
+    firstRecord_.clear();
 }
 
 void WorkTable::append() {
@@ -123,6 +131,7 @@ void WorkTable::setText(int field, std::string_view value) {
     const std::size_t width = static_cast<std::size_t>(std::max(0, fields_[static_cast<std::size_t>(field)].width));
     c.text.assign(value.substr(0, width));
     c.set = true;
+    if (field == indexedField_) discardIndex();
 }
 
 bool WorkTable::isSet(int field) const { return cell(field).set; }
@@ -266,6 +275,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     }
     records_ = std::move(sorted);
     position_ = newPosition;
+    discardIndex();
 }
 
 bool WorkTable::locate(int field, std::string_view key) {
@@ -276,18 +286,22 @@ bool WorkTable::locate(int field, std::string_view key) {
                     " is not a text field");
     if (records_.empty()) return false;
     const std::size_t f = static_cast<std::size_t>(field);
-    auto matches = [&](const Record& r) {
+    // An unset field reads as the empty text.
+    auto textOf = [f](const Record& r) -> const std::string& {
         const Cell& c = r.cells[f];
-        return c.set ? c.text == key : key.empty();
+        return c.set ? c.text : kEmptyText;
     };
-    if (position_ < records_.size() && matches(*records_[position_])) return true;
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (matches(*records_[i])) {
-            position_ = i;
-            return true;
-        }
+    if (position_ < records_.size() && textOf(*records_[position_]) == key) return true;
+    if (indexedField_ != field) {
+        discardIndex();
+        indexedField_ = field;
     }
-    return false;
+    for (; indexedRecords_ < records_.size(); ++indexedRecords_)
+        firstRecord_.try_emplace(textOf(*records_[indexedRecords_]), indexedRecords_);
+    const auto found = firstRecord_.find(std::string(key));
+    if (found == firstRecord_.end()) return false;
+    position_ = found->second;
+    return true;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kolmar::platform {
@@ -73,7 +74,8 @@ public:
 
     // Finds a record whose whole text field equals `key` exactly: the current record when
     // it matches, else the first match from the first record; when none matches the table
-    // stays where it was.
+    // stays where it was. The first record of each text is looked up in an index of the
+    // field, so that a lookup does not walk the table.
     bool locate(int field, std::string_view key);
     bool locate(std::string_view field, std::string_view key) { return locate(fieldIndex(field), key); }
 
@@ -100,6 +102,14 @@ private:
     std::size_t position_ = 0;
     std::uint64_t nextSequence_ = 0;
     bool active_ = false;
+
+    // The position of the first record of each text of field `indexedField_`, for the
+    // records before `indexedRecords_`; records appended later join it on the next locate.
+    // Changing that field in any record, sorting, opening and closing discard it.
+    void discardIndex();
+    int indexedField_ = -1;
+    std::size_t indexedRecords_ = 0;
+    std::unordered_map<std::string, std::size_t> firstRecord_;
 };
 
 // The working tables of the conversion, with their field layouts.

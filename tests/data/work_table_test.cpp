@@ -317,6 +317,42 @@ TEST_F(WorkTableLocate, KeyLongerThanTheWidthNeverMatches) {
     EXPECT_TRUE(t.locate("id", "ABCDEFGHIJKLMNO"));
 }
 
+TEST_F(WorkTableLocate, FollowsChangesAppendsAndSortsBetweenLookups) {
+    t.first();
+    EXPECT_TRUE(t.locate("id", "LKPR06"));
+    EXPECT_EQ(where(), 3);
+    t.setText("id", "LKKV29");  // record 3 changes its id
+    t.first();
+    EXPECT_TRUE(t.locate("id", "LKPR06"));
+    EXPECT_EQ(where(), 5);
+    t.first();
+    EXPECT_TRUE(t.locate("id", "LKKV29"));
+    EXPECT_EQ(where(), 3);
+    t.append();  // record 6, its id unset: it reads as the empty text
+    t.setDouble("lat", 6);
+    t.first();
+    EXPECT_TRUE(t.locate("id", ""));
+    EXPECT_EQ(where(), 6);
+    t.append();
+    t.setText("id", "LKTB09");
+    t.setDouble("lat", 7);
+    t.first();
+    EXPECT_TRUE(t.locate("id", "LKTB09"));
+    EXPECT_EQ(where(), 7);
+    // After a sort the first match in the new order is found.
+    t.sort("lat");
+    t.sort("id");
+    t.first();
+    EXPECT_TRUE(t.locate("id", "lkpr06"));
+    EXPECT_EQ(where(), 2);
+    t.first();
+    EXPECT_TRUE(t.locate("id", "LKPR06"));
+    EXPECT_EQ(where(), 5);
+    t.close();
+    t.open();
+    EXPECT_FALSE(t.locate("id", "LKPR06"));
+}
+
 TEST(WorkTableLocateEmpty, EmptyTableFindsNothing) {
     WorkTable t = makeIdmeTable();
     t.open();
