@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/uloc.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -51,8 +54,7 @@ constexpr char kKeySeparator = '\x01';
 // the key separator). Letters that differ only in case have the same weight.
 using AsciiWeights = std::array<std::uint8_t, 128>;
 
-// Does a set of the collator's contractions or expansions hold a string or character made of
-// ASCII alone?
+// Does a set of the collator's contractions hold a string made of ASCII alone?
 bool holdsAscii(const USet* set) {
     const int32_t count = uset_getItemCount(set);
     std::vector<UChar> text(64);
@@ -60,8 +62,7 @@ bool holdsAscii(const USet* set) {
         UChar32 start = 0, end = 0;
         UErrorCode status = U_ZERO_ERROR;
         int32_t length = uset_getItem(set, item, &start, &end, text.data(), static_cast<int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) continue;  // a long string holds more than ASCII here
-        if (U_FAILURE(status)) return true;
+        if (U_FAILURE(status)) return true;  // a string too long to look at counts as ASCII
         if (length == 0) {
             if (start < 0x80) return true;
         } else if (std::all_of(text.begin(), text.begin() + length, [](UChar c) { return c < 0x80; })) {
@@ -102,12 +103,18 @@ std::optional<AsciiWeights> asciiWeights(const UCollator* collator) {
         return std::nullopt;
 
     USet* contractions = uset_openEmpty();
-    USet* expansions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(collator, contractions, expansions, true, &status);
-    const bool plain = U_SUCCESS(status) && !holdsAscii(contractions) && !holdsAscii(expansions);
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
+    const bool plain = U_SUCCESS(status) && !holdsAscii(contractions);
     uset_close(contractions);
-    uset_close(expansions);
     if (!plain) return std::nullopt;
+    // Each ASCII character gives at most one collation element (none when it is ignored).
+    for (UChar c = 0; c < 128; ++c) {
+        UCollationElements* elements = ucol_openElements(collator, &c, 1, &status);
+        int count = 0;
+        while (U_SUCCESS(status) && ucol_next(elements, &status) != UCOL_NULLORDER) ++count;
+        ucol_closeElements(elements);
+        if (U_FAILURE(status) || count > 1) return std::nullopt;
+    }
 
     std::array<CharacterKey, 128> keys;
     for (UChar c = 0; c < 128; ++c) keys[c] = characterKey(collator, &c, 1);
@@ -133,6 +140,17 @@ std::optional<AsciiWeights> asciiWeights(const UCollator* collator) {
         weights[c] = static_cast<std::uint8_t>(2 + (at - primaries.begin()));
     }
     return weights;
+}
+
+// asciiWeights, found once per locale: looking at the collator's contractions takes some
+// milliseconds.
+std::optional<AsciiWeights> cachedAsciiWeights(const std::string& icuLocale, const UCollator* collator) {
+    static std::mutex mutex;
+    static std::map<std::string, std::optional<AsciiWeights>> found;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto entry = found.find(icuLocale);
+    if (entry == found.end()) entry = found.emplace(icuLocale, asciiWeights(collator)).first;
+    return entry->second;
 }
 
 // The same weights with hyphen and apostrophe ignored.
@@ -214,7 +232,7 @@ TextCollator::TextCollator(const std::string& icuLocale) : impl_(std::make_uniqu
     }
     ucol_setStrength(impl_->collator, UCOL_SECONDARY);
     impl_->key.resize(256);
-    impl_->ascii = asciiWeights(impl_->collator);
+    impl_->ascii = cachedAsciiWeights(icuLocale, impl_->collator);
     if (impl_->ascii) impl_->asciiWithoutLight = withoutLightCharacters(*impl_->ascii);
 }
 
@@ -247,11 +265,15 @@ std::string TextCollator::sortKeyUtf8(std::string_view text) const {
     if (hasLightCharacter(text)) {
         std::string stripped;
         impl_->appendKey(withoutLightCharacters(text, stripped), out);
-    } else {
+        out.back() = kKeySeparator;  // the first key's terminator
         impl_->appendKey(text, out);
+    } else {
+        // Both keys are the key of the text itself.
+        impl_->appendKey(text, out);
+        const std::string key = out;  // with its terminator
+        out.back() = kKeySeparator;
+        out += key;
     }
-    out.back() = kKeySeparator;  // the first key's terminator
-    impl_->appendKey(text, out);
     return out;
 }
 
