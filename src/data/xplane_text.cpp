@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "data/xplane_file.h"
 
@@ -24,9 +28,96 @@ std::string padLeft(std::string_view text, int width) {
     return out;
 }
 
+constexpr std::uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr int kQuickDecimals = 9;
+
+// 10^exponent, for exponents down to -40 (below that, 0, which no margin needs).
+long double powerOfTen(int exponent) {
+    static const std::vector<long double> powers = [] {
+        std::vector<long double> table;
+        for (int e = -40; e <= 20; ++e) table.push_back(std::pow(10.0L, e));
+        return table;
+    }();
+    if (exponent < -40) return 0;
+    return powers[static_cast<std::size_t>(std::min(exponent, 20) + 40)];
+}
+
+// A 53-bit number times a 32-bit one, as two 64-bit halves.
+struct Wide {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+Wide multiply(std::uint64_t a, std::uint32_t b) {
+    const std::uint64_t lowPart = (a & 0xFFFFFFFFu) * b;
+    const std::uint64_t highPart = (a >> 32) * b + (lowPart >> 32);
+    return {highPart >> 32, (highPart << 32) | (lowPart & 0xFFFFFFFFu)};
+}
+
+// |x| * 10^decimals rounded as fixedPointText rounds it, worked out from the exact binary
+// value, when that is sure to agree with the 18-digit decimal form: unless the exact value
+// lies within half a unit of the eighteenth digit from a half of the last decimal, both round
+// to the same integer (the eighteenth digit cannot move it across the half). Nothing for
+// values beyond that reach (below about 1e-20, from 2^32 on) and for more than 9 decimals.
+std::optional<std::uint64_t> quickScaledMagnitude(double magnitude, int decimals) {
+    if (decimals > kQuickDecimals || !(magnitude < 4294967296.0)) return std::nullopt;
+    if (magnitude == 0) return 0;
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;  // magnitude = mantissa / 2^shift, shift from 21 on
+    if (shift > 120) return std::nullopt;
+
+    const Wide scaled = multiply(mantissa, kPowersOfTen[decimals]);
+    std::uint64_t whole;
+    long double part;  // the fraction of the scaled magnitude
+    if (shift < 64) {
+        whole = (scaled.high << (64 - shift)) | (scaled.low >> shift);
+        part = std::ldexp(static_cast<long double>(scaled.low & ((std::uint64_t{1} << shift) - 1)), -shift);
+    } else {
+        whole = scaled.high >> (shift - 64);
+        const std::uint64_t highPart = scaled.high & ((std::uint64_t{1} << (shift - 64)) - 1);
+        part = std::ldexp(static_cast<long double>(highPart), 64 - shift) +
+               std::ldexp(static_cast<long double>(scaled.low), -shift);
+    }
+    // Half a unit of the eighteenth significant digit, in units of the last decimal, with
+    // room for the rounding of `part`: 10^(e + decimals - 17) / 2, e an upper bound of the
+    // decimal exponent of the magnitude (which is below 2^exponent).
+    const int decimalExponent = (exponent * 30103 + (exponent > 0 ? 99999 : 0)) / 100000;  // ceil(exponent * 0.30103)
+    const long double margin = 0.5L * powerOfTen(decimalExponent + decimals - 17) +
+                               4 * std::numeric_limits<long double>::epsilon();
+    if (std::fabs(part - 0.5L) <= margin) return std::nullopt;
+    return whole + (part > 0.5L ? 1 : 0);
+}
+
+// The text of the rounded |x| * 10^decimals: integer part, full stop, decimals; sign and
+// blanks in front.
+std::string scaledText(std::uint64_t scaled, bool minus, int width, int decimals) {
+    char digits[32];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i, scaled /= 10) *--p = static_cast<char>('0' + scaled % 10);
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    } while (scaled > 0);
+    if (minus) *--p = '-';
+    return padLeft(std::string_view(p, static_cast<std::size_t>(end - p)), width);
+}
+
 }  // namespace
 
 std::string fixedPointText(double x, int width, int decimals) {
+    if (std::isnan(x)) return padLeft("NAN", width);
+    if (std::isinf(x)) return padLeft(x < 0 ? "-INF" : "INF", width);
+    if (decimals < 0) decimals = 0;
+    if (const std::optional<std::uint64_t> scaled = quickScaledMagnitude(std::fabs(x), decimals))
+        return scaledText(*scaled, x < 0 && *scaled != 0, width, decimals);
+    return fixedPointTextByDigits(x, width, decimals);
+}
+
+std::string fixedPointTextByDigits(double x, int width, int decimals) {
     if (std::isnan(x)) return padLeft("NAN", width);
     if (std::isinf(x)) return padLeft(x < 0 ? "-INF" : "INF", width);
     if (decimals < 0) decimals = 0;

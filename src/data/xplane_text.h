@@ -14,6 +14,9 @@ class XPlaneFile;
 // rounded to the decimals with a half going away from zero; no minus sign when every kept
 // digit is zero; "." as the decimal separator.
 std::string fixedPointText(double x, int width, int decimals);
+// The same worked out from the 18-digit decimal form for every value; fixedPointText takes a
+// quicker exact way wherever the result is sure to be the same.
+std::string fixedPointTextByDigits(double x, int width, int decimals);
 
 // Integer text right-aligned in `width` characters (never cut).
 std::string integerText(long long value, int width);
