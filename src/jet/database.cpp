@@ -311,13 +311,9 @@ struct Database::Impl {
     bool fillTable(const detail::FileTable& table, bool keyAsRowId) {
         using detail::FileType;
         std::string create = "CREATE TABLE " + quoteName(table.name) + " (";
-        std::string insert = "INSERT INTO " + quoteName(table.name) + " VALUES (";
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
             const detail::FileColumn& column = table.columns[i];
-            if (i) {
-                create += ", ";
-                insert += ", ";
-            }
+            if (i) create += ", ";
             create += quoteName(column.name) + " ";
             switch (static_cast<FileType>(column.type)) {
                 case FileType::Boolean:
@@ -341,18 +337,29 @@ struct Database::Impl {
                     create += "BLOB";
                     break;
             }
-            insert += "?" + std::to_string(i + 1);
         }
         create += ")";
-        insert += ")";
         const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
         run(create, shown);
         settled.insert(lowerCase(table.name));
         struct NotRising {};
         exec("BEGIN");
         try {
-            StatementGuard guard{prepare(insert, shown)};
-            sqlite3_stmt* statement = guard.statement;
+            // Rows go in by batches, one statement for many rows: a statement of its own for
+            // each row would cost more than the row itself.
+            const std::size_t columns = table.columns.size();
+            const std::size_t batchRows = std::clamp<std::size_t>(kParameterLimit / columns, 1, kBatchRows);
+            StatementGuard batchInsert{prepare(insertStatement(table.name, columns, batchRows), shown)};
+            std::vector<std::vector<Value>> batch(batchRows, std::vector<Value>(columns));
+            std::size_t pending = 0;
+            const auto insertBatch = [&](sqlite3_stmt* statement) {
+                int slot = 1;
+                for (std::size_t r = 0; r < pending; ++r)
+                    for (const Value& value : batch[r]) bindValue(statement, slot++, value);
+                if (sqlite3_step(statement) != SQLITE_DONE) fail(shown);
+                sqlite3_reset(statement);
+                pending = 0;
+            };
             std::int64_t previousKey = 0;
             bool first = true;
             file->readRows(table, [&](std::vector<Value>& row) {
@@ -362,22 +369,13 @@ struct Database::Impl {
                     previousKey = *key;
                     first = false;
                 }
-                for (std::size_t i = 0; i < row.size(); ++i) {
-                    const int slot = static_cast<int>(i + 1);
-                    if (const auto* integer = std::get_if<std::int64_t>(&row[i])) {
-                        sqlite3_bind_int64(statement, slot, *integer);
-                    } else if (const auto* number = std::get_if<double>(&row[i])) {
-                        sqlite3_bind_double(statement, slot, *number);
-                    } else if (const auto* text = std::get_if<std::string>(&row[i])) {
-                        sqlite3_bind_text(statement, slot, text->data(), static_cast<int>(text->size()),
-                                          SQLITE_STATIC);
-                    } else {
-                        sqlite3_bind_null(statement, slot);
-                    }
-                }
-                if (sqlite3_step(statement) != SQLITE_DONE) fail(shown);
-                sqlite3_reset(statement);
+                batch[pending++].swap(row);  // the reader refills the row it gets back
+                if (pending == batchRows) insertBatch(batchInsert.statement);
             });
+            if (pending > 0) {
+                StatementGuard lastInsert{prepare(insertStatement(table.name, columns, pending), shown)};
+                insertBatch(lastInsert.statement);
+            }
             exec("COMMIT");
         } catch (const NotRising&) {
             discardTable(table.name);
@@ -387,6 +385,33 @@ struct Database::Impl {
             throw;
         }
         return true;
+    }
+
+    static constexpr std::size_t kBatchRows = 64;
+    static constexpr std::size_t kParameterLimit = 999;  // the least any SQLite allows
+
+    // "INSERT INTO table VALUES (?, ?), (?, ?)" for `rows` rows of `columns` values.
+    static std::string insertStatement(const std::string& utf8Table, std::size_t columns, std::size_t rows) {
+        std::string sql = "INSERT INTO " + quoteName(utf8Table) + " VALUES ";
+        for (std::size_t r = 0; r < rows; ++r) {
+            sql += r ? ", (" : "(";
+            for (std::size_t c = 0; c < columns; ++c) sql += c ? ", ?" : "?";
+            sql += ")";
+        }
+        return sql;
+    }
+
+    // Binds a value that stays in place until the statement has run.
+    static void bindValue(sqlite3_stmt* statement, int slot, const Value& value) {
+        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            sqlite3_bind_int64(statement, slot, *integer);
+        } else if (const auto* number = std::get_if<double>(&value)) {
+            sqlite3_bind_double(statement, slot, *number);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            sqlite3_bind_text(statement, slot, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_null(statement, slot);
+        }
     }
 
     // Undoes a load that did not complete.
