@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -153,5 +155,9 @@ int main(int argc, char** argv) {
     }
     reportWrittenFiles(form, options.listOnStdout ? std::cout : std::cerr);
     if (options.timings) reportStepTimes(form, std::cerr);
-    return closed ? 0 : kExitRunFailed;
+    // The run is over and its files are closed. The process ends here, and the memory of the
+    // form's tables and of the database's working store goes back with it rather than being
+    // freed record by record, which takes a noticeable part of a world-size run.
+    std::cout.flush();
+    std::exit(closed ? 0 : kExitRunFailed);
 }
