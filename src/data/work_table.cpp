@@ -40,6 +40,8 @@ constexpr char kSet = 1;
 
 const std::string kEmptyText;
 
+constexpr std::size_t kCellsPerBlock = 4096;
+
 constexpr std::uint64_t kCanonicalNaN = 0x7FF8000000000000u;
 
 }  // namespace
@@ -49,16 +51,22 @@ WorkTable::WorkTable(std::string name, std::vector<FieldDef> fields)
 
 void WorkTable::open() {
     if (active_) return;
-    records_.clear();
-    position_ = 0;
+    discardRecords();
     active_ = true;
-    discardIndex();
 }
 
 void WorkTable::close() {
-    records_.clear();
-    position_ = 0;
+    discardRecords();
     active_ = false;
+}
+
+void WorkTable::discardRecords() {
+    records_.clear();
+    recordStore_.clear();
+    cellBlocks_.clear();
+    freeCells_ = nullptr;
+    freeCellCount_ = 0;
+    position_ = 0;
     discardIndex();
 }
 
@@ -70,10 +78,17 @@ void WorkTable::discardIndex() {
 
 void WorkTable::append() {
     if (!active_) throw Error("Cannot add a record to table " + name_ + ": the table is not open");
-    auto record = std::make_unique<Record>();
-    record->sequence = nextSequence_++;
-    record->cells.resize(fields_.size());
-    records_.push_back(std::move(record));
+    const std::size_t cells = fields_.size();
+    if (freeCellCount_ < cells) {
+        const std::size_t blockCells = std::max<std::size_t>(cells, kCellsPerBlock);
+        cellBlocks_.push_back(std::make_unique<Cell[]>(blockCells));
+        freeCells_ = cellBlocks_.back().get();
+        freeCellCount_ = blockCells;
+    }
+    recordStore_.push_back(Record{nextSequence_++, freeCells_});
+    freeCells_ += cells;
+    freeCellCount_ -= cells;
+    records_.push_back(&recordStore_.back());
     position_ = records_.size() - 1;
 }
 
@@ -209,9 +224,16 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     // One byte key per record; each field's part is prefix-free (a marker, then a fixed
     // length number or a zero-terminated collation key), so the parts concatenate.
     struct Entry {
+        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
         std::string key;
         Record* record;
         std::size_t index;
+    };
+    const auto headOf = [](const std::string& key) {
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        return head;
     };
     // A text field whose values are all ASCII takes the collator's short ASCII keys, when the
     // locale has them; the keys of one field are then all of the same kind.
@@ -219,7 +241,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     for (const int field : order) {
         const std::size_t f = static_cast<std::size_t>(field);
         if (fields_[f].kind != FieldKind::Text || !collator.hasAsciiSortKeys()) continue;
-        asciiKeys[f] = std::all_of(records_.begin(), records_.end(), [f](const std::unique_ptr<Record>& record) {
+        asciiKeys[f] = std::all_of(records_.begin(), records_.end(), [f](const Record* record) {
             const std::string& text = record->cells[f].text;
             return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         });
@@ -228,7 +250,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     std::vector<Entry> entries;
     entries.reserve(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        Record* record = records_[i].get();
+        Record* record = records_[i];
         std::string key;
         for (const int field : order) {
             const Cell& c = record->cells[static_cast<std::size_t>(field)];
@@ -255,10 +277,12 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
                 break;
             }
         }
-        entries.push_back(Entry{std::move(key), record, i});
+        const std::uint64_t head = headOf(key);
+        entries.push_back(Entry{head, std::move(key), record, i});
     }
 
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
         const int c = a.key.compare(b.key);
         if (c != 0) return c < 0;
         return a.record->sequence < b.record->sequence;
@@ -266,12 +290,12 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
 
     // The records move as references; the current record stays the same record.
     const bool onRecord = position_ < records_.size();
-    std::vector<std::unique_ptr<Record>> sorted;
+    std::vector<Record*> sorted;
     sorted.reserve(records_.size());
     std::size_t newPosition = records_.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (onRecord && entries[i].index == position_) newPosition = i;
-        sorted.push_back(std::move(records_[entries[i].index]));
+        sorted.push_back(records_[entries[i].index]);
     }
     records_ = std::move(sorted);
     position_ = newPosition;

@@ -6,6 +6,7 @@
 // comparison.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,14 +82,16 @@ public:
 
 private:
     struct Cell {
+        std::string text;  // text fields
+        union {
+            std::int64_t integer = 0;  // integer fields
+            double real;               // double fields
+        };
         bool set = false;
-        std::int64_t integer = 0;  // integer fields
-        double real = 0.0;         // double fields
-        std::string text;          // text fields
     };
     struct Record {
         std::uint64_t sequence;
-        std::vector<Cell> cells;
+        Cell* cells;  // one per field, in cellBlocks_
     };
 
     Record& current();
@@ -96,9 +99,16 @@ private:
     const Cell& cell(int field) const;
     Cell& mutableCell(int field, FieldKind kind);
 
+    // Records and their cells are kept in blocks that never move, so that a table of many
+    // records costs few allocations; the order is a list of references to them.
+    void discardRecords();
     std::string name_;
     std::vector<FieldDef> fields_;
-    std::vector<std::unique_ptr<Record>> records_;  // in the current order
+    std::deque<Record> recordStore_;                  // in the order added
+    std::vector<std::unique_ptr<Cell[]>> cellBlocks_;
+    Cell* freeCells_ = nullptr;  // the unused cells of the last block
+    std::size_t freeCellCount_ = 0;
+    std::vector<Record*> records_;  // in the current order
     std::size_t position_ = 0;
     std::uint64_t nextSequence_ = 0;
     bool active_ = false;
