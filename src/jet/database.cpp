@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -458,8 +459,9 @@ struct Database::Impl {
 
     // The result column names: Jet's names where the select list was understood, SQLite's
     // (the columns' own names) for the rest.
-    std::vector<std::string> columnNames(sqlite3_stmt* statement, const detail::SelectPlan& plan) const {
-        const int count = sqlite3_column_count(statement);
+    // The names of the first `count` columns (all of them when -1).
+    std::vector<std::string> columnNames(sqlite3_stmt* statement, const detail::SelectPlan& plan, int count = -1) const {
+        if (count < 0) count = sqlite3_column_count(statement);
         std::vector<std::string> names(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const char* name = sqlite3_column_name(statement, i);
@@ -494,6 +496,27 @@ struct Database::Impl {
         return names;
     }
 
+    // The value of a result column; texts in the ANSI code page, or in UTF-8 as SQLite holds them.
+    static Value columnValue(sqlite3_stmt* statement, int i, bool ansi = true) {
+        switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                return static_cast<std::int64_t>(sqlite3_column_int64(statement, i));
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(statement, i);
+            case SQLITE_TEXT: {
+                const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                            static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+                return ansi ? platform::utf8ToAnsi(text) : std::string(text);
+            }
+            case SQLITE_BLOB: {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
+                return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+            }
+            default:
+                return Value{};
+        }
+    }
+
     std::shared_ptr<ResultData> fetchAll(sqlite3_stmt* statement, std::string_view shownSql,
                                          std::vector<std::string> names) const {
         auto result = std::make_shared<ResultData>();
@@ -502,34 +525,160 @@ struct Database::Impl {
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             std::vector<Value> row(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i) {
-                Value& value = row[static_cast<std::size_t>(i)];
-                switch (sqlite3_column_type(statement, i)) {
-                    case SQLITE_INTEGER:
-                        value = static_cast<std::int64_t>(sqlite3_column_int64(statement, i));
-                        break;
-                    case SQLITE_FLOAT:
-                        value = sqlite3_column_double(statement, i);
-                        break;
-                    case SQLITE_TEXT: {
-                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                        value = platform::utf8ToAnsi(
-                            std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
-                        break;
-                    }
-                    case SQLITE_BLOB: {
-                        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
-                        value = std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-                        break;
-                    }
-                    default:
-                        break;
-                }
-            }
+            for (int i = 0; i < count; ++i) row[static_cast<std::size_t>(i)] = columnValue(statement, i);
             result->rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) fail(shownSql);
         return result;
+    }
+
+    // Runs a query in its EngineOrder form: SQLite fetches the rows unsorted, with the ORDER BY
+    // columns and the row ids behind them, and the rows are sorted here by keys of those values,
+    // made as SQLite compares them: NULL first, then numbers, then texts by the database's
+    // collation. Gives nothing, to leave the query to SQLite, where that cannot be sure of the
+    // same order: the form does not prepare, an ORDER BY column holds texts but is not compared
+    // by the collation, holds integers and fractions or binary values, or a row id is missing.
+    std::shared_ptr<ResultData> selectInEngineOrder(const detail::SelectPlan& plan, std::string_view shownSql) const {
+        const detail::EngineOrder& order = *plan.engineOrder;
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(db, order.sql.c_str(), static_cast<int>(order.sql.size()), &prepared, nullptr) !=
+                SQLITE_OK ||
+            !prepared) {
+            sqlite3_finalize(prepared);
+            return nullptr;
+        }
+        StatementGuard guard{prepared};
+        const int count = sqlite3_column_count(prepared);
+        const int sortColumns = static_cast<int>(order.terms + order.rowIds);
+        if (count <= sortColumns) return nullptr;
+        const int columns = count - sortColumns;
+        std::vector<bool> collated(static_cast<std::size_t>(sortColumns), false);
+        for (int t = 0; t < static_cast<int>(order.terms); ++t) {
+            const char* database = sqlite3_column_database_name(prepared, columns + t);
+            const char* table = sqlite3_column_table_name(prepared, columns + t);
+            const char* column = sqlite3_column_origin_name(prepared, columns + t);
+            const char* collation = nullptr;
+            if (!database || !table || !column ||
+                sqlite3_table_column_metadata(db, database, table, column, nullptr, &collation, nullptr, nullptr,
+                                              nullptr) != SQLITE_OK)
+                return nullptr;
+            collated[static_cast<std::size_t>(t)] = collation && lowerCase(collation) == "jet";
+        }
+        // Texts take the collator's short ASCII keys while every text is ASCII; the first other
+        // one has the rows fetched once more with full collation keys.
+        for (bool asciiKeys : {collator->hasAsciiSortKeys(), false}) {
+            auto result = std::make_shared<ResultData>();
+            result->columnNames = columnNames(prepared, plan, columns);
+            SortKeys keys(static_cast<std::size_t>(sortColumns));
+            const SortKeys::Outcome outcome =
+                fetchWithKeys(prepared, shownSql, columns, order.terms, collated, asciiKeys, *result, keys);
+            if (outcome == SortKeys::Outcome::NotSure) return nullptr;
+            if (outcome == SortKeys::Outcome::NotAscii) {
+                sqlite3_reset(prepared);
+                continue;
+            }
+            keys.order(result->rows);
+            return result;
+        }
+        return nullptr;
+    }
+
+    // The sort keys of fetched rows, kept one after another in one buffer.
+    struct SortKeys {
+        enum class Outcome { Done, NotAscii, NotSure };
+        explicit SortKeys(std::size_t columns) : numberKinds(columns, 0) {}
+
+        std::string buffer;
+        std::vector<std::size_t> starts;  // of each row's key, and the end of the last
+        std::vector<int> numberKinds;     // per sort column: 0 none yet, 1 integers, 2 fractions
+
+        // Puts the rows in the order of their keys.
+        void order(std::vector<std::vector<Value>>& rows) const {
+            struct Entry {
+                std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
+                std::size_t row;
+            };
+            const auto key = [this](std::size_t row) {
+                return std::string_view(buffer).substr(starts[row], starts[row + 1] - starts[row]);
+            };
+            std::vector<Entry> entries(rows.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const std::string_view k = key(r);
+                std::uint64_t head = 0;
+                for (std::size_t i = 0; i < 8; ++i)
+                    head = (head << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+                entries[r] = Entry{head, r};
+            }
+            std::sort(entries.begin(), entries.end(), [&key](const Entry& a, const Entry& b) {
+                if (a.head != b.head) return a.head < b.head;
+                const int c = key(a.row).compare(key(b.row));
+                return c != 0 ? c < 0 : a.row < b.row;
+            });
+            std::vector<std::vector<Value>> sorted;
+            sorted.reserve(rows.size());
+            for (const Entry& entry : entries) sorted.push_back(std::move(rows[entry.row]));
+            rows = std::move(sorted);
+        }
+    };
+
+    // Fetches the rows of an EngineOrder statement: the query's own columns into `result`, the
+    // sort columns behind them (`terms` ORDER BY columns, then row ids) into keys. Each value's
+    // part of a key is prefix-free, so that the parts concatenate.
+    SortKeys::Outcome fetchWithKeys(sqlite3_stmt* statement, std::string_view shownSql, int columns,
+                                    std::size_t terms, const std::vector<bool>& collated, bool asciiKeys,
+                                    ResultData& result, SortKeys& keys) const {
+        using Outcome = SortKeys::Outcome;
+        const int sortColumns = static_cast<int>(collated.size());
+        const auto appendBits = [&keys](std::uint64_t bits) {
+            for (int shift = 56; shift >= 0; shift -= 8) keys.buffer += static_cast<char>((bits >> shift) & 0xFF);
+        };
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            std::vector<Value> row(static_cast<std::size_t>(columns));
+            for (int i = 0; i < columns; ++i) row[static_cast<std::size_t>(i)] = columnValue(statement, i);
+            result.rows.push_back(std::move(row));
+            keys.starts.push_back(keys.buffer.size());
+            for (int c = 0; c < sortColumns; ++c) {
+                const int i = columns + c;
+                int& numbers = keys.numberKinds[static_cast<std::size_t>(c)];
+                switch (sqlite3_column_type(statement, i)) {
+                    case SQLITE_INTEGER:
+                        if (numbers == 2) return Outcome::NotSure;
+                        numbers = 1;
+                        keys.buffer += '\x01';
+                        appendBits(static_cast<std::uint64_t>(sqlite3_column_int64(statement, i)) ^
+                                   (std::uint64_t{1} << 63));
+                        break;
+                    case SQLITE_FLOAT: {
+                        if (numbers == 1) return Outcome::NotSure;
+                        numbers = 2;
+                        keys.buffer += '\x01';
+                        const double value = sqlite3_column_double(statement, i);
+                        const auto bits = std::bit_cast<std::uint64_t>(value == 0.0 ? 0.0 : value);  // -0 equals 0
+                        appendBits((bits >> 63) != 0 ? ~bits : bits ^ (std::uint64_t{1} << 63));
+                        break;
+                    }
+                    case SQLITE_TEXT: {
+                        if (!collated[static_cast<std::size_t>(c)]) return Outcome::NotSure;
+                        const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                                    static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+                        if (asciiKeys && !isAscii(text)) return Outcome::NotAscii;
+                        keys.buffer += '\x02';
+                        keys.buffer += asciiKeys ? collator->asciiSortKey(text) : collator->sortKeyUtf8(text);
+                        break;
+                    }
+                    case SQLITE_NULL:
+                        if (static_cast<std::size_t>(c) >= terms) return Outcome::NotSure;  // no row id
+                        keys.buffer += '\x00';
+                        break;
+                    default:
+                        return Outcome::NotSure;  // binary values
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) fail(shownSql);
+        keys.starts.push_back(keys.buffer.size());
+        return Outcome::Done;
     }
 };
 
@@ -719,6 +868,8 @@ std::shared_ptr<ResultData> Database::select(std::string_view sql) {
     impl.storePendingOf(names);
     impl.loadNamed(names);
     const detail::SelectPlan plan = detail::planSelect(tokens);
+    if (plan.engineOrder)
+        if (std::shared_ptr<ResultData> rows = impl.selectInEngineOrder(plan, sql)) return rows;
     StatementGuard guard{impl.prepare(plan.sql, sql)};
     return impl.fetchAll(guard.statement, sql, impl.columnNames(guard.statement, plan));
 }

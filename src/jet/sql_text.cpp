@@ -224,6 +224,7 @@ std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Signif
         Parsed p;
         if (n >= 3 && tok(n - 2).is("as") && tok(n - 1).isName()) {
             p.item.name = tok(n - 1).name();
+            p.item.aliased = true;
             n -= 2;
         }
         const bool aliased = !p.item.name.empty();
@@ -256,6 +257,34 @@ std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Signif
         items.push_back(std::move(p.item));
     }
     return items;
+}
+
+// The terms of an ORDER BY clause (significant index bounds, after "ORDER BY") when each
+// names a column, optionally followed by ASC, and none names a column alias of the select list
+// (which ORDER BY would take in place of the table's column); empty otherwise.
+std::vector<std::string> orderColumns(const std::vector<Token>& tokens, const Significant& s, std::size_t from,
+                                      std::size_t to, const std::vector<SelectItem>& items) {
+    std::vector<std::string> terms;
+    if (from >= to) return {};
+    const int depth = s.depth[from];
+    std::size_t start = from;
+    for (std::size_t pos = from; pos <= to; ++pos) {
+        if (pos < to && !(s.depth[pos] == depth && tokens[s.index[pos]].isSymbol(','))) continue;
+        const auto tok = [&](std::size_t k) -> const Token& { return tokens[s.index[start + k]]; };
+        std::size_t n = pos - start;
+        if (n >= 2 && tok(n - 1).is("asc")) --n;
+        if (n == 1 && tok(0).isName() && !isClauseWord(tok(0))) {
+            for (const SelectItem& item : items)
+                if (item.aliased && lowerCase(item.name) == lowerCase(tok(0).name())) return {};
+            terms.push_back(tok(0).text);
+        } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isName()) {
+            terms.push_back(tok(0).text + "." + tok(2).text);
+        } else {
+            return {};
+        }
+        start = pos + 1;
+    }
+    return terms;
 }
 
 }  // namespace
@@ -475,24 +504,25 @@ SelectPlan planSelect(const std::vector<Token>& tokens) {
     }
     if (where != end) conditions.push_back(bodyText(where, 1));
 
-    std::string sql = "SELECT ";
-    if (distinct) sql += "DISTINCT ";
-    if (itemsStart < itemsEnd)
-        sql += textOf(tokens, s.index[itemsStart], itemsEnd < count ? s.index[itemsEnd] : endToken);
-    if (!fromText.empty()) sql += " " + fromText;
+    const std::string selectList =
+        itemsStart < itemsEnd ? textOf(tokens, s.index[itemsStart], itemsEnd < count ? s.index[itemsEnd] : endToken)
+                              : std::string();
+    std::string body;  // FROM, WHERE, GROUP BY and HAVING
+    if (!fromText.empty()) body += " " + fromText;
     if (!conditions.empty()) {
-        sql += " WHERE ";
+        body += " WHERE ";
         if (conditions.size() == 1 && !flattened) {
-            sql += conditions[0];
+            body += conditions[0];
         } else {
             for (std::size_t i = 0; i < conditions.size(); ++i) {
-                if (i) sql += " AND ";
-                sql += "(" + conditions[i] + ")";
+                if (i) body += " AND ";
+                body += "(" + conditions[i] + ")";
             }
         }
     }
-    if (group != end) sql += " " + clauseText(group);
-    if (having != end) sql += " " + clauseText(having);
+    if (group != end) body += " " + clauseText(group);
+    if (having != end) body += " " + clauseText(having);
+    std::string sql = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + selectList + body;
     std::string orderText = order != end ? clauseText(order) : std::string();
     const bool keepStoredOrder = tablesKnown && !plan.tables.empty() && !distinct && group == end &&
                                  having == end && !aggregate;
@@ -501,6 +531,20 @@ SelectPlan planSelect(const std::vector<Token>& tokens) {
         for (std::size_t i = 0; i < plan.tables.size(); ++i) {
             if (i) orderText += ", ";
             orderText += quoteName(plan.tables[i].alias) + ".rowid";
+        }
+    }
+    if (keepStoredOrder && order != end && limit == end && top.empty() && !selectList.empty()) {
+        const std::size_t orderEnd = *std::upper_bound(starts.begin(), starts.end(), order);
+        const std::vector<std::string> terms = orderColumns(tokens, s, order + 2, orderEnd, plan.items);
+        if (!terms.empty()) {
+            EngineOrder engine;
+            std::string extra;
+            for (const std::string& term : terms) extra += ", " + term;
+            for (const TableReference& table : plan.tables) extra += ", " + quoteName(table.alias) + ".rowid";
+            engine.sql = "SELECT " + selectList + extra + body;
+            engine.terms = terms.size();
+            engine.rowIds = plan.tables.size();
+            plan.engineOrder = std::move(engine);
         }
     }
     if (!orderText.empty()) sql += " " + orderText;

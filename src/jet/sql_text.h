@@ -40,6 +40,7 @@ struct SelectItem {
     bool star = false;
     std::string qualifier;  // "X" of "X.*" or "X.Y" as written; empty otherwise
     std::string name;       // the result column's name; empty for a star, or when SQLite's applies
+    bool aliased = false;   // named by AS
 };
 
 // A table the FROM clause names, with the name it is addressed by.
@@ -48,10 +49,21 @@ struct TableReference {
     std::string alias;  // equals `table` when none is written
 };
 
+// A query whose ORDER BY the engine may apply to the fetched rows itself: every ORDER BY term
+// names a column, ascending, and the stored order breaks the ties. `sql` is the query without
+// its ORDER BY, its select list followed by the ORDER BY terms and then the row id of each
+// table of the FROM clause; the rows go in the order of those columns, which are then left out.
+struct EngineOrder {
+    std::string sql;
+    std::size_t terms = 0;   // ORDER BY columns after the query's own columns
+    std::size_t rowIds = 0;  // row-id columns after them
+};
+
 struct SelectPlan {
     std::string sql;                      // what SQLite runs
     std::vector<SelectItem> items;        // empty when the select list was not understood
     std::vector<TableReference> tables;   // the FROM clause's tables in written order
+    std::optional<EngineOrder> engineOrder;
 };
 
 // Plans a query: the result column names of Jet (a column written `X.Y` whose name Y is
@@ -60,7 +72,7 @@ struct SelectPlan {
 // parentheses flattened into one FROM list with the join conditions in WHERE, TOP n turned
 // into LIMIT, and the rows' stored order added after any ORDER BY so that ties keep it and
 // an unordered query gives the stored order. A statement the planner does not understand is
-// run as written.
+// run as written. Where it can, it also gives the EngineOrder form of an ordered query.
 SelectPlan planSelect(const std::vector<Token>& tokens);
 
 // The fixed-width text columns a CREATE TABLE statement declares.
