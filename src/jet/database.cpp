@@ -367,8 +367,13 @@ struct Database::Impl {
                 if (keyAsRowId) {
                     const auto* key = std::get_if<std::int64_t>(&row.front());
                     if (!key || (!first && *key <= previousKey)) throw NotRising{};
+                    // A key one above the last (1 for the first row) is the row id the store
+                    // gives a row without one, at the end of the table without a search for
+                    // its place.
+                    const bool next = *key == previousKey + 1;
                     previousKey = *key;
                     first = false;
+                    if (next) row.front() = Value{};
                 }
                 batch[pending++].swap(row);  // the reader refills the row it gets back
                 if (pending == batchRows) insertBatch(batchInsert.statement);
