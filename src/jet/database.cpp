@@ -127,6 +127,9 @@ struct Database::Impl {
         sqlite3_stmt* append = nullptr;
     };
     std::map<std::string, KeyColumn> keyColumns;  // by lower-case "table\ncolumn"
+    // The key column used last, by the names as its caller wrote them (ANSI).
+    KeyColumn* lastKeyColumn = nullptr;
+    std::string lastKeyTable, lastKeyColumnName;
 
     ~Impl() {
         clearStatements();
@@ -150,6 +153,7 @@ struct Database::Impl {
         for (auto& entry : statements) sqlite3_finalize(entry.second);
         statements.clear();
         keyColumns.clear();
+        lastKeyColumn = nullptr;
     }
 
     [[noreturn]] void fail(std::string_view shownSql) const {
@@ -188,6 +192,15 @@ struct Database::Impl {
     }
 
     KeyColumn& keyColumn(std::string_view ansiTable, std::string_view ansiColumn) {
+        if (lastKeyColumn && ansiTable == lastKeyTable && ansiColumn == lastKeyColumnName) return *lastKeyColumn;
+        KeyColumn& entry = findKeyColumn(ansiTable, ansiColumn);
+        lastKeyColumn = &entry;
+        lastKeyTable = ansiTable;
+        lastKeyColumnName = ansiColumn;
+        return entry;
+    }
+
+    KeyColumn& findKeyColumn(std::string_view ansiTable, std::string_view ansiColumn) {
         const std::string table = platform::ansiToUtf8(ansiTable);
         const std::string column = platform::ansiToUtf8(ansiColumn);
         const std::string key = lowerCase(table) + "\n" + lowerCase(column);
@@ -907,6 +920,8 @@ std::shared_ptr<ResultData> Database::selectTable(std::string_view table, std::s
 
 std::string Database::storedValue(std::string_view table, std::string_view column, std::string_view ansiValue) const {
     if (!impl_) return std::string(ansiValue);
+    if (impl_->lastKeyColumn && table == impl_->lastKeyTable && column == impl_->lastKeyColumnName)
+        return Impl::padded(ansiValue, impl_->lastKeyColumn->width);
     return Impl::padded(ansiValue, impl_->fixedWidthOf(platform::ansiToUtf8(table), platform::ansiToUtf8(column)));
 }
 

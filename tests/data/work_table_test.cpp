@@ -270,6 +270,35 @@ TEST(WorkTableSort, EmptyOrClosedTableAndUnknownField) {
     }
 }
 
+// Names of ASCII alone take short ASCII keys; names beyond ASCII among them are compared one
+// pair at a time. Either way the order is that of the full collation keys, then of addition.
+TEST(WorkTableSort, TextsBeyondAsciiAmongOthersSortByTheCollation) {
+    const std::vector<std::string> names = {"Zebra", "\xC4rger", "arger", "Apfel", "co-op", "coop", "COOP",
+                                            "\xE9" "cole", "ecole", "", "Ecole", "zz", "\xC5land", "aland"};
+    for (const bool beyondAscii : {false, true}) {
+        WorkTable t = makeNavxpTable();
+        t.open();
+        std::vector<std::string> added;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (!beyondAscii && static_cast<unsigned char>(names[i][0]) >= 0x80) continue;
+            t.append();
+            t.setText("name", names[i]);
+            added.push_back(names[i]);
+        }
+        std::vector<std::size_t> expected(added.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            return collator().sortKeyAnsi(added[a]) < collator().sortKeyAnsi(added[b]);
+        });
+        t.sort("name", collator());
+        std::vector<std::string> sorted;
+        for (t.first(); !t.eof(); t.next()) sorted.push_back(t.asText("name"));
+        std::vector<std::string> wanted;
+        for (std::size_t i : expected) wanted.push_back(added[i]);
+        EXPECT_EQ(sorted, wanted) << (beyondAscii ? "with" : "without") << " texts beyond ASCII";
+    }
+}
+
 class WorkTableLocate : public testing::Test {
 protected:
     void SetUp() override {
