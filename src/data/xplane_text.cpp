@@ -1,5 +1,7 @@
 #include "data/xplane_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +44,16 @@ long double powerOfTen(int exponent) {
     return powers[static_cast<std::size_t>(std::min(exponent, 20) + 40)];
 }
 
+// 2^exponent, for exponents from -120 to 0.
+long double powerOfTwo(int exponent) {
+    static const std::vector<long double> powers = [] {
+        std::vector<long double> table;
+        for (int e = 0; e <= 120; ++e) table.push_back(std::ldexp(1.0L, -e));
+        return table;
+    }();
+    return powers[static_cast<std::size_t>(-exponent)];
+}
+
 // A 53-bit number times a 32-bit one, as two 64-bit halves.
 struct Wide {
     std::uint64_t high;
@@ -62,10 +74,13 @@ Wide multiply(std::uint64_t a, std::uint32_t b) {
 std::optional<std::uint64_t> quickScaledMagnitude(double magnitude, int decimals) {
     if (decimals > kQuickDecimals || !(magnitude < 4294967296.0)) return std::nullopt;
     if (magnitude == 0) return 0;
-    int exponent = 0;
-    const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;  // magnitude = mantissa / 2^shift, shift from 21 on
+    // magnitude = mantissa / 2^shift, and below 2^exponent; subnormal values take the long way.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biasedExponent = static_cast<int>(bits >> 52);
+    if (biasedExponent == 0) return std::nullopt;
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int exponent = biasedExponent - 1022;
+    const int shift = 53 - exponent;  // from 21 on
     if (shift > 120) return std::nullopt;
 
     const Wide scaled = multiply(mantissa, kPowersOfTen[decimals]);
@@ -73,12 +88,12 @@ std::optional<std::uint64_t> quickScaledMagnitude(double magnitude, int decimals
     long double part;  // the fraction of the scaled magnitude
     if (shift < 64) {
         whole = (scaled.high << (64 - shift)) | (scaled.low >> shift);
-        part = std::ldexp(static_cast<long double>(scaled.low & ((std::uint64_t{1} << shift) - 1)), -shift);
+        part = static_cast<long double>(scaled.low & ((std::uint64_t{1} << shift) - 1)) * powerOfTwo(-shift);
     } else {
         whole = scaled.high >> (shift - 64);
         const std::uint64_t highPart = scaled.high & ((std::uint64_t{1} << (shift - 64)) - 1);
-        part = std::ldexp(static_cast<long double>(highPart), 64 - shift) +
-               std::ldexp(static_cast<long double>(scaled.low), -shift);
+        part = static_cast<long double>(highPart) * powerOfTwo(64 - shift) +
+               static_cast<long double>(scaled.low) * powerOfTwo(-shift);
     }
     // Half a unit of the eighteenth significant digit, in units of the last decimal, with
     // room for the rounding of `part`: 10^(e + decimals - 17) / 2, e an upper bound of the
@@ -90,9 +105,9 @@ std::optional<std::uint64_t> quickScaledMagnitude(double magnitude, int decimals
     return whole + (part > 0.5L ? 1 : 0);
 }
 
-// The text of the rounded |x| * 10^decimals: integer part, full stop, decimals; sign and
-// blanks in front.
-std::string scaledText(std::uint64_t scaled, bool minus, int width, int decimals) {
+// Appends the text of the rounded |x| * 10^decimals: integer part, full stop, decimals; sign
+// and blanks in front.
+void appendScaledText(std::string& out, std::uint64_t scaled, bool minus, int width, int decimals) {
     char digits[32];
     char* end = digits + sizeof digits;
     char* p = end;
@@ -103,18 +118,27 @@ std::string scaledText(std::uint64_t scaled, bool minus, int width, int decimals
         scaled /= 10;
     } while (scaled > 0);
     if (minus) *--p = '-';
-    return padLeft(std::string_view(p, static_cast<std::size_t>(end - p)), width);
+    const auto length = static_cast<int>(end - p);
+    if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+    out.append(p, static_cast<std::size_t>(length));
+}
+
+// Appends fixedPointText(x, width, decimals).
+void appendFixedPoint(std::string& out, double x, int width, int decimals) {
+    if (!std::isnan(x) && !std::isinf(x))
+        if (const std::optional<std::uint64_t> scaled = quickScaledMagnitude(std::fabs(x), std::max(decimals, 0))) {
+            appendScaledText(out, *scaled, x < 0 && *scaled != 0, width, std::max(decimals, 0));
+            return;
+        }
+    out += fixedPointTextByDigits(x, width, decimals);
 }
 
 }  // namespace
 
 std::string fixedPointText(double x, int width, int decimals) {
-    if (std::isnan(x)) return padLeft("NAN", width);
-    if (std::isinf(x)) return padLeft(x < 0 ? "-INF" : "INF", width);
-    if (decimals < 0) decimals = 0;
-    if (const std::optional<std::uint64_t> scaled = quickScaledMagnitude(std::fabs(x), decimals))
-        return scaledText(*scaled, x < 0 && *scaled != 0, width, decimals);
-    return fixedPointTextByDigits(x, width, decimals);
+    std::string text;
+    appendFixedPoint(text, x, width, decimals);
+    return text;
 }
 
 std::string fixedPointTextByDigits(double x, int width, int decimals) {
@@ -190,14 +214,12 @@ std::string integerText(long long value, int width) {
 
 std::string CoordinateText(double value, Axis axis, int decimals) {
     const double m = std::fabs(value);
-    std::string digits = fixedPointText(m, 0, decimals);
     std::string out;
-    out.reserve(digits.size() + 3);
     out += value < 0 ? '-' : ' ';
     // The zeros in front are decided on the value as read, before rounding.
     if (axis == Axis::Longitude && m < 100) out += '0';
     if (m < 10) out += '0';
-    out += digits;
+    appendFixedPoint(out, m, 0, decimals);
     return out;
 }
 
