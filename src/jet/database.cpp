@@ -82,19 +82,27 @@ public:
     }
 
 private:
-    std::string keyOf(std::string_view utf8) {
+    // The key of a value; a presence test and the append that follows it ask for the same one.
+    const std::string& keyOf(std::string_view utf8) {
         if (asciiKeys_ && !isAscii(utf8)) {
             asciiKeys_ = false;
             keys_.clear();
             for (const std::string& value : values_) keys_.insert(collator_.sortKeyUtf8(value));
+            lastValue_.reset();
         }
-        return asciiKeys_ ? collator_.asciiSortKey(utf8) : collator_.sortKeyUtf8(utf8);
+        if (!lastValue_ || *lastValue_ != utf8) {
+            lastKey_ = asciiKeys_ ? collator_.asciiSortKey(utf8) : collator_.sortKeyUtf8(utf8);
+            lastValue_ = std::string(utf8);
+        }
+        return lastKey_;
     }
 
     const platform::TextCollator& collator_;
     bool asciiKeys_;
     std::vector<std::string> values_;
     std::unordered_set<std::string> keys_;
+    std::optional<std::string> lastValue_;
+    std::string lastKey_;
 };
 
 }  // namespace
