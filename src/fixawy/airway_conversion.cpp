@@ -179,7 +179,9 @@ private:
 
     void store(const std::string& from, const std::string& to, std::string_view levelText,
                const std::string& names) {
-        std::string text = from;
+        std::string text;
+        text.reserve(from.size() + to.size() + levelText.size() + names.size());
+        text += from;
         text += to;
         text += levelText;
         text += names;
