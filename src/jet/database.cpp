@@ -145,6 +145,11 @@ struct Database::Impl {
     }
 
     void openStore(int languageId) {
+        // The working store keeps no count of its memory: counting takes a lock on every
+        // allocation. (Only possible before SQLite's first use in the process; later it is
+        // refused and changes nothing.)
+        static const bool withoutMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)withoutMemoryCount;
         collator = std::make_unique<platform::TextCollator>(platform::icuLocaleForLanguageId(languageId));
         // One connection, used from one thread: SQLite need not lock.
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
