@@ -245,12 +245,6 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
             const std::string& text = record->cells[f].text;
             return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         });
-        // A field of ASCII texts and others: the records are compared field by field, which
-        // takes the quick way for two ASCII texts and the full collation only for the others.
-        if (!asciiKeys[f]) {
-            sortByComparison(order, collator);
-            return;
-        }
     }
 
     std::vector<Entry> entries;
@@ -305,39 +299,6 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     }
     records_ = std::move(sorted);
     position_ = newPosition;
-    discardIndex();
-}
-
-void WorkTable::sortByComparison(const std::vector<int>& order, const platform::TextCollator& collator) {
-    const auto less = [&](const Record* a, const Record* b) {
-        for (const int field : order) {
-            const Cell& x = a->cells[static_cast<std::size_t>(field)];
-            const Cell& y = b->cells[static_cast<std::size_t>(field)];
-            if (x.set != y.set) return !x.set;  // unset first
-            if (!x.set) continue;
-            int c = 0;
-            switch (fields_[static_cast<std::size_t>(field)].kind) {
-            case FieldKind::Integer:
-                c = x.integer < y.integer ? -1 : x.integer > y.integer ? 1 : 0;
-                break;
-            case FieldKind::Double: {
-                // -0 equals 0; every NaN is the same, after every number.
-                const bool nanX = std::isnan(x.real), nanY = std::isnan(y.real);
-                c = nanX || nanY ? (nanX == nanY ? 0 : nanX ? 1 : -1) : x.real < y.real ? -1 : x.real > y.real ? 1 : 0;
-                break;
-            }
-            case FieldKind::Text:
-                c = collator.compareAnsi(x.text, y.text);
-                break;
-            }
-            if (c != 0) return c < 0;
-        }
-        return a->sequence < b->sequence;
-    };
-    Record* const current = position_ < records_.size() ? records_[position_] : nullptr;
-    std::sort(records_.begin(), records_.end(), less);
-    position_ = current ? static_cast<std::size_t>(std::find(records_.begin(), records_.end(), current) - records_.begin())
-                        : records_.size();
     discardIndex();
 }
 

@@ -94,7 +94,6 @@ private:
         Cell* cells;  // one per field, in cellBlocks_
     };
 
-    void sortByComparison(const std::vector<int>& order, const platform::TextCollator& collator);
     Record& current();
     const Record& current() const;
     const Cell& cell(int field) const;
