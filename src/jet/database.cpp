@@ -555,9 +555,9 @@ struct Database::Impl {
         const int count = sqlite3_column_count(statement);
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            std::vector<Value> row(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i) row[static_cast<std::size_t>(i)] = columnValue(statement, i);
-            result->rows.push_back(std::move(row));
+            std::vector<Value>& row = result->rows.emplace_back();
+            row.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) row.push_back(columnValue(statement, i));
         }
         if (rc != SQLITE_DONE) fail(shownSql);
         return result;
@@ -665,9 +665,9 @@ struct Database::Impl {
         };
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            std::vector<Value> row(static_cast<std::size_t>(columns));
-            for (int i = 0; i < columns; ++i) row[static_cast<std::size_t>(i)] = columnValue(statement, i);
-            result.rows.push_back(std::move(row));
+            std::vector<Value>& row = result.rows.emplace_back();
+            row.reserve(static_cast<std::size_t>(columns));
+            for (int i = 0; i < columns; ++i) row.push_back(columnValue(statement, i));
             keys.starts.push_back(keys.buffer.size());
             for (int c = 0; c < sortColumns; ++c) {
                 const int i = columns + c;
