@@ -91,6 +91,14 @@ void importIls(data::ConversionState& state) {
             navxp.setInteger(f.freq, frequency);
         };
 
+        // The position of the existing file's record of the runway, searched from where the
+        // lookup table stands, else the database's.
+        auto takePosition = [&](data::WorkTable& table, const PositionFields& p) {
+            const bool found = table.locate(p.id, key);
+            navxp.setDouble(f.lat, found ? table.asDouble(p.lat) : latitude);
+            navxp.setDouble(f.lon, found ? table.asDouble(p.lon) : longitude);
+        };
+
         // Localizer: position and bearing of the existing file's first localizer of the
         // runway, else the database's.
         appendRecord(runwayName + " " + std::string(categoryText(category)));
@@ -114,13 +122,7 @@ void importIls(data::ConversionState& state) {
         // database's heading, even when the localizer took its bearing from the file.
         if (category > 0) {
             appendRecord(runwayName + " GS");
-            if (igs.locate(igsFields.id, key)) {
-                navxp.setDouble(f.lat, igs.asDouble(igsFields.lat));
-                navxp.setDouble(f.lon, igs.asDouble(igsFields.lon));
-            } else {
-                navxp.setDouble(f.lat, latitude);
-                navxp.setDouble(f.lon, longitude);
-            }
+            takePosition(igs, igsFields);
             navxp.setInteger(f.typ, 6);
             navxp.setInteger(f.dist, 20);
             const long double gsFlags = static_cast<long double>(heading) +
@@ -131,13 +133,7 @@ void importIls(data::ConversionState& state) {
 
         if (ilsq.asBoolean(colHasDme)) {
             appendRecord(runwayName + " DME-ILS");
-            if (idme.locate(idmeFields.id, key)) {
-                navxp.setDouble(f.lat, idme.asDouble(idmeFields.lat));
-                navxp.setDouble(f.lon, idme.asDouble(idmeFields.lon));
-            } else {
-                navxp.setDouble(f.lat, latitude);
-                navxp.setDouble(f.lon, longitude);
-            }
+            takePosition(idme, idmeFields);
             navxp.setInteger(f.typ, 12);
             navxp.setInteger(f.dist, 18);
             navxp.setDouble(f.flags, 0.0);
