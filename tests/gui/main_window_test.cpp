@@ -76,6 +76,13 @@ void confirm(MainWindow& window, const fs::path& folder) {
     QTest::mouseClick(window.dirbButton(), Qt::LeftButton);
 }
 
+// Shows the window and confirms the installation's two folders, so that Start is enabled.
+void showReady(MainWindow& window, const Installation& setup) {
+    window.show();
+    confirm(window, setup.xpFolder);
+    confirm(window, setup.ndFolder);
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { application(); }
@@ -173,9 +180,7 @@ TEST_F(MainWindowTest, RunFromStartToTheWindowClosing) {
     Installation setup;
     setup.putFixture();
     MainWindow window(setup.exeDir.string());
-    window.show();
-    confirm(window, setup.xpFolder);
-    confirm(window, setup.ndFolder);
+    showReady(window, setup);
     ASSERT_TRUE(window.startButton()->isEnabled());
 
     onNextModal([](QWidget* modal) {
@@ -193,9 +198,7 @@ TEST_F(MainWindowTest, StartAndCloseDuringARunWaitForItsEnd) {
     Installation setup;
     setup.putFixture();
     MainWindow window(setup.exeDir.string());
-    window.show();
-    confirm(window, setup.xpFolder);
-    confirm(window, setup.ndFolder);
+    showReady(window, setup);
 
     // The login dialog is shown while the run is in progress: Start and closing the window are
     // tried from inside it.
@@ -217,9 +220,7 @@ TEST_F(MainWindowTest, FailingRunShowsTheErrorBoxAndKeepsStart) {
     Installation setup;
     setup.putFixture();
     MainWindow window(setup.exeDir.string());
-    window.show();
-    confirm(window, setup.xpFolder);
-    confirm(window, setup.ndFolder);
+    showReady(window, setup);
 
     onNextModal([](QWidget* modal) {
         auto* login = qobject_cast<LoginDialog*>(modal);
