@@ -13,6 +13,8 @@
 #include <unordered_set>
 
 #include "jet/dataset.h"
+#include "jet/held_rows.h"
+#include "jet/held_table_module.h"
 #include "jet/jet_file.h"
 #include "jet/sql_text.h"
 #include "platform/code_page.h"
@@ -108,6 +110,8 @@ private:
 }  // namespace
 
 struct Database::Impl {
+    // The tables of the file read in place; registered on the connection, which it outlives.
+    detail::HeldTables held;
     sqlite3* db = nullptr;
     std::unique_ptr<detail::JetFile> file;
     std::unique_ptr<platform::TextCollator> collator;
@@ -156,6 +160,7 @@ struct Database::Impl {
                             nullptr) != SQLITE_OK)
             throw Error("Cannot create the working store of the database engine.");
         sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, collator.get(), compareJet, nullptr);
+        if (held.registerModule(db) != SQLITE_OK) throw Error("Cannot create the working store of the database engine.");
         // The temporary tables of sorts and joins stay in memory like the store itself; in
         // temporary files behind a small page cache, a query of a world-size table reads the
         // same pages again and again.
@@ -219,7 +224,7 @@ struct Database::Impl {
         const std::string key = lowerCase(table) + "\n" + lowerCase(column);
         auto found = keyColumns.find(key);
         if (found != keyColumns.end()) return found->second;
-        loadNamed({table});
+        loadNamed({table}, true);
         KeyColumn entry;
         entry.table = table;
         entry.width = fixedWidthOf(table, column);
@@ -307,76 +312,105 @@ struct Database::Impl {
         return value;
     }
 
-    // Loads, once, each table of the file that one of the names names.
-    void loadNamed(const std::vector<std::string>& names) {
+    // Loads, once, each table of the file that one of the names names. A table is held in
+    // memory and read in place, unless `forChange`: a statement may change the tables named,
+    // which are then ordinary tables of the store (a held table named becomes one).
+    void loadNamed(const std::vector<std::string>& names, bool forChange = false) {
         if (!file) return;
         for (const std::string& name : names) {
             const std::string key = lowerCase(name);
-            if (settled.count(key)) continue;
-            if (const detail::FileTable* table = file->findTable(name)) loadTable(*table);
+            if (settled.count(key)) {
+                if (forChange) copyHeldIntoStore(key);
+                continue;
+            }
+            if (const detail::FileTable* table = file->findTable(name)) loadTable(*table, forChange);
         }
     }
 
-    // A table whose first column is an integer that rises from row to row in the stored order,
-    // as a table numbered by its ID does, keeps that column as its row id: the stored order,
-    // by which the row id breaks the ties of every ORDER BY, stays the same, and a join on the
-    // column finds its rows directly instead of through an index built for each query.
-    static bool risingKeyCandidate(const detail::FileTable& table) {
-        using detail::FileType;
-        if (table.columns.empty()) return false;
-        const auto type = static_cast<FileType>(table.columns.front().type);
-        return type == FileType::Byte || type == FileType::Integer || type == FileType::Long;
+    void loadTable(const detail::FileTable& table, bool forChange) {
+        const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
+        std::shared_ptr<const detail::HeldRows> rows = readHeldRows(table);
+        settled.insert(lowerCase(table.name));
+        try {
+            if (forChange) {
+                fillTable(*rows, shown);
+            } else {
+                held.put(rows);
+                run("CREATE VIRTUAL TABLE " + quoteName(table.name) + " USING " + detail::HeldTables::kModule, shown);
+            }
+        } catch (...) {
+            held.erase(rows->name(), rows.get());
+            settled.erase(lowerCase(table.name));
+            throw;
+        }
     }
 
-    void loadTable(const detail::FileTable& table) {
-        if (risingKeyCandidate(table) && fillTable(table, true)) return;
-        fillTable(table, false);
-    }
-
-    // Creates the table in the store and copies the file's rows into it. With `keyAsRowId`,
-    // gives up and returns false, leaving no table behind, when the first column does not rise.
-    bool fillTable(const detail::FileTable& table, bool keyAsRowId) {
+    // The rows of a file table with the column types of the store.
+    std::shared_ptr<const detail::HeldRows> readHeldRows(const detail::FileTable& table) const {
         using detail::FileType;
-        std::string create = "CREATE TABLE " + quoteName(table.name) + " (";
-        for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            const detail::FileColumn& column = table.columns[i];
-            if (i) create += ", ";
-            create += quoteName(column.name) + " ";
+        std::vector<detail::HeldRows::StoreColumn> columns;
+        for (const detail::FileColumn& column : table.columns) {
+            std::string type;
             switch (static_cast<FileType>(column.type)) {
                 case FileType::Boolean:
                 case FileType::Byte:
                 case FileType::Integer:
                 case FileType::Long:
                 case FileType::Complex:
-                    create += i == 0 && keyAsRowId ? "INTEGER PRIMARY KEY" : "INTEGER";
+                    type = "INTEGER";
                     break;
                 case FileType::Single:
                 case FileType::Double:
                 case FileType::Money:
                 case FileType::DateTime:
-                    create += "REAL";
+                    type = "REAL";
                     break;
                 case FileType::Text:
                 case FileType::Memo:
-                    create += "TEXT COLLATE JET";
+                    type = "TEXT COLLATE JET";
                     break;
                 default:
-                    create += "BLOB";
+                    type = "BLOB";
                     break;
             }
+            columns.push_back({column.name, type});
         }
-        create += ")";
-        const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
-        run(create, shown);
-        settled.insert(lowerCase(table.name));
-        struct NotRising {};
+        // A first column of integers may serve as row id (see HeldRows::firstColumnIsKey);
+        // a join on it then finds its rows directly instead of through an index built for
+        // each query.
+        const auto firstType = table.columns.empty() ? FileType{} : static_cast<FileType>(table.columns.front().type);
+        const bool mayBeKey = !table.columns.empty() && (firstType == FileType::Byte ||
+                                                         firstType == FileType::Integer || firstType == FileType::Long);
+        auto rows = std::make_shared<detail::HeldRows>(table.name, std::move(columns), mayBeKey);
+        file->readRows(table, [&rows](std::vector<Value>& row) { rows->append(row); });
+        return rows;
+    }
+
+    // Turns a held table into an ordinary table of the store with the same rows.
+    void copyHeldIntoStore(const std::string& key) {
+        std::shared_ptr<const detail::HeldRows> rows = held.find(key);
+        if (!rows) return;
+        const std::string shown = "load table " + platform::utf8ToAnsi(rows->name());
+        run("DROP TABLE " + quoteName(rows->name()), shown);
+        try {
+            fillTable(*rows, shown);
+        } catch (...) {
+            settled.erase(key);  // read from the file again when next named
+            throw;
+        }
+    }
+
+    // Creates an ordinary table of the store holding the rows.
+    void fillTable(const detail::HeldRows& rows, const std::string& shown) {
+        const bool keyAsRowId = rows.firstColumnIsKey();
+        run("CREATE TABLE " + quoteName(rows.name()) + " " + rows.declaration(keyAsRowId), shown);
         exec("BEGIN");
         try {
             // Rows go in by batches, one statement for many rows: a statement of its own for
             // each row would cost more than the row itself.
-            const std::size_t columns = table.columns.size();
+            const std::size_t columns = rows.columnCount();
             const std::size_t batchRows = std::clamp<std::size_t>(kParameterLimit / columns, 1, kBatchRows);
-            StatementGuard batchInsert{prepare(insertStatement(table.name, columns, batchRows), shown)};
+            StatementGuard batchInsert{prepare(insertStatement(rows.name(), columns, batchRows), shown)};
             std::vector<std::vector<Value>> batch(batchRows, std::vector<Value>(columns));
             std::size_t pending = 0;
             const auto insertBatch = [&](sqlite3_stmt* statement) {
@@ -387,36 +421,23 @@ struct Database::Impl {
                 sqlite3_reset(statement);
                 pending = 0;
             };
-            std::int64_t previousKey = 0;
-            bool first = true;
-            file->readRows(table, [&](std::vector<Value>& row) {
-                if (keyAsRowId) {
-                    const auto* key = std::get_if<std::int64_t>(&row.front());
-                    if (!key || (!first && *key <= previousKey)) throw NotRising{};
-                    // A key one above the last (1 for the first row) is the row id the store
-                    // gives a row without one, at the end of the table without a search for
-                    // its place.
-                    const bool next = *key == previousKey + 1;
-                    previousKey = *key;
-                    first = false;
-                    if (next) row.front() = Value{};
-                }
-                batch[pending++].swap(row);  // the reader refills the row it gets back
+            for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+                std::vector<Value>& row = batch[pending++];
+                for (std::size_t c = 0; c < columns; ++c) row[c] = rows.value(r, c);
+                // A key one above the last (1 for the first row) is the row id the store gives
+                // a row without one, at the end of the table without a search for its place.
+                if (keyAsRowId && rows.integer(r, 0) == (r == 0 ? 1 : rows.integer(r - 1, 0) + 1)) row[0] = Value{};
                 if (pending == batchRows) insertBatch(batchInsert.statement);
-            });
+            }
             if (pending > 0) {
-                StatementGuard lastInsert{prepare(insertStatement(table.name, columns, pending), shown)};
+                StatementGuard lastInsert{prepare(insertStatement(rows.name(), columns, pending), shown)};
                 insertBatch(lastInsert.statement);
             }
             exec("COMMIT");
-        } catch (const NotRising&) {
-            discardTable(table.name);
-            return false;
         } catch (...) {
-            discardTable(table.name);
+            discardTable(rows.name());
             throw;
         }
-        return true;
     }
 
     static constexpr std::size_t kBatchRows = 64;
@@ -867,7 +888,8 @@ void Database::execute(std::string_view sql) {
         return;
     }
     if (changesDatabase(word)) impl.checkWritable();
-    impl.loadNamed(detail::namesUsed(tokens));
+    // A held table can be dropped as it is; any other command may change the tables it names.
+    impl.loadNamed(detail::namesUsed(tokens), word != "drop");
     impl.clearStatements();
     if (word == "create") {
         if (std::optional<detail::CreatePlan> plan = detail::planCreateTable(tokens)) {

@@ -1,0 +1,117 @@
+// Tables of the database file read in place: lookups by value, commands that change a table
+// the engine has been reading, and the held rows themselves. Uses the region fixture (nd.mdb
+// and its TSV tables, made by an independent Jet library).
+
+#include <gtest/gtest.h>
+
+#include "jet/database.h"
+#include "jet/held_rows.h"
+#include "jet/jet_test_support.h"
+#include "jet/region_tables.h"
+#include "platform/error.h"
+
+namespace kolmar::jet::test {
+namespace {
+
+class HeldTables : public ::testing::Test {
+protected:
+    void SetUp() override { openFile(database, regionDatabase()); }
+
+    std::vector<std::vector<Value>> rows(const std::string& sql) { return database.select(sql)->rows; }
+    Value single(const std::string& sql) {
+        const auto result = rows(sql);
+        if (result.size() != 1 || result[0].size() != 1) return Value{std::string("not one value")};
+        return result[0][0];
+    }
+
+    Database database;
+};
+
+TEST_F(HeldTables, LookupsByIntegerColumnsMatchWhateverTheComparedValue) {
+    const TableData waypoints = regionTable("Waypoints");
+    const TableData runways = regionTable("Runways");
+    const Value ident = rowWithId(waypoints, "ID", 2)[columnIndex(waypoints, "Ident")];
+    // The same row by an integer, a text and a fraction: the engine's own lookup serves the
+    // first, SQLite's test of every row the others.
+    for (const char* key : {"2", "'2'", "2.0"})
+        EXPECT_TRUE(sameValue(single(std::string("select Ident from Waypoints where ID = ") + key), ident)) << key;
+    EXPECT_TRUE(rows("select Ident from Waypoints where ID = 999999").empty());
+    EXPECT_TRUE(rows("select Ident from Waypoints where ID = -1").empty());
+
+    // A column that neither rises nor is unique: every runway of an airport, in stored order.
+    const std::size_t airportColumn = columnIndex(runways, "AirportID");
+    const std::int64_t airport = std::get<std::int64_t>(runways.rows.front()[airportColumn]);
+    std::vector<Value> expected;
+    for (const auto& row : runways.rows)
+        if (std::get<std::int64_t>(row[airportColumn]) == airport) expected.push_back(row[columnIndex(runways, "ID")]);
+    const auto found =
+        rows("select Runways.ID from Airports inner join Runways on Airports.ID = Runways.AirportID where Airports.ID = " +
+             std::to_string(airport));
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(sameValue(found[i][0], expected[i]));
+}
+
+TEST_F(HeldTables, CommandsChangeATableWhetherOrNotItWasReadBefore) {
+    const std::size_t count = regionTable("Airways").rows.size();
+    // Read first, then changed.
+    ASSERT_EQ(rows("select ID from Airways").size(), count);
+    database.execute("update Airways set Ident = 'ZZ9' where ID = 1");
+    database.execute("insert into Airways (ID, Ident) values (100000, 'NEW1')");
+    EXPECT_TRUE(sameValue(single("select Ident from Airways where ID = 1"), Value{std::string("ZZ9")}));
+    EXPECT_TRUE(sameValue(single("select count(*) from Airways"), Value{std::int64_t(count + 1)}));
+
+    // Changed before anything read it.
+    database.execute("delete from Runways where ID = 1");
+    EXPECT_TRUE(rows("select ID from Runways where ID = 1").empty());
+    EXPECT_EQ(rows("select ID from Runways").size(), regionTable("Runways").rows.size() - 1);
+
+    // A table dropped is gone, read before or not.
+    ASSERT_FALSE(rows("select ID from Navaids").empty());
+    database.execute("drop table Navaids");
+    database.execute("drop table Airports");
+    EXPECT_THROW(database.select("select ID from Navaids"), Error);
+    EXPECT_THROW(database.select("select ID from Airports"), Error);
+    // The file is as it was: another connection reads every row.
+    Database other;
+    openFile(other, regionDatabase());
+    EXPECT_EQ(other.select("select ID from Navaids")->rows.size(), regionTable("Navaids").rows.size());
+}
+
+TEST(HeldRows, KeepsValuesAndFindsRowsByIntegerValue) {
+    detail::HeldRows held("T", {{"ID", "INTEGER"}, {"Name", "TEXT COLLATE JET"}}, true);
+    const std::vector<std::vector<Value>> input = {{std::int64_t{7}, std::string("a\0b", 3)},
+                                                   {std::int64_t{3}, std::string("")},
+                                                   {Value{}, 1.5},
+                                                   {std::int64_t{7}, Value{}}};
+    for (const auto& row : input) held.append(row);
+    for (std::size_t r = 0; r < input.size(); ++r)
+        for (std::size_t c = 0; c < 2; ++c) EXPECT_TRUE(sameValue(held.value(r, c), input[r][c])) << r << " " << c;
+    EXPECT_EQ(held.kind(0, 1), detail::HeldRows::Kind::Text) << "a text holding a zero byte";
+    EXPECT_EQ(held.kind(1, 1), detail::HeldRows::Kind::TerminatedText);
+    EXPECT_FALSE(held.firstColumnIsKey());
+    EXPECT_TRUE(held.integersOnly(0));
+    EXPECT_FALSE(held.integersOnly(1));
+
+    const auto rowsOf = [&held](std::int64_t key) {
+        const auto [first, last] = held.rowsWith(0, key);
+        return std::vector<std::uint32_t>(first, last);
+    };
+    EXPECT_EQ(rowsOf(7), (std::vector<std::uint32_t>{0, 3}));
+    EXPECT_EQ(rowsOf(3), (std::vector<std::uint32_t>{1}));
+    EXPECT_TRUE(rowsOf(5).empty());
+
+    // IDs 1, 2, 3 in stored order: each found in its place, and the column may be the row id.
+    detail::HeldRows numbered("N", {{"ID", "INTEGER"}}, true);
+    for (std::int64_t id : {1, 2, 3}) numbered.append({id});
+    EXPECT_TRUE(numbered.firstColumnIsKey());
+    for (std::int64_t id : {0, 1, 2, 3, 4}) {
+        const auto [first, last] = numbered.rowsWith(0, id);
+        const bool present = id >= 1 && id <= 3;
+        ASSERT_EQ(last - first, present ? 1 : 0) << id;
+        if (present) EXPECT_EQ(*first, id - 1);
+    }
+    EXPECT_EQ(numbered.declaration(true), "(\"ID\" INTEGER PRIMARY KEY)");
+}
+
+}  // namespace
+}  // namespace kolmar::jet::test
