@@ -7,11 +7,11 @@ namespace kolmar::data {
 LineWords::LineWords(std::string_view line) {
     line = line.substr(0, std::min(line.size(), kLineLimit));
     std::size_t i = 0;
-    while (i < line.size() && count_ < kMaxWords) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        if (i == line.size()) break;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
+    while (count_ < kMaxWords) {
+        const std::size_t start = line.find_first_not_of(' ', i);
+        if (start == std::string_view::npos) break;
+        // The end of a word is found by the library's search for one character.
+        i = std::min(line.find(' ', start), line.size());
         words_[count_++] = line.substr(start, i - start);
     }
 }
