@@ -331,13 +331,13 @@ struct Database::Impl {
         const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
         std::shared_ptr<const detail::HeldRows> rows = readHeldRows(table);
         settled.insert(lowerCase(table.name));
+        if (forChange) {
+            fillTable(*rows, shown);
+            return;
+        }
+        held.put(rows);
         try {
-            if (forChange) {
-                fillTable(*rows, shown);
-            } else {
-                held.put(rows);
-                run("CREATE VIRTUAL TABLE " + quoteName(table.name) + " USING " + detail::HeldTables::kModule, shown);
-            }
+            run("CREATE VIRTUAL TABLE " + quoteName(table.name) + " USING " + detail::HeldTables::kModule, shown);
         } catch (...) {
             held.erase(rows->name(), rows.get());
             settled.erase(lowerCase(table.name));
@@ -392,20 +392,16 @@ struct Database::Impl {
         if (!rows) return;
         const std::string shown = "load table " + platform::utf8ToAnsi(rows->name());
         run("DROP TABLE " + quoteName(rows->name()), shown);
-        try {
-            fillTable(*rows, shown);
-        } catch (...) {
-            settled.erase(key);  // read from the file again when next named
-            throw;
-        }
+        fillTable(*rows, shown);
     }
 
-    // Creates an ordinary table of the store holding the rows.
+    // Creates an ordinary table of the store holding the rows; when that fails, the table is
+    // gone and is read from the file again when next named.
     void fillTable(const detail::HeldRows& rows, const std::string& shown) {
         const bool keyAsRowId = rows.firstColumnIsKey();
-        run("CREATE TABLE " + quoteName(rows.name()) + " " + rows.declaration(keyAsRowId), shown);
-        exec("BEGIN");
         try {
+            run("CREATE TABLE " + quoteName(rows.name()) + " " + rows.declaration(keyAsRowId), shown);
+            exec("BEGIN");
             // Rows go in by batches, one statement for many rows: a statement of its own for
             // each row would cost more than the row itself.
             const std::size_t columns = rows.columnCount();

@@ -10,8 +10,9 @@ namespace kolmar::jet::detail {
 
 namespace {
 
-// A text cell keeps its start and length in 32 bits each.
-constexpr std::uint64_t kTextLimit = 0xFFFFFFFFu;
+// A text cell keeps its start and length in 32 bits each; a row number takes 32 bits in an
+// index.
+constexpr std::uint64_t kLimit32 = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -33,7 +34,7 @@ std::string HeldRows::declaration(bool firstColumnAsKey) const {
 }
 
 void HeldRows::append(const std::vector<Value>& row) {
-    if (rows_ >= kTextLimit) throw Error("Table " + name_ + " has more rows than the engine can hold.");
+    if (rows_ >= kLimit32) throw Error("Table " + name_ + " has more rows than the engine can hold.");
     for (std::size_t c = 0; c < columnCount(); ++c) {
         const Value& value = row[c];
         if (const auto* integer = std::get_if<std::int64_t>(&value)) {
@@ -44,7 +45,7 @@ void HeldRows::append(const std::vector<Value>& row) {
             cells_.push_back(std::bit_cast<std::int64_t>(*number));
             integersOnly_[c] = false;
         } else if (const auto* text = std::get_if<std::string>(&value)) {
-            if (texts_.size() + text->size() + 1 > kTextLimit)
+            if (texts_.size() + text->size() + 1 > kLimit32)
                 throw Error("Table " + name_ + " holds more text than the engine can hold.");
             kinds_.push_back(text->find('\0') == std::string::npos ? Kind::TerminatedText : Kind::Text);
             cells_.push_back(static_cast<std::int64_t>((texts_.size() << 32) | text->size()));

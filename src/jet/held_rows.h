@@ -54,8 +54,6 @@ public:
     }
     Value value(std::size_t row, std::size_t column) const;
 
-    // Whether every cell of the column is an integer and each is greater than the one before.
-    bool risesStrictly(std::size_t column) const;
     // Whether the column holds integers or NULLs only (an integer column of the file).
     bool integersOnly(std::size_t column) const { return integersOnly_[column]; }
 
@@ -64,6 +62,8 @@ public:
     std::pair<const std::uint32_t*, const std::uint32_t*> rowsWith(std::size_t column, std::int64_t key) const;
 
 private:
+    // Whether every cell of the column is an integer and each is greater than the one before.
+    bool risesStrictly(std::size_t column) const;
     std::int64_t cell(std::size_t row, std::size_t column) const { return cells_[row * columnCount() + column]; }
 
     // The integer cells of a column ordered by value, then by row: their values and rows.

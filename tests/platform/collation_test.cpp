@@ -1,6 +1,7 @@
 #include "platform/collation.h"
 
 #include "platform/code_page.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -119,23 +120,6 @@ TEST(TextCollator, AnsiVariantsConvertFirst) {
     overrideAnsiCodePage(0);
 }
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(UserCollationLocale, ComesFromTheEnvironment) {
     const struct {
         const char* all;
@@ -154,9 +138,9 @@ TEST(UserCollationLocale, ComesFromTheEnvironment) {
         {nullptr, nullptr, "sr_RS@latin", "sr_Latn_RS"},
     };
     for (const auto& c : cases) {
-        ScopedVariable all("LC_ALL", c.all);
-        ScopedVariable collate("LC_COLLATE", c.collate);
-        ScopedVariable lang("LANG", c.lang);
+        test::ScopedVariable all("LC_ALL", c.all);
+        test::ScopedVariable collate("LC_COLLATE", c.collate);
+        test::ScopedVariable lang("LANG", c.lang);
         EXPECT_EQ(userCollationLocale(), c.expected) << (c.lang ? c.lang : "(unset)");
     }
 }

@@ -17,23 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // An X-Plane installation as it ships: capitalised folder names.
 void makeXPlaneTree(const fs::path& root) {
     fs::create_directories(root / "X-Plane" / "Resources" / "Default Data");
@@ -92,7 +75,7 @@ TEST(ResolvePath, DriveLetterNamesTheWinePrefixDrive) {
     fs::create_directory_symlink(dir / "drive_c", dir / "prefix" / "dosdevices" / "c:");
     const std::string device = (dir / "prefix" / "dosdevices" / "c:").string();
     {
-        ScopedVariable prefix("WINEPREFIX", (dir / "prefix").string());
+        test::ScopedVariable prefix("WINEPREFIX", (dir / "prefix").c_str());
         EXPECT_EQ(resolvePath("c:\\x-plane\\resources\\default data\\"), device + "/X-Plane/Resources/Default Data/");
         EXPECT_EQ(resolvePath("C:\\X-Plane"), device + "/X-Plane");
         EXPECT_EQ(resolvePath("C:/x-plane/"), device + "/X-Plane/");
@@ -102,8 +85,8 @@ TEST(ResolvePath, DriveLetterNamesTheWinePrefixDrive) {
         // Without WINEPREFIX the prefix is ~/.wine.
         fs::create_directories(dir / "home" / ".wine" / "dosdevices");
         fs::create_directory_symlink(dir / "drive_c", dir / "home" / ".wine" / "dosdevices" / "d:");
-        ScopedVariable prefix("WINEPREFIX", std::nullopt);
-        ScopedVariable home("HOME", (dir / "home").string());
+        test::ScopedVariable prefix("WINEPREFIX", nullptr);
+        test::ScopedVariable home("HOME", (dir / "home").c_str());
         EXPECT_EQ(resolvePath("D:\\x-plane\\"), (dir / "home").string() + "/.wine/dosdevices/d:/X-Plane/");
     }
 }

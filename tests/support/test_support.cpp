@@ -85,4 +85,15 @@ AsNobody::~AsNobody() {
     if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
 }
 
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+}
+
 }  // namespace kolmar::test

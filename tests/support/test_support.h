@@ -2,6 +2,7 @@
 // Helpers shared by the test suites.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,20 @@ public:
 
 private:
     bool switched_ = false;
+};
+
+// While it lives, the environment variable `name` holds `value` (is unset for null); the old
+// value comes back afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 }  // namespace kolmar::test
