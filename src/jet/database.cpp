@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "jet/dataset.h"
@@ -317,19 +321,63 @@ struct Database::Impl {
     // which are then ordinary tables of the store (a held table named becomes one).
     void loadNamed(const std::vector<std::string>& names, bool forChange = false) {
         if (!file) return;
+        std::vector<const detail::FileTable*> unread;
         for (const std::string& name : names) {
-            const std::string key = lowerCase(name);
-            if (settled.count(key)) {
-                if (forChange) copyHeldIntoStore(key);
+            if (settled.count(lowerCase(name))) {
+                if (forChange) copyHeldIntoStore(lowerCase(name));
                 continue;
             }
-            if (const detail::FileTable* table = file->findTable(name)) loadTable(*table, forChange);
+            const detail::FileTable* table = file->findTable(name);
+            if (table && std::find(unread.begin(), unread.end(), table) == unread.end()) unread.push_back(table);
+        }
+        // The tables are decoded side by side; the store takes them in the order named, and
+        // the first that could not be read stops the loading there.
+        std::vector<TableRead> read = readTables(unread);
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            if (read[i].error) std::rethrow_exception(read[i].error);
+            loadTable(*unread[i], std::move(read[i].rows), forChange);
         }
     }
 
-    void loadTable(const detail::FileTable& table, bool forChange) {
+    struct TableRead {
+        std::shared_ptr<const detail::HeldRows> rows;
+        std::exception_ptr error;
+    };
+
+    // Reads the tables, each on a thread of its own while the machine has cores for them,
+    // the largest first.
+    std::vector<TableRead> readTables(const std::vector<const detail::FileTable*>& tables) const {
+        std::vector<TableRead> read(tables.size());
+        std::vector<std::size_t> largestFirst(tables.size());
+        for (std::size_t i = 0; i < tables.size(); ++i) largestFirst[i] = i;
+        std::stable_sort(largestFirst.begin(), largestFirst.end(), [&tables](std::size_t a, std::size_t b) {
+            return tables[a]->dataPages.size() > tables[b]->dataPages.size();
+        });
+        std::atomic<std::size_t> taken{0};
+        const auto readRemaining = [&] {
+            for (std::size_t next; (next = taken++) < tables.size();) {
+                const std::size_t i = largestFirst[next];
+                try {
+                    read[i].rows = readHeldRows(*tables[i]);
+                } catch (...) {
+                    read[i].error = std::current_exception();
+                }
+            }
+        };
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        std::vector<std::thread> helpers;
+        try {
+            while (helpers.size() + 1 < std::min(cores, tables.size())) helpers.emplace_back(readRemaining);
+        } catch (const std::system_error&) {
+            // Without another thread, the tables left are read on this one.
+        }
+        readRemaining();
+        for (std::thread& helper : helpers) helper.join();
+        return read;
+    }
+
+    void loadTable(const detail::FileTable& table, std::shared_ptr<const detail::HeldRows> rows, bool forChange) {
         const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
-        std::shared_ptr<const detail::HeldRows> rows = readHeldRows(table);
         settled.insert(lowerCase(table.name));
         if (forChange) {
             fillTable(*rows, shown);
@@ -544,37 +592,44 @@ struct Database::Impl {
         return names;
     }
 
-    // The value of a result column; texts in the ANSI code page, or in UTF-8 as SQLite holds them.
-    static Value columnValue(sqlite3_stmt* statement, int i, bool ansi = true) {
+    // Adds the value of a result column to the row being added; texts in the ANSI code page.
+    static void addColumn(detail::CellRows& cells, sqlite3_stmt* statement, int i) {
         switch (sqlite3_column_type(statement, i)) {
             case SQLITE_INTEGER:
-                return static_cast<std::int64_t>(sqlite3_column_int64(statement, i));
+                cells.addInteger(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
+                break;
             case SQLITE_FLOAT:
-                return sqlite3_column_double(statement, i);
+                cells.addReal(sqlite3_column_double(statement, i));
+                break;
             case SQLITE_TEXT: {
                 const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
                                             static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-                return ansi ? platform::utf8ToAnsi(text) : std::string(text);
+                if (isAscii(text)) {
+                    cells.addText(text);  // the same in both code pages
+                } else {
+                    cells.addText(platform::utf8ToAnsi(text));
+                }
+                break;
             }
             case SQLITE_BLOB: {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
-                return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+                cells.addText(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
+                break;
             }
             default:
-                return Value{};
+                cells.addNull();
+                break;
         }
     }
 
     std::shared_ptr<ResultData> fetchAll(sqlite3_stmt* statement, std::string_view shownSql,
                                          std::vector<std::string> names) const {
-        auto result = std::make_shared<ResultData>();
-        result->columnNames = std::move(names);
-        const int count = sqlite3_column_count(statement);
+        auto result = std::make_shared<ResultData>(std::move(names));
+        const int count = static_cast<int>(result->columnCount());
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            std::vector<Value>& row = result->rows.emplace_back();
-            row.reserve(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i) row.push_back(columnValue(statement, i));
+            for (int i = 0; i < count; ++i) addColumn(result->cells(), statement, i);
+            result->finishRow();
         }
         if (rc != SQLITE_DONE) fail(shownSql);
         return result;
@@ -615,8 +670,7 @@ struct Database::Impl {
         // Texts take the collator's short ASCII keys while every text is ASCII; the first other
         // one has the rows fetched once more with full collation keys.
         for (bool asciiKeys : {collator->hasAsciiSortKeys(), false}) {
-            auto result = std::make_shared<ResultData>();
-            result->columnNames = columnNames(prepared, plan, columns);
+            auto result = std::make_shared<ResultData>(columnNames(prepared, plan, columns));
             SortKeys keys(static_cast<std::size_t>(sortColumns));
             const SortKeys::Outcome outcome =
                 fetchWithKeys(prepared, shownSql, columns, order.terms, collated, asciiKeys, *result, keys);
@@ -625,7 +679,7 @@ struct Database::Impl {
                 sqlite3_reset(prepared);
                 continue;
             }
-            keys.order(result->rows);
+            keys.order(*result);
             return result;
         }
         return nullptr;
@@ -641,7 +695,7 @@ struct Database::Impl {
         std::vector<int> numberKinds;     // per sort column: 0 none yet, 1 integers, 2 fractions
 
         // Puts the rows in the order of their keys.
-        void order(std::vector<std::vector<Value>>& rows) const {
+        void order(ResultData& rows) const {
             struct Entry {
                 std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
                 std::size_t row;
@@ -649,8 +703,8 @@ struct Database::Impl {
             const auto key = [this](std::size_t row) {
                 return std::string_view(buffer).substr(starts[row], starts[row + 1] - starts[row]);
             };
-            std::vector<Entry> entries(rows.size());
-            for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::vector<Entry> entries(rows.rowCount());
+            for (std::size_t r = 0; r < entries.size(); ++r) {
                 const std::string_view k = key(r);
                 std::uint64_t head = 0;
                 for (std::size_t i = 0; i < 8; ++i)
@@ -662,10 +716,9 @@ struct Database::Impl {
                 const int c = key(a.row).compare(key(b.row));
                 return c != 0 ? c < 0 : a.row < b.row;
             });
-            std::vector<std::vector<Value>> sorted;
-            sorted.reserve(rows.size());
-            for (const Entry& entry : entries) sorted.push_back(std::move(rows[entry.row]));
-            rows = std::move(sorted);
+            std::vector<std::uint32_t> sorted(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = static_cast<std::uint32_t>(entries[i].row);
+            rows.reorder(std::move(sorted));
         }
     };
 
@@ -682,9 +735,8 @@ struct Database::Impl {
         };
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            std::vector<Value>& row = result.rows.emplace_back();
-            row.reserve(static_cast<std::size_t>(columns));
-            for (int i = 0; i < columns; ++i) row.push_back(columnValue(statement, i));
+            for (int i = 0; i < columns; ++i) addColumn(result.cells(), statement, i);
+            result.finishRow();
             keys.starts.push_back(keys.buffer.size());
             for (int c = 0; c < sortColumns; ++c) {
                 const int i = columns + c;

@@ -12,8 +12,6 @@ namespace kolmar::jet {
 
 namespace {
 
-const Value kNull{};
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -53,23 +51,23 @@ std::string doubleText(double value) {
     return mantissa + "E" + sign + exponent;
 }
 
-std::int64_t textToInteger(const std::string& text) {
+std::int64_t textToInteger(std::string_view text) {
     std::string_view digits = trimBlanks(text);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-        throw Error("'" + text + "' is not a valid integer value");
+        throw Error("'" + std::string(text) + "' is not a valid integer value");
     return value;
 }
 
-double textToDouble(const std::string& text) {
+double textToDouble(std::string_view text) {
     std::string_view digits = trimBlanks(text);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     double value = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-        throw Error("'" + text + "' is not a valid floating point value");
+        throw Error("'" + std::string(text) + "' is not a valid floating point value");
     return value;
 }
 
@@ -81,11 +79,11 @@ void Dataset::open() {
     if (active_) return;
     std::shared_ptr<ResultData> data = fetch();
     data_ = data ? std::move(data) : std::make_shared<ResultData>();
-    names_ = data_->columnNames;
+    names_ = data_->columnNames();
     names_.insert(names_.end(), calculatedNames_.begin(), calculatedNames_.end());
     calculated_.assign(calculatedNames_.size(), Value{});
     position_ = 0;
-    eof_ = data_->rows.empty();
+    eof_ = data_->empty();
     active_ = true;
     if (!eof_) {
         try {
@@ -108,14 +106,14 @@ void Dataset::close() {
 void Dataset::first() {
     if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
     position_ = 0;
-    eof_ = data_->rows.empty();
+    eof_ = data_->empty();
     if (!eof_) calculate();
 }
 
 void Dataset::next() {
     if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
     if (eof_) return;
-    if (position_ + 1 < data_->rows.size()) {
+    if (position_ + 1 < data_->rowCount()) {
         ++position_;
         calculate();
     } else {
@@ -127,7 +125,7 @@ bool Dataset::eof() const { return !active_ || eof_; }
 
 int Dataset::recordCount() const {
     if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
-    return static_cast<int>(data_->rows.size());
+    return static_cast<int>(data_->rowCount());
 }
 
 int Dataset::fieldIndex(std::string_view name) const {
@@ -140,62 +138,93 @@ int Dataset::fieldIndex(std::string_view name) const {
 
 const std::vector<std::string>& Dataset::fieldNames() const { return names_; }
 
-const Value& Dataset::value(int field) const {
+detail::CellView Dataset::cell(int field) const {
     if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
     if (field < 0 || static_cast<std::size_t>(field) >= names_.size())
         throw Error("Field index " + std::to_string(field) + " out of range in " + describe() + ".");
-    const std::size_t dataColumns = data_->columnNames.size();
-    if (static_cast<std::size_t>(field) >= dataColumns) return calculated_[static_cast<std::size_t>(field) - dataColumns];
-    if (data_->rows.empty()) return kNull;
-    const std::vector<Value>& row = data_->rows[position_];
-    return static_cast<std::size_t>(field) < row.size() ? row[static_cast<std::size_t>(field)] : kNull;
+    const std::size_t dataColumns = data_->columnCount();
+    if (static_cast<std::size_t>(field) < dataColumns)
+        return data_->empty() ? detail::CellView{} : data_->view(position_, static_cast<std::size_t>(field));
+    // A calculated field holds an integer once the handler has set it.
+    detail::CellView view;
+    if (const auto* integer = std::get_if<std::int64_t>(&calculated_[static_cast<std::size_t>(field) - dataColumns])) {
+        view.type = detail::CellView::Type::Integer;
+        view.integer = *integer;
+    }
+    return view;
 }
 
-bool Dataset::isNull(int field) const { return std::holds_alternative<std::monostate>(value(field)); }
+bool Dataset::isNull(int field) const { return cell(field).type == detail::CellView::Type::Null; }
 
 std::string Dataset::asText(int field) const {
-    const Value& v = value(field);
-    if (const auto* text = std::get_if<std::string>(&v)) return *text;
-    if (const auto* integer = std::get_if<std::int64_t>(&v)) return std::to_string(*integer);
-    if (const auto* number = std::get_if<double>(&v)) return doubleText(*number);
+    const detail::CellView v = cell(field);
+    switch (v.type) {
+        case detail::CellView::Type::Text:
+            return std::string(v.text);
+        case detail::CellView::Type::Integer:
+            return std::to_string(v.integer);
+        case detail::CellView::Type::Real:
+            return doubleText(v.real);
+        case detail::CellView::Type::Null:
+            break;
+    }
     return {};
 }
 
 std::int64_t Dataset::asInteger(int field) const {
-    const Value& v = value(field);
-    if (const auto* integer = std::get_if<std::int64_t>(&v)) return *integer;
-    if (const auto* number = std::get_if<double>(&v)) {
-        const double rounded = std::nearbyint(*number);  // halves to the even integer
-        if (!(rounded >= -9.2233720368547758e18 && rounded < 9.2233720368547758e18))
-            throw Error("'" + doubleText(*number) + "' is not a valid integer value");
-        return static_cast<std::int64_t>(rounded);
+    const detail::CellView v = cell(field);
+    switch (v.type) {
+        case detail::CellView::Type::Integer:
+            return v.integer;
+        case detail::CellView::Type::Real: {
+            const double rounded = std::nearbyint(v.real);  // halves to the even integer
+            if (!(rounded >= -9.2233720368547758e18 && rounded < 9.2233720368547758e18))
+                throw Error("'" + doubleText(v.real) + "' is not a valid integer value");
+            return static_cast<std::int64_t>(rounded);
+        }
+        case detail::CellView::Type::Text:
+            return textToInteger(v.text);
+        case detail::CellView::Type::Null:
+            break;
     }
-    if (const auto* text = std::get_if<std::string>(&v)) return textToInteger(*text);
     return 0;
 }
 
 double Dataset::asDouble(int field) const {
-    const Value& v = value(field);
-    if (const auto* number = std::get_if<double>(&v)) return *number;
-    if (const auto* integer = std::get_if<std::int64_t>(&v)) return static_cast<double>(*integer);
-    if (const auto* text = std::get_if<std::string>(&v)) return textToDouble(*text);
+    const detail::CellView v = cell(field);
+    switch (v.type) {
+        case detail::CellView::Type::Real:
+            return v.real;
+        case detail::CellView::Type::Integer:
+            return static_cast<double>(v.integer);
+        case detail::CellView::Type::Text:
+            return textToDouble(v.text);
+        case detail::CellView::Type::Null:
+            break;
+    }
     return 0;
 }
 
 bool Dataset::asBoolean(int field) const {
-    const Value& v = value(field);
-    if (const auto* integer = std::get_if<std::int64_t>(&v)) return *integer != 0;
-    if (const auto* number = std::get_if<double>(&v)) return *number != 0;
-    if (const auto* text = std::get_if<std::string>(&v)) {
-        const char c = text->empty() ? '\0' : (*text)[0];
-        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    const detail::CellView v = cell(field);
+    switch (v.type) {
+        case detail::CellView::Type::Integer:
+            return v.integer != 0;
+        case detail::CellView::Type::Real:
+            return v.real != 0;
+        case detail::CellView::Type::Text: {
+            const char c = v.text.empty() ? '\0' : v.text[0];
+            return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+        }
+        case detail::CellView::Type::Null:
+            break;
     }
     return false;
 }
 
 void Dataset::setCalculated(int field, std::int64_t value) {
     if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
-    const std::size_t dataColumns = data_->columnNames.size();
+    const std::size_t dataColumns = data_->columnCount();
     if (field < 0 || static_cast<std::size_t>(field) < dataColumns || static_cast<std::size_t>(field) >= names_.size())
         throw Error("Field index " + std::to_string(field) + " of " + describe() + " is not a calculated field.");
     calculated_[static_cast<std::size_t>(field) - dataColumns] = value;
@@ -203,9 +232,8 @@ void Dataset::setCalculated(int field, std::int64_t value) {
 
 void Dataset::appendFetchedRow(std::vector<Value> row) {
     if (!active_) return;
-    row.resize(data_->columnNames.size());
-    data_->rows.push_back(std::move(row));
-    position_ = data_->rows.size() - 1;  // the appended row becomes the current one
+    data_->appendRow(row);
+    position_ = data_->rowCount() - 1;  // the appended row becomes the current one
     eof_ = false;
     calculate();
 }

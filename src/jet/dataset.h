@@ -11,20 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "jet/cell_rows.h"
+#include "jet/result_data.h"
 #include "jet/value.h"
 
 namespace kolmar::jet {
 
 class Database;
-
-// The fully fetched rows of a statement and the names of its result columns. A column
-// selected as `X.Y` whose name Y is selected from more than one table is named "X.Y" (the
-// table or alias as written); every other column keeps its plain name.
-class ResultData {
-public:
-    std::vector<std::string> columnNames;
-    std::vector<std::vector<Value>> rows;
-};
 
 class Dataset {
 public:
@@ -73,7 +66,7 @@ protected:
 
 private:
     void calculate();
-    const Value& value(int field) const;
+    detail::CellView cell(int field) const;
 
     Database* database_;
     std::vector<std::string> calculatedNames_;

@@ -1,25 +1,22 @@
 #pragma once
-// The rows of one table of the database file, decoded once and held in memory row by row:
-// a kind and an 8-byte value per cell, the texts of the rows one after another in one
-// buffer, so that the cells of a row lie together. The working store reads them in place
-// (held_table_module.h) instead of copying them.
+// The rows of one table of the database file, decoded once and held in memory row by row
+// (CellRows). The working store reads them in place (held_table_module.h) instead of
+// copying them.
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "jet/cell_rows.h"
 #include "jet/value.h"
 
 namespace kolmar::jet::detail {
 
 class HeldRows {
 public:
-    // A text is followed by a zero byte in the buffer; TerminatedText when it holds none
-    // itself, so that its end is also where the first zero byte is.
-    enum class Kind : std::uint8_t { Null, Integer, Real, Text, TerminatedText };
+    using Kind = CellRows::Kind;
 
     // A column as the store declares it: its name and type ("INTEGER", "TEXT COLLATE JET").
     struct StoreColumn {
@@ -40,19 +37,16 @@ public:
     // from row to row, as a table numbered by its ID does. The stored order, by which the row
     // id breaks the ties of every ORDER BY, then stays the same.
     bool firstColumnIsKey() const { return firstColumnMayBeKey_ && risesStrictly(0); }
-    std::size_t rowCount() const { return rows_; }
+    std::size_t rowCount() const { return cells_.rowCount(); }
 
     // Adds a row of `columnCount()` values; texts in UTF-8.
     void append(const std::vector<Value>& row);
 
-    Kind kind(std::size_t row, std::size_t column) const { return kinds_[row * columnCount() + column]; }
-    std::int64_t integer(std::size_t row, std::size_t column) const { return cell(row, column); }
-    double real(std::size_t row, std::size_t column) const { return std::bit_cast<double>(cell(row, column)); }
-    std::string_view text(std::size_t row, std::size_t column) const {
-        const auto value = static_cast<std::uint64_t>(cell(row, column));
-        return std::string_view(texts_).substr(value >> 32, value & 0xFFFFFFFFu);
-    }
-    Value value(std::size_t row, std::size_t column) const;
+    Kind kind(std::size_t row, std::size_t column) const { return cells_.kind(row, column); }
+    std::int64_t integer(std::size_t row, std::size_t column) const { return cells_.integer(row, column); }
+    double real(std::size_t row, std::size_t column) const { return cells_.real(row, column); }
+    std::string_view text(std::size_t row, std::size_t column) const { return cells_.text(row, column); }
+    Value value(std::size_t row, std::size_t column) const { return cells_.value(row, column); }
 
     // Whether the column holds integers or NULLs only (an integer column of the file).
     bool integersOnly(std::size_t column) const { return integersOnly_[column]; }
@@ -64,7 +58,6 @@ public:
 private:
     // Whether every cell of the column is an integer and each is greater than the one before.
     bool risesStrictly(std::size_t column) const;
-    std::int64_t cell(std::size_t row, std::size_t column) const { return cells_[row * columnCount() + column]; }
 
     // The integer cells of a column ordered by value, then by row: their values and rows.
     // Built on the first lookup.
@@ -78,12 +71,9 @@ private:
     std::string name_;
     std::vector<StoreColumn> storeColumns_;
     bool firstColumnMayBeKey_;
-    std::vector<Kind> kinds_;           // row by row
-    std::vector<std::int64_t> cells_;   // integers, bits of reals, or text start << 32 | length
-    std::string texts_;
+    CellRows cells_;
     std::vector<bool> integersOnly_;    // per column
     mutable std::vector<ColumnIndex> indexes_;  // per column
-    std::size_t rows_ = 0;
 };
 
 }  // namespace kolmar::jet::detail

@@ -226,6 +226,7 @@ void JetFile::readPage(std::uint32_t number, std::vector<std::uint8_t>& out, con
     if (number >= pageCount_)
         damaged(what + " refers to page " + std::to_string(number) + ", beyond the end of the file (" +
                 std::to_string(pageCount_) + " pages; the file is truncated)");
+    const std::lock_guard<std::mutex> lock(pageMutex_);
     MdbHandle* mdb = handle_->mdb;
     mdb->cur_pg = 0;  // always read: libmdb keeps one page cached
     ssize_t got = mdb_read_pg(mdb, number);
@@ -374,7 +375,7 @@ std::vector<std::uint32_t> JetFile::usageMapPages(std::uint32_t pageRow, const s
 
 void JetFile::readRows(const FileTable& table, const std::function<void(std::vector<Value>& row)>& onRow) {
     std::vector<Value> values(table.columns.size());
-    std::vector<std::uint8_t> page;
+    std::vector<std::uint8_t> page, overflowPage, longValues;
     const std::string what = "table " + table.name;
     try {
         for (std::uint32_t pageNumber : table.dataPages) {
@@ -403,14 +404,14 @@ void JetFile::readRows(const FileTable& table, const std::function<void(std::vec
                                 table.name + " cannot be followed");
                     const unsigned targetRow = (*source)[start];
                     const std::uint32_t targetPage = u32(*source, start) >> 8;
-                    readPage(targetPage, overflowPage_, what);
-                    if (overflowPage_[0] != 0x01 || !findRow(overflowPage_, targetRow, start, end, flags))
+                    readPage(targetPage, overflowPage, what);
+                    if (overflowPage[0] != 0x01 || !findRow(overflowPage, targetRow, start, end, flags))
                         damaged("a moved row of table " + table.name + " is missing from page " +
                                 std::to_string(targetPage));
                     flags &= kOverflowRow;  // the target is always marked deleted
-                    source = &overflowPage_;
+                    source = &overflowPage;
                 }
-                crackRow(table, *source, start, end, values);
+                crackRow(table, *source, start, end, values, longValues);
                 onRow(values);
             }
         }
@@ -420,7 +421,7 @@ void JetFile::readRows(const FileTable& table, const std::function<void(std::vec
 }
 
 void JetFile::crackRow(const FileTable& table, const std::vector<std::uint8_t>& page, std::size_t start,
-                       std::size_t end, std::vector<Value>& values) {
+                       std::size_t end, std::vector<Value>& values, std::vector<std::uint8_t>& longValues) {
     const auto bad = [&](const std::string& detail) {
         damaged("a row of table " + table.name + " " + detail);
     };
@@ -545,7 +546,7 @@ void JetFile::crackRow(const FileTable& table, const std::vector<std::uint8_t>& 
                 value = decodeText(data, size);
                 break;
             case FileType::Memo:
-                value = readMemo(table, column, data, size);
+                value = readMemo(table, column, data, size, longValues);
                 break;
             default:
                 value = std::monostate{};
@@ -585,7 +586,7 @@ std::string JetFile::decodeText(const std::uint8_t* bytes, std::size_t length) c
 }
 
 Value JetFile::readMemo(const FileTable& table, const FileColumn& column, const std::uint8_t* field,
-                        std::size_t length) {
+                        std::size_t length, std::vector<std::uint8_t>& longValues) {
     const std::string what = "a long text of column " + column.name + " of table " + table.name;
     if (length < 12) damaged(what + " is cut short");
     const std::uint32_t header = u32(field);
@@ -593,8 +594,8 @@ Value JetFile::readMemo(const FileTable& table, const FileColumn& column, const 
     if (header & 0x80000000u) return decodeText(field + 12, length - 12);  // stored in the row
     std::size_t start = 0, end = 0;
     if (header & 0x40000000u) {  // one row of a long-value page
-        rowBytes(u32(field + 4), longValuePage_, start, end, what);
-        return decodeText(longValuePage_.data() + start, std::min(end - start, size));
+        rowBytes(u32(field + 4), longValues, start, end, what);
+        return decodeText(longValues.data() + start, std::min(end - start, size));
     }
     if ((header >> 24) != 0) damaged(what + " is of an unknown kind");
     // A chain of rows, each beginning with the page and row of the next one.
@@ -602,11 +603,11 @@ Value JetFile::readMemo(const FileTable& table, const FileColumn& column, const 
     std::uint32_t next = u32(field + 4);
     for (std::uint32_t hops = 0; next != 0 && bytes.size() < size; ++hops) {
         if (hops > pageCount_) damaged(what + " runs in a circle");
-        rowBytes(next, longValuePage_, start, end, what);
+        rowBytes(next, longValues, start, end, what);
         if (end - start < 4) damaged(what + " is cut short");
-        next = u32(longValuePage_, start);
-        bytes.insert(bytes.end(), longValuePage_.begin() + static_cast<std::ptrdiff_t>(start + 4),
-                     longValuePage_.begin() + static_cast<std::ptrdiff_t>(end));
+        next = u32(longValues, start);
+        bytes.insert(bytes.end(), longValues.begin() + static_cast<std::ptrdiff_t>(start + 4),
+                     longValues.begin() + static_cast<std::ptrdiff_t>(end));
     }
     if (bytes.size() > size) bytes.resize(size);
     return decodeText(bytes.data(), bytes.size());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,7 @@ public:
     // Calls `onRow` with the values of every row of `table` in stored order. Texts are
     // UTF-8; Boolean, Byte, Integer, Long and Complex give integers (true is 1); Single,
     // Double, Money and DateTime give doubles (the stored bits for Double); binary kinds give
-    // NULL.
+    // NULL. Several threads may each read a table at once.
     void readRows(const FileTable& table, const std::function<void(std::vector<Value>& row)>& onRow);
 
 private:
@@ -93,11 +94,12 @@ private:
                  unsigned& flags) const;
     void rowBytes(std::uint32_t pageRow, std::vector<std::uint8_t>& page, std::size_t& start, std::size_t& end,
                   const std::string& what);
+    // `longValues` is the reading thread's buffer for the pages of long values.
     void crackRow(const FileTable& table, const std::vector<std::uint8_t>& page, std::size_t start,
-                  std::size_t end, std::vector<Value>& values);
+                  std::size_t end, std::vector<Value>& values, std::vector<std::uint8_t>& longValues);
     std::string decodeText(const std::uint8_t* bytes, std::size_t length) const;
     Value readMemo(const FileTable& table, const FileColumn& column, const std::uint8_t* field,
-                   std::size_t length);
+                   std::size_t length, std::vector<std::uint8_t>& longValues);
     void readCatalog();
 
     std::string displayName_;
@@ -109,7 +111,9 @@ private:
     int languageId_ = 1033;
     int codePage_ = 1252;
     std::vector<FileTable> tables_;
-    std::vector<std::uint8_t> scratch_, longValuePage_, overflowPage_;
+    // Buffers of the catalog's reading, which happens before any table is read.
+    std::vector<std::uint8_t> scratch_, longValuePage_;
+    std::mutex pageMutex_;  // libmdb's handle reads one page at a time
 };
 
 }  // namespace kolmar::jet::detail

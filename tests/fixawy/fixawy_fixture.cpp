@@ -92,7 +92,7 @@ void PassTest::orderAirwayByLeg() {
 std::vector<std::string> PassTest::storedKeys() {
     std::vector<std::string> keys;
     auto result = state.db.ND.select("SELECT klic FROM keys ORDER BY klic");
-    for (const auto& row : result->rows) {
+    for (const auto& row : result->rows()) {
         const auto* text = std::get_if<std::string>(&row.at(0));
         keys.push_back(text ? *text : std::string("<null>"));
     }

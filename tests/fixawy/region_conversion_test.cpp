@@ -84,14 +84,14 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
 TEST_F(RegionConversion, ExchangesAReversedLeg) {
     connect();
     auto legs = state.db.ND.selectTable("AirwayLegs", "ID");
-    jet::TableData reversed{"AirwayLegs", {}, legs->rows};
-    for (const std::string& name : legs->columnNames) {
+    jet::TableData reversed{"AirwayLegs", {}, legs->rows()};
+    for (const std::string& name : legs->columnNames()) {
         reversed.columns.push_back({name, name == "Level" ? jet::ColumnType::Text : jet::ColumnType::Long,
                                     name == "Level" ? 1 : 255});
     }
     const auto column = [&](const std::string& name) {
         return static_cast<std::size_t>(
-            std::find(legs->columnNames.begin(), legs->columnNames.end(), name) - legs->columnNames.begin());
+            std::find(legs->columnNames().begin(), legs->columnNames().end(), name) - legs->columnNames().begin());
     };
     auto& leg1 = reversed.rows.at(0);
     ASSERT_EQ(std::get<std::int64_t>(leg1.at(column("ID"))), 1);

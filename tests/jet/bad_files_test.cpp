@@ -129,7 +129,37 @@ TEST(BadFile, GarbageDataPageIsReportedWhenTheTableIsRead) {
         EXPECT_EQ(std::string(error.what()), "The database file '" + file + "' is damaged: page " +
                                                  std::to_string(pages[0]) + " of table Waypoints is not a data page.");
     }
-    EXPECT_EQ(database.selectTable("Airports", "")->rows.size(), 22u);  // the other tables still read
+    EXPECT_EQ(database.selectTable("Airports", "")->rows().size(), 22u);  // the other tables still read
+}
+
+// A statement's tables are read side by side; the damaged one is named, every time, and the
+// others read as before.
+TEST(BadFile, AJoinNamesTheDamagedTableAmongTheTablesItReads) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    std::string bytes = readFile(regionDatabase());
+    const auto pages = dataPagesOf(bytes, 63);  // Waypoints
+    ASSERT_FALSE(pages.empty());
+    for (std::size_t i = 0; i < kPage; ++i) bytes[pages.back() * kPage + i] = '\x7F';
+    writeFile(file, bytes);
+
+    Database database;
+    openFile(database, file);
+    const std::string join =
+        "select count(*) from Airways, Waypoints, AirwayLegs where AirwayLegs.AirwayID = Airways.ID and "
+        "AirwayLegs.Waypoint1ID = Waypoints.ID";
+    const std::string expected = "The database file '" + file + "' is damaged: page " +
+                                 std::to_string(pages.back()) + " of table Waypoints is not a data page.";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            database.select(join);
+            ADD_FAILURE() << "read a garbage page";
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()), expected);
+        }
+    }
+    EXPECT_EQ(database.selectTable("AirwayLegs", "")->rowCount(), regionTable("AirwayLegs").rows.size());
+    EXPECT_EQ(database.selectTable("Airways", "")->rowCount(), regionTable("Airways").rows.size());
 }
 
 TEST(BadFile, GarbledRowsOfADataPageAreReported) {

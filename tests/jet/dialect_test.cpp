@@ -25,7 +25,7 @@ protected:
                             {std::int64_t{12}, std::int64_t{2}, std::string("z")}}});
     }
 
-    std::vector<std::string> names(const std::string& sql) { return database.select(sql)->columnNames; }
+    std::vector<std::string> names(const std::string& sql) { return database.select(sql)->columnNames(); }
 
     Database database;
 };
@@ -48,21 +48,21 @@ TEST_F(Dialect, ColumnsSelectedFromSeveralTablesCarryTheTableName) {
 
 TEST_F(Dialect, NestedInnerJoinsGiveTheRowsInTheTablesOrderUnlessOrdered) {
     const auto joined = database.select("SELECT B.ID FROM (A INNER JOIN B ON A.ID = B.AID);");
-    ASSERT_EQ(joined->rows.size(), 3u);
-    EXPECT_EQ(joined->rows[0][0], Value(std::int64_t{11}));  // A's first row first
-    EXPECT_EQ(joined->rows[1][0], Value(std::int64_t{10}));
-    EXPECT_EQ(joined->rows[2][0], Value(std::int64_t{12}));
+    ASSERT_EQ(joined->rows().size(), 3u);
+    EXPECT_EQ(joined->rows()[0][0], Value(std::int64_t{11}));  // A's first row first
+    EXPECT_EQ(joined->rows()[1][0], Value(std::int64_t{10}));
+    EXPECT_EQ(joined->rows()[2][0], Value(std::int64_t{12}));
     const auto ordered = database.select("SELECT B.ID FROM A INNER JOIN B ON A.ID = B.AID WHERE B.ID > 10 ORDER BY B.ID DESC");
-    ASSERT_EQ(ordered->rows.size(), 2u);
-    EXPECT_EQ(ordered->rows[0][0], Value(std::int64_t{12}));
+    ASSERT_EQ(ordered->rows().size(), 2u);
+    EXPECT_EQ(ordered->rows()[0][0], Value(std::int64_t{12}));
     const auto top = database.select("SELECT TOP 1 Name FROM B ORDER BY Name DESC");
-    ASSERT_EQ(top->rows.size(), 1u);
-    EXPECT_EQ(top->rows[0][0], Value(std::string("z")));
+    ASSERT_EQ(top->rows().size(), 1u);
+    EXPECT_EQ(top->rows()[0][0], Value(std::string("z")));
     const auto outer = database.select("SELECT A.Name, B.ID FROM A LEFT JOIN B ON A.ID = B.AID AND B.ID > 11");
-    EXPECT_EQ(outer->rows.size(), 2u);
+    EXPECT_EQ(outer->rows().size(), 2u);
     const auto grouped = database.select("SELECT AID, count(*) AS N FROM B GROUP BY AID ORDER BY AID");
-    ASSERT_EQ(grouped->rows.size(), 2u);
-    EXPECT_EQ(grouped->rows[1][1], Value(std::int64_t{2}));
+    ASSERT_EQ(grouped->rows().size(), 2u);
+    EXPECT_EQ(grouped->rows()[1][1], Value(std::int64_t{2}));
 }
 
 TEST_F(Dialect, ErrorsNameTheStatementAndWhatIsWrong) {
@@ -75,14 +75,14 @@ TEST_F(Dialect, ErrorsNameTheStatementAndWhatIsWrong) {
     EXPECT_THROW(database.select("select Longtitude from A"), Error);
     EXPECT_THROW(database.execute("drop table A; drop table B"), Error);
     EXPECT_THROW(database.select("drop table A"), Error) << "a command opened as a query";
-    EXPECT_EQ(database.select("select * from A")->rows.size(), 2u);
+    EXPECT_EQ(database.select("select * from A")->rows().size(), 2u);
 }
 
 TEST_F(Dialect, TablesPutIntoTheStoreReplaceEarlierOnes) {
     database.putTable({"a", {{"Other", ColumnType::Double}}, {{1.5}}});
     const auto replaced = database.select("select * from A");
-    EXPECT_EQ(replaced->columnNames, std::vector<std::string>{"Other"});
-    EXPECT_EQ(replaced->rows.at(0).at(0), Value(1.5));
+    EXPECT_EQ(replaced->columnNames(), std::vector<std::string>{"Other"});
+    EXPECT_EQ(replaced->rows().at(0).at(0), Value(1.5));
     EXPECT_THROW(database.putTable({"Bad", {{"X", ColumnType::Long}}, {{std::int64_t{1}, std::int64_t{2}}}}), Error);
 }
 

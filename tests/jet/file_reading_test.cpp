@@ -18,17 +18,18 @@ TEST_P(RegionFile, TableAgreesWithItsTsvRowForRowInStoredOrder) {
     Database database;
     openFile(database, regionDatabase());
     const auto actual = database.selectTable(GetParam(), "");
+    const std::vector<std::vector<Value>> rows = actual->rows();
 
     std::vector<std::string> expectedNames;
     for (const Column& column : expected.columns) expectedNames.push_back(column.name);
-    EXPECT_EQ(actual->columnNames, expectedNames);
-    ASSERT_EQ(actual->rows.size(), expected.rows.size());
+    EXPECT_EQ(actual->columnNames(), expectedNames);
+    ASSERT_EQ(rows.size(), expected.rows.size());
     for (std::size_t r = 0; r < expected.rows.size(); ++r) {
-        ASSERT_EQ(actual->rows[r].size(), expected.columns.size());
+        ASSERT_EQ(rows[r].size(), expected.columns.size());
         for (std::size_t c = 0; c < expected.columns.size(); ++c) {
-            EXPECT_TRUE(sameValue(actual->rows[r][c], expected.rows[r][c]))
+            EXPECT_TRUE(sameValue(rows[r][c], expected.rows[r][c]))
                 << GetParam() << " row " << r + 1 << " column " << expected.columns[c].name << ": read "
-                << show(actual->rows[r][c]) << ", expected " << show(expected.rows[r][c]);
+                << show(rows[r][c]) << ", expected " << show(expected.rows[r][c]);
         }
     }
 }
@@ -40,8 +41,8 @@ TEST(RegionFileFacts, SortOrderIsGeneralAndTablesAreFoundWhateverTheirCase) {
     Database database;
     openFile(database, regionDatabase());
     EXPECT_EQ(database.languageId(), 1033);
-    EXPECT_EQ(database.selectTable("WAYPOINTS", "")->rows.size(), 1217u);
-    EXPECT_EQ(database.select("select count(*) from ilses")->rows.at(0).at(0), Value(std::int64_t{37}));
+    EXPECT_EQ(database.selectTable("WAYPOINTS", "")->rows().size(), 1217u);
+    EXPECT_EQ(database.select("select count(*) from ilses")->rows().at(0).at(0), Value(std::int64_t{37}));
 }
 
 // A deleted row (flag 0x8000 in the page's row table) is left out; a row that moved (flag
@@ -71,12 +72,12 @@ TEST(RegionFileFacts, DeletedRowsAreLeftOutAndMovedRowsFollowed) {
 
     Database database;
     openFile(database, file);
-    const auto actual = database.selectTable("Waypoints", "");
+    const std::vector<std::vector<Value>> rows = database.selectTable("Waypoints", "")->rows();
     const TableData expected = regionTable("Waypoints");
-    ASSERT_EQ(actual->rows.size(), expected.rows.size() - 1);
-    for (std::size_t r = 0; r < actual->rows.size(); ++r)
+    ASSERT_EQ(rows.size(), expected.rows.size() - 1);
+    for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < expected.columns.size(); ++c)
-            ASSERT_TRUE(sameValue(actual->rows[r][c], expected.rows[r + 1][c])) << "row " << r + 1;
+            ASSERT_TRUE(sameValue(rows[r][c], expected.rows[r + 1][c])) << "row " << r + 1;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class HeldTables : public ::testing::Test {
 protected:
     void SetUp() override { openFile(database, regionDatabase()); }
 
-    std::vector<std::vector<Value>> rows(const std::string& sql) { return database.select(sql)->rows; }
+    std::vector<std::vector<Value>> rows(const std::string& sql) { return database.select(sql)->rows(); }
     Value single(const std::string& sql) {
         const auto result = rows(sql);
         if (result.size() != 1 || result[0].size() != 1) return Value{std::string("not one value")};
@@ -74,7 +74,7 @@ TEST_F(HeldTables, CommandsChangeATableWhetherOrNotItWasReadBefore) {
     // The file is as it was: another connection reads every row.
     Database other;
     openFile(other, regionDatabase());
-    EXPECT_EQ(other.select("select ID from Navaids")->rows.size(), regionTable("Navaids").rows.size());
+    EXPECT_EQ(other.select("select ID from Navaids")->rows().size(), regionTable("Navaids").rows.size());
 }
 
 TEST(HeldRows, KeepsValuesAndFindsRowsByIntegerValue) {
@@ -108,7 +108,9 @@ TEST(HeldRows, KeepsValuesAndFindsRowsByIntegerValue) {
         const auto [first, last] = numbered.rowsWith(0, id);
         const bool present = id >= 1 && id <= 3;
         ASSERT_EQ(last - first, present ? 1 : 0) << id;
-        if (present) EXPECT_EQ(*first, id - 1);
+        if (present) {
+            EXPECT_EQ(*first, id - 1);
+        }
     }
     EXPECT_EQ(numbered.declaration(true), "(\"ID\" INTEGER PRIMARY KEY)");
 }

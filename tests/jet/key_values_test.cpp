@@ -18,7 +18,7 @@ const char* const kCreateKeys = "CREATE TABLE keys (klic char(10) PRIMARY KEY)";
 
 std::vector<std::string> column(const std::shared_ptr<ResultData>& result) {
     std::vector<std::string> values;
-    for (const auto& row : result->rows) values.push_back(std::get<std::string>(row.at(0)));
+    for (const auto& row : result->rows()) values.push_back(std::get<std::string>(row.at(0)));
     return values;
 }
 
@@ -59,7 +59,7 @@ TEST_F(KeyValues, ValuesBeyondAsciiMeetTheirOtherLetterCase) {
     EXPECT_FALSE(database.containsValue("keys", "klic", "\xC5" "BC"));
     EXPECT_THROW(database.appendValue("keys", "klic", "\xE4" "BC"), Error);
     EXPECT_THROW(database.appendValue("keys", "klic", "aBc"), Error);
-    EXPECT_EQ(database.select("SELECT klic FROM keys")->rows.size(), 2u);
+    EXPECT_EQ(database.select("SELECT klic FROM keys")->rows().size(), 2u);
 }
 
 TEST_F(KeyValues, ATableWithMoreThanItsKeyRefusesAnAppendAtOnce) {

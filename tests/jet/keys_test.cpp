@@ -24,7 +24,7 @@ const char* const kCreateKeys = "CREATE TABLE keys\r\n\t(\r\n\tklic char(10) PRI
 std::vector<std::string> klicValues(Database& database) {
     std::vector<std::string> values;
     const auto keys = database.selectTable("keys", "klic");
-    for (const auto& row : keys->rows) values.push_back(std::get<std::string>(row.at(0)));
+    for (const auto& row : keys->rows()) values.push_back(std::get<std::string>(row.at(0)));
     return values;
 }
 
@@ -103,7 +103,7 @@ TEST_F(Keys, OpenedTableIsOrderedByKlicWithoutRegardToCase) {
     for (keys.first(); !keys.eof(); keys.next()) order.push_back(keys.asText("klic"));
     EXPECT_EQ(order, (std::vector<std::string>{"A         ", "a2        ", "b         ", "B1        ", "c         "}));
     const auto sorted = database.select("SELECT klic FROM keys ORDER BY klic");
-    EXPECT_EQ(sorted->rows.size(), 5u);
+    EXPECT_EQ(sorted->rows().size(), 5u);
 }
 
 TEST(KeysInTheWorkingStore, WorkWithoutAFile) {
@@ -153,7 +153,7 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
                     EXPECT_EQ(std::string(error.what()), "Cannot modify database '" + file + "': " + test.failure);
                 }
             }
-            EXPECT_EQ(database.selectTable("Waypoints", "")->rows.size(), 1217u) << "reading still works";
+            EXPECT_EQ(database.selectTable("Waypoints", "")->rows().size(), 1217u) << "reading still works";
         } else {
             database.execute(kCreateKeys);
             database.appendValue("keys", "klic", "A");

@@ -87,7 +87,7 @@ TEST(Login, AnOpenConnectionCannotBeOpenedAgainAndStaysUsable) {
     EXPECT_EQ(asked, 0);
     EXPECT_THROW(database.openWorkingStore(), Error);
     EXPECT_TRUE(database.connected());
-    EXPECT_EQ(database.selectTable("config", "")->rows.size(), 1u);
+    EXPECT_EQ(database.selectTable("config", "")->rows().size(), 1u);
 }
 
 TEST(Login, DataSourceComesFromTheConnectionText) {

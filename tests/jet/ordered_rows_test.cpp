@@ -43,7 +43,7 @@ protected:
     std::vector<std::int64_t> ids(const std::string& sql) {
         std::vector<std::int64_t> out;
         const auto result = database.select(sql);
-        for (const auto& row : result->rows) out.push_back(std::get<std::int64_t>(row.at(0)));
+        for (const auto& row : result->rows()) out.push_back(std::get<std::int64_t>(row.at(0)));
         return out;
     }
 

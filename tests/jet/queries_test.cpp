@@ -45,12 +45,13 @@ protected:
     std::shared_ptr<ResultData> run(const std::vector<std::string>& lines) { return database.select(crlfText(lines)); }
 
     void expectRows(const ResultData& actual, const std::vector<std::vector<Value>>& expected) {
-        ASSERT_EQ(actual.rows.size(), expected.size());
+        const std::vector<std::vector<Value>> rows = actual.rows();
+        ASSERT_EQ(rows.size(), expected.size());
         for (std::size_t r = 0; r < expected.size(); ++r) {
-            ASSERT_EQ(actual.rows[r].size(), expected[r].size());
+            ASSERT_EQ(rows[r].size(), expected[r].size());
             for (std::size_t c = 0; c < expected[r].size(); ++c)
-                ASSERT_TRUE(sameValue(actual.rows[r][c], expected[r][c]))
-                    << "row " << r + 1 << " column " << actual.columnNames[c] << ": " << show(actual.rows[r][c])
+                ASSERT_TRUE(sameValue(rows[r][c], expected[r][c]))
+                    << "row " << r + 1 << " column " << actual.columnNames()[c] << ": " << show(rows[r][c])
                     << " instead of " << show(expected[r][c]);
         }
     }
@@ -60,14 +61,14 @@ protected:
 
 TEST_F(RegionQueries, ConfigqGivesTheCycleName) {
     const auto result = run(kConfigq);
-    EXPECT_EQ(result->columnNames, (std::vector<std::string>{"key", "val"}));
-    ASSERT_EQ(result->rows.size(), 1u);
-    EXPECT_EQ(result->rows[0][1], Value(std::string("1310")));
+    EXPECT_EQ(result->columnNames(), (std::vector<std::string>{"key", "val"}));
+    ASSERT_EQ(result->rows().size(), 1u);
+    EXPECT_EQ(result->rows()[0][1], Value(std::string("1310")));
     // The key compares without regard to letter case.
     const auto upper = database.select("select * from config \r\nwhere key = 'CYCLENAME'\r\n");
-    ASSERT_EQ(upper->rows.size(), 1u);
-    EXPECT_EQ(upper->rows[0][1], Value(std::string("1310")));
-    EXPECT_TRUE(database.select("select * from config where key = 'CycleNam'")->rows.empty());
+    ASSERT_EQ(upper->rows().size(), 1u);
+    EXPECT_EQ(upper->rows()[0][1], Value(std::string("1310")));
+    EXPECT_TRUE(database.select("select * from config where key = 'CycleNam'")->rows().empty());
 }
 
 TEST_F(RegionQueries, WpqHoldsEveryWaypointOrderedByIdentTiesInStoredOrder) {
@@ -87,13 +88,13 @@ TEST_F(RegionQueries, WpqHoldsEveryWaypointOrderedByIdentTiesInStoredOrder) {
     const auto result = run(kWpq);
     std::vector<std::string> names;
     for (const Column& column : waypoints.columns) names.push_back(column.name);
-    EXPECT_EQ(result->columnNames, names);
+    EXPECT_EQ(result->columnNames(), names);
     expectRows(*result, expected);
 }
 
 TEST_F(RegionQueries, AirwayNamesItsColumnsAndJoinsEveryLegInOrder) {
     const auto result = run(kAirway);
-    EXPECT_EQ(result->columnNames,
+    EXPECT_EQ(result->columnNames(),
               (std::vector<std::string>{"AirwayID", "Airways.Ident", "Level", "Waypoints.Ident", "Waypoints.Latitude",
                                         "Waypoints.Longtitude", "Waypoints_1.Ident", "Waypoints_1.Latitude",
                                         "Waypoints_1.Longtitude"}));
@@ -140,7 +141,7 @@ TEST_F(RegionQueries, AirwayNamesItsColumnsAndJoinsEveryLegInOrder) {
 
 TEST_F(RegionQueries, IlsqNamesItsColumnsAndJoinsEveryIlsInTheTablesOrder) {
     const auto result = run(kIlsq);
-    EXPECT_EQ(result->columnNames,
+    EXPECT_EQ(result->columnNames(),
               (std::vector<std::string>{"ICAO", "ID", "AirportID", "Runways_ID", "Runways.Ident", "TrueHeading",
                                         "RunwayID", "Freq", "Category", "ILSes.Ident", "HasDme", "GsAngle",
                                         "Latitude", "Longtitude", "elevation"}));
@@ -205,9 +206,9 @@ TEST(WorkingStoreOrder, KeyComparisonIgnoresCaseAndTiesKeepStoredOrder) {
                         {std::string("CYCLENAME"), std::string("1311")},
                         {std::string("cyclename"), std::string("1312")}}});
     const auto config = database.select(crlfText(kConfigq));
-    ASSERT_EQ(config->rows.size(), 2u);
-    EXPECT_EQ(config->rows[0][1], Value(std::string("1311")));
-    EXPECT_EQ(config->rows[1][1], Value(std::string("1312")));
+    ASSERT_EQ(config->rows().size(), 2u);
+    EXPECT_EQ(config->rows()[0][1], Value(std::string("1311")));
+    EXPECT_EQ(config->rows()[1][1], Value(std::string("1312")));
 
     TableData waypoints{"Waypoints", {{"ID", ColumnType::Long}, {"Ident", ColumnType::Text, 5}}, {}};
     const std::vector<std::string> idents = {"abd", "ABC", "ab", "Abc", "abc", "b", "A"};
@@ -216,7 +217,7 @@ TEST(WorkingStoreOrder, KeyComparisonIgnoresCaseAndTiesKeepStoredOrder) {
     database.putTable(waypoints);
     const auto wpq = database.select(crlfText(kWpq));
     std::vector<std::string> order;
-    for (const auto& row : wpq->rows) order.push_back(std::get<std::string>(row[1]));
+    for (const auto& row : wpq->rows()) order.push_back(std::get<std::string>(row[1]));
     EXPECT_EQ(order, (std::vector<std::string>{"A", "ab", "ABC", "Abc", "abc", "abd", "b"}));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> texts(const std::shared_ptr<ResultData>& result, std::size_t column) {
     std::vector<std::string> values;
-    for (const auto& row : result->rows) values.push_back(std::get<std::string>(row.at(column)));
+    for (const auto& row : result->rows()) values.push_back(std::get<std::string>(row.at(column)));
     return values;
 }
 
