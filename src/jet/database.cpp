@@ -652,28 +652,38 @@ struct Database::Impl {
         }
         StatementGuard guard{prepared};
         const int count = sqlite3_column_count(prepared);
-        const int sortColumns = static_cast<int>(order.terms + order.rowIds);
-        if (count <= sortColumns) return nullptr;
-        const int columns = count - sortColumns;
-        std::vector<bool> collated(static_cast<std::size_t>(sortColumns), false);
-        for (int t = 0; t < static_cast<int>(order.terms); ++t) {
-            const char* database = sqlite3_column_database_name(prepared, columns + t);
-            const char* table = sqlite3_column_table_name(prepared, columns + t);
-            const char* column = sqlite3_column_origin_name(prepared, columns + t);
+        const std::size_t terms = order.termItems.size();
+        const int added = static_cast<int>(order.addedTerms() + order.rowIds);
+        if (count <= added) return nullptr;
+        const int columns = count - added;
+        // The column that gives each sort value: an ORDER BY term's own column or one added
+        // behind the query's columns, then the row ids.
+        std::vector<int> sources;
+        int next = columns;
+        for (const std::optional<std::size_t>& item : order.termItems) {
+            if (item && *item >= static_cast<std::size_t>(columns)) return nullptr;
+            sources.push_back(item ? static_cast<int>(*item) : next++);
+        }
+        while (next < count) sources.push_back(next++);
+        std::vector<bool> collated(sources.size(), false);
+        for (std::size_t t = 0; t < terms; ++t) {
+            const char* database = sqlite3_column_database_name(prepared, sources[t]);
+            const char* table = sqlite3_column_table_name(prepared, sources[t]);
+            const char* column = sqlite3_column_origin_name(prepared, sources[t]);
             const char* collation = nullptr;
             if (!database || !table || !column ||
                 sqlite3_table_column_metadata(db, database, table, column, nullptr, &collation, nullptr, nullptr,
                                               nullptr) != SQLITE_OK)
                 return nullptr;
-            collated[static_cast<std::size_t>(t)] = collation && lowerCase(collation) == "jet";
+            collated[t] = collation && lowerCase(collation) == "jet";
         }
         // Texts take the collator's short ASCII keys while every text is ASCII; the first other
         // one has the rows fetched once more with full collation keys.
         for (bool asciiKeys : {collator->hasAsciiSortKeys(), false}) {
             auto result = std::make_shared<ResultData>(columnNames(prepared, plan, columns));
-            SortKeys keys(static_cast<std::size_t>(sortColumns));
+            SortKeys keys(sources.size());
             const SortKeys::Outcome outcome =
-                fetchWithKeys(prepared, shownSql, columns, order.terms, collated, asciiKeys, *result, keys);
+                fetchWithKeys(prepared, shownSql, columns, sources, terms, collated, asciiKeys, *result, keys);
             if (outcome == SortKeys::Outcome::NotSure) return nullptr;
             if (outcome == SortKeys::Outcome::NotAscii) {
                 sqlite3_reset(prepared);
@@ -723,13 +733,14 @@ struct Database::Impl {
     };
 
     // Fetches the rows of an EngineOrder statement: the query's own columns into `result`, the
-    // sort columns behind them (`terms` ORDER BY columns, then row ids) into keys. Each value's
-    // part of a key is prefix-free, so that the parts concatenate.
+    // sort values (`terms` ORDER BY values, then row ids, from the columns `sources`) into keys.
+    // Each value's part of a key is prefix-free, so that the parts concatenate.
     SortKeys::Outcome fetchWithKeys(sqlite3_stmt* statement, std::string_view shownSql, int columns,
-                                    std::size_t terms, const std::vector<bool>& collated, bool asciiKeys,
-                                    ResultData& result, SortKeys& keys) const {
+                                    const std::vector<int>& sources, std::size_t terms,
+                                    const std::vector<bool>& collated, bool asciiKeys, ResultData& result,
+                                    SortKeys& keys) const {
         using Outcome = SortKeys::Outcome;
-        const int sortColumns = static_cast<int>(collated.size());
+        const int sortColumns = static_cast<int>(sources.size());
         const auto appendBits = [&keys](std::uint64_t bits) {
             for (int shift = 56; shift >= 0; shift -= 8) keys.buffer += static_cast<char>((bits >> shift) & 0xFF);
         };
@@ -739,7 +750,7 @@ struct Database::Impl {
             result.finishRow();
             keys.starts.push_back(keys.buffer.size());
             for (int c = 0; c < sortColumns; ++c) {
-                const int i = columns + c;
+                const int i = sources[static_cast<std::size_t>(c)];
                 int& numbers = keys.numberKinds[static_cast<std::size_t>(c)];
                 switch (sqlite3_column_type(statement, i)) {
                     case SQLITE_INTEGER:

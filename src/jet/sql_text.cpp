@@ -235,10 +235,11 @@ std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Signif
             p.item.qualifier = tok(0).name();
         } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isName()) {
             p.item.qualifier = tok(0).name();
-            p.column = tok(2).name();
+            p.item.column = p.column = tok(2).name();
             p.qualified = !aliased;
         } else if (n == 1 && tok(0).isName()) {
             // a plain column: SQLite gives its declared name
+            p.item.column = tok(0).name();
         } else {
             p.expression = !aliased;
         }
@@ -262,9 +263,15 @@ std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Signif
 // The terms of an ORDER BY clause (significant index bounds, after "ORDER BY") when each
 // names a column, optionally followed by ASC, and none names a column alias of the select list
 // (which ORDER BY would take in place of the table's column); empty otherwise.
-std::vector<std::string> orderColumns(const std::vector<Token>& tokens, const Significant& s, std::size_t from,
+struct OrderColumn {
+    std::string text;       // as SQL
+    std::string qualifier;  // "X" of "X.Y"
+    std::string column;     // "Y"
+};
+
+std::vector<OrderColumn> orderColumns(const std::vector<Token>& tokens, const Significant& s, std::size_t from,
                                       std::size_t to, const std::vector<SelectItem>& items) {
-    std::vector<std::string> terms;
+    std::vector<OrderColumn> terms;
     if (from >= to) return {};
     const int depth = s.depth[from];
     std::size_t start = from;
@@ -276,15 +283,29 @@ std::vector<std::string> orderColumns(const std::vector<Token>& tokens, const Si
         if (n == 1 && tok(0).isName() && !isClauseWord(tok(0))) {
             for (const SelectItem& item : items)
                 if (item.aliased && lowerCase(item.name) == lowerCase(tok(0).name())) return {};
-            terms.push_back(tok(0).text);
+            terms.push_back({tok(0).text, "", tok(0).name()});
         } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isName()) {
-            terms.push_back(tok(0).text + "." + tok(2).text);
+            terms.push_back({tok(0).text + "." + tok(2).text, tok(0).name(), tok(2).name()});
         } else {
             return {};
         }
         start = pos + 1;
     }
     return terms;
+}
+
+// The select item written as the ORDER BY term is (the same qualifier, or none, and the same
+// column), whose value the term's is; none when a star comes first, since its columns are
+// counted only by SQLite.
+std::optional<std::size_t> sameColumnItem(const OrderColumn& term, const std::vector<SelectItem>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SelectItem& item = items[i];
+        if (item.star) return std::nullopt;
+        if (!item.column.empty() && lowerCase(item.column) == lowerCase(term.column) &&
+            lowerCase(item.qualifier) == lowerCase(term.qualifier))
+            return i;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -535,14 +556,16 @@ SelectPlan planSelect(const std::vector<Token>& tokens) {
     }
     if (keepStoredOrder && order != end && limit == end && top.empty() && !selectList.empty()) {
         const std::size_t orderEnd = *std::upper_bound(starts.begin(), starts.end(), order);
-        const std::vector<std::string> terms = orderColumns(tokens, s, order + 2, orderEnd, plan.items);
+        const std::vector<OrderColumn> terms = orderColumns(tokens, s, order + 2, orderEnd, plan.items);
         if (!terms.empty()) {
             EngineOrder engine;
             std::string extra;
-            for (const std::string& term : terms) extra += ", " + term;
+            for (const OrderColumn& term : terms) {
+                engine.termItems.push_back(sameColumnItem(term, plan.items));
+                if (!engine.termItems.back()) extra += ", " + term.text;
+            }
             for (const TableReference& table : plan.tables) extra += ", " + quoteName(table.alias) + ".rowid";
             engine.sql = "SELECT " + selectList + extra + body;
-            engine.terms = terms.size();
             engine.rowIds = plan.tables.size();
             plan.engineOrder = std::move(engine);
         }

@@ -41,6 +41,7 @@ struct SelectItem {
     std::string qualifier;  // "X" of "X.*" or "X.Y" as written; empty otherwise
     std::string name;       // the result column's name; empty for a star, or when SQLite's applies
     bool aliased = false;   // named by AS
+    std::string column;     // "Y" of an item written "Y" or "X.Y", as written; empty otherwise
 };
 
 // A table the FROM clause names, with the name it is addressed by.
@@ -55,8 +56,16 @@ struct TableReference {
 // table of the FROM clause; the rows go in the order of those columns, which are then left out.
 struct EngineOrder {
     std::string sql;
-    std::size_t terms = 0;   // ORDER BY columns after the query's own columns
+    // Per ORDER BY term, the query's own column that gives its value when the term is written
+    // as that column is (the same table and column); the other terms are selected after the
+    // query's own columns, in order.
+    std::vector<std::optional<std::size_t>> termItems;
     std::size_t rowIds = 0;  // row-id columns after them
+    std::size_t addedTerms() const {
+        std::size_t added = 0;
+        for (const auto& item : termItems) added += item ? 0 : 1;
+        return added;
+    }
 };
 
 struct SelectPlan {

@@ -89,6 +89,12 @@ TEST_F(OrderedRows, JoinsOrderByTheColumnsOfEitherTable) {
     // stored order of Items; then Zebra (5).
     EXPECT_EQ(checkedIds(join, "ORDER BY Items_1.Name, Links.Label"), (std::vector<std::int64_t>{2, 5, 3, 2}));
     EXPECT_EQ(checkedIds(join, "ORDER BY Links.Label, Items_1.Name"), (std::vector<std::int64_t>{2, 5, 3, 2}));
+    // The same column of both aliases selected: each term orders by its own alias's column.
+    const std::string named =
+        "SELECT Items.ID, Items.Name, Items_1.Name, Label FROM (Items INNER JOIN Links ON Items.ID = "
+        "Links.ItemID) INNER JOIN Items AS Items_1 ON Links.Other = Items_1.ID";
+    EXPECT_EQ(checkedIds(named, "ORDER BY items_1.name, label"), (std::vector<std::int64_t>{2, 5, 3, 2}));
+    EXPECT_EQ(checkedIds(named, "ORDER BY Items.Name, Label"), (std::vector<std::int64_t>{2, 2, 3, 5}));
 }
 
 TEST_F(OrderedRows, QueriesLeftToSqliteGiveTheSameOrders) {
