@@ -44,6 +44,8 @@ public:
     void finishRow();
     // A whole row; values beyond `columnCount()` are left out.
     void appendRow(const std::vector<Value>& row);
+    // Every row of `other`, which has as many columns, after these rows.
+    void appendRows(const CellRows& other);
 
     Kind kind(std::size_t row, std::size_t column) const { return kinds_[row * columns_ + column]; }
     std::int64_t integer(std::size_t row, std::size_t column) const { return cell(row, column); }

@@ -20,7 +20,9 @@
 #include "jet/held_rows.h"
 #include "jet/held_table_module.h"
 #include "jet/jet_file.h"
+#include "jet/ordered_fetch.h"
 #include "jet/sql_text.h"
+#include "jet/store_connection.h"
 #include "platform/code_page.h"
 #include "platform/collation.h"
 #include "platform/error.h"
@@ -32,19 +34,6 @@ namespace {
 
 using detail::lowerCase;
 using detail::quoteName;
-
-// The database's text order, letter case not counting; registered as the collation "JET".
-int compareJet(void* collator, int lengthA, const void* a, int lengthB, const void* b) {
-    const std::string_view textA(static_cast<const char*>(a), static_cast<std::size_t>(lengthA));
-    const std::string_view textB(static_cast<const char*>(b), static_cast<std::size_t>(lengthB));
-    int result;
-    try {
-        result = static_cast<const platform::TextCollator*>(collator)->compareUtf8(textA, textB);
-    } catch (...) {
-        result = textA.compare(textB);
-    }
-    return result < 0 ? -1 : result > 0 ? 1 : 0;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return lowerCase(a) == lowerCase(b); }
 
@@ -116,9 +105,11 @@ private:
 struct Database::Impl {
     // The tables of the file read in place; registered on the connection, which it outlives.
     detail::HeldTables held;
-    sqlite3* db = nullptr;
+    detail::Connection connection;  // closed before the collator and the held tables go
+    sqlite3* db = nullptr;          // the connection's
     std::unique_ptr<detail::JetFile> file;
     std::unique_ptr<platform::TextCollator> collator;
+    std::string collatorLocale;
     std::string fileName;    // the data source as the connection text gives it (ANSI)
     std::string nativeFile;  // its file-system name
     // Tables (lower case) that are no longer read from the file: loaded, put, created or dropped.
@@ -149,26 +140,14 @@ struct Database::Impl {
 
     ~Impl() {
         clearStatements();
-        if (db) sqlite3_close_v2(db);
+        connection.reset();
     }
 
     void openStore(int languageId) {
-        // The working store keeps no count of its memory: counting takes a lock on every
-        // allocation. (Only possible before SQLite's first use in the process; later it is
-        // refused and changes nothing.)
-        static const bool withoutMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-        (void)withoutMemoryCount;
-        collator = std::make_unique<platform::TextCollator>(platform::icuLocaleForLanguageId(languageId));
-        // One connection, used from one thread: SQLite need not lock.
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            throw Error("Cannot create the working store of the database engine.");
-        sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, collator.get(), compareJet, nullptr);
-        if (held.registerModule(db) != SQLITE_OK) throw Error("Cannot create the working store of the database engine.");
-        // The temporary tables of sorts and joins stay in memory like the store itself; in
-        // temporary files behind a small page cache, a query of a world-size table reads the
-        // same pages again and again.
-        exec("PRAGMA temp_store = MEMORY");
+        collatorLocale = platform::icuLocaleForLanguageId(languageId);
+        collator = std::make_unique<platform::TextCollator>(collatorLocale);
+        connection = detail::openStoreConnection(*collator, held);
+        db = connection.get();
     }
 
     void clearStatements() {
@@ -178,10 +157,7 @@ struct Database::Impl {
         lastKeyColumn = nullptr;
     }
 
-    [[noreturn]] void fail(std::string_view shownSql) const {
-        throw Error("Cannot run statement \"" + detail::oneLine(shownSql, 200) +
-                    "\": " + platform::utf8ToAnsi(sqlite3_errmsg(db)) + ".");
-    }
+    [[noreturn]] void fail(std::string_view shownSql) const { detail::statementFailed(db, shownSql); }
 
     sqlite3_stmt* prepare(const std::string& sql, std::string_view shownSql) const {
         sqlite3_stmt* statement = nullptr;
@@ -592,56 +568,23 @@ struct Database::Impl {
         return names;
     }
 
-    // Adds the value of a result column to the row being added; texts in the ANSI code page.
-    static void addColumn(detail::CellRows& cells, sqlite3_stmt* statement, int i) {
-        switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                cells.addInteger(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
-                break;
-            case SQLITE_FLOAT:
-                cells.addReal(sqlite3_column_double(statement, i));
-                break;
-            case SQLITE_TEXT: {
-                const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                            static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-                if (isAscii(text)) {
-                    cells.addText(text);  // the same in both code pages
-                } else {
-                    cells.addText(platform::utf8ToAnsi(text));
-                }
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
-                cells.addText(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
-                break;
-            }
-            default:
-                cells.addNull();
-                break;
-        }
-    }
-
     std::shared_ptr<ResultData> fetchAll(sqlite3_stmt* statement, std::string_view shownSql,
                                          std::vector<std::string> names) const {
         auto result = std::make_shared<ResultData>(std::move(names));
         const int count = static_cast<int>(result->columnCount());
         int rc;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int i = 0; i < count; ++i) addColumn(result->cells(), statement, i);
+            for (int i = 0; i < count; ++i) detail::addResultColumn(result->cells(), statement, i);
             result->finishRow();
         }
         if (rc != SQLITE_DONE) fail(shownSql);
         return result;
     }
 
-    // Runs a query in its EngineOrder form: SQLite fetches the rows unsorted, with the ORDER BY
-    // columns and the row ids behind them, and the rows are sorted here by keys of those values,
-    // made as SQLite compares them: NULL first, then numbers, then texts by the database's
-    // collation. Gives nothing, to leave the query to SQLite, where that cannot be sure of the
-    // same order: the form does not prepare, an ORDER BY column holds texts but is not compared
-    // by the collation, holds integers and fractions or binary values, or a row id is missing.
-    std::shared_ptr<ResultData> selectInEngineOrder(const detail::SelectPlan& plan, std::string_view shownSql) const {
+    // Runs a query in its EngineOrder form (ordered_fetch.h). Gives nothing, to leave the
+    // query to SQLite, where that cannot be sure of the same order: the form does not
+    // prepare, or its keys could not order the rows as SQLite would.
+    std::shared_ptr<ResultData> selectInEngineOrder(const detail::SelectPlan& plan, std::string_view shownSql) {
         const detail::EngineOrder& order = *plan.engineOrder;
         sqlite3_stmt* prepared = nullptr;
         if (sqlite3_prepare_v2(db, order.sql.c_str(), static_cast<int>(order.sql.size()), &prepared, nullptr) !=
@@ -651,41 +594,18 @@ struct Database::Impl {
             return nullptr;
         }
         StatementGuard guard{prepared};
-        const int count = sqlite3_column_count(prepared);
-        const std::size_t terms = order.termItems.size();
-        const int added = static_cast<int>(order.addedTerms() + order.rowIds);
-        if (count <= added) return nullptr;
-        const int columns = count - added;
-        // The column that gives each sort value: an ORDER BY term's own column or one added
-        // behind the query's columns, then the row ids.
-        std::vector<int> sources;
-        int next = columns;
-        for (const std::optional<std::size_t>& item : order.termItems) {
-            if (item && *item >= static_cast<std::size_t>(columns)) return nullptr;
-            sources.push_back(item ? static_cast<int>(*item) : next++);
-        }
-        while (next < count) sources.push_back(next++);
-        std::vector<bool> collated(sources.size(), false);
-        for (std::size_t t = 0; t < terms; ++t) {
-            const char* database = sqlite3_column_database_name(prepared, sources[t]);
-            const char* table = sqlite3_column_table_name(prepared, sources[t]);
-            const char* column = sqlite3_column_origin_name(prepared, sources[t]);
-            const char* collation = nullptr;
-            if (!database || !table || !column ||
-                sqlite3_table_column_metadata(db, database, table, column, nullptr, &collation, nullptr, nullptr,
-                                              nullptr) != SQLITE_OK)
-                return nullptr;
-            collated[t] = collation && lowerCase(collation) == "jet";
-        }
+        detail::SortColumns sort;
+        if (!sortColumnsOf(prepared, order, sort)) return nullptr;
+        const std::vector<std::string> names = columnNames(prepared, plan, sort.columns);
+        if (std::optional<std::shared_ptr<ResultData>> rows = selectInParts(plan, shownSql, sort, names)) return *rows;
         // Texts take the collator's short ASCII keys while every text is ASCII; the first other
         // one has the rows fetched once more with full collation keys.
         for (bool asciiKeys : {collator->hasAsciiSortKeys(), false}) {
-            auto result = std::make_shared<ResultData>(columnNames(prepared, plan, columns));
-            SortKeys keys(sources.size());
-            const SortKeys::Outcome outcome =
-                fetchWithKeys(prepared, shownSql, columns, sources, terms, collated, asciiKeys, *result, keys);
-            if (outcome == SortKeys::Outcome::NotSure) return nullptr;
-            if (outcome == SortKeys::Outcome::NotAscii) {
+            auto result = std::make_shared<ResultData>(names);
+            detail::SortKeys keys(sort.sources.size());
+            const auto outcome = detail::fetchWithKeys(db, *collator, prepared, shownSql, sort, asciiKeys, *result, keys);
+            if (outcome == detail::SortKeys::Outcome::NotSure) return nullptr;
+            if (outcome == detail::SortKeys::Outcome::NotAscii) {
                 sqlite3_reset(prepared);
                 continue;
             }
@@ -695,101 +615,161 @@ struct Database::Impl {
         return nullptr;
     }
 
-    // The sort keys of fetched rows, kept one after another in one buffer.
-    struct SortKeys {
-        enum class Outcome { Done, NotAscii, NotSure };
-        explicit SortKeys(std::size_t columns) : numberKinds(columns, 0) {}
-
-        std::string buffer;
-        std::vector<std::size_t> starts;  // of each row's key, and the end of the last
-        std::vector<int> numberKinds;     // per sort column: 0 none yet, 1 integers, 2 fractions
-
-        // Puts the rows in the order of their keys.
-        void order(ResultData& rows) const {
-            struct Entry {
-                std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
-                std::size_t row;
-            };
-            const auto key = [this](std::size_t row) {
-                return std::string_view(buffer).substr(starts[row], starts[row + 1] - starts[row]);
-            };
-            std::vector<Entry> entries(rows.rowCount());
-            for (std::size_t r = 0; r < entries.size(); ++r) {
-                const std::string_view k = key(r);
-                std::uint64_t head = 0;
-                for (std::size_t i = 0; i < 8; ++i)
-                    head = (head << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
-                entries[r] = Entry{head, r};
-            }
-            std::sort(entries.begin(), entries.end(), [&key](const Entry& a, const Entry& b) {
-                if (a.head != b.head) return a.head < b.head;
-                const int c = key(a.row).compare(key(b.row));
-                return c != 0 ? c < 0 : a.row < b.row;
-            });
-            std::vector<std::uint32_t> sorted(entries.size());
-            for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = static_cast<std::uint32_t>(entries[i].row);
-            rows.reorder(std::move(sorted));
+    // The columns of an EngineOrder statement: the query's own, then the sort values (each
+    // ORDER BY term from its own column or one added behind the query's, then the row ids).
+    // False when the statement's columns do not add up or a term is not a table's column.
+    bool sortColumnsOf(sqlite3_stmt* prepared, const detail::EngineOrder& order, detail::SortColumns& sort) const {
+        const int count = sqlite3_column_count(prepared);
+        const int added = static_cast<int>(order.addedTerms() + order.rowIds);
+        if (count <= added) return false;
+        sort.columns = count - added;
+        sort.terms = order.termItems.size();
+        int next = sort.columns;
+        for (const std::optional<std::size_t>& item : order.termItems) {
+            if (item && *item >= static_cast<std::size_t>(sort.columns)) return false;
+            sort.sources.push_back(item ? static_cast<int>(*item) : next++);
         }
-    };
+        while (next < count) sort.sources.push_back(next++);
+        sort.collated.assign(sort.sources.size(), false);
+        for (std::size_t t = 0; t < sort.terms; ++t) {
+            const char* database = sqlite3_column_database_name(prepared, sort.sources[t]);
+            const char* table = sqlite3_column_table_name(prepared, sort.sources[t]);
+            const char* column = sqlite3_column_origin_name(prepared, sort.sources[t]);
+            const char* collation = nullptr;
+            if (!database || !table || !column ||
+                sqlite3_table_column_metadata(db, database, table, column, nullptr, &collation, nullptr, nullptr,
+                                              nullptr) != SQLITE_OK)
+                return false;
+            sort.collated[t] = collation && lowerCase(collation) == "jet";
+        }
+        return true;
+    }
 
-    // Fetches the rows of an EngineOrder statement: the query's own columns into `result`, the
-    // sort values (`terms` ORDER BY values, then row ids, from the columns `sources`) into keys.
-    // Each value's part of a key is prefix-free, so that the parts concatenate.
-    SortKeys::Outcome fetchWithKeys(sqlite3_stmt* statement, std::string_view shownSql, int columns,
-                                    const std::vector<int>& sources, std::size_t terms,
-                                    const std::vector<bool>& collated, bool asciiKeys, ResultData& result,
-                                    SortKeys& keys) const {
-        using Outcome = SortKeys::Outcome;
-        const int sortColumns = static_cast<int>(sources.size());
-        const auto appendBits = [&keys](std::uint64_t bits) {
-            for (int shift = 56; shift >= 0; shift -= 8) keys.buffer += static_cast<char>((bits >> shift) & 0xFF);
+    // Fewer rows than this in the table walked first are fetched in one go.
+    static constexpr std::size_t kRowsWorthParts = 1000;
+
+    // A large fetch over tables that are all held is split in two by the row ids of the table
+    // SQLite walks first: one half is fetched here, the other at the same time on a second
+    // connection to the same held tables, on a thread of its own; the keys of both then sort
+    // all rows together. Row ids are part of every key, so the order is the same as in one
+    // go. Nothing when the fetch is not split (a single core, a small or unheld table, a
+    // statement the second connection cannot prepare); a null result leaves the query to SQLite.
+    std::optional<std::shared_ptr<ResultData>> selectInParts(const detail::SelectPlan& plan, std::string_view shownSql,
+                                                             const detail::SortColumns& sort,
+                                                             const std::vector<std::string>& names) {
+        if (std::thread::hardware_concurrency() < 2 || !sqlite3_threadsafe()) return std::nullopt;
+        const detail::TableReference* walked = firstWalkedTable(plan);
+        if (!walked) return std::nullopt;
+        const std::shared_ptr<const detail::HeldRows> walkedRows = held.find(walked->table);
+        if (!walkedRows || walkedRows->rowCount() < kRowsWorthParts) return std::nullopt;
+
+        // The second connection, with the statement's tables.
+        platform::TextCollator partCollator(collatorLocale);
+        detail::Connection part;
+        try {
+            part = detail::openStoreConnection(partCollator, held);
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+        std::set<std::string> created;
+        for (const detail::TableReference& reference : plan.tables) {
+            const std::shared_ptr<const detail::HeldRows> rows = held.find(reference.table);
+            if (!rows) return std::nullopt;
+            if (!created.insert(lowerCase(rows->name())).second) continue;
+            const std::string create =
+                "CREATE VIRTUAL TABLE " + quoteName(rows->name()) + " USING " + detail::HeldTables::kModule;
+            if (sqlite3_exec(part.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
+        }
+        const std::string sql = plan.engineOrder->rangedSql(walked->alias);
+        const auto prepareOn = [&sql](sqlite3* connection) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+                SQLITE_OK) {
+                sqlite3_finalize(statement);
+                return static_cast<sqlite3_stmt*>(nullptr);
+            }
+            return statement;
         };
-        int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int i = 0; i < columns; ++i) addColumn(result.cells(), statement, i);
-            result.finishRow();
-            keys.starts.push_back(keys.buffer.size());
-            for (int c = 0; c < sortColumns; ++c) {
-                const int i = sources[static_cast<std::size_t>(c)];
-                int& numbers = keys.numberKinds[static_cast<std::size_t>(c)];
-                switch (sqlite3_column_type(statement, i)) {
-                    case SQLITE_INTEGER:
-                        if (numbers == 2) return Outcome::NotSure;
-                        numbers = 1;
-                        keys.buffer += '\x01';
-                        appendBits(static_cast<std::uint64_t>(sqlite3_column_int64(statement, i)) ^
-                                   (std::uint64_t{1} << 63));
-                        break;
-                    case SQLITE_FLOAT: {
-                        if (numbers == 1) return Outcome::NotSure;
-                        numbers = 2;
-                        keys.buffer += '\x01';
-                        const double value = sqlite3_column_double(statement, i);
-                        const auto bits = std::bit_cast<std::uint64_t>(value == 0.0 ? 0.0 : value);  // -0 equals 0
-                        appendBits((bits >> 63) != 0 ? ~bits : bits ^ (std::uint64_t{1} << 63));
-                        break;
+        StatementGuard here{prepareOn(db)};
+        StatementGuard there{prepareOn(part.get())};
+        if (!here.statement || !there.statement || sqlite3_column_count(here.statement) != sqlite3_column_count(there.statement))
+            return std::nullopt;
+        const auto rowCount = static_cast<sqlite3_int64>(walkedRows->rowCount());
+        if (!bindRange(here.statement, 1, rowCount / 2) || !bindRange(there.statement, rowCount / 2 + 1, rowCount))
+            return std::nullopt;
+
+        using Outcome = detail::SortKeys::Outcome;
+        for (bool asciiKeys : {collator->hasAsciiSortKeys(), false}) {
+            auto result = std::make_shared<ResultData>(names);
+            auto partResult = std::make_shared<ResultData>(names);
+            detail::SortKeys keys(sort.sources.size());
+            detail::SortKeys partKeys(sort.sources.size());
+            Outcome outcome = Outcome::NotSure, partOutcome = Outcome::NotSure;
+            std::exception_ptr error, partError;
+            std::thread helper;
+            try {
+                helper = std::thread([&] {
+                    try {
+                        partOutcome = detail::fetchWithKeys(part.get(), partCollator, there.statement, shownSql, sort,
+                                                            asciiKeys, *partResult, partKeys);
+                    } catch (...) {
+                        partError = std::current_exception();
                     }
-                    case SQLITE_TEXT: {
-                        if (!collated[static_cast<std::size_t>(c)]) return Outcome::NotSure;
-                        const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                                    static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-                        if (asciiKeys && !isAscii(text)) return Outcome::NotAscii;
-                        keys.buffer += '\x02';
-                        keys.buffer += asciiKeys ? collator->asciiSortKey(text) : collator->sortKeyUtf8(text);
-                        break;
-                    }
-                    case SQLITE_NULL:
-                        if (static_cast<std::size_t>(c) >= terms) return Outcome::NotSure;  // no row id
-                        keys.buffer += '\x00';
-                        break;
-                    default:
-                        return Outcome::NotSure;  // binary values
-                }
+                });
+            } catch (const std::system_error&) {
+                return std::nullopt;  // no thread to spare: fetched in one go
+            }
+            try {
+                outcome = detail::fetchWithKeys(db, *collator, here.statement, shownSql, sort, asciiKeys, *result, keys);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            helper.join();
+            if (error) std::rethrow_exception(error);
+            if (partError) std::rethrow_exception(partError);
+            if (outcome == Outcome::NotSure || partOutcome == Outcome::NotSure) return std::shared_ptr<ResultData>();
+            if (outcome == Outcome::NotAscii || partOutcome == Outcome::NotAscii) {
+                sqlite3_reset(here.statement);
+                sqlite3_reset(there.statement);
+                continue;
+            }
+            if (!keys.append(partKeys)) return std::shared_ptr<ResultData>();
+            result->appendRows(*partResult);
+            keys.order(*result);
+            return result;
+        }
+        return std::shared_ptr<ResultData>();
+    }
+
+    static bool bindRange(sqlite3_stmt* statement, sqlite3_int64 first, sqlite3_int64 last) {
+        const int firstSlot = sqlite3_bind_parameter_index(statement, detail::EngineOrder::kFirstRow);
+        const int lastSlot = sqlite3_bind_parameter_index(statement, detail::EngineOrder::kLastRow);
+        return firstSlot > 0 && lastSlot > 0 && sqlite3_bind_int64(statement, firstSlot, first) == SQLITE_OK &&
+               sqlite3_bind_int64(statement, lastSlot, last) == SQLITE_OK;
+    }
+
+    // The table of the statement's EngineOrder form that SQLite walks in its outermost loop.
+    const detail::TableReference* firstWalkedTable(const detail::SelectPlan& plan) const {
+        const std::string sql = "EXPLAIN QUERY PLAN " + plan.engineOrder->sql;
+        sqlite3_stmt* explain = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &explain, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(explain);
+            return nullptr;
+        }
+        StatementGuard guard{explain};
+        while (sqlite3_step(explain) == SQLITE_ROW) {
+            const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(explain, 3));
+            std::string_view step(detail ? detail : "");
+            for (std::string_view verb : {"SCAN ", "SEARCH "}) {
+                if (step.substr(0, verb.size()) != verb) continue;
+                step.remove_prefix(verb.size());
+                const std::string_view name = step.substr(0, step.find(' '));
+                for (const detail::TableReference& reference : plan.tables)
+                    if (equalsIgnoringCase(reference.alias, name)) return &reference;
+                return nullptr;
             }
         }
-        if (rc != SQLITE_DONE) fail(shownSql);
-        keys.starts.push_back(keys.buffer.size());
-        return Outcome::Done;
+        return nullptr;
     }
 };
 

@@ -39,27 +39,32 @@ bool HeldRows::risesStrictly(std::size_t column) const {
     return true;
 }
 
+void HeldRows::buildIndex(std::size_t column) const {
+    const std::lock_guard<std::mutex> lock(indexBuilding_);
+    ColumnIndex& index = indexes_[column];
+    if (index.built.load(std::memory_order_relaxed)) return;  // built by another thread meanwhile
+    std::vector<std::uint32_t> order;
+    order.reserve(rowCount());
+    for (std::size_t r = 0; r < rowCount(); ++r)
+        if (kind(r, column) == Kind::Integer) order.push_back(static_cast<std::uint32_t>(r));
+    // A column numbered in stored order is its own order.
+    const auto byValue = [this, column](std::uint32_t a, std::uint32_t b) {
+        return integer(a, column) < integer(b, column);
+    };
+    if (!std::is_sorted(order.begin(), order.end(), byValue))
+        std::stable_sort(order.begin(), order.end(), byValue);
+    index.keys.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) index.keys[i] = integer(order[i], column);
+    index.rows = std::move(order);
+    index.consecutive = true;
+    for (std::size_t i = 1; i < index.keys.size() && index.consecutive; ++i)
+        index.consecutive = index.keys[i] == index.keys[i - 1] + 1;
+    index.built.store(true, std::memory_order_release);
+}
+
 std::pair<const std::uint32_t*, const std::uint32_t*> HeldRows::rowsWith(std::size_t column, std::int64_t key) const {
     ColumnIndex& index = indexes_[column];
-    if (!index.built) {
-        std::vector<std::uint32_t> order;
-        order.reserve(rowCount());
-        for (std::size_t r = 0; r < rowCount(); ++r)
-            if (kind(r, column) == Kind::Integer) order.push_back(static_cast<std::uint32_t>(r));
-        // A column numbered in stored order is its own order.
-        const auto byValue = [this, column](std::uint32_t a, std::uint32_t b) {
-            return integer(a, column) < integer(b, column);
-        };
-        if (!std::is_sorted(order.begin(), order.end(), byValue))
-            std::stable_sort(order.begin(), order.end(), byValue);
-        index.keys.resize(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) index.keys[i] = integer(order[i], column);
-        index.rows = std::move(order);
-        index.consecutive = true;
-        for (std::size_t i = 1; i < index.keys.size() && index.consecutive; ++i)
-            index.consecutive = index.keys[i] == index.keys[i - 1] + 1;
-        index.built = true;
-    }
+    if (!index.built.load(std::memory_order_acquire)) buildIndex(column);
     if (index.consecutive) {
         const std::uint32_t* rows = index.rows.data();
         if (index.keys.empty() || key < index.keys.front() || key > index.keys.back()) return {rows, rows};

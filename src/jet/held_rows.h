@@ -3,7 +3,10 @@
 // (CellRows). The working store reads them in place (held_table_module.h) instead of
 // copying them.
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,17 +55,18 @@ public:
     bool integersOnly(std::size_t column) const { return integersOnly_[column]; }
 
     // The rows, in stored order, whose cell of an integers-only column equals `key`. The
-    // column's index is built on the first lookup.
+    // column's index is built on the first lookup; lookups may come from several threads.
     std::pair<const std::uint32_t*, const std::uint32_t*> rowsWith(std::size_t column, std::int64_t key) const;
 
 private:
     // Whether every cell of the column is an integer and each is greater than the one before.
     bool risesStrictly(std::size_t column) const;
+    void buildIndex(std::size_t column) const;
 
     // The integer cells of a column ordered by value, then by row: their values and rows.
     // Built on the first lookup.
     struct ColumnIndex {
-        bool built = false;
+        std::atomic<bool> built{false};
         bool consecutive = false;  // keys[i] is keys[0] + i: a key's place is known
         std::vector<std::int64_t> keys;
         std::vector<std::uint32_t> rows;
@@ -73,7 +77,8 @@ private:
     bool firstColumnMayBeKey_;
     CellRows cells_;
     std::vector<bool> integersOnly_;    // per column
-    mutable std::vector<ColumnIndex> indexes_;  // per column
+    mutable std::deque<ColumnIndex> indexes_;  // per column
+    mutable std::mutex indexBuilding_;
 };
 
 }  // namespace kolmar::jet::detail

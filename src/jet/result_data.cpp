@@ -15,6 +15,19 @@ void ResultData::appendRow(const std::vector<Value>& row) {
     if (!order_.empty()) order_.push_back(static_cast<std::uint32_t>(cells_.rowCount() - 1));
 }
 
+void ResultData::appendRows(const ResultData& other) {
+    const std::size_t first = rowCount();
+    if (order_.empty() && other.order_.empty()) {
+        cells_.appendRows(other.cells_);
+        return;
+    }
+    if (order_.empty())
+        for (std::size_t r = 0; r < first; ++r) order_.push_back(static_cast<std::uint32_t>(r));
+    cells_.appendRows(other.cells_);
+    for (std::size_t r = 0; r < other.rowCount(); ++r)
+        order_.push_back(static_cast<std::uint32_t>(first + other.stored(r)));
+}
+
 std::vector<std::vector<Value>> ResultData::rows() const {
     std::vector<std::vector<Value>> values(rowCount());
     for (std::size_t r = 0; r < values.size(); ++r)

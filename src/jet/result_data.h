@@ -29,6 +29,8 @@ public:
     void finishRow();
     // Adds a whole row at the end; missing values are NULL.
     void appendRow(const std::vector<Value>& row);
+    // Adds the rows of another result of the same columns, in their order, at the end.
+    void appendRows(const ResultData& other);
 
     // A value of the row at `row` in the result's order.
     detail::CellView view(std::size_t row, std::size_t column) const { return cells_.view(stored(row), column); }

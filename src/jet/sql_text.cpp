@@ -310,6 +310,10 @@ std::optional<std::size_t> sameColumnItem(const OrderColumn& term, const std::ve
 
 }  // namespace
 
+std::string EngineOrder::rangedSql(std::string_view alias) const {
+    return rangedPrefix + quoteName(alias) + ".rowid BETWEEN " + kFirstRow + " AND " + kLastRow;
+}
+
 std::string Token::name() const {
     if (kind != Kind::QuotedName || text.size() < 2) return text;
     const char open = text.front();
@@ -567,6 +571,8 @@ SelectPlan planSelect(const std::vector<Token>& tokens) {
             for (const TableReference& table : plan.tables) extra += ", " + quoteName(table.alias) + ".rowid";
             engine.sql = "SELECT " + selectList + extra + body;
             engine.rowIds = plan.tables.size();
+            engine.rangedPrefix = "SELECT " + selectList + extra + (fromText.empty() ? "" : " " + fromText) + " WHERE ";
+            for (const std::string& condition : conditions) engine.rangedPrefix += "(" + condition + ") AND ";
             plan.engineOrder = std::move(engine);
         }
     }

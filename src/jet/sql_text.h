@@ -61,6 +61,12 @@ struct EngineOrder {
     // query's own columns, in order.
     std::vector<std::optional<std::size_t>> termItems;
     std::size_t rowIds = 0;  // row-id columns after them
+    // The same statement over the rows of one table (by alias) whose row ids lie from the
+    // parameter kFirstRow to kLastRow: the parts of a fetch that run side by side.
+    std::string rangedPrefix;  // ends where the row-id condition goes
+    static constexpr const char* kFirstRow = ":first_row_of_part";
+    static constexpr const char* kLastRow = ":last_row_of_part";
+    std::string rangedSql(std::string_view alias) const;
     std::size_t addedTerms() const {
         std::size_t added = 0;
         for (const auto& item : termItems) added += item ? 0 : 1;

@@ -1,0 +1,149 @@
+#include "jet/ordered_fetch.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "platform/code_page.h"
+#include "platform/collation.h"
+#include "platform/error.h"
+#include "jet/sql_text.h"
+
+namespace kolmar::jet::detail {
+
+namespace {
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void statementFailed(sqlite3* db, std::string_view shownSql) {
+    throw Error("Cannot run statement \"" + oneLine(shownSql, 200) + "\": " + platform::utf8ToAnsi(sqlite3_errmsg(db)) +
+                ".");
+}
+
+void addResultColumn(CellRows& cells, sqlite3_stmt* statement, int i) {
+    switch (sqlite3_column_type(statement, i)) {
+        case SQLITE_INTEGER:
+            cells.addInteger(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
+            break;
+        case SQLITE_FLOAT:
+            cells.addReal(sqlite3_column_double(statement, i));
+            break;
+        case SQLITE_TEXT: {
+            const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                        static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+            if (isAscii(text)) {
+                cells.addText(text);  // the same in both code pages
+            } else {
+                cells.addText(platform::utf8ToAnsi(text));
+            }
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
+            cells.addText(
+                std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
+            break;
+        }
+        default:
+            cells.addNull();
+            break;
+    }
+}
+
+bool SortKeys::append(const SortKeys& other) {
+    for (std::size_t c = 0; c < numberKinds.size(); ++c) {
+        if (numberKinds[c] != 0 && other.numberKinds[c] != 0 && numberKinds[c] != other.numberKinds[c]) return false;
+        numberKinds[c] = std::max(numberKinds[c], other.numberKinds[c]);
+    }
+    const std::size_t shift = buffer.size();
+    if (!starts.empty()) starts.pop_back();  // the end of the last key, where the other keys begin
+    for (const std::size_t start : other.starts) starts.push_back(start + shift);
+    buffer += other.buffer;
+    return true;
+}
+
+void SortKeys::order(ResultData& rows) const {
+    struct Entry {
+        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
+        std::size_t row;
+    };
+    const auto key = [this](std::size_t row) {
+        return std::string_view(buffer).substr(starts[row], starts[row + 1] - starts[row]);
+    };
+    std::vector<Entry> entries(rows.rowCount());
+    for (std::size_t r = 0; r < entries.size(); ++r) {
+        const std::string_view k = key(r);
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+        entries[r] = Entry{head, r};
+    }
+    std::sort(entries.begin(), entries.end(), [&key](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = key(a.row).compare(key(b.row));
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    std::vector<std::uint32_t> sorted(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = static_cast<std::uint32_t>(entries[i].row);
+    rows.reorder(std::move(sorted));
+}
+
+SortKeys::Outcome fetchWithKeys(sqlite3* db, const platform::TextCollator& collator, sqlite3_stmt* statement,
+                                std::string_view shownSql, const SortColumns& sort, bool asciiKeys,
+                                ResultData& result, SortKeys& keys) {
+    using Outcome = SortKeys::Outcome;
+    // Each value's part of a key is prefix-free, so that the parts concatenate.
+    const auto appendBits = [&keys](std::uint64_t bits) {
+        for (int shift = 56; shift >= 0; shift -= 8) keys.buffer += static_cast<char>((bits >> shift) & 0xFF);
+    };
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < sort.columns; ++i) addResultColumn(result.cells(), statement, i);
+        result.finishRow();
+        keys.starts.push_back(keys.buffer.size());
+        for (std::size_t c = 0; c < sort.sources.size(); ++c) {
+            const int i = sort.sources[c];
+            int& numbers = keys.numberKinds[c];
+            switch (sqlite3_column_type(statement, i)) {
+                case SQLITE_INTEGER:
+                    if (numbers == 2) return Outcome::NotSure;
+                    numbers = 1;
+                    keys.buffer += '\x01';
+                    appendBits(static_cast<std::uint64_t>(sqlite3_column_int64(statement, i)) ^ (std::uint64_t{1} << 63));
+                    break;
+                case SQLITE_FLOAT: {
+                    if (numbers == 1) return Outcome::NotSure;
+                    numbers = 2;
+                    keys.buffer += '\x01';
+                    const double value = sqlite3_column_double(statement, i);
+                    const auto bits = std::bit_cast<std::uint64_t>(value == 0.0 ? 0.0 : value);  // -0 equals 0
+                    appendBits((bits >> 63) != 0 ? ~bits : bits ^ (std::uint64_t{1} << 63));
+                    break;
+                }
+                case SQLITE_TEXT: {
+                    if (!sort.collated[c]) return Outcome::NotSure;
+                    const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                                static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+                    if (asciiKeys && !isAscii(text)) return Outcome::NotAscii;
+                    keys.buffer += '\x02';
+                    keys.buffer += asciiKeys ? collator.asciiSortKey(text) : collator.sortKeyUtf8(text);
+                    break;
+                }
+                case SQLITE_NULL:
+                    if (c >= sort.terms) return Outcome::NotSure;  // no row id
+                    keys.buffer += '\x00';
+                    break;
+                default:
+                    return Outcome::NotSure;  // binary values
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) statementFailed(db, shownSql);
+    keys.starts.push_back(keys.buffer.size());
+    return Outcome::Done;
+}
+
+}  // namespace kolmar::jet::detail
