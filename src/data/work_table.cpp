@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <thread>
 
 #include "platform/collation.h"
 #include "platform/error.h"
@@ -221,37 +224,75 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     }
     if (!active_ || records_.empty()) return;
 
-    // One byte key per record; each field's part is prefix-free (a marker, then a fixed
-    // length number or a zero-terminated collation key), so the parts concatenate.
-    struct Entry {
-        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
-        std::string key;
-        Record* record;
-        std::size_t index;
-    };
-    const auto headOf = [](const std::string& key) {
-        std::uint64_t head = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-        return head;
-    };
     // A text field whose values are all ASCII takes the collator's short ASCII keys, when the
     // locale has them; the keys of one field are then all of the same kind.
     std::vector<bool> asciiKeys(fields_.size(), false);
+    bool fullKeys = false;
     for (const int field : order) {
         const std::size_t f = static_cast<std::size_t>(field);
-        if (fields_[f].kind != FieldKind::Text || !collator.hasAsciiSortKeys()) continue;
-        asciiKeys[f] = std::all_of(records_.begin(), records_.end(), [f](const Record* record) {
+        if (fields_[f].kind != FieldKind::Text) continue;
+        asciiKeys[f] = collator.hasAsciiSortKeys() && std::all_of(records_.begin(), records_.end(), [f](const Record* record) {
             const std::string& text = record->cells[f].text;
             return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         });
+        fullKeys = fullKeys || !asciiKeys[f];
     }
 
-    std::vector<Entry> entries;
-    entries.reserve(records_.size());
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        Record* record = records_[i];
-        std::string key;
+    // Many records are sorted in two halves side by side (full collation keys with a copy of
+    // the collator), and the halves merged.
+    const std::size_t count = records_.size();
+    std::vector<SortedPart> parts(count >= kRecordsWorthTwoParts && std::thread::hardware_concurrency() > 1 ? 2 : 1);
+    const auto sortPart = [&](std::size_t part, const platform::TextCollator& partCollator) {
+        const std::size_t first = count * part / parts.size();
+        const std::size_t last = count * (part + 1) / parts.size();
+        sortRecords(order, asciiKeys, partCollator, first, last, parts[part]);
+    };
+    if (parts.size() == 2) {
+        std::unique_ptr<platform::TextCollator> copied = fullKeys ? collator.copy() : nullptr;
+        const platform::TextCollator& secondCollator = copied ? *copied : collator;
+        std::future<void> second;
+        try {
+            second = std::async(std::launch::async, [&] { sortPart(1, secondCollator); });
+        } catch (const std::system_error&) {
+            sortPart(1, collator);  // no thread to spare
+        }
+        sortPart(0, collator);
+        if (second.valid()) second.get();
+    } else {
+        sortPart(0, collator);
+    }
+    std::vector<SortEntry> entries;
+    if (parts.size() == 2) {
+        entries.resize(count);
+        std::merge(parts[0].entries.begin(), parts[0].entries.end(), parts[1].entries.begin(), parts[1].entries.end(),
+                   entries.begin(), [this](const SortEntry& a, const SortEntry& b) { return sortsBefore(a, b); });
+    } else {
+        entries = std::move(parts[0].entries);
+    }
+
+    // The records move as references; the current record stays the same record.
+    const bool onRecord = position_ < records_.size();
+    std::vector<Record*> sorted;
+    sorted.reserve(records_.size());
+    std::size_t newPosition = records_.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (onRecord && entries[i].index == position_) newPosition = i;
+        sorted.push_back(records_[entries[i].index]);
+    }
+    records_ = std::move(sorted);
+    position_ = newPosition;
+    discardIndex();
+}
+
+void WorkTable::sortRecords(const std::vector<int>& order, const std::vector<bool>& asciiKeys,
+                            const platform::TextCollator& collator, std::size_t first, std::size_t last,
+                            SortedPart& part) const {
+    std::vector<std::size_t> starts;
+    starts.reserve(last - first + 1);
+    std::string& key = part.keys;
+    for (std::size_t i = first; i < last; ++i) {
+        starts.push_back(key.size());
+        const Record* record = records_[i];
         for (const int field : order) {
             const Cell& c = record->cells[static_cast<std::size_t>(field)];
             if (!c.set) {
@@ -277,29 +318,27 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
                 break;
             }
         }
-        const std::uint64_t head = headOf(key);
-        entries.push_back(Entry{head, std::move(key), record, i});
     }
-
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.head != b.head) return a.head < b.head;
-        const int c = a.key.compare(b.key);
-        if (c != 0) return c < 0;
-        return a.record->sequence < b.record->sequence;
-    });
-
-    // The records move as references; the current record stays the same record.
-    const bool onRecord = position_ < records_.size();
-    std::vector<Record*> sorted;
-    sorted.reserve(records_.size());
-    std::size_t newPosition = records_.size();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (onRecord && entries[i].index == position_) newPosition = i;
-        sorted.push_back(records_[entries[i].index]);
+    starts.push_back(key.size());
+    part.entries.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        const char* start = key.data() + starts[i - first];
+        const auto length = static_cast<std::uint32_t>(starts[i - first + 1] - starts[i - first]);
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < length ? static_cast<unsigned char>(start[b]) : 0u);
+        part.entries.push_back(SortEntry{head, start, length, static_cast<std::uint32_t>(i)});
     }
-    records_ = std::move(sorted);
-    position_ = newPosition;
-    discardIndex();
+    std::sort(part.entries.begin(), part.entries.end(),
+              [this](const SortEntry& a, const SortEntry& b) { return sortsBefore(a, b); });
+}
+
+bool WorkTable::sortsBefore(const SortEntry& a, const SortEntry& b) const {
+    if (a.head != b.head) return a.head < b.head;
+    const int c = std::memcmp(a.key, b.key, std::min(a.length, b.length));
+    if (c != 0) return c < 0;
+    if (a.length != b.length) return a.length < b.length;
+    return records_[a.index]->sequence < records_[b.index]->sequence;
 }
 
 bool WorkTable::locate(int field, std::string_view key) {

@@ -99,6 +99,26 @@ private:
     const Cell& cell(int field) const;
     Cell& mutableCell(int field, FieldKind kind);
 
+    // Sorting: each record gets one byte key; each field's part of it is prefix-free (a
+    // marker, then a fixed-length number or a zero-terminated collation key), so the parts
+    // concatenate. A stretch of records is sorted by its entries, whose keys lie in one buffer.
+    struct SortEntry {
+        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
+        const char* key;
+        std::uint32_t length;
+        std::uint32_t index;  // in records_
+    };
+    struct SortedPart {
+        std::string keys;
+        std::vector<SortEntry> entries;
+    };
+    // From this many records on, the two halves are sorted side by side.
+    static constexpr std::size_t kRecordsWorthTwoParts = 20000;
+    void sortRecords(const std::vector<int>& order, const std::vector<bool>& asciiKeys,
+                     const platform::TextCollator& collator, std::size_t first, std::size_t last,
+                     SortedPart& part) const;
+    bool sortsBefore(const SortEntry& a, const SortEntry& b) const;
+
     // Records and their cells are kept in blocks that never move, so that a table of many
     // records costs few allocations; the order is a list of references to them.
     void discardRecords();

@@ -109,7 +109,6 @@ struct Database::Impl {
     sqlite3* db = nullptr;          // the connection's
     std::unique_ptr<detail::JetFile> file;
     std::unique_ptr<platform::TextCollator> collator;
-    std::string collatorLocale;
     std::string fileName;    // the data source as the connection text gives it (ANSI)
     std::string nativeFile;  // its file-system name
     // Tables (lower case) that are no longer read from the file: loaded, put, created or dropped.
@@ -144,8 +143,7 @@ struct Database::Impl {
     }
 
     void openStore(int languageId) {
-        collatorLocale = platform::icuLocaleForLanguageId(languageId);
-        collator = std::make_unique<platform::TextCollator>(collatorLocale);
+        collator = std::make_unique<platform::TextCollator>(platform::icuLocaleForLanguageId(languageId));
         connection = detail::openStoreConnection(*collator, held);
         db = connection.get();
     }
@@ -664,10 +662,11 @@ struct Database::Impl {
         if (!walkedRows || walkedRows->rowCount() < kRowsWorthParts) return std::nullopt;
 
         // The second connection, with the statement's tables.
-        platform::TextCollator partCollator(collatorLocale);
+        std::unique_ptr<platform::TextCollator> partCollator;
         detail::Connection part;
         try {
-            part = detail::openStoreConnection(partCollator, held);
+            partCollator = collator->copy();
+            part = detail::openStoreConnection(*partCollator, held);
         } catch (const Error&) {
             return std::nullopt;
         }
@@ -710,7 +709,7 @@ struct Database::Impl {
             try {
                 helper = std::thread([&] {
                     try {
-                        partOutcome = detail::fetchWithKeys(part.get(), partCollator, there.statement, shownSql, sort,
+                        partOutcome = detail::fetchWithKeys(part.get(), *partCollator, there.statement, shownSql, sort,
                                                             asciiKeys, *partResult, partKeys);
                     } catch (...) {
                         partError = std::current_exception();

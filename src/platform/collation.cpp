@@ -1,6 +1,7 @@
 #include "platform/collation.h"
 
 #include "platform/code_page.h"
+#include "platform/error.h"
 
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
@@ -235,6 +236,23 @@ TextCollator::TextCollator(const std::string& icuLocale) : impl_(std::make_uniqu
     impl_->ascii = cachedAsciiWeights(icuLocale, impl_->collator);
     if (impl_->ascii) impl_->asciiWithoutLight = withoutLightCharacters(*impl_->ascii);
 }
+
+std::unique_ptr<TextCollator> TextCollator::copy() const {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* clone = ucol_clone(impl_->collator, &status);
+    if (U_FAILURE(status) || !clone) {
+        if (clone) ucol_close(clone);
+        throw Error("Cannot copy the collator of the text order.");
+    }
+    std::unique_ptr<TextCollator> copied(new TextCollator);
+    copied->impl_->collator = clone;
+    copied->impl_->key.resize(256);
+    copied->impl_->ascii = impl_->ascii;
+    copied->impl_->asciiWithoutLight = impl_->asciiWithoutLight;
+    return copied;
+}
+
+TextCollator::TextCollator() : impl_(std::make_unique<Impl>()) {}
 
 TextCollator::~TextCollator() {
     if (impl_ && impl_->collator) ucol_close(impl_->collator);

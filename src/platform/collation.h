@@ -18,6 +18,10 @@ public:
     TextCollator(const TextCollator&) = delete;
     TextCollator& operator=(const TextCollator&) = delete;
 
+    // A collator of the same order for another thread (a collator is used from one thread
+    // at a time).
+    std::unique_ptr<TextCollator> copy() const;
+
     // <0, 0, >0 like strcmp. Case is ignored.
     int compareUtf8(std::string_view a, std::string_view b) const;
     int compareAnsi(std::string_view a, std::string_view b) const;
@@ -38,6 +42,7 @@ public:
     std::string asciiSortKey(std::string_view asciiText) const;
 
 private:
+    TextCollator();  // for copy()
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

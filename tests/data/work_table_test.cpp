@@ -270,6 +270,48 @@ TEST(WorkTableSort, EmptyOrClosedTableAndUnknownField) {
     }
 }
 
+// A table large enough to be sorted in two halves side by side gives the order of one sort:
+// by row code, then name by the collation, ties in the order added; a name beyond ASCII in the
+// second half only has both halves take full collation keys. The current record stays.
+TEST(WorkTableSort, ManyRecordsSortAsOne) {
+    const std::vector<std::string> names = {"co-op", "Coop", "COOP", "zebra", "arger", "", "cop", "ARGER"};
+    for (const bool beyondAscii : {false, true}) {
+        WorkTable t = makeNavxpTable();
+        t.open();
+        struct Added {
+            int typ;
+            std::string name;
+        };
+        std::vector<Added> added;
+        const int count = 50000;
+        for (int i = 0; i < count; ++i) {
+            Added a{(i * 7) % 5, names[static_cast<std::size_t>(i * 13) % names.size()] + std::to_string(i % 3)};
+            if (beyondAscii && i == count - 5) a.name = "\xC4rger0";
+            t.append();
+            t.setInteger("typ", a.typ);
+            t.setText("name", a.name);
+            t.post();
+            added.push_back(a);
+        }
+        std::vector<std::size_t> expected(added.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        std::vector<std::string> keys;
+        for (const Added& a : added) keys.push_back(collator().sortKeyAnsi(a.name));
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            if (added[a].typ != added[b].typ) return added[a].typ < added[b].typ;
+            return keys[a] < keys[b];
+        });
+        t.first();
+        for (int i = 0; i < count - 5; ++i) t.next();  // on the record added last but four
+        t.sort("typ;name", collator());
+        EXPECT_EQ(t.asText("name"), added[count - 5].name);
+        std::vector<std::string> sorted, wanted;
+        for (t.first(); !t.eof(); t.next()) sorted.push_back(std::to_string(t.asInteger("typ")) + t.asText("name"));
+        for (std::size_t i : expected) wanted.push_back(std::to_string(added[i].typ) + added[i].name);
+        EXPECT_EQ(sorted, wanted) << (beyondAscii ? "with" : "without") << " a text beyond ASCII";
+    }
+}
+
 // Names of ASCII alone take short ASCII keys; names beyond ASCII among them are compared one
 // pair at a time. Either way the order is that of the full collation keys, then of addition.
 TEST(WorkTableSort, TextsBeyondAsciiAmongOthersSortByTheCollation) {
