@@ -59,9 +59,9 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The values of a text column, each by its collation key, so that values the column's
-// comparison holds equal meet. While every value is ASCII and the collator has short ASCII
-// keys, those serve; the first other value switches the set to full collation keys.
+// The values of a text column, each by a key that values the column's comparison holds
+// equal share. While every value is ASCII and the collator has short ASCII keys, those serve;
+// the first other value switches the set to full collation keys.
 class KeySet {
 public:
     explicit KeySet(const platform::TextCollator& collator)
@@ -76,6 +76,9 @@ public:
         return true;
     }
 
+    // The values in the order added (UTF-8).
+    const std::vector<std::string>& values() const { return values_; }
+
 private:
     // The key of a value; a presence test and the append that follows it ask for the same one.
     const std::string& keyOf(std::string_view utf8) {
@@ -86,7 +89,7 @@ private:
             lastValue_.reset();
         }
         if (!lastValue_ || *lastValue_ != utf8) {
-            lastKey_ = asciiKeys_ ? collator_.asciiSortKey(utf8) : collator_.sortKeyUtf8(utf8);
+            lastKey_ = asciiKeys_ ? collator_.asciiIdentityKey(utf8) : collator_.sortKeyUtf8(utf8);
             lastValue_ = std::string(utf8);
         }
         return lastKey_;
@@ -128,7 +131,7 @@ struct Database::Impl {
         std::string table;  // UTF-8
         int width = 0;
         std::unique_ptr<KeySet> values;     // a column served from memory
-        std::vector<std::string> pending;   // its appended values not yet in the store (UTF-8)
+        std::size_t stored = 0;             // how many of its values are in the store
         sqlite3_stmt* contains = nullptr;   // a column served by statements
         sqlite3_stmt* append = nullptr;
     };
@@ -218,6 +221,7 @@ struct Database::Impl {
                 entry.values->insert(
                     std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(guard.statement, 0))));
             }
+            entry.stored = entry.values->values().size();
         } else {
             entry.contains = cached("contains\n" + key, "SELECT 1 FROM " + quoteName(table) + " WHERE " +
                                                             quoteName(column) + " = ?1 LIMIT 1");
@@ -246,11 +250,17 @@ struct Database::Impl {
     }
 
     // Puts the appended values of a key column served from memory into the store.
+    static bool hasPending(const KeyColumn& entry) {
+        return entry.values && entry.stored < entry.values->values().size();
+    }
+
     void storePending(KeyColumn& entry) {
-        if (entry.pending.empty()) return;
+        if (!hasPending(entry)) return;
         const std::string shown = "append values to table " + platform::utf8ToAnsi(entry.table);
+        const std::vector<std::string>& values = entry.values->values();
         exec("BEGIN");
-        for (const std::string& value : entry.pending) {
+        for (std::size_t i = entry.stored; i < values.size(); ++i) {
+            const std::string& value = values[i];
             sqlite3_bind_text(entry.append, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
             const int rc = sqlite3_step(entry.append);
             sqlite3_reset(entry.append);
@@ -262,13 +272,13 @@ struct Database::Impl {
         }
         sqlite3_clear_bindings(entry.append);
         exec("COMMIT");
-        entry.pending.clear();
+        entry.stored = values.size();
     }
 
     // Before a statement that names these tables (UTF-8, any letter case).
     void storePendingOf(const std::vector<std::string>& names) {
         for (auto& [key, entry] : keyColumns) {
-            if (entry.pending.empty()) continue;
+            if (!hasPending(entry)) continue;
             const std::string table = lowerCase(entry.table);
             for (const std::string& name : names)
                 if (lowerCase(name) == table) {
@@ -1031,7 +1041,6 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
     };
     if (key.values) {
         if (!key.values->insert(value)) throw alreadyPresent();
-        key.pending.push_back(value);
         return;
     }
     sqlite3_stmt* statement = key.append;

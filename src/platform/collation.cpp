@@ -311,6 +311,16 @@ std::string TextCollator::asciiSortKey(std::string_view text) const {
     return out;
 }
 
+std::string TextCollator::asciiIdentityKey(std::string_view text) const {
+    // The sort key holds the weights without hyphens and apostrophes, then all weights. Without
+    // such characters both halves are the same and the second one alone tells the key; with
+    // them, the key is kept whole (it holds the separator, which no weight equals).
+    if (hasLightCharacter(text)) return asciiSortKey(text);
+    std::string out;
+    appendWeights(text, *impl_->ascii, out);
+    return out;
+}
+
 std::string userCollationLocale() {
     std::string posix;
     for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {

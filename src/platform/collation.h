@@ -40,6 +40,10 @@ public:
     // sortKeyUtf8 but is comparable only with other keys of this function, and it too ends
     // with its only zero byte.
     std::string asciiSortKey(std::string_view asciiText) const;
+    // A key that two ASCII texts share exactly when the collation holds them equal
+    // (hasAsciiSortKeys() must be true): shorter than asciiSortKey, for sets of texts; it
+    // does not order.
+    std::string asciiIdentityKey(std::string_view asciiText) const;
 
 private:
     TextCollator();  // for copy()

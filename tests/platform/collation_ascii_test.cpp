@@ -1,6 +1,7 @@
 // The quick comparison of ASCII texts: where a locale orders ASCII texts character by
-// character, comparisons and ASCII sort keys must give exactly what the full collation keys
-// give, for texts of every ASCII character (controls, blanks, punctuation, hyphen, apostrophe).
+// character, comparisons, ASCII sort keys and ASCII identity keys must give exactly what the
+// full collation keys give, for texts of every ASCII character (controls, blanks,
+// punctuation, hyphen, apostrophe).
 
 #include "platform/collation.h"
 
@@ -18,7 +19,8 @@ int sign(int value) { return (value > 0) - (value < 0); }
 std::vector<std::string> asciiTexts() {
     std::mt19937 random(20131010);
     const std::string frequent = "aAbBcChHzZ09-' .,_";
-    std::vector<std::string> texts = {"", "-", "'", "co-op", "coop", "co'op", "cop", "Co-Op", "a b", "ab", "a-b"};
+    std::vector<std::string> texts = {"",     "-",  "'",  "co-op", "coop", "co'op", "cop", "Co-Op",
+                                      "a b",  "ab", "a-b", "COOP", "CO-OP", "co--op", "Cop"};
     for (int i = 0; i < 3000; ++i) {
         std::string text;
         const int length = static_cast<int>(random() % 7);
@@ -41,10 +43,12 @@ TEST(AsciiCollation, ComparisonsAndKeysAgreeWithTheFullCollationKeys) {
     const std::vector<std::string> texts = asciiTexts();
     for (const char* locale : {"en_US", "de_DE", "sv_SE", "tr_TR", "", "cs_CZ"}) {
         TextCollator collator(locale);
-        std::vector<std::string> full, quick;
+        std::vector<std::string> full, quick, identity;
         for (const std::string& text : texts) {
             full.push_back(collator.sortKeyUtf8(text));
-            if (collator.hasAsciiSortKeys()) quick.push_back(collator.asciiSortKey(text));
+            if (!collator.hasAsciiSortKeys()) continue;
+            quick.push_back(collator.asciiSortKey(text));
+            identity.push_back(collator.asciiIdentityKey(text));
         }
         int mismatches = 0;
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -54,6 +58,8 @@ TEST(AsciiCollation, ComparisonsAndKeysAgreeWithTheFullCollationKeys) {
                     ADD_FAILURE() << locale << ": compare '" << texts[i] << "' with '" << texts[j] << "'";
                 if (!quick.empty() && sign(quick[i].compare(quick[j])) != expected && mismatches++ < 5)
                     ADD_FAILURE() << locale << ": ASCII keys of '" << texts[i] << "' and '" << texts[j] << "'";
+                if (!identity.empty() && (identity[i] == identity[j]) != (expected == 0) && mismatches++ < 5)
+                    ADD_FAILURE() << locale << ": ASCII identity keys of '" << texts[i] << "' and '" << texts[j] << "'";
             }
         }
         EXPECT_EQ(mismatches, 0) << locale;
