@@ -708,11 +708,14 @@ struct Database::Impl {
             return std::nullopt;
 
         using Outcome = detail::SortKeys::Outcome;
+        using Entries = std::vector<detail::SortKeys::Entry>;
         for (bool asciiKeys : {collator->hasAsciiSortKeys(), false}) {
+            // Each part fetches its rows and sorts them by their keys; the sorted parts merge.
             auto result = std::make_shared<ResultData>(names);
             auto partResult = std::make_shared<ResultData>(names);
             detail::SortKeys keys(sort.sources.size());
             detail::SortKeys partKeys(sort.sources.size());
+            Entries sorted, partSorted;
             Outcome outcome = Outcome::NotSure, partOutcome = Outcome::NotSure;
             std::exception_ptr error, partError;
             std::thread helper;
@@ -721,6 +724,7 @@ struct Database::Impl {
                     try {
                         partOutcome = detail::fetchWithKeys(part.get(), *partCollator, there.statement, shownSql, sort,
                                                             asciiKeys, *partResult, partKeys);
+                        if (partOutcome == Outcome::Done) partSorted = partKeys.sorted();
                     } catch (...) {
                         partError = std::current_exception();
                     }
@@ -730,6 +734,7 @@ struct Database::Impl {
             }
             try {
                 outcome = detail::fetchWithKeys(db, *collator, here.statement, shownSql, sort, asciiKeys, *result, keys);
+                if (outcome == Outcome::Done) sorted = keys.sorted();
             } catch (...) {
                 error = std::current_exception();
             }
@@ -742,9 +747,16 @@ struct Database::Impl {
                 sqlite3_reset(there.statement);
                 continue;
             }
-            if (!keys.append(partKeys)) return std::shared_ptr<ResultData>();
+            if (!keys.agreeWith(partKeys)) return std::shared_ptr<ResultData>();
+            const auto shift = static_cast<std::uint32_t>(result->rowCount());
+            for (detail::SortKeys::Entry& entry : partSorted) entry.row += shift;
+            Entries merged(sorted.size() + partSorted.size());
+            std::merge(sorted.begin(), sorted.end(), partSorted.begin(), partSorted.end(), merged.begin(),
+                       detail::SortKeys::before);
+            std::vector<std::uint32_t> order(merged.size());
+            for (std::size_t i = 0; i < merged.size(); ++i) order[i] = merged[i].row;
             result->appendRows(*partResult);
-            keys.order(*result);
+            result->reorder(std::move(order));
             return result;
         }
         return std::shared_ptr<ResultData>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/code_page.h"
 #include "platform/collation.h"
@@ -54,41 +55,39 @@ void addResultColumn(CellRows& cells, sqlite3_stmt* statement, int i) {
     }
 }
 
-bool SortKeys::append(const SortKeys& other) {
-    for (std::size_t c = 0; c < numberKinds.size(); ++c) {
+bool SortKeys::before(const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int c = std::memcmp(a.key, b.key, std::min(a.length, b.length));
+    if (c != 0) return c < 0;
+    if (a.length != b.length) return a.length < b.length;
+    return a.row < b.row;
+}
+
+bool SortKeys::agreeWith(const SortKeys& other) const {
+    for (std::size_t c = 0; c < numberKinds.size(); ++c)
         if (numberKinds[c] != 0 && other.numberKinds[c] != 0 && numberKinds[c] != other.numberKinds[c]) return false;
-        numberKinds[c] = std::max(numberKinds[c], other.numberKinds[c]);
-    }
-    const std::size_t shift = buffer.size();
-    if (!starts.empty()) starts.pop_back();  // the end of the last key, where the other keys begin
-    for (const std::size_t start : other.starts) starts.push_back(start + shift);
-    buffer += other.buffer;
     return true;
 }
 
-void SortKeys::order(ResultData& rows) const {
-    struct Entry {
-        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
-        std::size_t row;
-    };
-    const auto key = [this](std::size_t row) {
-        return std::string_view(buffer).substr(starts[row], starts[row + 1] - starts[row]);
-    };
-    std::vector<Entry> entries(rows.rowCount());
-    for (std::size_t r = 0; r < entries.size(); ++r) {
-        const std::string_view k = key(r);
+std::vector<SortKeys::Entry> SortKeys::sorted(std::uint32_t firstRow) const {
+    const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
+    std::vector<Entry> entries(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const char* key = buffer.data() + starts[r];
+        const auto length = static_cast<std::uint32_t>(starts[r + 1] - starts[r]);
         std::uint64_t head = 0;
-        for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
-        entries[r] = Entry{head, r};
+        for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+        entries[r] = Entry{head, key, length, static_cast<std::uint32_t>(firstRow + r)};
     }
-    std::sort(entries.begin(), entries.end(), [&key](const Entry& a, const Entry& b) {
-        if (a.head != b.head) return a.head < b.head;
-        const int c = key(a.row).compare(key(b.row));
-        return c != 0 ? c < 0 : a.row < b.row;
-    });
-    std::vector<std::uint32_t> sorted(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = static_cast<std::uint32_t>(entries[i].row);
-    rows.reorder(std::move(sorted));
+    std::sort(entries.begin(), entries.end(), before);
+    return entries;
+}
+
+void SortKeys::order(ResultData& rows) const {
+    const std::vector<Entry> entries = sorted();
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].row;
+    rows.reorder(std::move(order));
 }
 
 SortKeys::Outcome fetchWithKeys(sqlite3* db, const platform::TextCollator& collator, sqlite3_stmt* statement,

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,21 @@ struct SortKeys {
     std::vector<std::size_t> starts;  // of each row's key, and the end of the last
     std::vector<int> numberKinds;     // per sort column: 0 none yet, 1 integers, 2 fractions
 
-    // Adds the keys of rows fetched after these; false when a sort column holds integers in
-    // one and fractions in the other, which the keys cannot order.
-    bool append(const SortKeys& other);
+    // A row by its key, which lies in the buffer.
+    struct Entry {
+        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
+        const char* key;
+        std::uint32_t length;
+        std::uint32_t row;
+    };
+    // Whether one entry's key comes first; equal keys by row.
+    static bool before(const Entry& a, const Entry& b);
+
+    // Whether these keys and those of other rows of the same statement order together: not
+    // when a sort column holds integers in one and fractions in the other.
+    bool agreeWith(const SortKeys& other) const;
+    // The rows' entries in the order of their keys, rows numbered from `firstRow`.
+    std::vector<Entry> sorted(std::uint32_t firstRow = 0) const;
     // Puts the rows in the order of their keys.
     void order(ResultData& rows) const;
 };
