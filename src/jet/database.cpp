@@ -328,35 +328,68 @@ struct Database::Impl {
         std::exception_ptr error;
     };
 
-    // Reads the tables, each on a thread of its own while the machine has cores for them,
-    // the largest first.
+    // A table's data pages are read in pieces of about this many pages, side by side.
+    static constexpr std::size_t kPagesPerPiece = 256;
+
+    // Reads the tables in pieces of their pages, on as many threads as the machine has cores
+    // for, the largest pieces first; each table's pieces join in page order, and the first
+    // piece (in page order) that could not be read gives the table's error.
     std::vector<TableRead> readTables(const std::vector<const detail::FileTable*>& tables) const {
-        std::vector<TableRead> read(tables.size());
-        std::vector<std::size_t> largestFirst(tables.size());
-        for (std::size_t i = 0; i < tables.size(); ++i) largestFirst[i] = i;
-        std::stable_sort(largestFirst.begin(), largestFirst.end(), [&tables](std::size_t a, std::size_t b) {
-            return tables[a]->dataPages.size() > tables[b]->dataPages.size();
+        struct Piece {
+            std::size_t table, firstPage, endPage;
+            std::shared_ptr<detail::HeldRows> rows;
+            std::exception_ptr error;
+        };
+        std::vector<Piece> pieces;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            const std::size_t pages = tables[t]->dataPages.size();
+            const std::size_t count = std::max<std::size_t>(1, (pages + kPagesPerPiece - 1) / kPagesPerPiece);
+            for (std::size_t k = 0; k < count; ++k) pieces.push_back({t, k * pages / count, (k + 1) * pages / count, {}, {}});
+        }
+        std::vector<std::size_t> largestFirst(pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) largestFirst[i] = i;
+        std::stable_sort(largestFirst.begin(), largestFirst.end(), [&pieces](std::size_t a, std::size_t b) {
+            return pieces[a].endPage - pieces[a].firstPage > pieces[b].endPage - pieces[b].firstPage;
         });
         std::atomic<std::size_t> taken{0};
         const auto readRemaining = [&] {
-            for (std::size_t next; (next = taken++) < tables.size();) {
-                const std::size_t i = largestFirst[next];
+            for (std::size_t next; (next = taken++) < pieces.size();) {
+                Piece& piece = pieces[largestFirst[next]];
                 try {
-                    read[i].rows = readHeldRows(*tables[i]);
+                    piece.rows = readHeldRows(*tables[piece.table], piece.firstPage, piece.endPage);
                 } catch (...) {
-                    read[i].error = std::current_exception();
+                    piece.error = std::current_exception();
                 }
             }
         };
         const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
         std::vector<std::thread> helpers;
         try {
-            while (helpers.size() + 1 < std::min(cores, tables.size())) helpers.emplace_back(readRemaining);
+            while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.emplace_back(readRemaining);
         } catch (const std::system_error&) {
-            // Without another thread, the tables left are read on this one.
+            // Without another thread, the pieces left are read on this one.
         }
         readRemaining();
         for (std::thread& helper : helpers) helper.join();
+
+        std::vector<TableRead> read(tables.size());
+        std::vector<std::shared_ptr<detail::HeldRows>> joined(tables.size());
+        for (Piece& piece : pieces) {
+            TableRead& table = read[piece.table];
+            if (table.error) continue;
+            try {
+                if (piece.error) std::rethrow_exception(piece.error);
+                if (!joined[piece.table]) {
+                    joined[piece.table] = std::move(piece.rows);
+                } else {
+                    joined[piece.table]->appendRows(*piece.rows);
+                }
+            } catch (...) {
+                table.error = std::current_exception();
+            }
+        }
+        for (std::size_t t = 0; t < tables.size(); ++t)
+            if (!read[t].error) read[t].rows = std::move(joined[t]);
         return read;
     }
 
@@ -378,7 +411,8 @@ struct Database::Impl {
     }
 
     // The rows of a file table with the column types of the store.
-    std::shared_ptr<const detail::HeldRows> readHeldRows(const detail::FileTable& table) const {
+    std::shared_ptr<detail::HeldRows> readHeldRows(const detail::FileTable& table, std::size_t firstPage,
+                                                   std::size_t endPage) const {
         using detail::FileType;
         std::vector<detail::HeldRows::StoreColumn> columns;
         for (const detail::FileColumn& column : table.columns) {
@@ -414,7 +448,7 @@ struct Database::Impl {
         const bool mayBeKey = !table.columns.empty() && (firstType == FileType::Byte ||
                                                          firstType == FileType::Integer || firstType == FileType::Long);
         auto rows = std::make_shared<detail::HeldRows>(table.name, std::move(columns), mayBeKey);
-        file->readRows(table, [&rows](std::vector<Value>& row) { rows->append(row); });
+        file->readRows(table, firstPage, endPage, [&rows](std::vector<Value>& row) { rows->append(row); });
         return rows;
     }
 

@@ -31,6 +31,11 @@ void HeldRows::append(const std::vector<Value>& row) {
     cells_.appendRow(row);
 }
 
+void HeldRows::appendRows(const HeldRows& other) {
+    cells_.appendRows(other.cells_);
+    for (std::size_t c = 0; c < columnCount(); ++c) integersOnly_[c] = integersOnly_[c] && other.integersOnly_[c];
+}
+
 bool HeldRows::risesStrictly(std::size_t column) const {
     for (std::size_t r = 0; r < rowCount(); ++r) {
         if (kind(r, column) != Kind::Integer) return false;

@@ -44,6 +44,8 @@ public:
 
     // Adds a row of `columnCount()` values; texts in UTF-8.
     void append(const std::vector<Value>& row);
+    // Adds the rows of other rows of the same table (read from later pages).
+    void appendRows(const HeldRows& other);
 
     Kind kind(std::size_t row, std::size_t column) const { return cells_.kind(row, column); }
     std::int64_t integer(std::size_t row, std::size_t column) const { return cells_.integer(row, column); }

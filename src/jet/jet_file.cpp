@@ -373,12 +373,15 @@ std::vector<std::uint32_t> JetFile::usageMapPages(std::uint32_t pageRow, const s
     return pages;
 }
 
-void JetFile::readRows(const FileTable& table, const std::function<void(std::vector<Value>& row)>& onRow) {
+void JetFile::readRows(const FileTable& table, std::size_t firstPage, std::size_t endPage,
+                       const std::function<void(std::vector<Value>& row)>& onRow) {
     std::vector<Value> values(table.columns.size());
     std::vector<std::uint8_t> page, overflowPage, longValues;
     const std::string what = "table " + table.name;
     try {
-        for (std::uint32_t pageNumber : table.dataPages) {
+        endPage = std::min(endPage, table.dataPages.size());
+        for (std::size_t index = firstPage; index < endPage; ++index) {
+            const std::uint32_t pageNumber = table.dataPages[index];
             readPage(pageNumber, page, what);
             if (page[0] != 0x01 || page[1] != 0x01)
                 damaged("page " + std::to_string(pageNumber) + " of table " + table.name + " is not a data page");

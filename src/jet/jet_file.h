@@ -75,7 +75,12 @@ public:
     // UTF-8; Boolean, Byte, Integer, Long and Complex give integers (true is 1); Single,
     // Double, Money and DateTime give doubles (the stored bits for Double); binary kinds give
     // NULL. Several threads may each read a table at once.
-    void readRows(const FileTable& table, const std::function<void(std::vector<Value>& row)>& onRow);
+    void readRows(const FileTable& table, const std::function<void(std::vector<Value>& row)>& onRow) {
+        readRows(table, 0, table.dataPages.size(), onRow);
+    }
+    // The rows of the data pages `table.dataPages[firstPage]` up to (without) `endPage`.
+    void readRows(const FileTable& table, std::size_t firstPage, std::size_t endPage,
+                  const std::function<void(std::vector<Value>& row)>& onRow);
 
 private:
     struct Handle;

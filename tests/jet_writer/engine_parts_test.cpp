@@ -1,7 +1,8 @@
-// Files written here with thousands of rows, whose ordered queries the engine fetches in two
-// parts side by side: the rows come in the order SQLite itself gives (the same query with a
-// limit, which SQLite sorts), ties in stored order, also when a text beyond ASCII turns up in
-// one part only, and in joins split by the table walked first.
+// Files written here with thousands of rows, which the engine reads in pieces of pages and
+// whose ordered queries it fetches in two parts side by side: a table read in pieces keeps its
+// stored order; the rows come in the order SQLite itself gives (the same query with a limit,
+// which SQLite sorts), ties in stored order, also when a text beyond ASCII turns up in one
+// part only, and in joins split by the table walked first.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace kolmar::jet::writer {
 namespace {
 
 constexpr int kItems = 3000;
+constexpr int kMany = 60000;
 
 class FetchInParts : public ::testing::Test {
 protected:
@@ -40,6 +42,11 @@ protected:
         for (int i = 0; i < 2 * kItems; ++i)
             links.rows.push_back({std::int64_t{1 + (i * 7919) % kItems}, std::string(i % 3 ? "b" : "A")});
         writer.addTable(links);
+        // Enough rows for several pieces of pages.
+        TableContents many{"Many", {{"ID", ColumnType::Long}, {"Label", ColumnType::Text, 30}}, {}, ""};
+        for (int i = 0; i < kMany; ++i)
+            many.rows.push_back({std::int64_t{(i * 7919) % kMany}, "label of row " + std::to_string(i)});
+        writer.addTable(many);
         file = new std::string((*directory / "parts.mdb").string());
         writer.write(*file);
     }
@@ -66,6 +73,12 @@ protected:
 
 kolmar::test::TempDir* FetchInParts::directory = nullptr;
 std::string* FetchInParts::file = nullptr;
+
+TEST_F(FetchInParts, ATableReadInPiecesKeepsItsStoredOrder) {
+    const std::vector<std::int64_t> stored = ids("SELECT ID FROM Many");
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(kMany));
+    for (int i = 0; i < kMany; ++i) ASSERT_EQ(stored[static_cast<std::size_t>(i)], (i * 7919) % kMany) << "row " << i;
+}
 
 TEST_F(FetchInParts, RowsComeInTheOrderSqliteGives) {
     const std::vector<std::pair<std::string, std::string>> queries = {
