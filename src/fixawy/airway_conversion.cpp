@@ -1,13 +1,14 @@
 #include "fixawy/airway_conversion.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
-#include <string_view>
-#include <utility>
+#include <thread>
+#include <vector>
 
 #include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
+#include "fixawy/airway_groups.h"
 
 namespace kolmar::fixawy {
 
@@ -18,64 +19,6 @@ constexpr const char* kAirwayCaption = "P\xF8"
                                        "enos Airways";
 
 constexpr int kAirwayVersion = 640;
-constexpr int kDecimals = 6;
-
-// What follows the two endpoint blocks of a segment: X-Plane's segment type, base and top
-// (hundreds of feet), each level text ending with a blank.
-constexpr std::string_view kLowLevelText = "1 055 240 ";
-constexpr std::string_view kHighLevelText = "2 240 460 ";
-
-// Characters of an endpoint block that identify the endpoint: its ident filled to 5.
-constexpr std::size_t kIdentKeyLength = 5;
-constexpr std::size_t kIdentWidth = 6;
-
-// `key` and `data` of a segment record together hold this many characters of its text.
-constexpr std::size_t kDataStart = 5;
-constexpr std::size_t kDataLength = 120;
-constexpr std::size_t kNamesLength = 30;
-
-// Ident filled to 6, latitude, blank, longitude, blank. With the usual coordinate widths
-// this is 29 characters; a coordinate that rounds up to one more integer digit (9.9999999
-// becomes 010.000000) makes the block one character longer, and the block is then still
-// handled as a whole.
-std::string endpointBlock(std::string_view ident, double latitude, double longitude) {
-    std::string block;
-    data::appendRightFilled(block, ident, kIdentWidth);
-    block += data::CoordinateText(latitude, data::Axis::Latitude, kDecimals);
-    block += ' ';
-    block += data::CoordinateText(longitude, data::Axis::Longitude, kDecimals);
-    block += ' ';
-    return block;
-}
-
-std::string_view identKey(const std::string& block) {
-    return std::string_view(block).substr(0, kIdentKeyLength);
-}
-
-// One level (low or high) of the group in progress.
-struct PendingLevel {
-    bool pending = false;
-    std::string names;  // airway idents joined with "-"
-
-    void add(const std::string& airwayIdent) {
-        if (!pending) {
-            names = airwayIdent;
-            pending = true;
-        } else {
-            names += '-';
-            names += airwayIdent;
-        }
-    }
-};
-
-// The consecutive legs between the same two waypoints (same group pair).
-struct Group {
-    std::string pair;    // first ident directly followed by the second, compared exactly
-    std::string first;   // endpoint block of the first waypoint, as the query gives it
-    std::string second;  // endpoint block of the second waypoint
-    PendingLevel low;
-    PendingLevel high;
-};
 
 class AirwayPass {
 public:
@@ -99,7 +42,10 @@ public:
         data::XPlaneFile file(state_.XpPath + "earth_awy.dat");
         data::WriteFileHeader(file, kAirwayVersion, state_.db.cycleName());
 
-        collectSegments(airway, progress);
+        const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
+        const std::size_t stretches =
+            legs >= kLegsWorthStretches ? std::max(1u, std::min(4u, std::thread::hardware_concurrency())) : 1;
+        storeSegments(prepareAirwayGroups(airway, stretches), progress);
         writeSegments(file);
 
         file.finish();
@@ -108,89 +54,34 @@ public:
     }
 
 private:
-    void collectSegments(jet::Query& airway, data::PassProgress& progress) {
-        // Column indices are resolved once; the query runs over every airway leg.
-        const int nameField = airway.fieldIndex("Airways.Ident");
-        const int levelField = airway.fieldIndex("Level");
-        const int ident1Field = airway.fieldIndex("Waypoints.Ident");
-        const int latitude1Field = airway.fieldIndex("Waypoints.Latitude");
-        const int longitude1Field = airway.fieldIndex("Waypoints.Longtitude");
-        const int ident2Field = airway.fieldIndex("Waypoints_1.Ident");
-        const int latitude2Field = airway.fieldIndex("Waypoints_1.Latitude");
-        const int longitude2Field = airway.fieldIndex("Waypoints_1.Longtitude");
+    // From this many legs on, the legs are prepared in stretches side by side.
+    static constexpr std::size_t kLegsWorthStretches = 20000;
 
-        Group group;
-        bool inGroup = false;
-        std::string pair;
-        for (airway.first(); !airway.eof(); airway.next()) {
-            std::string ident1 = airway.asText(ident1Field);
-            std::string ident2 = airway.asText(ident2Field);
-            pair = ident1;
-            pair += ident2;
-            if (!inGroup || pair != group.pair) {
-                if (inGroup) closeGroup(group);
-                group.pair = pair;
-                group.first = endpointBlock(ident1, airway.asDouble(latitude1Field),
-                                            airway.asDouble(longitude1Field));
-                group.second = endpointBlock(ident2, airway.asDouble(latitude2Field),
-                                             airway.asDouble(longitude2Field));
-                group.low = PendingLevel{};
-                group.high = PendingLevel{};
-                inGroup = true;
-            }
-
-            // The level code is compared exactly: a lower-case letter adds nothing.
-            const std::string level = airway.asText(levelField);
-            if (level == "L") {
-                group.low.add(airway.asText(nameField));
-            } else if (level == "H") {
-                group.high.add(airway.asText(nameField));
-            } else if (level == "B") {
-                const std::string name = airway.asText(nameField);
-                group.low.add(name);
-                group.high.add(name);
-            }
-
-            progress.advance();
-            progress.pumpMessages();
-        }
-        if (inGroup) closeGroup(group);
-    }
-
-    void closeGroup(const Group& group) {
-        // The key keeps the query's first endpoint first, whatever the order written.
-        std::string segmentKey(identKey(group.first));
-        segmentKey += identKey(group.second);
-
-        // A segment runs from the smaller ident to the greater one, compared by character
-        // code; equal idents stay as they are.
-        const bool exchange =
-            std::memcmp(identKey(group.first).data(), identKey(group.second).data(), kIdentKeyLength) > 0;
-        const std::string& from = exchange ? group.second : group.first;
-        const std::string& to = exchange ? group.first : group.second;
-
+    // Stores the segments of each group in query order, unless the pair of its segment key was
+    // stored before.
+    void storeSegments(const std::vector<std::vector<PreparedGroup>>& stretches, data::PassProgress& progress) {
         jet::Table& keys = state_.db.keys;
-        if (keys.containsValue("klic", segmentKey)) return;  // this pair was stored before
-
-        if (group.low.pending) store(from, to, kLowLevelText, group.low.names);
-        if (group.high.pending) store(from, to, kHighLevelText, group.high.names);
-        keys.appendValue("klic", segmentKey);
+        for (const std::vector<PreparedGroup>& groups : stretches) {
+            for (const PreparedGroup& group : groups) {
+                if (!keys.containsValue("klic", group.segmentKey)) {
+                    if (group.low) store(*group.low);
+                    if (group.high) store(*group.high);
+                    keys.appendValue("klic", group.segmentKey);
+                }
+                for (std::size_t leg = 0; leg < group.legs; ++leg) {
+                    progress.advance();
+                    progress.pumpMessages();
+                }
+            }
+        }
     }
 
-    void store(const std::string& from, const std::string& to, std::string_view levelText,
-               const std::string& names) {
-        std::string text;
-        text.reserve(from.size() + to.size() + levelText.size() + names.size());
-        text += from;
-        text += to;
-        text += levelText;
-        text += names;
-
+    void store(const SegmentRecord& record) {
         air_m_.append();
-        air_m_.setText(keyField_, std::string_view(text).substr(0, kIdentKeyLength));
-        air_m_.setText(key1Field_, identKey(to));
-        air_m_.setText(dataField_, std::string_view(text).substr(kDataStart, kDataLength));
-        air_m_.setText(avField_, data::LineWords(text).word(10).substr(0, kNamesLength));
+        air_m_.setText(keyField_, record.key);
+        air_m_.setText(key1Field_, record.key1);
+        air_m_.setText(dataField_, record.data);
+        air_m_.setText(avField_, record.av);
         air_m_.post();
     }
 

@@ -71,6 +71,34 @@ double textToDouble(std::string_view text) {
     return value;
 }
 
+std::string textOf(const detail::CellView& v) {
+    switch (v.type) {
+        case detail::CellView::Type::Text:
+            return std::string(v.text);
+        case detail::CellView::Type::Integer:
+            return std::to_string(v.integer);
+        case detail::CellView::Type::Real:
+            return doubleText(v.real);
+        case detail::CellView::Type::Null:
+            break;
+    }
+    return {};
+}
+
+double doubleOf(const detail::CellView& v) {
+    switch (v.type) {
+        case detail::CellView::Type::Real:
+            return v.real;
+        case detail::CellView::Type::Integer:
+            return static_cast<double>(v.integer);
+        case detail::CellView::Type::Text:
+            return textToDouble(v.text);
+        case detail::CellView::Type::Null:
+            break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void Dataset::addCalculatedField(const std::string& name) { calculatedNames_.push_back(name); }
@@ -156,20 +184,7 @@ detail::CellView Dataset::cell(int field) const {
 
 bool Dataset::isNull(int field) const { return cell(field).type == detail::CellView::Type::Null; }
 
-std::string Dataset::asText(int field) const {
-    const detail::CellView v = cell(field);
-    switch (v.type) {
-        case detail::CellView::Type::Text:
-            return std::string(v.text);
-        case detail::CellView::Type::Integer:
-            return std::to_string(v.integer);
-        case detail::CellView::Type::Real:
-            return doubleText(v.real);
-        case detail::CellView::Type::Null:
-            break;
-    }
-    return {};
-}
+std::string Dataset::asText(int field) const { return textOf(cell(field)); }
 
 std::int64_t Dataset::asInteger(int field) const {
     const detail::CellView v = cell(field);
@@ -190,19 +205,19 @@ std::int64_t Dataset::asInteger(int field) const {
     return 0;
 }
 
-double Dataset::asDouble(int field) const {
-    const detail::CellView v = cell(field);
-    switch (v.type) {
-        case detail::CellView::Type::Real:
-            return v.real;
-        case detail::CellView::Type::Integer:
-            return static_cast<double>(v.integer);
-        case detail::CellView::Type::Text:
-            return textToDouble(v.text);
-        case detail::CellView::Type::Null:
-            break;
-    }
-    return 0;
+double Dataset::asDouble(int field) const { return doubleOf(cell(field)); }
+
+std::string Dataset::textAt(std::size_t row, int field) const { return textOf(cellAt(row, field)); }
+
+double Dataset::doubleAt(std::size_t row, int field) const { return doubleOf(cellAt(row, field)); }
+
+detail::CellView Dataset::cellAt(std::size_t row, int field) const {
+    if (!active_) throw Error("Cannot perform this operation on a closed dataset (" + describe() + ").");
+    if (field < 0 || static_cast<std::size_t>(field) >= data_->columnCount())
+        throw Error("Field index " + std::to_string(field) + " out of range in " + describe() + ".");
+    if (row >= data_->rowCount())
+        throw Error("Row " + std::to_string(row + 1) + " is beyond the end of " + describe() + ".");
+    return data_->view(row, static_cast<std::size_t>(field));
 }
 
 bool Dataset::asBoolean(int field) const {

@@ -56,6 +56,11 @@ public:
     double asDouble(std::string_view name) const { return asDouble(fieldIndex(name)); }
     bool asBoolean(std::string_view name) const { return asBoolean(fieldIndex(name)); }
 
+    // A column of the statement (not a calculated field) read at a row number from 0, without
+    // moving to the row; several threads may read at once while the row set stays open.
+    std::string textAt(std::size_t row, int field) const;
+    double doubleAt(std::size_t row, int field) const;
+
     // Sets a calculated field of the current row (inside the handler).
     void setCalculated(int field, std::int64_t value);
 
@@ -67,6 +72,7 @@ protected:
 private:
     void calculate();
     detail::CellView cell(int field) const;
+    detail::CellView cellAt(std::size_t row, int field) const;
 
     Database* database_;
     std::vector<std::string> calculatedNames_;

@@ -9,6 +9,7 @@
 
 #include "data/navigation_database.h"
 #include "fixawy/airway_conversion.h"
+#include "fixawy/airway_groups.h"
 #include "fixawy/fix_file_writer.h"
 #include "fixawy/fixawy_fixture.h"
 #include "jet/database.h"
@@ -81,6 +82,34 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
 // Every leg of the region runs from the smaller ident to the greater. Turning leg 1
 // (ABABI to AKINI, "B", T161) round gives a group whose endpoints are exchanged: its line
 // still runs from ABABI, while `keys` holds AKINI first.
+// The legs cut into stretches prepared side by side give the groups of one stretch: each
+// stretch begins where a group begins, and a group at the end of a stretch runs on to its end.
+TEST_F(RegionConversion, StretchesOfLegsGiveTheGroupsOfOne) {
+    connect();
+    state.db.airway.open();
+    const auto flat = [](const std::vector<std::vector<PreparedGroup>>& stretches) {
+        std::vector<std::string> groups;
+        for (const auto& stretch : stretches)
+            for (const PreparedGroup& group : stretch) {
+                std::string text = std::to_string(group.legs) + "|" + group.segmentKey;
+                for (const auto& record : {group.low, group.high})
+                    text += record ? "|" + record->key + record->key1 + record->data + "|" + record->av : "|-";
+                groups.push_back(text);
+            }
+        return groups;
+    };
+    const std::vector<std::string> one = flat(prepareAirwayGroups(state.db.airway, 1));
+    std::size_t legs = 0;
+    for (const std::string& group : one) legs += std::stoul(group);
+    EXPECT_EQ(legs, static_cast<std::size_t>(state.db.airway.recordCount()));
+    EXPECT_LT(one.size(), legs) << "some groups hold several legs";
+    for (std::size_t stretches : {2, 3, 7, 100, 5000}) {
+        const std::vector<std::string> cut = flat(prepareAirwayGroups(state.db.airway, stretches));
+        ASSERT_EQ(cut.size(), one.size()) << stretches << " stretches";
+        for (std::size_t g = 0; g < one.size(); ++g) ASSERT_EQ(cut[g], one[g]) << stretches << " stretches, group " << g;
+    }
+}
+
 TEST_F(RegionConversion, ExchangesAReversedLeg) {
     connect();
     auto legs = state.db.ND.selectTable("AirwayLegs", "ID");
