@@ -228,7 +228,9 @@ public:
         fs::create_directories(scratch_);
         std::cout << "Benchmark of the conversion, seed " << settings_.seed << ", " << settings_.runs
                   << " timed runs of each program per size (medians; peak memory is the largest of the runs)\n";
-        for (int size : settings_.sizes) measureSize(size);
+        std::vector<Prepared> worlds;
+        for (int size : settings_.sizes) worlds.push_back(prepareSize(size));
+        measureSizes(worlds);
         printSummary();
         return 0;
     }
@@ -316,24 +318,42 @@ private:
         return process;
     }
 
-    void measureSize(int size) {
-        std::cout << "\nSize " << size << ": generating the world...\n" << std::flush;
-        const World world = generate(settings_, size);
-        std::cout << "  " << world.summary << "\n";
-        const Sums expected = referenceSums(world);
-        // One untimed run checks the output and brings the files into the page cache.
-        convert(world, expected, "first run", nullptr);
-        exportTables(world);
+    struct Prepared {
+        World world;
+        Sums expected;
+    };
 
-        SizeResult result{size, {}, {}, {}};
-        const bool withWindow = !settings_.window.empty() && results_.empty();
+    Prepared prepareSize(int size) {
+        std::cout << "\nSize " << size << ": generating the world...\n" << std::flush;
+        Prepared prepared{generate(settings_, size), {}};
+        std::cout << "  " << prepared.world.summary << "\n";
+        prepared.expected = referenceSums(prepared.world);
+        // One untimed run checks the output and brings the files into the page cache.
+        convert(prepared.world, prepared.expected, "first run", nullptr);
+        exportTables(prepared.world);
+        return prepared;
+    }
+
+    // The timed runs go round the sizes in turn, the conversion and mdb-export taking turns,
+    // so that a machine whose speed drifts from minute to minute slows every size and both
+    // programs alike, and the ratios between them hold.
+    void measureSizes(const std::vector<Prepared>& worlds) {
+        for (const Prepared& prepared : worlds) results_.push_back(SizeResult{prepared.world.size, {}, {}, {}});
+        const bool withWindow = !settings_.window.empty();
+        std::cout << "\nTimed runs: " << settings_.runs << " rounds over the sizes...\n" << std::flush;
         for (int i = 0; i < settings_.runs; ++i) {
-            convert(world, expected, "conversion", &result.conversion);
-            result.mdbExport.add(exportTables(world));
-            if (withWindow) windowRun(world, expected, result.window);
+            for (std::size_t k = 0; k < worlds.size(); ++k) {
+                const Prepared& prepared = worlds[k];
+                SizeResult& result = results_[k];
+                convert(prepared.world, prepared.expected, "conversion", &result.conversion);
+                result.mdbExport.add(exportTables(prepared.world));
+                if (withWindow && k == 0) windowRun(prepared.world, prepared.expected, result.window);
+            }
         }
-        printSize(result, withWindow);
-        results_.push_back(std::move(result));
+        for (std::size_t k = 0; k < worlds.size(); ++k) {
+            std::cout << "\nSize " << results_[k].size << ":\n";
+            printSize(results_[k], withWindow && k == 0);
+        }
     }
 
     void printSize(const SizeResult& r, bool withWindow) {
