@@ -248,14 +248,23 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
         sortRecords(order, asciiKeys, partCollator, first, last, parts[part]);
     };
     if (parts.size() == 2) {
-        std::unique_ptr<platform::TextCollator> copied = fullKeys ? collator.copy() : nullptr;
+        std::unique_ptr<platform::TextCollator> copied;
+        bool sideBySide = true;
+        if (fullKeys) {
+            try {
+                copied = collator.copy();
+            } catch (const Error&) {
+                sideBySide = false;  // both halves on this thread, with the one collator
+            }
+        }
         const platform::TextCollator& secondCollator = copied ? *copied : collator;
         std::future<void> second;
         try {
-            second = std::async(std::launch::async, [&] { sortPart(1, secondCollator); });
+            if (sideBySide) second = std::async(std::launch::async, [&] { sortPart(1, secondCollator); });
         } catch (const std::system_error&) {
-            sortPart(1, collator);  // no thread to spare
+            sideBySide = false;  // no thread to spare
         }
+        if (!sideBySide) sortPart(1, collator);
         sortPart(0, collator);
         if (second.valid()) second.get();
     } else {

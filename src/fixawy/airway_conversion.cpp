@@ -45,7 +45,7 @@ public:
         const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
         const std::size_t stretches =
             legs >= kLegsWorthStretches ? std::max(1u, std::min(4u, std::thread::hardware_concurrency())) : 1;
-        storeSegments(prepareAirwayGroups(airway, stretches), progress);
+        storeSegments(prepareAirwayGroups(airway, stretches, [&progress] { progress.pumpMessages(); }), progress);
         writeSegments(file);
 
         file.finish();

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kDecimals = 6;
 
+// The first stretch lets the caller's pending window messages run after about this many legs.
+constexpr std::size_t kLegsBetweenPumps = 4096;
+
 // What follows the two endpoint blocks of a segment: X-Plane's segment type, base and top
 // (hundreds of feet), each level text ending with a blank.
 constexpr std::string_view kLowLevelText = "1 055 240 ";
@@ -105,8 +108,10 @@ public:
         return airway_.textAt(row, f_.ident1) + airway_.textAt(row, f_.ident2);
     }
 
-    std::vector<PreparedGroup> prepare(std::size_t first, std::size_t end) const {
+    // `pump`, when given, is called every few thousand legs.
+    std::vector<PreparedGroup> prepare(std::size_t first, std::size_t end, const std::function<void()>* pump) const {
         std::vector<PreparedGroup> groups;
+        std::size_t sincePump = 0;
         const std::size_t total = static_cast<std::size_t>(airway_.recordCount());
         std::size_t row = first;
         while (row < end) {
@@ -143,7 +148,12 @@ public:
             const std::string& to = exchange ? firstBlock : secondBlock;
             if (low.pending) group.low = segmentRecord(from, to, kLowLevelText, low.names);
             if (high.pending) group.high = segmentRecord(from, to, kHighLevelText, high.names);
+            sincePump += group.legs;
             groups.push_back(std::move(group));
+            if (pump && sincePump >= kLegsBetweenPumps) {
+                (*pump)();
+                sincePump = 0;
+            }
         }
         return groups;
     }
@@ -155,7 +165,8 @@ private:
 
 }  // namespace
 
-std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& airway, std::size_t stretches) {
+std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& airway, std::size_t stretches,
+                                                            const std::function<void()>& pump) {
     const AirwayFields fields(airway);
     const GroupPreparer preparer(airway, fields);
     const std::size_t total = static_cast<std::size_t>(airway.recordCount());
@@ -169,9 +180,10 @@ std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& ai
     starts.push_back(total);
     std::vector<std::vector<PreparedGroup>> groups(stretches);
     std::vector<std::future<void>> others;
+    others.reserve(stretches);
     for (std::size_t k = 1; k < stretches; ++k) {
         const auto prepareStretch = [&groups, &preparer, &starts, k] {
-            groups[k] = preparer.prepare(starts[k], starts[k + 1]);
+            groups[k] = preparer.prepare(starts[k], starts[k + 1], nullptr);
         };
         try {
             others.push_back(std::async(std::launch::async, prepareStretch));
@@ -179,7 +191,7 @@ std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& ai
             prepareStretch();  // no thread to spare
         }
     }
-    groups[0] = preparer.prepare(starts[0], starts[1]);
+    groups[0] = preparer.prepare(starts[0], starts[1], pump ? &pump : nullptr);
     for (std::future<void>& other : others) other.get();
     return groups;
 }

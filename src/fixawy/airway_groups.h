@@ -6,6 +6,7 @@
 // query order, by the keys stored before.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ struct PreparedGroup {
 
 // The groups of every leg of the open query in query order, in `stretches` lists: the legs are
 // cut into about equal stretches that begin where a group begins, each prepared on a thread
-// of its own.
-std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& airway, std::size_t stretches);
+// of its own. The first stretch is prepared on the calling thread, which calls `pump` (when
+// given) every few thousand legs, so that a window stays responsive.
+std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& airway, std::size_t stretches,
+                                                            const std::function<void()>& pump = {});
 
 }  // namespace kolmar::fixawy

@@ -43,11 +43,12 @@ void CellRows::appendRows(const CellRows& other) {
     if (rows_ + other.rows_ > kLimit32) throw Error(owner_ + " has more rows than the engine can hold.");
     if (texts_.size() + other.texts_.size() > kLimit32) throw Error(owner_ + " holds more text than the engine can hold.");
     const std::size_t firstCell = cells_.size();
-    const auto textShift = static_cast<std::int64_t>(texts_.size()) << 32;
+    const std::uint64_t textShift = static_cast<std::uint64_t>(texts_.size()) << 32;
     kinds_.insert(kinds_.end(), other.kinds_.begin(), other.kinds_.end());
     cells_.insert(cells_.end(), other.cells_.begin(), other.cells_.end());
     for (std::size_t i = firstCell; i < cells_.size(); ++i)
-        if (kinds_[i] == Kind::Text || kinds_[i] == Kind::TerminatedText) cells_[i] += textShift;
+        if (kinds_[i] == Kind::Text || kinds_[i] == Kind::TerminatedText)
+            cells_[i] = static_cast<std::int64_t>(static_cast<std::uint64_t>(cells_[i]) + textShift);
     texts_ += other.texts_;
     rows_ += other.rows_;
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -108,10 +107,11 @@ private:
 struct Database::Impl {
     // The tables of the file read in place; registered on the connection, which it outlives.
     detail::HeldTables held;
-    detail::Connection connection;  // closed before the collator and the held tables go
-    sqlite3* db = nullptr;          // the connection's
+    std::unique_ptr<platform::TextCollator> collator;  // the collation "JET" of the connection
+    // Declared after what it uses, so that it closes before they go (its statements first).
+    detail::Connection connection;
+    sqlite3* db = nullptr;  // the connection's
     std::unique_ptr<detail::JetFile> file;
-    std::unique_ptr<platform::TextCollator> collator;
     std::string fileName;    // the data source as the connection text gives it (ANSI)
     std::string nativeFile;  // its file-system name
     // Tables (lower case) that are no longer read from the file: loaded, put, created or dropped.
@@ -123,7 +123,7 @@ struct Database::Impl {
     // The presence test and append of one text column, for the airway pass's one lookup per
     // group. A column that is its table's only column and primary key, compared by the
     // database's collation, without checks or references that an insert could trip, is served
-    // from memory: its values are held by collation key, and appended values reach the store
+    // from memory: its values are held by their keys (KeySet), and appended values reach the store
     // in one go when a statement names the table or a command runs. An append can then fail
     // only by repeating a value, which the values held show at once. Any other column is
     // served by statements.
@@ -364,6 +364,9 @@ struct Database::Impl {
         };
         const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
         std::vector<std::thread> helpers;
+        // Room for every helper first: a thread once started must be joined, so nothing but the
+        // start of a thread may fail while they run.
+        helpers.reserve(std::min(cores, pieces.size()));
         try {
             while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.emplace_back(readRemaining);
         } catch (const std::system_error&) {
@@ -699,7 +702,8 @@ struct Database::Impl {
     std::optional<std::shared_ptr<ResultData>> selectInParts(const detail::SelectPlan& plan, std::string_view shownSql,
                                                              const detail::SortColumns& sort,
                                                              const std::vector<std::string>& names) {
-        if (std::thread::hardware_concurrency() < 2 || !sqlite3_threadsafe()) return std::nullopt;
+        if (plan.engineOrder->rangedPrefix.empty() || std::thread::hardware_concurrency() < 2 || !sqlite3_threadsafe())
+            return std::nullopt;
         const detail::TableReference* walked = firstWalkedTable(plan);
         if (!walked) return std::nullopt;
         const std::shared_ptr<const detail::HeldRows> walkedRows = held.find(walked->table);

@@ -69,7 +69,7 @@ bool SortKeys::agreeWith(const SortKeys& other) const {
     return true;
 }
 
-std::vector<SortKeys::Entry> SortKeys::sorted(std::uint32_t firstRow) const {
+std::vector<SortKeys::Entry> SortKeys::sorted() const {
     const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
     std::vector<Entry> entries(rows);
     for (std::size_t r = 0; r < rows; ++r) {
@@ -77,7 +77,7 @@ std::vector<SortKeys::Entry> SortKeys::sorted(std::uint32_t firstRow) const {
         const auto length = static_cast<std::uint32_t>(starts[r + 1] - starts[r]);
         std::uint64_t head = 0;
         for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
-        entries[r] = Entry{head, key, length, static_cast<std::uint32_t>(firstRow + r)};
+        entries[r] = Entry{head, key, length, static_cast<std::uint32_t>(r)};
     }
     std::sort(entries.begin(), entries.end(), before);
     return entries;

@@ -49,8 +49,8 @@ struct SortKeys {
     // Whether these keys and those of other rows of the same statement order together: not
     // when a sort column holds integers in one and fractions in the other.
     bool agreeWith(const SortKeys& other) const;
-    // The rows' entries in the order of their keys, rows numbered from `firstRow`.
-    std::vector<Entry> sorted(std::uint32_t firstRow = 0) const;
+    // The rows' entries in the order of their keys.
+    std::vector<Entry> sorted() const;
     // Puts the rows in the order of their keys.
     void order(ResultData& rows) const;
 };

@@ -504,12 +504,14 @@ SelectPlan planSelect(const std::vector<Token>& tokens) {
     std::vector<std::string> conditions;
     bool tablesKnown = false;
     bool flattened = false;
+    bool innerJoinsOnly = false;  // one table or inner joins: every row has a row id of every table
     if (from != end) {
         const std::size_t fromEnd = *std::upper_bound(starts.begin(), starts.end(), from);
         FromParser parser(tokens, s, from + 1, fromEnd);
         fromText = clauseText(from);
         if (parser.ok) {
             tablesKnown = true;
+            innerJoinsOnly = !parser.outer;
             plan.tables = parser.references;
             if (!parser.outer && parser.references.size() > 1) {
                 // Inner joins: one list of tables, the join conditions in WHERE. The tables
@@ -571,8 +573,12 @@ SelectPlan planSelect(const std::vector<Token>& tokens) {
             for (const TableReference& table : plan.tables) extra += ", " + quoteName(table.alias) + ".rowid";
             engine.sql = "SELECT " + selectList + extra + body;
             engine.rowIds = plan.tables.size();
-            engine.rangedPrefix = "SELECT " + selectList + extra + (fromText.empty() ? "" : " " + fromText) + " WHERE ";
-            for (const std::string& condition : conditions) engine.rangedPrefix += "(" + condition + ") AND ";
+            // Rows an outer join adds have no row id of a table, and no range of row ids keeps them.
+            if (innerJoinsOnly) {
+                engine.rangedPrefix =
+                    "SELECT " + selectList + extra + (fromText.empty() ? "" : " " + fromText) + " WHERE ";
+                for (const std::string& condition : conditions) engine.rangedPrefix += "(" + condition + ") AND ";
+            }
             plan.engineOrder = std::move(engine);
         }
     }

@@ -62,7 +62,8 @@ struct EngineOrder {
     std::vector<std::optional<std::size_t>> termItems;
     std::size_t rowIds = 0;  // row-id columns after them
     // The same statement over the rows of one table (by alias) whose row ids lie from the
-    // parameter kFirstRow to kLastRow: the parts of a fetch that run side by side.
+    // parameter kFirstRow to kLastRow: the parts of a fetch that run side by side. Only for one
+    // table or inner joins (empty otherwise).
     std::string rangedPrefix;  // ends where the row-id condition goes
     static constexpr const char* kFirstRow = ":first_row_of_part";
     static constexpr const char* kLastRow = ":last_row_of_part";

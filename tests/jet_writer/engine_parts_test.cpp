@@ -89,6 +89,9 @@ TEST_F(FetchInParts, RowsComeInTheOrderSqliteGives) {
          "ORDER BY Items.Name, Links.Label"},
         {"SELECT Items.ID, Links.Label FROM Items INNER JOIN Links ON Items.ID = Links.ItemID",
          "ORDER BY Links.Label, Items.Score"},
+        // Outer joins add rows without a row of one table: most rows of Many have no link.
+        {"SELECT Many.ID, Links.Label FROM Links RIGHT JOIN Many ON Many.ID = Links.ItemID", "ORDER BY Links.Label"},
+        {"SELECT Many.ID, Links.Label FROM Many LEFT JOIN Links ON Many.ID = Links.ItemID", "ORDER BY Many.Label"},
     };
     for (const auto& [select, order] : queries) {
         const std::vector<std::int64_t> engine = ids(select + " " + order);
