@@ -5,11 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <future>
-#include <system_error>
 #include <thread>
 
+#include "platform/code_page.h"
 #include "platform/collation.h"
 #include "platform/error.h"
+#include "platform/side_by_side.h"
 
 namespace kolmar::data {
 
@@ -233,7 +234,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
         if (fields_[f].kind != FieldKind::Text) continue;
         asciiKeys[f] = collator.hasAsciiSortKeys() && std::all_of(records_.begin(), records_.end(), [f](const Record* record) {
             const std::string& text = record->cells[f].text;
-            return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            return platform::isAscii(text);
         });
         fullKeys = fullKeys || !asciiKeys[f];
     }
@@ -258,15 +259,11 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
             }
         }
         const platform::TextCollator& secondCollator = copied ? *copied : collator;
-        std::future<void> second;
-        try {
-            if (sideBySide) second = std::async(std::launch::async, [&] { sortPart(1, secondCollator); });
-        } catch (const std::system_error&) {
-            sideBySide = false;  // no thread to spare
-        }
-        if (!sideBySide) sortPart(1, collator);
+        const auto sortSecond = [&] { sortPart(1, secondCollator); };
+        std::future<void> second =
+            sideBySide ? platform::startBeside(sortSecond) : std::async(std::launch::deferred, sortSecond);
         sortPart(0, collator);
-        if (second.valid()) second.get();
+        second.get();
     } else {
         sortPart(0, collator);
     }
@@ -331,23 +328,17 @@ void WorkTable::sortRecords(const std::vector<int>& order, const std::vector<boo
     starts.push_back(key.size());
     part.entries.reserve(last - first);
     for (std::size_t i = first; i < last; ++i) {
-        const char* start = key.data() + starts[i - first];
-        const auto length = static_cast<std::uint32_t>(starts[i - first + 1] - starts[i - first]);
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < length ? static_cast<unsigned char>(start[b]) : 0u);
-        part.entries.push_back(SortEntry{head, start, length, static_cast<std::uint32_t>(i)});
+        const std::string_view recordKey =
+            std::string_view(key).substr(starts[i - first], starts[i - first + 1] - starts[i - first]);
+        part.entries.push_back(SortEntry{platform::ByteKey::of(recordKey), static_cast<std::uint32_t>(i)});
     }
     std::sort(part.entries.begin(), part.entries.end(),
               [this](const SortEntry& a, const SortEntry& b) { return sortsBefore(a, b); });
 }
 
 bool WorkTable::sortsBefore(const SortEntry& a, const SortEntry& b) const {
-    if (a.head != b.head) return a.head < b.head;
-    const int c = std::memcmp(a.key, b.key, std::min(a.length, b.length));
-    if (c != 0) return c < 0;
-    if (a.length != b.length) return a.length < b.length;
-    return records_[a.index]->sequence < records_[b.index]->sequence;
+    const int c = compare(a.key, b.key);
+    return c != 0 ? c < 0 : records_[a.index]->sequence < records_[b.index]->sequence;
 }
 
 bool WorkTable::locate(int field, std::string_view key) {

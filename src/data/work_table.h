@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/byte_key.h"
+
 namespace kolmar::platform {
 class TextCollator;
 }
@@ -103,9 +105,7 @@ private:
     // marker, then a fixed-length number or a zero-terminated collation key), so the parts
     // concatenate. A stretch of records is sorted by its entries, whose keys lie in one buffer.
     struct SortEntry {
-        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
-        const char* key;
-        std::uint32_t length;
+        platform::ByteKey key;
         std::uint32_t index;  // in records_
     };
     struct SortedPart {

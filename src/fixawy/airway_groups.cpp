@@ -4,10 +4,10 @@
 #include <cstring>
 #include <future>
 #include <string_view>
-#include <system_error>
 
 #include "data/text_words.h"
 #include "data/xplane_text.h"
+#include "platform/side_by_side.h"
 
 namespace kolmar::fixawy {
 
@@ -181,16 +181,9 @@ std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& ai
     std::vector<std::vector<PreparedGroup>> groups(stretches);
     std::vector<std::future<void>> others;
     others.reserve(stretches);
-    for (std::size_t k = 1; k < stretches; ++k) {
-        const auto prepareStretch = [&groups, &preparer, &starts, k] {
-            groups[k] = preparer.prepare(starts[k], starts[k + 1], nullptr);
-        };
-        try {
-            others.push_back(std::async(std::launch::async, prepareStretch));
-        } catch (const std::system_error&) {
-            prepareStretch();  // no thread to spare
-        }
-    }
+    for (std::size_t k = 1; k < stretches; ++k)
+        others.push_back(platform::startBeside(
+            [&groups, &preparer, &starts, k] { groups[k] = preparer.prepare(starts[k], starts[k + 1], nullptr); }));
     groups[0] = preparer.prepare(starts[0], starts[1], pump ? &pump : nullptr);
     for (std::future<void>& other : others) other.get();
     return groups;

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <map>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -26,6 +26,7 @@
 #include "platform/collation.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/side_by_side.h"
 
 namespace kolmar::jet {
 
@@ -54,10 +55,6 @@ struct StatementGuard {
     ~StatementGuard() { sqlite3_finalize(statement); }
 };
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The values of a text column, each by a key that values the column's comparison holds
 // equal share. While every value is ASCII and the collator has short ASCII keys, those serve;
 // the first other value switches the set to full collation keys.
@@ -81,7 +78,7 @@ public:
 private:
     // The key of a value; a presence test and the append that follows it ask for the same one.
     const std::string& keyOf(std::string_view utf8) {
-        if (asciiKeys_ && !isAscii(utf8)) {
+        if (asciiKeys_ && !platform::isAscii(utf8)) {
             asciiKeys_ = false;
             keys_.clear();
             for (const std::string& value : values_) keys_.insert(collator_.sortKeyUtf8(value));
@@ -159,6 +156,17 @@ struct Database::Impl {
     }
 
     [[noreturn]] void fail(std::string_view shownSql) const { detail::statementFailed(db, shownSql); }
+
+    // A prepared statement, or nothing when SQLite cannot prepare it.
+    static sqlite3_stmt* tryPrepare(sqlite3* connection, const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        return statement;
+    }
 
     sqlite3_stmt* prepare(const std::string& sql, std::string_view shownSql) const {
         sqlite3_stmt* statement = nullptr;
@@ -363,17 +371,10 @@ struct Database::Impl {
             }
         };
         const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        std::vector<std::thread> helpers;
-        // Room for every helper first: a thread once started must be joined, so nothing but the
-        // start of a thread may fail while they run.
-        helpers.reserve(std::min(cores, pieces.size()));
-        try {
-            while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.emplace_back(readRemaining);
-        } catch (const std::system_error&) {
-            // Without another thread, the pieces left are read on this one.
-        }
+        std::vector<std::future<void>> helpers;
+        while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.push_back(platform::startBeside(readRemaining));
         readRemaining();
-        for (std::thread& helper : helpers) helper.join();
+        for (std::future<void>& helper : helpers) helper.get();
 
         std::vector<TableRead> read(tables.size());
         std::vector<std::shared_ptr<detail::HeldRows>> joined(tables.size());
@@ -405,7 +406,7 @@ struct Database::Impl {
         }
         held.put(rows);
         try {
-            run("CREATE VIRTUAL TABLE " + quoteName(table.name) + " USING " + detail::HeldTables::kModule, shown);
+            run(detail::HeldTables::createStatement(table.name), shown);
         } catch (...) {
             held.erase(rows->name(), rows.get());
             settled.erase(lowerCase(table.name));
@@ -631,13 +632,8 @@ struct Database::Impl {
     // prepare, or its keys could not order the rows as SQLite would.
     std::shared_ptr<ResultData> selectInEngineOrder(const detail::SelectPlan& plan, std::string_view shownSql) {
         const detail::EngineOrder& order = *plan.engineOrder;
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(db, order.sql.c_str(), static_cast<int>(order.sql.size()), &prepared, nullptr) !=
-                SQLITE_OK ||
-            !prepared) {
-            sqlite3_finalize(prepared);
-            return nullptr;
-        }
+        sqlite3_stmt* prepared = tryPrepare(db, order.sql);
+        if (!prepared) return nullptr;
         StatementGuard guard{prepared};
         detail::SortColumns sort;
         if (!sortColumnsOf(prepared, order, sort)) return nullptr;
@@ -723,22 +719,12 @@ struct Database::Impl {
             const std::shared_ptr<const detail::HeldRows> rows = held.find(reference.table);
             if (!rows) return std::nullopt;
             if (!created.insert(lowerCase(rows->name())).second) continue;
-            const std::string create =
-                "CREATE VIRTUAL TABLE " + quoteName(rows->name()) + " USING " + detail::HeldTables::kModule;
+            const std::string create = detail::HeldTables::createStatement(rows->name());
             if (sqlite3_exec(part.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
         }
         const std::string sql = plan.engineOrder->rangedSql(walked->alias);
-        const auto prepareOn = [&sql](sqlite3* connection) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
-                SQLITE_OK) {
-                sqlite3_finalize(statement);
-                return static_cast<sqlite3_stmt*>(nullptr);
-            }
-            return statement;
-        };
-        StatementGuard here{prepareOn(db)};
-        StatementGuard there{prepareOn(part.get())};
+        StatementGuard here{tryPrepare(db, sql)};
+        StatementGuard there{tryPrepare(part.get(), sql)};
         if (!here.statement || !there.statement || sqlite3_column_count(here.statement) != sqlite3_column_count(there.statement))
             return std::nullopt;
         const auto rowCount = static_cast<sqlite3_int64>(walkedRows->rowCount());
@@ -754,31 +740,16 @@ struct Database::Impl {
             detail::SortKeys keys(sort.sources.size());
             detail::SortKeys partKeys(sort.sources.size());
             Entries sorted, partSorted;
-            Outcome outcome = Outcome::NotSure, partOutcome = Outcome::NotSure;
-            std::exception_ptr error, partError;
-            std::thread helper;
-            try {
-                helper = std::thread([&] {
-                    try {
-                        partOutcome = detail::fetchWithKeys(part.get(), *partCollator, there.statement, shownSql, sort,
-                                                            asciiKeys, *partResult, partKeys);
-                        if (partOutcome == Outcome::Done) partSorted = partKeys.sorted();
-                    } catch (...) {
-                        partError = std::current_exception();
-                    }
-                });
-            } catch (const std::system_error&) {
-                return std::nullopt;  // no thread to spare: fetched in one go
-            }
-            try {
-                outcome = detail::fetchWithKeys(db, *collator, here.statement, shownSql, sort, asciiKeys, *result, keys);
-                if (outcome == Outcome::Done) sorted = keys.sorted();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            helper.join();
-            if (error) std::rethrow_exception(error);
-            if (partError) std::rethrow_exception(partError);
+            std::future<Outcome> other = platform::startBeside([&] {
+                const Outcome outcome = detail::fetchWithKeys(part.get(), *partCollator, there.statement, shownSql,
+                                                              sort, asciiKeys, *partResult, partKeys);
+                if (outcome == Outcome::Done) partSorted = partKeys.sorted();
+                return outcome;
+            });
+            const Outcome outcome =
+                detail::fetchWithKeys(db, *collator, here.statement, shownSql, sort, asciiKeys, *result, keys);
+            if (outcome == Outcome::Done) sorted = keys.sorted();
+            const Outcome partOutcome = other.get();
             if (outcome == Outcome::NotSure || partOutcome == Outcome::NotSure) return std::shared_ptr<ResultData>();
             if (outcome == Outcome::NotAscii || partOutcome == Outcome::NotAscii) {
                 sqlite3_reset(here.statement);
@@ -809,12 +780,8 @@ struct Database::Impl {
 
     // The table of the statement's EngineOrder form that SQLite walks in its outermost loop.
     const detail::TableReference* firstWalkedTable(const detail::SelectPlan& plan) const {
-        const std::string sql = "EXPLAIN QUERY PLAN " + plan.engineOrder->sql;
-        sqlite3_stmt* explain = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &explain, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(explain);
-            return nullptr;
-        }
+        sqlite3_stmt* explain = tryPrepare(db, "EXPLAIN QUERY PLAN " + plan.engineOrder->sql);
+        if (!explain) return nullptr;
         StatementGuard guard{explain};
         while (sqlite3_step(explain) == SQLITE_ROW) {
             const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(explain, 3));

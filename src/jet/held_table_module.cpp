@@ -209,6 +209,10 @@ const sqlite3_module kHeldModule = makeModule();
 
 }  // namespace
 
+std::string HeldTables::createStatement(const std::string& name) {
+    return "CREATE VIRTUAL TABLE " + quoteName(name) + " USING " + kModule;
+}
+
 int HeldTables::registerModule(sqlite3* db) {
     return sqlite3_create_module_v2(db, kModule, &kHeldModule, this, nullptr);
 }

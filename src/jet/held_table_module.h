@@ -22,6 +22,9 @@ class HeldTables {
 public:
     // The name of the module in CREATE VIRTUAL TABLE.
     static constexpr const char* kModule = "kolmar_held";
+    // The statement that makes the held rows of the table of this name (UTF-8) a table of a
+    // connection the module is registered on.
+    static std::string createStatement(const std::string& name);
 
     // Registers the module on a connection (an SQLite result code); the registry must
     // outlive the connection.

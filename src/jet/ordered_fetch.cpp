@@ -12,13 +12,7 @@
 
 namespace kolmar::jet::detail {
 
-namespace {
-
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-}  // namespace
+using platform::isAscii;
 
 void statementFailed(sqlite3* db, std::string_view shownSql) {
     throw Error("Cannot run statement \"" + oneLine(shownSql, 200) + "\": " + platform::utf8ToAnsi(sqlite3_errmsg(db)) +
@@ -56,11 +50,8 @@ void addResultColumn(CellRows& cells, sqlite3_stmt* statement, int i) {
 }
 
 bool SortKeys::before(const Entry& a, const Entry& b) {
-    if (a.head != b.head) return a.head < b.head;
-    const int c = std::memcmp(a.key, b.key, std::min(a.length, b.length));
-    if (c != 0) return c < 0;
-    if (a.length != b.length) return a.length < b.length;
-    return a.row < b.row;
+    const int c = compare(a.key, b.key);
+    return c != 0 ? c < 0 : a.row < b.row;
 }
 
 bool SortKeys::agreeWith(const SortKeys& other) const {
@@ -73,11 +64,8 @@ std::vector<SortKeys::Entry> SortKeys::sorted() const {
     const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
     std::vector<Entry> entries(rows);
     for (std::size_t r = 0; r < rows; ++r) {
-        const char* key = buffer.data() + starts[r];
-        const auto length = static_cast<std::uint32_t>(starts[r + 1] - starts[r]);
-        std::uint64_t head = 0;
-        for (std::size_t i = 0; i < 8; ++i) head = (head << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
-        entries[r] = Entry{head, key, length, static_cast<std::uint32_t>(r)};
+        const std::string_view key = std::string_view(buffer).substr(starts[r], starts[r + 1] - starts[r]);
+        entries[r] = Entry{platform::ByteKey::of(key), static_cast<std::uint32_t>(r)};
     }
     std::sort(entries.begin(), entries.end(), before);
     return entries;

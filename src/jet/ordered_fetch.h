@@ -14,6 +14,7 @@
 
 #include "jet/cell_rows.h"
 #include "jet/result_data.h"
+#include "platform/byte_key.h"
 
 namespace kolmar::platform {
 class TextCollator;
@@ -38,9 +39,7 @@ struct SortKeys {
 
     // A row by its key, which lies in the buffer.
     struct Entry {
-        std::uint64_t head;  // the key's first 8 bytes, big-endian, zeros after its end
-        const char* key;
-        std::uint32_t length;
+        platform::ByteKey key;
         std::uint32_t row;
     };
     // Whether one entry's key comes first; equal keys by row.

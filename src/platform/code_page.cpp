@@ -155,11 +155,6 @@ const CodePageEntry& cachedEntryFor(int codePage) {
     return *cachedEntry;
 }
 
-bool isAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -355,6 +350,12 @@ std::string codePageToUtf8(std::string_view text, int codePage) {
         appendUtf8(out, c == kUndefined ? U'?' : c);
     }
     return out;
+}
+
+bool isAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
 std::string utf8ToAnsi(std::string_view utf8) { return utf8ToCodePage(utf8, currentCodePage()); }

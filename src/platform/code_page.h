@@ -20,6 +20,9 @@ int ansiCodePage();
 // Replaces the code page used by the conversions below (for tests; 0 restores the user's).
 void overrideAnsiCodePage(int codePage);
 
+// Whether every byte is below 0x80: such a text reads the same in UTF-8 and in every code page.
+bool isAscii(std::string_view text);
+
 // UTF-8 to the ANSI code page; characters the code page lacks become "?".
 std::string utf8ToAnsi(std::string_view utf8);
 

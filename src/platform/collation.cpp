@@ -39,11 +39,6 @@ std::string_view withoutLightCharacters(std::string_view text, std::string& buff
     return buffer;
 }
 
-bool isAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 // Separates the key of the text without hyphens and apostrophes from the key of the full
 // text. Every byte of an ICU sort key after its last level separator (1) is above 1, so the
