@@ -4,11 +4,15 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages the build and the tests need.
-PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev mdbtools mdbtools-dev \
-            libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev locales
+# The same sources are also built and tested with clang++, in a folder of its own.
+CLANG_BUILD_DIR ?= build-clang
 
-.PHONY: all deps configure build test clean bench
+# Debian packages the build and the tests need (clang and its runtime libraries also for
+# make fuzz).
+PACKAGES := g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libgmock-dev mdbtools \
+            mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev locales
+
+.PHONY: all deps configure build build-clang test clean bench
 
 all: build
 
@@ -30,11 +34,17 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+build-clang: deps
+	cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
+
+# Every test, once built with g++ and once with clang++.
+test: build build-clang
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR)
 
 # Times the conversion of a generated world-scale data cycle against mdb-export of its tables
 # (see "Performance" in README.md). BENCH_RUNS timed runs per size, at the size factors of

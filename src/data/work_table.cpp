@@ -116,7 +116,7 @@ const WorkTable::Cell& WorkTable::cell(int field) const {
     if (field < 0 || static_cast<std::size_t>(field) >= fields_.size())
         throw Error("Table " + name_ + " has no field number " + std::to_string(field));
     // Off the records (an empty table, or past the last one) every field reads as unset.
-    static const Cell unset;
+    static const Cell unset{};
     if (position_ >= records_.size()) return unset;
     return records_[position_]->cells[static_cast<std::size_t>(field)];
 }

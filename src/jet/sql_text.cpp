@@ -217,7 +217,9 @@ std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Signif
         bool expression = false;
     };
     std::vector<Parsed> parsed;
-    for (auto [a, b] : ranges) {
+    for (const auto& range : ranges) {
+        const std::size_t a = range.first;
+        const std::size_t b = range.second;
         const auto tok = [&](std::size_t k) -> const Token& { return tokens[s.index[a + k]]; };
         std::size_t n = b - a;
         if (n == 0) return {};
