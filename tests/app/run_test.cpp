@@ -1,4 +1,4 @@
-// The run on a copy of the region fixture (../shared/fixtures/region: nd.mdb written by an
+// The run on a copy of the region fixture (tests/fixtures/region: nd.mdb written by an
 // independent Jet library, earth_nav.dat a real X-Plane extract).
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 using kolmar::app::FormHost;
 using kolmar::app::TForm1;
 using kolmar::test::readFile;
-using kolmar::test::regionFixture;
+using kolmar::test::fixture;
 using kolmar::test::TempDir;
 namespace fs = std::filesystem;
 
@@ -35,8 +35,8 @@ struct RunSetup {
             fs::create_directories(folder);
             fs::permissions(folder, fs::perms::all);
         }
-        fs::copy_file(regionFixture() / "nd.mdb", ndFolder / "nd.mdb");
-        fs::copy_file(regionFixture() / "earth_nav.dat", xpFolder / "earth_nav.dat");
+        fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
+        fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
         for (const auto& file : {ndFolder / "nd.mdb", xpFolder / "earth_nav.dat"})
             fs::permissions(file, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
     }

@@ -1,4 +1,4 @@
-// kolmar-cli end to end on the region fixture (../shared/fixtures/region: nd.mdb written by an
+// kolmar-cli end to end on the region fixture (tests/fixtures/region: nd.mdb written by an
 // independent Jet library with its tables as TSV beside it, earth_nav.dat a real X-Plane
 // extract). The expected lines were worked out by hand from the TSV tables.
 
@@ -17,7 +17,7 @@ namespace {
 
 using kolmar::test::readCrlfLines;
 using kolmar::test::readFile;
-using kolmar::test::regionFixture;
+using kolmar::test::fixture;
 using kolmar::test::TempDir;
 using kolmar::test::writeFile;
 namespace fs = std::filesystem;
@@ -52,9 +52,9 @@ struct Installation {
         fs::create_directories(home);
         fs::create_directories(ndFolder);
         fs::create_directories(xpFolder);
-        fs::copy_file(regionFixture() / "nd.mdb", ndFolder / "nd.mdb");
+        fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
         fs::permissions(ndFolder / "nd.mdb", fs::perms::owner_read | fs::perms::owner_write);
-        fs::copy_file(regionFixture() / "earth_nav.dat", xpFolder / "earth_nav.dat");
+        fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
         writeFile(home / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() + "\\\r\nCestaXP=" +
                                            (root / "x-plane").string() + "\r\n");
     }
@@ -191,7 +191,7 @@ TEST(CliTest, FailedRunPrintsTheErrorWithAFullStop) {
     EXPECT_NE(result.output.find("nd.mdb"), std::string::npos) << result.output;
     std::string lastLine = result.output.substr(0, result.output.find('\n'));
     EXPECT_EQ(lastLine.back(), '.') << result.output;
-    EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), readFile(regionFixture() / "earth_nav.dat"));
+    EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), readFile(fixture("region/earth_nav.dat")));
 }
 
 }  // namespace

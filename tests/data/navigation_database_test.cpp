@@ -198,7 +198,7 @@ namespace {
 // config table, and a plausible X-Plane frequency for every navaid and ILS.
 TEST(RegionDatabaseTest, CycleNameAndFrequencies) {
     kolmar::test::TempDir dir;
-    std::filesystem::copy_file(kolmar::test::regionFixture() / "nd.mdb", dir / "nd.mdb");
+    std::filesystem::copy_file(kolmar::test::fixture("region/nd.mdb"), dir / "nd.mdb");
     NavigationDatabase db;
     db.ND.setConnectionString(connectionText(dir.folderString()));
     db.ND.setLoginPrompt([](const std::string&) { return std::optional<jet::Login>(jet::Login{}); });

@@ -1,4 +1,4 @@
-// Both passes on the region database (shared fixture region/nd.mdb, made by an independent
+// Both passes on the region database (tests/fixtures/region/nd.mdb, made by an independent
 // Jet library; the expected lines below are worked out by hand from region/tables/*.tsv).
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ protected:
     // Connects to a copy of the region database (table `keys` is written into it).
     void connect() {
         std::filesystem::create_directory(dir / "nd");
-        std::filesystem::copy_file(kolmar::test::regionFixture() / "nd.mdb", dir / "nd" / "nd.mdb");
+        std::filesystem::copy_file(kolmar::test::fixture("region/nd.mdb"), dir / "nd" / "nd.mdb");
         state.db.ND.setConnectionString(data::connectionText((dir / "nd").string() + "/"));
         state.db.ND.setLoginPrompt([](const std::string&) { return jet::Login{}; });
         state.db.ND.open();

@@ -1,5 +1,5 @@
 // The desktop window on Qt's offscreen platform. The run uses a copy of the region fixture
-// (../shared/fixtures/region: nd.mdb made by an independent Jet library, a real X-Plane extract).
+// (tests/fixtures/region: nd.mdb made by an independent Jet library, a real X-Plane extract).
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ struct Installation {
                                              (root / "none").string() + "\n");
     }
     void putFixture() {
-        fs::copy_file(kolmar::test::regionFixture() / "nd.mdb", ndFolder / "nd.mdb");
-        fs::copy_file(kolmar::test::regionFixture() / "earth_nav.dat", xpFolder / "earth_nav.dat");
+        fs::copy_file(kolmar::test::fixture("region/nd.mdb"), ndFolder / "nd.mdb");
+        fs::copy_file(kolmar::test::fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
         fs::permissions(ndFolder / "nd.mdb", fs::perms::owner_read | fs::perms::owner_write);
     }
 };

@@ -5,7 +5,7 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
-#include "jet/jet_test_support.h"
+#include "support/jet_support.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::test {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "jet/database.h"
-#include "jet/jet_test_support.h"
-#include "jet/region_tables.h"
+#include "support/jet_support.h"
+#include "support/region_tables.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::test {

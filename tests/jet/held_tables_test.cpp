@@ -6,8 +6,8 @@
 
 #include "jet/database.h"
 #include "jet/held_rows.h"
-#include "jet/jet_test_support.h"
-#include "jet/region_tables.h"
+#include "support/jet_support.h"
+#include "support/region_tables.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::test {

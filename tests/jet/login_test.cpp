@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/database.h"
-#include "jet/jet_test_support.h"
+#include "support/jet_support.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::test {

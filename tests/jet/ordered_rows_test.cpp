@@ -11,7 +11,7 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
-#include "jet/jet_test_support.h"
+#include "support/jet_support.h"
 
 namespace kolmar::jet::test {
 namespace {

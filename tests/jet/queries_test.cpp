@@ -9,8 +9,8 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
-#include "jet/jet_test_support.h"
-#include "jet/region_tables.h"
+#include "support/jet_support.h"
+#include "support/region_tables.h"
 #include "platform/collation.h"
 
 namespace kolmar::jet::test {

@@ -1,5 +1,5 @@
 // The navaid passes on the region fixture: earth_nav.dat, a real X-Plane navaid extract
-// (shared/fixtures/region/, made outside this project), and nd.mdb, the region's database
+// (tests/fixtures/region/, made outside this project), and nd.mdb, the region's database
 // written by an independent Jet library.
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ namespace {
 class RegionTest : public NavaidsTest {
 protected:
     RegionTest() {
-        std::filesystem::copy_file(kolmar::test::regionFixture() / "earth_nav.dat", dir / "earth_nav.ori");
-        extract = kolmar::test::readCrlfLines(kolmar::test::regionFixture() / "earth_nav.dat");
+        std::filesystem::copy_file(kolmar::test::fixture("region/earth_nav.dat"), dir / "earth_nav.ori");
+        extract = kolmar::test::readCrlfLines(kolmar::test::fixture("region/earth_nav.dat"));
     }
     std::vector<std::string> extract;
 };
@@ -73,9 +73,9 @@ TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
     data::ConversionState state;
     state.ExeDir = dir.path().string();
     state.XpPath = dir.folderString();
-    state.NdPath = kolmar::test::regionFixture().string() + "/";
+    state.NdPath = kolmar::test::fixture("region").string() + "/";
     state.progress = &progress;
-    std::filesystem::copy_file(kolmar::test::regionFixture() / "earth_nav.dat", dir / "earth_nav.ori");
+    std::filesystem::copy_file(kolmar::test::fixture("region/earth_nav.dat"), dir / "earth_nav.ori");
     state.db.ND.setConnectionString(data::connectionText(state.NdPath));
     state.db.ND.setLoginPrompt([](const std::string&) { return std::optional<jet::Login>(jet::Login{}); });
     state.db.ND.open();

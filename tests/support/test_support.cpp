@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,9 +14,34 @@
 
 namespace kolmar::test {
 
-std::filesystem::path sharedFixtures() { return std::filesystem::path(KOLMAR_SHARED_DIR) / "fixtures"; }
+namespace {
 
-std::filesystem::path regionFixture() { return sharedFixtures() / "region"; }
+// The path when it can be read (a folder: listed), else an error naming it and the reason.
+std::filesystem::path readable(const std::filesystem::path& path, const char* what) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        throw std::runtime_error(std::string(what) + " " + path.string() + " is missing");
+    if (std::filesystem::is_directory(status)) {
+        std::filesystem::directory_iterator(path, error);
+    } else if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+    } else {
+        error = std::error_code(errno, std::generic_category());
+    }
+    if (error) throw std::runtime_error(std::string(what) + " " + path.string() + " cannot be read: " + error.message());
+    return path;
+}
+
+}  // namespace
+
+std::filesystem::path fixture(const std::string& relative) {
+    return readable(std::filesystem::path(KOLMAR_FIXTURES_DIR) / relative, "test fixture");
+}
+
+std::filesystem::path sourceFile(const std::string& relative) {
+    return readable(std::filesystem::path(KOLMAR_SOURCE_DIR) / relative, "project file");
+}
 
 TempDir::TempDir() {
     std::random_device device;
@@ -37,7 +65,7 @@ TempDir::~TempDir() {
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();

@@ -8,10 +8,12 @@
 
 namespace kolmar::test {
 
-// The shared fixtures folder (real-format inputs made outside this project).
-std::filesystem::path sharedFixtures();  // .../shared/fixtures
-// The region fixture: nd.mdb, tables/*.tsv, earth_nav.dat.
-std::filesystem::path regionFixture();
+// A file or folder of tests/fixtures/ (see the README there), e.g. fixture("region/nd.mdb").
+// Throws, naming the path and the reason, when it is missing or cannot be read, so that the
+// test using it fails with that message.
+std::filesystem::path fixture(const std::string& relative);
+// A file or folder of the project's source tree, checked as fixture() checks.
+std::filesystem::path sourceFile(const std::string& relative);
 
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <stdexcept>
 #include <map>
 #include <set>
 
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/page_file.h"
-#include "jet_writer/libmdb_reader.h"
+#include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::writer {
@@ -18,10 +18,13 @@ namespace {
 struct FilePages {
     Bytes bytes;
     explicit FilePages(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        const std::string text = kolmar::test::readFile(file);
+        bytes.assign(text.begin(), text.end());
     }
-    const std::uint8_t* page(std::uint32_t n) const { return bytes.data() + std::size_t{n} * kPageSize; }
+    const std::uint8_t* page(std::uint32_t n) const {
+        if (n >= count()) throw std::runtime_error("page " + std::to_string(n) + " lies beyond the file's end");
+        return bytes.data() + std::size_t{n} * kPageSize;
+    }
     std::uint32_t count() const { return static_cast<std::uint32_t>(bytes.size() / kPageSize); }
 };
 
@@ -184,7 +187,7 @@ TEST(IndexPages, CatalogKeysAreTheOnesAccessWrites) {
         return keys;
     };
     std::set<Bytes> ours = keysOf(file);
-    std::set<Bytes> fixture = keysOf(kolmar::test::regionFixture() / "nd.mdb");
+    std::set<Bytes> fixture = keysOf(kolmar::test::fixture("region/nd.mdb"));
     for (const Bytes& key : ours) {
         EXPECT_TRUE(fixture.count(key)) << "a catalog key the fixture does not have";
     }

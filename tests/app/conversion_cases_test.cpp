@@ -21,7 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCases = fs::path(__FILE__).parent_path() / "data" / "conversion";
+// A case folder of tests/fixtures/conversion/ (or a file in it).
+fs::path conversionCase(const std::string& name) { return kolmar::test::fixture("conversion/" + name); }
 
 std::vector<std::string> expectedLines(const fs::path& file) {
     std::vector<std::string> lines;
@@ -43,13 +44,13 @@ struct ConversionRun {
         for (const auto& path : {exeDir, ndFolder, xpFolder}) fs::create_directories(path);
         DatabaseWriter writer;
         writer.setTimestamp(1254355200);
-        for (const auto& entry : fs::directory_iterator(kCases / "base")) {
+        for (const auto& entry : fs::directory_iterator(conversionCase("base"))) {
             if (entry.path().extension() != ".tsv") continue;
             fs::path own = folder / entry.path().filename();
             writer.addTable(readTsvTable(fs::exists(own) ? own : entry.path()));
         }
         writer.write(ndFolder / "nd.mdb");
-        fs::path navaids = fs::exists(folder / "earth_nav.dat") ? folder / "earth_nav.dat" : kCases / "base" / "earth_nav.dat";
+        fs::path navaids = fs::exists(folder / "earth_nav.dat") ? folder / "earth_nav.dat" : conversionCase("base/earth_nav.dat");
         fs::copy_file(navaids, xpFolder / "earth_nav.dat");
         kolmar::test::writeFile(exeDir / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() +
                                                            "\r\nCestaXP=" + (root / "x-plane").string() + "\r\n");
@@ -66,32 +67,32 @@ struct ConversionRun {
 
     void expectFile(const std::string& name, const std::string& caseName) {
         auto written = kolmar::test::readCrlfLines(xpFolder / name);
-        auto expected = expectedLines(kCases / caseName / (name.substr(0, name.find('.')) + ".expected"));
+        auto expected = expectedLines(conversionCase(caseName + "/" + name.substr(0, name.find('.')) + ".expected"));
         EXPECT_EQ(written, expected) << name << " of case " << caseName;
     }
 };
 
 TEST(ConversionCases, AirwayGroupingOnLegsReadFromTheFile) {
-    ConversionRun run(kCases / "airway_grouping");
+    ConversionRun run(conversionCase("airway_grouping"));
     run.convert();
     run.expectFile("earth_awy.dat", "airway_grouping");
 }
 
 TEST(ConversionCases, NavaidKindsReadFromTheFile) {
-    ConversionRun run(kCases / "navaid_kinds");
+    ConversionRun run(conversionCase("navaid_kinds"));
     run.convert();
     run.expectFile("earth_nav.dat", "navaid_kinds");
 }
 
 TEST(ConversionCases, IlsCategoriesReadFromTheFile) {
-    ConversionRun run(kCases / "ils_categories");
+    ConversionRun run(conversionCase("ils_categories"));
     run.convert();
     run.expectFile("earth_nav.dat", "ils_categories");
 }
 
 TEST(ConversionCases, TheBundledSampleRegionConverts) {
     // The sample of `make demo` (tools/sample-data/region): tables and navaid file together.
-    const fs::path sample = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "sample-data" / "region";
+    const fs::path sample = kolmar::test::sourceFile("tools/sample-data/region");
     kolmar::test::TempDir staging;
     fs::copy(sample / "tables", staging.path());
     fs::copy_file(sample / "earth_nav.dat", staging / "earth_nav.dat");

@@ -1,4 +1,4 @@
-#include "jet_writer/libmdb_reader.h"
+#include "support/libmdb_reader.h"
 
 #include <mdbtools.h>
 #include <sys/wait.h>

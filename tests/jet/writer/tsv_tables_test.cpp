@@ -8,15 +8,15 @@
 
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
-#include "jet_writer/libmdb_reader.h"
+#include "support/libmdb_reader.h"
 #include "platform/error.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::writer {
 namespace {
 
-// The tables of these tests lie beside them.
-const std::filesystem::path kData = std::filesystem::path(__FILE__).parent_path() / "data";
+// Tables of every column kind, with NULLs and texts beyond ASCII (tests/fixtures/kinds/).
+std::filesystem::path kindsTables() { return kolmar::test::fixture("kinds"); }
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -91,7 +91,7 @@ std::filesystem::path build(const std::filesystem::path& folder, const std::file
 }
 
 TEST(TsvTables, ReadsTypesWidthsNullsAndTheKey) {
-    TableContents kinds = readTsvTable(kData / "kinds" / "Kinds.tsv");
+    TableContents kinds = readTsvTable(kolmar::test::fixture("kinds/Kinds.tsv"));
     EXPECT_EQ(kinds.name, "Kinds");
     ASSERT_EQ(kinds.columns.size(), 7u);
     EXPECT_EQ(kinds.columns[1].type, ColumnType::Text);
@@ -108,20 +108,20 @@ TEST(TsvTables, ReadsTypesWidthsNullsAndTheKey) {
     EXPECT_EQ(kinds.rows[0][5], Value{50.1008333});
     EXPECT_EQ(kinds.rows[3][5], Value{1e-300});
 
-    TableContents codes = readTsvTable(kData / "kinds" / "Codes.tsv");
+    TableContents codes = readTsvTable(kolmar::test::fixture("kinds/Codes.tsv"));
     EXPECT_EQ(codes.primaryKey, "Code");  // the KEY marker
     EXPECT_EQ(codes.columns[0].width, 5);
 }
 
 TEST(TsvTables, ExportOfTheBuiltDatabaseGivesBackTheTables) {
     kolmar::test::TempDir dir;
-    expectExportsEqualTables(build(kData / "kinds", dir / "kinds.mdb"), kData / "kinds");
+    expectExportsEqualTables(build(kindsTables(), dir / "kinds.mdb"), kindsTables());
 }
 
 TEST(TsvTables, ExportOfTheRegionGivesBackItsTables) {
-    // The region fixture's tables (shared fixtures, dumped from a database made outside).
+    // The region fixture's tables (tests/fixtures/region/tables, dumped from a database made outside).
     kolmar::test::TempDir dir;
-    auto tables = kolmar::test::regionFixture() / "tables";
+    auto tables = kolmar::test::fixture("region/tables");
     expectExportsEqualTables(build(tables, dir / "region.mdb"), tables);
 }
 
@@ -201,7 +201,7 @@ protected:
 
 TEST_F(Mkdb, BuildsTheDatabaseOfAFolder) {
     kolmar::test::TempDir dir;
-    auto result = run(test::quoted(kData / "kinds") + " " + test::quoted(dir / "out.mdb"));
+    auto result = run(test::quoted(kindsTables()) + " " + test::quoted(dir / "out.mdb"));
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(test::libmdbTables(dir / "out.mdb"), (std::vector<std::string>{"Codes", "Kinds"}));
@@ -212,9 +212,9 @@ TEST_F(Mkdb, DatesObjectsAtSourceDateEpoch) {
     auto a = dir / "a.mdb", b = dir / "b.mdb";
     EXPECT_EQ(run("").status, 2);
     ASSERT_EQ(test::runCommand("SOURCE_DATE_EPOCH=1381000000 " + test::quoted(mkdbProgram()) + " " +
-                               test::quoted(kData / "kinds") + " " + test::quoted(a)).status, 0);
+                               test::quoted(kindsTables()) + " " + test::quoted(a)).status, 0);
     ASSERT_EQ(test::runCommand("SOURCE_DATE_EPOCH=1381000000 " + test::quoted(mkdbProgram()) + " " +
-                               test::quoted(kData / "kinds") + " " + test::quoted(b)).status, 0);
+                               test::quoted(kindsTables()) + " " + test::quoted(b)).status, 0);
     EXPECT_EQ(kolmar::test::readFile(a), kolmar::test::readFile(b));
 }
 

@@ -9,7 +9,7 @@
 
 namespace kolmar::jet::test {
 
-// The region fixture's nd.mdb (shared fixtures, made by an independent Jet library).
+// The region fixture's nd.mdb (tests/fixtures/region, made by an independent Jet library).
 std::string regionDatabase();
 
 // The connection text the program builds for a database file.

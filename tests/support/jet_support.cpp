@@ -1,4 +1,4 @@
-#include "jet/jet_test_support.h"
+#include "support/jet_support.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 namespace kolmar::jet::test {
 
-std::string regionDatabase() { return (kolmar::test::regionFixture() / "nd.mdb").string(); }
+std::string regionDatabase() { return kolmar::test::fixture("region/nd.mdb").string(); }
 
 std::string connectionTextFor(const std::string& file) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False";

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "jet/writer/jet_writer.h"
-#include "jet_writer/libmdb_reader.h"
+#include "support/libmdb_reader.h"
 #include "platform/error.h"
 #include "support/test_support.h"
 

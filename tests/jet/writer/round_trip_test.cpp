@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "jet/writer/jet_writer.h"
-#include "jet_writer/libmdb_reader.h"
+#include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::writer {
