@@ -1,0 +1,77 @@
+#include "xp11/navaid_row.h"
+
+#include "xp11/words.h"
+
+namespace kolmar::xp11 {
+
+int fileVersion(std::string_view headerText) {
+    std::size_t pos = 0;
+    while (pos < headerText.size()) {
+        std::size_t end = headerText.find('\n', pos);
+        if (end == std::string_view::npos) end = headerText.size();
+        const auto fields = splitFields(headerText.substr(pos, end - pos));
+        pos = end + 1;
+        if (fields.empty()) continue;
+        if (fields.size() == 1 && (fields[0] == "I" || fields[0] == "A")) continue;
+        const auto version = integerField(fields[0]);
+        return version && *version > 0 && *version < 100000 ? static_cast<int>(*version) : 0;
+    }
+    return 0;
+}
+
+bool isRunwayRow(int code) { return (code >= 4 && code <= 9) || (code >= 14 && code <= 16); }
+
+namespace {
+
+constexpr std::string_view kIlsDme = "DME-ILS";
+
+}  // namespace
+
+std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version) {
+    const auto fields = splitFields(line);
+    if (fields.size() < 8) return std::nullopt;
+    const auto code = integerField(fields[0]);
+    const auto latitude = decimalField(fields[1]);
+    const auto longitude = decimalField(fields[2]);
+    const auto elevation = integerField(fields[3]);
+    const auto frequency = integerField(fields[4]);
+    const auto range = integerField(fields[5]);
+    const auto figure = decimalField(fields[6]);
+    if (!code || !latitude || !longitude || !elevation || !frequency || !range || !figure) return std::nullopt;
+
+    NavaidRow row;
+    row.code = static_cast<int>(*code);
+    row.latitude = *latitude;
+    row.longitude = *longitude;
+    row.elevation = static_cast<int>(*elevation);
+    row.frequency = static_cast<int>(*frequency);
+    row.range = static_cast<int>(*range);
+    row.figure = *figure;
+    row.ident = std::string(fields[7]);
+
+    const bool ilsDme = (row.code == 12 || row.code == 13) && fields.back() == kIlsDme;
+    const bool runwayRow = isRunwayRow(row.code) || ilsDme;
+    std::size_t next = 8;
+    if (version >= 1100) {
+        if (fields.size() < 10) return std::nullopt;
+        row.terminal = std::string(fields[8]);
+        row.region = std::string(fields[9]);
+        next = 10;
+        if (runwayRow) row.airport = row.terminal;
+        // An ILS DME of another provider may leave the runway out: then only "DME-ILS" follows.
+        if (isRunwayRow(row.code) || (ilsDme && fields.size() > next + 1)) {
+            if (fields.size() <= next) return std::nullopt;
+            row.runway = std::string(fields[next++]);
+        }
+    } else if (runwayRow) {
+        if (fields.size() < 10) return std::nullopt;
+        row.airport = std::string(fields[8]);
+        row.terminal = row.airport;
+        row.runway = std::string(fields[9]);
+        next = 10;
+    }
+    row.name = joinFields(fields, next);
+    return row;
+}
+
+}  // namespace kolmar::xp11

@@ -1,0 +1,46 @@
+#pragma once
+// One data row of an X-Plane navaid file in any of the layouts the program reads: 810
+// (X-Plane 8 to 10) and 1100, 1150, 1200 (X-Plane 11 and 12). The layouts share the first
+// seven columns (row code, latitude, longitude, elevation, frequency, range, a figure);
+// then 810 has the ident and, for the parts of an ILS, the airport and runway, while the
+// newer layouts have the ident, the terminal area (an airport or "ENRT"), the ICAO region
+// and, for the parts of an ILS, the runway. The name comes last and may hold blanks.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kolmar::xp11 {
+
+// The format version of an X-Plane data file from its header: the number that begins the
+// first line that is neither empty nor the byte-order line "I"/"A" (X-Plane's files carry it
+// on the second line); 0 when the text holds no such number.
+int fileVersion(std::string_view headerText);
+
+struct NavaidRow {
+    int code = 0;
+    double latitude = 0;
+    double longitude = 0;
+    int elevation = 0;
+    int frequency = 0;
+    int range = 0;
+    double figure = 0;       // variation, bearing, glideslope figure, DME bias, ...
+    std::string ident;
+    std::string terminal;    // "ENRT" or an airport; for 810 the airport of an ILS part
+    std::string region;      // empty for 810
+    std::string airport;     // the airport of an ILS part (its terminal area), else empty
+    std::string runway;      // the runway of an ILS part, else empty
+    std::string name;        // the remaining words joined by single blanks
+};
+
+// True when rows of `code` carry an airport and a runway: the parts of an ILS (4 to 9) and
+// of a satellite or GBAS approach (14 to 16). A DME (12, 13) carries them when its name
+// ends in "DME-ILS".
+bool isRunwayRow(int code);
+
+// The row of a data line in the layout of `version` (810, 1100, 1150 or 1200; any version
+// below 1100 reads as 810). Words are separated by blanks or tabs. Empty when the line is
+// not a navaid row: no row code, a number that does not convert, or too few words.
+std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version);
+
+}  // namespace kolmar::xp11
