@@ -9,21 +9,21 @@
 #include <string>
 
 #include "data/xplane_text.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 
 namespace kolmar::data {
 namespace {
 
 struct FixedCase {
+    const char* name;
     double value;
     int width;
     int decimals;
     const char* expected;
 };
 
-void PrintTo(const FixedCase& c, std::ostream* os) {
-    *os << std::hexfloat << c.value << " width " << c.width << " decimals " << c.decimals;
-}
+void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
 
 class FixedPointText : public testing::TestWithParam<FixedCase> {};
 
@@ -38,36 +38,53 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FixedPointText,
     testing::Values(
         // An exact half goes up, away from zero.
-        FixedCase{0.25, 0, 1, "0.3"}, FixedCase{0.0625, 0, 3, "0.063"}, FixedCase{45.0078125, 0, 6, "45.007813"},
-        FixedCase{0.001953125, 0, 8, "0.00195313"}, FixedCase{-0.25, 0, 1, "-0.3"}, FixedCase{2.5, 0, 0, "3"},
-        FixedCase{0.5, 0, 0, "1"}, FixedCase{0.4, 0, 0, "0"},
+        FixedCase{"QuarterToOneDecimal", 0.25, 0, 1, "0.3"},
+        FixedCase{"SixteenthToThreeDecimals", 0.0625, 0, 3, "0.063"},
+        FixedCase{"HalfOfTheSeventhDecimal", 45.0078125, 0, 6, "45.007813"},
+        FixedCase{"HalfOfTheNinthDecimal", 0.001953125, 0, 8, "0.00195313"},
+        FixedCase{"NegativeQuarter", -0.25, 0, 1, "-0.3"},
+        FixedCase{"TwoAndAHalfToNoDecimal", 2.5, 0, 0, "3"},
+        FixedCase{"HalfToNoDecimal", 0.5, 0, 0, "1"},
+        FixedCase{"BelowHalfToNoDecimal", 0.4, 0, 0, "0"},
         // Carry to the left, across the full stop and into a new digit.
-        FixedCase{9.9999996, 0, 6, "10.000000"}, FixedCase{99.95, 6, 1, " 100.0"},
-        FixedCase{999.9999999, 0, 6, "1000.000000"},
+        FixedCase{"CarryIntoANewTen", 9.9999996, 0, 6, "10.000000"},
+        FixedCase{"CarryIntoANewHundredInWidth", 99.95, 6, 1, " 100.0"},
+        FixedCase{"CarryIntoANewThousand", 999.9999999, 0, 6, "1000.000000"},
         // The value is first brought to 18 significant digits: 10.0001175 is stored as
         // 10.00011749999999999261..., which becomes 10.0001175000000000 and then goes up.
-        FixedCase{10.0001175, 0, 6, "10.000118"},
+        FixedCase{"EighteenDigitsFirst", 10.0001175, 0, 6, "10.000118"},
         // At 18 digits a tie goes to the even digit (the values are exact in binary).
-        FixedCase{6.000003814697265625, 0, 17, "6.00000381469726562"},
-        FixedCase{6.000011444091796875, 0, 17, "6.00001144409179688"},
-        FixedCase{6.000003814697265625, 0, 20, "6.00000381469726562000"},
+        FixedCase{"TieAtEighteenDigitsStaysEven", 6.000003814697265625, 0, 17, "6.00000381469726562"},
+        FixedCase{"TieAtEighteenDigitsGoesUpToEven", 6.000011444091796875, 0, 17, "6.00001144409179688"},
+        FixedCase{"ZerosBeyondEighteenDigits", 6.000003814697265625, 0, 20, "6.00000381469726562000"},
         // A minus sign only when a kept digit is nonzero.
-        FixedCase{-0.04, 0, 1, "0.0"}, FixedCase{-0.05, 0, 1, "-0.1"}, FixedCase{-1e-10, 0, 6, "0.000000"},
-        FixedCase{-0.0, 0, 6, "0.000000"}, FixedCase{0.0, 0, 6, "0.000000"}, FixedCase{-0.0, 6, 1, "   0.0"},
-        FixedCase{-1.5, 9, 6, "-1.500000"},
+        FixedCase{"SmallNegativeRoundsToZero", -0.04, 0, 1, "0.0"},
+        FixedCase{"SmallNegativeRoundsAwayFromZero", -0.05, 0, 1, "-0.1"},
+        FixedCase{"TinyNegative", -1e-10, 0, 6, "0.000000"},
+        FixedCase{"NegativeZero", -0.0, 0, 6, "0.000000"},
+        FixedCase{"Zero", 0.0, 0, 6, "0.000000"},
+        FixedCase{"NegativeZeroInWidth", -0.0, 6, 1, "   0.0"},
+        FixedCase{"NegativeFillingTheWidth", -1.5, 9, 6, "-1.500000"},
         // A value far below the last kept decimal is zero.
-        FixedCase{1e-300, 0, 8, "0.00000000"}, FixedCase{5e-324, 0, 8, "0.00000000"},
-        FixedCase{0.00000049, 0, 6, "0.000000"}, FixedCase{0.0000005000001, 0, 6, "0.000001"},
+        FixedCase{"FarBelowTheLastDecimal", 1e-300, 0, 8, "0.00000000"},
+        FixedCase{"SmallestDouble", 5e-324, 0, 8, "0.00000000"},
+        FixedCase{"JustBelowHalfOfTheLastDecimal", 0.00000049, 0, 6, "0.000000"},
+        FixedCase{"JustAboveHalfOfTheLastDecimal", 0.0000005000001, 0, 6, "0.000001"},
         // Width: blanks in front; a longer text is not cut.
-        FixedCase{1.5, 9, 6, " 1.500000"}, FixedCase{123.456, 9, 6, "123.456000"}, FixedCase{3.0, 6, 1, "   3.0"},
-        FixedCase{1234567.0, 6, 1, "1234567.0"}, FixedCase{-3.0, 11, 3, "     -3.000"},
-        FixedCase{0.0, 12, 8, "  0.00000000"},
+        FixedCase{"BlanksInFront", 1.5, 9, 6, " 1.500000"},
+        FixedCase{"LongerThanTheWidth", 123.456, 9, 6, "123.456000"},
+        FixedCase{"ThreeInWidthSix", 3.0, 6, 1, "   3.0"},
+        FixedCase{"MillionsLongerThanTheWidth", 1234567.0, 6, 1, "1234567.0"},
+        FixedCase{"NegativeWithBlanksInFront", -3.0, 11, 3, "     -3.000"},
+        FixedCase{"ZeroWithBlanksInFront", 0.0, 12, 8, "  0.00000000"},
         // Large values: 18 significant digits, then zeros.
-        FixedCase{1e22, 0, 1, "10000000000000000000000.0"},
-        FixedCase{123456789012345678901.0, 0, 0, "123456789012345684000"},
+        FixedCase{"TenToTheTwentySecond", 1e22, 0, 1, "10000000000000000000000.0"},
+        FixedCase{"TwentyOneDigits", 123456789012345678901.0, 0, 0, "123456789012345684000"},
         // Values that are not numbers do not stop the program.
-        FixedCase{std::numeric_limits<double>::quiet_NaN(), 6, 1, "   NAN"}, FixedCase{kInf, 0, 6, "INF"},
-        FixedCase{-kInf, 6, 1, "  -INF"}));
+        FixedCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 6, 1, "   NAN"},
+        FixedCase{"Infinity", kInf, 0, 6, "INF"},
+        FixedCase{"NegativeInfinity", -kInf, 6, 1, "  -INF"}),
+    kolmar::test::ByCaseName());
 
 TEST(FixedPointTextTest, GreatestDoubleHasEveryIntegerDigit) {
     const std::string text = fixedPointText(std::numeric_limits<double>::max(), 0, 2);
@@ -88,15 +105,14 @@ TEST(IntegerTextTest, RightAlignedNeverCut) {
 }
 
 struct CoordinateCase {
+    const char* name;
     double value;
     Axis axis;
     int decimals;
     const char* expected;
 };
 
-void PrintTo(const CoordinateCase& c, std::ostream* os) {
-    *os << c.value << (c.axis == Axis::Latitude ? " latitude " : " longitude ") << c.decimals;
-}
+void PrintTo(const CoordinateCase& c, std::ostream* os) { *os << c.name; }
 
 class CoordinateTextTest : public testing::TestWithParam<CoordinateCase> {};
 
@@ -109,28 +125,40 @@ constexpr Axis kLat = Axis::Latitude;
 constexpr Axis kLon = Axis::Longitude;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CoordinateTextTest,
+    Coordinates, CoordinateTextTest,
     testing::Values(
-        CoordinateCase{50.1, kLat, 6, " 50.100000"}, CoordinateCase{-5.5, kLat, 6, "-05.500000"},
-        CoordinateCase{14.26, kLon, 6, " 014.260000"}, CoordinateCase{-123.456789, kLon, 6, "-123.456789"},
-        CoordinateCase{0.5, kLon, 8, " 000.50000000"}, CoordinateCase{45.12345678, kLat, 8, " 45.12345678"},
+        CoordinateCase{"Latitude", 50.1, kLat, 6, " 50.100000"},
+        CoordinateCase{"SouthernLatitudeBelowTen", -5.5, kLat, 6, "-05.500000"},
+        CoordinateCase{"LongitudeBelowHundred", 14.26, kLon, 6, " 014.260000"},
+        CoordinateCase{"WesternLongitude", -123.456789, kLon, 6, "-123.456789"},
+        CoordinateCase{"LongitudeWithEightDecimals", 0.5, kLon, 8, " 000.50000000"},
+        CoordinateCase{"LatitudeWithEightDecimals", 45.12345678, kLat, 8, " 45.12345678"},
         // The zeros in front are decided before rounding.
-        CoordinateCase{9.9999999, kLat, 6, " 010.000000"}, CoordinateCase{9.9999999, kLon, 6, " 0010.000000"},
-        CoordinateCase{99.9999999, kLon, 6, " 0100.000000"}, CoordinateCase{-9.9999999, kLat, 6, "-010.000000"},
+        CoordinateCase{"LatitudeJustBelowTen", 9.9999999, kLat, 6, " 010.000000"},
+        CoordinateCase{"LongitudeJustBelowTen", 9.9999999, kLon, 6, " 0010.000000"},
+        CoordinateCase{"LongitudeJustBelowHundred", 99.9999999, kLon, 6, " 0100.000000"},
+        CoordinateCase{"SouthernLatitudeJustBelowTen", -9.9999999, kLat, 6, "-010.000000"},
         // A tiny negative value keeps its minus sign.
-        CoordinateCase{-0.0000001, kLat, 6, "-00.000000"}, CoordinateCase{-0.0000001, kLon, 6, "-000.000000"},
+        CoordinateCase{"TinySouthernLatitude", -0.0000001, kLat, 6, "-00.000000"},
+        CoordinateCase{"TinyWesternLongitude", -0.0000001, kLon, 6, "-000.000000"},
         // Zero and negative zero.
-        CoordinateCase{0.0, kLat, 6, " 00.000000"}, CoordinateCase{0.0, kLon, 6, " 000.000000"},
-        CoordinateCase{-0.0, kLat, 6, " 00.000000"}, CoordinateCase{-0.0, kLon, 6, " 000.000000"},
-        CoordinateCase{0.0, kLat, 8, " 00.00000000"},
+        CoordinateCase{"ZeroLatitude", 0.0, kLat, 6, " 00.000000"},
+        CoordinateCase{"ZeroLongitude", 0.0, kLon, 6, " 000.000000"},
+        CoordinateCase{"NegativeZeroLatitude", -0.0, kLat, 6, " 00.000000"},
+        CoordinateCase{"NegativeZeroLongitude", -0.0, kLon, 6, " 000.000000"},
+        CoordinateCase{"ZeroLatitudeWithEightDecimals", 0.0, kLat, 8, " 00.00000000"},
         // Exactly 10 and 100 get no extra zero.
-        CoordinateCase{10.0, kLat, 6, " 10.000000"}, CoordinateCase{100.0, kLon, 6, " 100.000000"},
-        CoordinateCase{-180.0, kLon, 6, "-180.000000"}, CoordinateCase{10.0, kLon, 6, " 010.000000"},
+        CoordinateCase{"LatitudeTen", 10.0, kLat, 6, " 10.000000"},
+        CoordinateCase{"LongitudeHundred", 100.0, kLon, 6, " 100.000000"},
+        CoordinateCase{"LongitudeMinusHundredAndEighty", -180.0, kLon, 6, "-180.000000"},
+        CoordinateCase{"LongitudeTen", 10.0, kLon, 6, " 010.000000"},
         // Exact halves go up.
-        CoordinateCase{45.0078125, kLat, 6, " 45.007813"}, CoordinateCase{14.001953125, kLon, 8, " 014.00195313"},
-        CoordinateCase{-45.0078125, kLat, 6, "-45.007813"},
+        CoordinateCase{"LatitudeHalfOfTheSeventhDecimal", 45.0078125, kLat, 6, " 45.007813"},
+        CoordinateCase{"LongitudeHalfOfTheNinthDecimal", 14.001953125, kLon, 8, " 014.00195313"},
+        CoordinateCase{"SouthernLatitudeHalfOfTheSeventhDecimal", -45.0078125, kLat, 6, "-45.007813"},
         // A latitude of 100 or more gets no zero in front.
-        CoordinateCase{100.5, kLat, 6, " 100.500000"}));
+        CoordinateCase{"LatitudeOfHundredOrMore", 100.5, kLat, 6, " 100.500000"}),
+    kolmar::test::ByCaseName());
 
 struct VersionCase {
     int version;

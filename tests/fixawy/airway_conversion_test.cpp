@@ -7,6 +7,7 @@
 
 #include "fixawy/fixawy_fixture.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 
 namespace kolmar::fixawy::test {
 namespace {
@@ -78,6 +79,8 @@ struct AirwayCase {
     std::vector<std::string> lines;
     std::vector<std::string> keys;  // in the order of `klic`
 };
+
+void PrintTo(const AirwayCase& test, std::ostream* os) { *os << test.name; }
 
 class AirwayCases : public PassTest, public ::testing::WithParamInterface<AirwayCase> {};
 
@@ -198,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {"50.000000  014.000000 BBB    49.000000  015.000000 " + kLow + "A1"},
                    {"BBB       "}}),
-    [](const ::testing::TestParamInfo<AirwayCase>& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 // The records behind the lines: `key` and `key1` are the idents of the written endpoints,
 // `av` the first 30 characters of the names, empty when the first ident is empty (the
@@ -226,6 +229,8 @@ struct RoundingCase {
     std::string record;  // key|key1|av
     std::string key;     // klic
 };
+
+void PrintTo(const RoundingCase& test, std::ostream* os) { *os << test.name; }
 
 class AirwayRoundingEdge : public PassTest, public ::testing::WithParamInterface<RoundingCase> {};
 
@@ -258,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "BBB   -010.000000  0010.000000 ZZZ    50.000000  014.000000 2 240 460 A1",
                      "BBB  |ZZZ  |A1",
                      "ZZZ  BBB  "}),
-    [](const ::testing::TestParamInfo<RoundingCase>& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 }  // namespace
 }  // namespace kolmar::fixawy::test

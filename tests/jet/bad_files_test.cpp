@@ -11,6 +11,7 @@
 #include "support/jet_support.h"
 #include "support/region_tables.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::test {
@@ -40,6 +41,8 @@ struct BadFile {
     const char* content;
     const char* expected;  // part of the message
 };
+
+void PrintTo(const BadFile& test, std::ostream* os) { *os << test.name; }
 
 class BadFiles : public ::testing::TestWithParam<BadFile> {};
 
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"HalfTheFile", 45 * kPage, nullptr, "beyond the end of the file"},
         BadFile{"SignatureOnly", 19, nullptr, "ends inside its header"},
         BadFile{"UnevenCut", 10000, nullptr, "not a whole number of 4096-byte pages"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 TEST(BadFile, AccessTwoThousandSevenHeaderIsReportedAsUnsupported) {
     TempDir dir;

@@ -7,6 +7,7 @@
 #include "jet/database.h"
 #include "jet/dataset.h"
 #include "jet/writer/jet_writer.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::writer {
@@ -22,6 +23,8 @@ struct Numbering {
     const char* name;
     std::vector<Value> numbers;  // of the rows a, b, c, d in stored order
 };
+
+void PrintTo(const Numbering& numbering, std::ostream* os) { *os << numbering.name; }
 
 class StoredOrder : public ::testing::TestWithParam<Numbering> {};
 
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Numbering{"Repeated", {std::int64_t{1}, std::int64_t{2}, std::int64_t{2}, std::int64_t{3}}},
                       Numbering{"WithNull", {std::int64_t{1}, std::int64_t{2}, Value{}, std::int64_t{4}}},
                       Numbering{"Negative", {std::int64_t{-7}, std::int64_t{-3}, std::int64_t{0}, std::int64_t{3}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 }  // namespace
 }  // namespace kolmar::jet::writer

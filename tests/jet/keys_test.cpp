@@ -10,6 +10,7 @@
 #include "jet/dataset.h"
 #include "support/jet_support.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::test {
@@ -129,6 +130,8 @@ struct Permissions {
     const char* failure;  // nullptr: the table is created
 };
 
+void PrintTo(const Permissions& test, std::ostream* os) { *os << test.name; }
+
 class ReadOnlyDatabase : public ::testing::TestWithParam<Permissions> {};
 
 TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
@@ -174,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyDatabase,
                                            Permissions{"ReadOnlyFolder", kWritable, kClosedFolder,
                                                        "its folder is read-only."},
                                            Permissions{"Writable", kWritable, kOpenFolder, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kolmar::test::ByCaseName());
 
 TEST(UnreadableDatabase, OpeningFailsNamingTheFile) {
     TempDir dir;

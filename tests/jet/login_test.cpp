@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/database.h"
+#include "support/case_names.h"
 #include "support/jet_support.h"
 #include "platform/error.h"
 
@@ -11,10 +12,13 @@ namespace kolmar::jet::test {
 namespace {
 
 struct LoginCase {
+    const char* name;
     const char* user;
     const char* password;
     bool opens;
 };
+
+void PrintTo(const LoginCase& test, std::ostream* os) { *os << test.name; }
 
 class Logins : public ::testing::TestWithParam<LoginCase> {};
 
@@ -43,10 +47,15 @@ TEST_P(Logins, OnlyAdminOrNoNameWithoutPasswordOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Logins,
-                         ::testing::Values(LoginCase{"", "", true}, LoginCase{"admin", "", true},
-                                           LoginCase{"ADMIN", "", true}, LoginCase{"Admin", "", true},
-                                           LoginCase{"admin", "x", false}, LoginCase{"", "x", false},
-                                           LoginCase{"bob", "", false}, LoginCase{"Admin ", "", false}));
+                         ::testing::Values(LoginCase{"NoName", "", "", true},
+                                           LoginCase{"AdminInSmallLetters", "admin", "", true},
+                                           LoginCase{"AdminInCapitals", "ADMIN", "", true},
+                                           LoginCase{"Admin", "Admin", "", true},
+                                           LoginCase{"AdminWithAPassword", "admin", "x", false},
+                                           LoginCase{"NoNameWithAPassword", "", "x", false},
+                                           LoginCase{"AnotherName", "bob", "", false},
+                                           LoginCase{"AdminWithATrailingBlank", "Admin ", "", false}),
+                         kolmar::test::ByCaseName());
 
 TEST(Login, CancelFailsTheOpeningAndAFurtherOpeningAsksAgain) {
     Database database("ND");

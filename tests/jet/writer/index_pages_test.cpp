@@ -9,6 +9,7 @@
 
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/page_file.h"
+#include "support/case_names.h"
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
@@ -112,10 +113,17 @@ std::filesystem::path writeKeyed(const kolmar::test::TempDir& dir, int rows, std
     return file;
 }
 
-class IndexSize : public ::testing::TestWithParam<int> {};
+struct RowCount {
+    const char* name;
+    int rows;
+};
+
+void PrintTo(const RowCount& count, std::ostream* os) { *os << count.name; }
+
+class IndexSize : public ::testing::TestWithParam<RowCount> {};
 
 TEST_P(IndexSize, TreeHoldsEveryRowOnceInKeyOrder) {
-    const int rows = GetParam();
+    const int rows = GetParam().rows;
     kolmar::test::TempDir dir;
     // Rows written in a scrambled key order: the index sorts them.
     std::vector<std::int64_t> order;
@@ -166,7 +174,12 @@ TEST_P(IndexSize, TreeHoldsEveryRowOnceInKeyOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, IndexSize, ::testing::Values(0, 1, 401, 402, 803, 5000, 200000));
+// A leaf holds 401 keys of a Long column.
+INSTANTIATE_TEST_SUITE_P(Rows, IndexSize,
+                         ::testing::Values(RowCount{"NoRow", 0}, RowCount{"OneRow", 1}, RowCount{"OneFullLeaf", 401},
+                                           RowCount{"TwoLeaves", 402}, RowCount{"ThreeLeaves", 803},
+                                           RowCount{"ManyLeaves", 5000}, RowCount{"TwoLevelsOfNodes", 200000}),
+                         kolmar::test::ByCaseName());
 
 TEST(IndexPages, CatalogKeysAreTheOnesAccessWrites) {
     // The catalog's index on (ParentId, Name) of the region fixture (made by an independent Jet

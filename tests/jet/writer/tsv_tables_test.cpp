@@ -8,6 +8,7 @@
 
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
+#include "support/case_names.h"
 #include "support/libmdb_reader.h"
 #include "platform/error.h"
 #include "support/test_support.h"
@@ -126,10 +127,12 @@ TEST(TsvTables, ExportOfTheRegionGivesBackItsTables) {
 }
 
 struct BadFile {
-    const char* what;
+    const char* name;
     const char* contents;
     const char* message;  // the error text after the file name
 };
+
+void PrintTo(const BadFile& test, std::ostream* os) { *os << test.name; }
 
 class BadTableFile : public ::testing::TestWithParam<BadFile> {};
 
@@ -139,9 +142,9 @@ TEST_P(BadTableFile, NamesFileLineAndColumn) {
     kolmar::test::writeFile(file, GetParam().contents);
     try {
         readTsvTable(file);
-        FAIL() << "accepted: " << GetParam().what;
+        FAIL() << "accepted: " << GetParam().name;
     } catch (const kolmar::Error& error) {
-        EXPECT_EQ(std::string(error.what()), file.string() + ":" + GetParam().message) << GetParam().what;
+        EXPECT_EQ(std::string(error.what()), file.string() + ":" + GetParam().message) << GetParam().name;
     }
 }
 
@@ -168,11 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"empty key", "ID:LONG\tA:LONG\n\t1\n", "2: column 1 (\"ID\"): the primary key cannot be empty"},
         BadFile{"repeated key", "ID:LONG\n1\n2\n1\n", "4: column 1 (\"ID\"): the key 1 repeats"},
         BadFile{"key text with a blank inside", "K:TEXT(5):KEY\nA B\n", "2: column 1 (\"K\"): a key text may hold only letters and digits, not \"A B\""}),
-    [](const ::testing::TestParamInfo<BadFile>& info) {
-        std::string name;
-        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    kolmar::test::ByCaseName());
 
 TEST(TsvTables, CrLfLinesAndATrailingLineEnd) {
     kolmar::test::TempDir dir;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "jet/writer/jet_writer.h"
+#include "support/case_names.h"
 #include "support/libmdb_reader.h"
 #include "platform/error.h"
 #include "support/test_support.h"
@@ -18,7 +19,7 @@ namespace {
 // Refused tables: each case names what is at fault.
 
 struct Refusal {
-    const char* what;
+    const char* name;
     TableContents table;
     const char* message;  // a part of the error text
 };
@@ -27,16 +28,18 @@ TableContents one(std::vector<Column> columns, std::vector<std::vector<Value>> r
     return {"T", std::move(columns), std::move(rows), std::move(key)};
 }
 
+void PrintTo(const Refusal& test, std::ostream* os) { *os << test.name; }
+
 class Refused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refused, NamesTheFault) {
     DatabaseWriter writer;
     try {
         writer.addTable(GetParam().table);
-        FAIL() << "accepted: " << GetParam().what;
+        FAIL() << "accepted: " << GetParam().name;
     } catch (const kolmar::Error& error) {
         EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
-            << GetParam().what << ": " << error.what();
+            << GetParam().name << ": " << error.what();
     }
 }
 
@@ -56,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"text width 256", one({{"S", ColumnType::Text, 256}}, {}), "width of 256"},
         Refusal{"text in a Long", one({kLong}, {{std::string("7")}}), "row 1, column \"N\": a Long column takes an integer"},
         Refusal{"Byte 256", one({{"B", ColumnType::Byte}}, {{std::int64_t{1}}, {std::int64_t{256}}}), "row 2, column \"B\": 256 is outside"},
-        Refusal{"Byte -1", one({{"B", ColumnType::Byte}}, {{std::int64_t{-1}}}), "-1 is outside"},
+        Refusal{"Byte minus 1", one({{"B", ColumnType::Byte}}, {{std::int64_t{-1}}}), "-1 is outside"},
         Refusal{"Integer 32768", one({{"I", ColumnType::Integer}}, {{std::int64_t{32768}}}), "32768 is outside"},
-        Refusal{"Long 2^31", one({kLong}, {{std::int64_t{2147483648LL}}}), "2147483648 is outside"},
+        Refusal{"Long 2 to the 31st", one({kLong}, {{std::int64_t{2147483648LL}}}), "2147483648 is outside"},
         Refusal{"Boolean 2", one({{"F", ColumnType::Boolean}}, {{std::int64_t{2}}}), "2 is outside"},
         Refusal{"empty Boolean", one({{"F", ColumnType::Boolean}}, {{Value{}}}), "a Boolean value cannot be empty"},
         Refusal{"text too long", one({kText}, {{std::string("ABCDE")}}), "\"ABCDE\" is longer than the column's 4"},
@@ -74,11 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"key text with a hyphen", one({kText}, {{std::string("A-B")}}, "S"), "only letters and digits"},
         Refusal{"key on a memo", one({{"M", ColumnType::Memo}}, {}, "M"), "cannot carry the primary key"},
         Refusal{"key on a Boolean", one({{"F", ColumnType::Boolean}}, {}, "F"), "cannot carry the primary key"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) {
-        std::string name;
-        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    kolmar::test::ByCaseName());
 
 TEST(Refused, ASecondTableOfTheSameNameInAnyCase) {
     DatabaseWriter writer;

@@ -1,0 +1,20 @@
+#include "support/case_names.h"
+
+namespace kolmar::test {
+
+std::string caseName(std::string_view phrase) {
+    std::string name;
+    bool wordStart = true;
+    for (const char c : phrase) {
+        const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        wordStart = false;
+    }
+    return name;
+}
+
+}  // namespace kolmar::test
