@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         progress.finish();
     } catch (const std::exception& error) {
         progress.finish();
-        std::cerr << "kolmar-cli: " << forTerminal(kolmar::messageForDisplay(error.what())) << '\n';
+        std::cerr << "kolmar-cli: " << kolmar::cli::errorForTerminal(error) << '\n';
         reportWrittenFiles(form, std::cerr);
         if (options.timings) reportStepTimes(form, std::cerr);
         return kExitRunFailed;

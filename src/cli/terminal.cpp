@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -87,13 +86,49 @@ std::optional<jet::Login> askLoginOnTerminal(const std::string& connectionName) 
 
 std::string readPasswordFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Cannot read the password file " + platform::utf8ToAnsi(path) + ": " + std::strerror(errno));
+    if (!in) {
+        const std::string reason = systemReason(errno);
+        throw FileError("Cannot read the password file " + platform::utf8ToAnsi(path) + ": " + reason, path, reason,
+                        "Cannot read the password file");
+    }
     bool gotLine = false;
     std::string password = readLine(in, gotLine);
     return platform::utf8ToAnsi(password);
 }
 
-std::string forTerminal(const std::string& ansiText) { return platform::ansiToUtf8(ansiText); }
+std::string withControlsEscaped(const std::string& utf8Text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(utf8Text.size());
+    for (std::size_t i = 0; i < utf8Text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8Text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        } else if (byte == 0xC2 && i + 1 < utf8Text.size() && static_cast<unsigned char>(utf8Text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8Text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F, the second set of control characters.
+            const auto low = static_cast<unsigned char>(utf8Text[++i]);
+            shown += "\\u00";
+            shown += kHex[low >> 4];
+            shown += kHex[low & 0xF];
+        } else {
+            shown += utf8Text[i];
+        }
+    }
+    return shown;
+}
+
+std::string forTerminal(const std::string& ansiText) { return withControlsEscaped(platform::ansiToUtf8(ansiText)); }
+
+std::string errorForTerminal(const std::exception& error) {
+    // The file's name and the reason are the file system's and the system's texts (UTF-8).
+    if (const auto* fileError = dynamic_cast<const FileError*>(&error))
+        return withControlsEscaped(fileError->file()) + ": " + forTerminal(fileError->summary()) + ": " +
+               withControlsEscaped(messageForDisplay(fileError->reason()));
+    return forTerminal(messageForDisplay(error.what()));
+}
 
 std::string programTextForTerminal(const std::string& text) {
     return platform::programTextToUtf8(text);

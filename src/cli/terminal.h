@@ -2,6 +2,7 @@
 // What kolmar-cli shows and asks on the terminal: the progress of the passes on standard
 // error and the database login.
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -32,8 +33,15 @@ std::optional<jet::Login> askLoginOnTerminal(const std::string& connectionName);
 // file when it cannot be read.
 std::string readPasswordFile(const std::string& path);
 
-// A text of the program (ANSI) as the terminal shows it (UTF-8).
+// A text of the program (ANSI) as the terminal shows it (UTF-8), its control characters
+// (a NUL or an escape sequence in a settings value, a database text) written as \xNN or
+// \u00NN so that they neither vanish nor act on the terminal.
 std::string forTerminal(const std::string& ansiText);
+// The same for a text that is UTF-8 already (a file's name, a system message).
+std::string withControlsEscaped(const std::string& utf8Text);
+// An error as the terminal shows it after "kolmar-cli: ": a file's failure as
+// "PATH: summary: reason.", any other error as its message with a full stop.
+std::string errorForTerminal(const std::exception& error);
 // A caption or prompt text of the program (Windows-1250) as the terminal shows it.
 std::string programTextForTerminal(const std::string& text);
 

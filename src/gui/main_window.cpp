@@ -21,7 +21,6 @@
 
 #include "gui/login_dialog.h"
 #include "gui/texts.h"
-#include "platform/error.h"
 
 namespace kolmar::gui {
 
@@ -155,7 +154,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     try {
         form_->FormShow();
     } catch (const std::exception& error) {
-        QMessageBox::critical(this, windowTitle(), fromAnsi(messageForDisplay(error.what())));
+        QMessageBox::critical(this, windowTitle(), errorBoxText(error));
     }
     render();
 }
@@ -176,7 +175,7 @@ void MainWindow::startClicked() {
         form_->Button2Click();
     } catch (const std::exception& error) {
         render();
-        QMessageBox box(QMessageBox::Critical, windowTitle(), fromAnsi(messageForDisplay(error.what())),
+        QMessageBox box(QMessageBox::Critical, windowTitle(), errorBoxText(error),
                         QMessageBox::Ok, this);
         box.exec();
     }

@@ -1,12 +1,21 @@
 #include "gui/texts.h"
 
 #include "platform/code_page.h"
+#include "platform/error.h"
 
 namespace kolmar::gui {
 
 QString fromAnsi(const std::string& text) { return QString::fromStdString(platform::ansiToUtf8(text)); }
 
 std::string toAnsi(const QString& text) { return platform::utf8ToAnsi(text.toStdString()); }
+
+QString errorBoxText(const std::exception& error) {
+    QString text = fromAnsi(messageForDisplay(error.what()));
+    // The file's name and the reason are the file system's and the system's texts (UTF-8).
+    if (const auto* fileError = dynamic_cast<const FileError*>(&error))
+        text += '\n' + QString::fromStdString(messageForDisplay(fileError->file() + ": " + fileError->reason()));
+    return text;
+}
 
 QString fromProgramText(const std::string& text) {
     return QString::fromStdString(platform::programTextToUtf8(text));

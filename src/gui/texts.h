@@ -2,6 +2,7 @@
 // Conversions between the program's texts and what Qt shows.
 
 #include <QString>
+#include <exception>
 #include <string>
 
 namespace kolmar::gui {
@@ -9,6 +10,10 @@ namespace kolmar::gui {
 // A text in the ANSI code page (paths, database texts, error messages).
 QString fromAnsi(const std::string& text);
 std::string toAnsi(const QString& text);
+
+// The text of the error box for an error: its message with a full stop and, when it is a
+// file's failure, a second line with the file and the reason.
+QString errorBoxText(const std::exception& error);
 
 // A caption or prompt of the program itself (Czech, Windows-1250).
 QString fromProgramText(const std::string& text);

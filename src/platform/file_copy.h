@@ -1,8 +1,10 @@
 #pragma once
 // Copy of a file in blocks of 8192 bytes, giving the copy the source's last-write time in
 // steps of two seconds. The target's folder is created when missing; an existing target is
-// overwritten. Failures raise kolmar::Error with "Cannot open file %s", "Cannot create file
-// %s", "Stream read error" or "Stream write error" (the file name as given).
+// replaced whole, only once the copy is complete (see ReplacingFile): a link in its place is
+// replaced itself, a folder, named pipe or device there is refused. Failures raise
+// kolmar::FileError with "Cannot open file %s", "Cannot create file %s" (the file name as
+// given), "Stream read error" or "Stream write error".
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <optional>
+
+#include "platform/error.h"
+#include "platform/regular_file.h"
 
 namespace kolmar::platform {
 
@@ -39,23 +39,32 @@ std::string_view withoutQuotes(std::string_view value) {
 
 std::string cut(std::string_view value) { return std::string(value.substr(0, kMaxValueLength)); }
 
-// The whole file, or nothing when it cannot be read (missing, a folder, no permission).
+// A settings file is a few lines; anything this large is not one.
+constexpr std::size_t kMaxFileSize = 1 << 20;
+
+[[noreturn]] void failReading(const std::string& path, const std::string& reason) {
+    throw FileError("Cannot read the settings file " + path + ": " + reason, path, reason,
+                    "Cannot read the settings file");
+}
+
+// The whole file, or nothing when it does not exist. Anything but a regular file of at most
+// kMaxFileSize bytes that can be read is an error.
 std::optional<std::string> readWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    RegularFileReader in(path);
+    if (in.missing()) return std::nullopt;
+    if (in.fd() < 0) failReading(path, in.reason());
+    const std::string tooLarge = "it is larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
+    if (static_cast<std::size_t>(in.size()) > kMaxFileSize) failReading(path, tooLarge);
     std::string text;
     char block[8192];
     for (;;) {
-        ssize_t count = ::read(fd, block, sizeof block);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        const ssize_t count = in.read(block, sizeof block);
+        if (count < 0) failReading(path, systemReason(errno));
         if (count == 0) break;
         text.append(block, static_cast<std::size_t>(count));
+        // The file may grow while it is read.
+        if (text.size() > kMaxFileSize) failReading(path, tooLarge);
     }
-    ::close(fd);
     return text;
 }
 

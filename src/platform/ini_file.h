@@ -2,7 +2,7 @@
 // Reading of Windows INI settings files with the rules of the profile functions:
 // section and key names match regardless of letter case, blanks around a value are
 // dropped, at most 2047 characters of a value are read, and a missing file, section or
-// key gives the default.
+// key gives the default. Only a regular file of a sane size is read.
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,9 @@
 namespace kolmar::platform {
 
 // The value of `key` in `section` of the INI file at `nativePath`, or `defaultValue`.
-// Texts are byte strings (the file's own code page); nothing is converted.
+// Texts are byte strings (the file's own code page); nothing is converted. A file that exists
+// but is no regular file, cannot be read or is larger than 1 MiB raises kolmar::FileError
+// "Cannot read the settings file PATH: reason".
 std::string readIniString(const std::string& nativePath, std::string_view section,
                           std::string_view key, std::string_view defaultValue);
 

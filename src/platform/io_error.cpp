@@ -58,7 +58,8 @@ bool parentFolderMissing(const std::string& nativePath) {
 }  // namespace
 
 void throwIoError(int errnoValue, const std::string& nativePath) {
-    throw Error(ioErrorText(windowsErrorCode(errnoValue, errnoValue == ENOENT && parentFolderMissing(nativePath))));
+    throw FileError(ioErrorText(windowsErrorCode(errnoValue, errnoValue == ENOENT && parentFolderMissing(nativePath))),
+                    nativePath, systemReason(errnoValue));
 }
 
 }  // namespace kolmar::platform

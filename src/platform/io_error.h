@@ -14,8 +14,9 @@ int windowsErrorCode(int errnoValue, bool folderMissing);
 // otherwise "I/O error %d".
 std::string ioErrorText(int windowsCode);
 
-// Raises kolmar::Error with the text for an operating-system failure on `nativePath`;
-// decides between a missing file and a missing folder by looking at the path.
+// Raises kolmar::FileError with the text for an operating-system failure on `nativePath`,
+// the file and the system's reason; decides between a missing file and a missing folder by
+// looking at the path.
 [[noreturn]] void throwIoError(int errnoValue, const std::string& nativePath);
 
 }  // namespace kolmar::platform

@@ -3,6 +3,7 @@
 // extract). The expected lines were worked out by hand from the TSV tables.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -192,6 +193,34 @@ TEST(CliTest, FailedRunPrintsTheErrorWithAFullStop) {
     std::string lastLine = result.output.substr(0, result.output.find('\n'));
     EXPECT_EQ(lastLine.back(), '.') << result.output;
     EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), readFile(fixture("region/earth_nav.dat")));
+}
+
+TEST(CliTest, ControlCharactersOfASettingsValueAreShownEscaped) {
+    Installation setup;
+    writeFile(setup.home / "kolmar.ini", std::string("[Main]\r\nCestaXP=/no\0where\x1B[2J\r\n", 30));
+    Result result = runCli(setup.homeArgument());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("was not found in /no\\x00where\\x1B[2J/resources/default data/\n"),
+              std::string::npos)
+        << result.output;
+}
+
+TEST(CliTest, FileErrorsStartWithTheFileThenTheTextAndTheSystemsReason) {
+    Installation setup;
+    const fs::path original = setup.home / "earth_nav.ori";
+    ASSERT_EQ(::mkfifo(original.c_str(), 0600), 0);
+    Result result = runCli(setup.homeArgument() + " -q");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "kolmar-cli: " + original.string() + ": Cannot create file: it is a named pipe (FIFO).\n");
+    EXPECT_FALSE(fs::exists(setup.xpFolder / "earth_awy.dat"));
+
+    fs::remove(original);
+    fs::remove(setup.home / "kolmar.ini");
+    ASSERT_EQ(::mkfifo((setup.home / "kolmar.ini").c_str(), 0600), 0);
+    Result settings = runCli(setup.homeArgument() + " -q");
+    EXPECT_EQ(settings.status, 1);
+    EXPECT_EQ(settings.output, "kolmar-cli: " + (setup.home / "kolmar.ini").string() +
+                                   ": Cannot read the settings file: it is a named pipe (FIFO).\n");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "gui/login_dialog.h"
 #include "gui/main_window.h"
 #include "support/test_support.h"
@@ -239,6 +241,33 @@ TEST_F(MainWindowTest, FailingRunShowsTheErrorBoxAndKeepsStart) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.startButton()->isEnabled());
     EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
+}
+
+TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
+    Installation setup;
+    setup.putFixture();
+    const fs::path original = setup.exeDir / "earth_nav.ori";
+    ASSERT_EQ(::mkfifo(original.c_str(), 0600), 0);
+    MainWindow window(setup.exeDir.string());
+    showReady(window, setup);
+
+    QString shown;
+    onNextModal([&shown](QWidget* modal) {
+        auto* login = qobject_cast<LoginDialog*>(modal);
+        ASSERT_NE(login, nullptr);
+        QTest::mouseClick(login->okButton(), Qt::LeftButton);
+        onNextModal([&shown](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            shown = message->text();
+            message->button(QMessageBox::Ok)->click();
+        });
+    });
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    const QString path = QString::fromStdString(original.string());
+    EXPECT_EQ(shown.toStdString(),
+              ("Cannot create file " + path + ".\n" + path + ": it is a named pipe (FIFO).").toStdString());
+    EXPECT_TRUE(window.startButton()->isEnabled());
 }
 
 }  // namespace

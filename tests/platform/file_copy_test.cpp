@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <vector>
 
 namespace kolmar::platform {
 namespace {
@@ -37,13 +42,22 @@ timespec modificationTime(const fs::path& path) {
     return info.st_mtim;
 }
 
+// The error's message, and on a second line the file and the reason it carries.
 std::string copyError(const std::string& source, const std::string& target) {
     try {
         copyFileWithTime(source, target);
-    } catch (const Error& error) {
-        return error.what();
+    } catch (const FileError& error) {
+        return std::string(error.what()) + "\n" + error.file() + ": " + error.reason();
     }
     return "no error";
+}
+
+// The names in a folder, in order.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(CopyFileWithTime, CopiesTheBytes) {
@@ -103,13 +117,72 @@ TEST(CopyFileWithTime, ReportsFailuresWithTheFileName) {
     const std::string target = (dir / "earth_nav.ori").string();
     const std::string underFile = (dir / "plain file" / "earth_nav.ori").string();
 
-    EXPECT_EQ(copyError(missing, target), "Cannot open file " + missing);
+    EXPECT_EQ(copyError(missing, target), "Cannot open file " + missing + "\n" + missing + ": No such file or directory");
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(copyError(dir.path().string(), target), "Cannot open file " + dir.path().string());
-    EXPECT_EQ(copyError(source, underFile), "Cannot create file " + underFile);
+    EXPECT_EQ(copyError(dir.path().string(), target),
+              "Cannot open file " + dir.path().string() + "\n" + dir.path().string() + ": it is a folder");
+    EXPECT_EQ(copyError(source, underFile), "Cannot create file " + underFile + "\n" + underFile + ": Not a directory");
     // A copy onto the source itself would truncate it.
-    EXPECT_EQ(copyError(source, source), "Cannot create file " + source);
+    EXPECT_EQ(copyError(source, source), "Cannot create file " + source + "\n" + source + ": it is the file being copied");
     EXPECT_EQ(readFile(source), "data");
+}
+
+TEST(CopyFileWithTime, SourceThatIsANamedPipeIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string source = (dir / "earth_nav.dat").string();
+    ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+    EXPECT_EQ(copyError(source, (dir / "earth_nav.ori").string()),
+              "Cannot open file " + source + "\n" + source + ": it is a named pipe (FIFO)");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"earth_nav.dat"});
+}
+
+// What stands in the copy's place, made by the test.
+struct SpecialTarget {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;  // gives the target's path
+    const char* reason;
+};
+
+class SpecialFileInPlaceOfTheCopy : public ::testing::TestWithParam<SpecialTarget> {};
+
+TEST_P(SpecialFileInPlaceOfTheCopy, EndsTheCopyNamingItAndWritesNothing) {
+    TempDir dir;
+    writeFile(dir / "earth_nav.dat", "new");
+    const std::string target = GetParam().make(dir);
+    const auto before = namesIn(dir.path());
+    EXPECT_EQ(copyError((dir / "earth_nav.dat").string(), target),
+              "Cannot create file " + target + "\n" + target + ": " + GetParam().reason);
+    EXPECT_EQ(namesIn(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyFileWithTime, SpecialFileInPlaceOfTheCopy,
+    ::testing::Values(
+        SpecialTarget{"NamedPipe",
+                      [](const TempDir& dir) {
+                          const std::string path = (dir / "earth_nav.ori").string();
+                          EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                          return path;
+                      },
+                      "it is a named pipe (FIFO)"},
+        SpecialTarget{"Folder",
+                      [](const TempDir& dir) {
+                          fs::create_directory(dir / "earth_nav.ori");
+                          return (dir / "earth_nav.ori").string();
+                      },
+                      "it is a folder"},
+        SpecialTarget{"Device", [](const TempDir&) { return std::string("/dev/null"); }, "it is a device"}),
+    [](const ::testing::TestParamInfo<SpecialTarget>& info) { return std::string(info.param.name); });
+
+TEST(CopyFileWithTime, LinkInPlaceOfTheCopyIsReplacedNotWrittenThrough) {
+    TempDir dir;
+    writeFile(dir / "earth_nav.dat", "new");
+    writeFile(dir / "elsewhere", "precious");
+    fs::create_symlink(dir / "elsewhere", dir / "earth_nav.ori");
+    copyFileWithTime((dir / "earth_nav.dat").string(), (dir / "earth_nav.ori").string());
+    EXPECT_EQ(readFile(dir / "elsewhere"), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir / "earth_nav.ori"));
+    EXPECT_EQ(readFile(dir / "earth_nav.ori"), "new");
 }
 
 TEST(CopyFileWithTime, ReadOnlyCopyCannotBeCreated) {
@@ -123,30 +196,38 @@ TEST(CopyFileWithTime, ReadOnlyCopyCannotBeCreated) {
         test::AsNobody nobody;
         message = copyError((dir / "earth_nav.dat").string(), target);
     }
-    EXPECT_EQ(message, "Cannot create file " + target);
+    EXPECT_EQ(message, "Cannot create file " + target + "\n" + target + ": Permission denied");
     EXPECT_EQ(readFile(dir / "earth_nav.ori"), "old");
 }
 
-TEST(CopyFileWithTime, WriteErrorOnAFullDevice) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST(CopyFileWithTime, WriteErrorKeepsThePreviousCopy) {
+    // A limit on the size of the files this process writes makes the write fail (EFBIG).
     TempDir dir;
-    writeFile(dir / "earth_nav.dat", randomBytes(10000));
-    std::string message;
-    {
-        test::AsNobody nobody;
-        message = copyError((dir / "earth_nav.dat").string(), "/dev/full");
-    }
-    EXPECT_EQ(message, "Stream write error");
-    EXPECT_TRUE(fs::exists("/dev/full"));  // a device is never removed
+    writeFile(dir / "earth_nav.dat", randomBytes(3 * 8192));
+    writeFile(dir / "earth_nav.ori", "old");
+    const std::string target = (dir / "earth_nav.ori").string();
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string message = copyError((dir / "earth_nav.dat").string(), target);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Stream write error\n" + target + ": File too large");
+    EXPECT_EQ(readFile(dir / "earth_nav.ori"), "old");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"earth_nav.dat", "earth_nav.ori"}));
 }
 
-TEST(CopyFileWithTime, ReadErrorRemovesThePartialCopy) {
+TEST(CopyFileWithTime, ReadErrorKeepsThePreviousCopy) {
     // The memory file of a process opens, but reading at its start (an unmapped address) fails.
     TempDir dir;
     const std::string target = (dir / "earth_nav.ori").string();
     writeFile(target, "old");
-    EXPECT_EQ(copyError("/proc/self/mem", target), "Stream read error");
-    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(copyError("/proc/self/mem", target), "Stream read error\n/proc/self/mem: Input/output error");
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"earth_nav.ori"});
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "platform/ini_file.h"
 
+#include "platform/error.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 namespace kolmar::platform {
 namespace {
@@ -65,10 +71,71 @@ TEST(ReadIniString, CutsValuesAt2047Characters) {
 TEST(ReadIniString, MissingFileGivesTheDefault) {
     TempDir dir;
     EXPECT_EQ(readIniString((dir / "none.ini").string(), "Main", "CestaXP", "c:\\x-plane"), "c:\\x-plane");
-    // A folder in place of the file reads as no file.
-    EXPECT_EQ(readIniString(dir.path().string(), "Main", "CestaXP", "c:\\x-plane"), "c:\\x-plane");
     // Trailing blanks of a default are dropped, as the profile functions do.
     EXPECT_EQ(readIniString((dir / "none.ini").string(), "Main", "CestaXP", "x  "), "x");
+}
+
+// What stands in place of a settings file, made by the test.
+struct SpecialSettings {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+};
+
+class SpecialSettingsFile : public ::testing::TestWithParam<SpecialSettings> {};
+
+TEST_P(SpecialSettingsFile, IsRefusedNamingTheFileWithoutWaitingOrReadingItWhole) {
+    TempDir dir;
+    const std::string path = (dir / "kolmar.ini").string();
+    GetParam().make(path);
+    try {
+        readIniString(path, "Main", "CestaXP", "c:\\x-plane");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read the settings file " + path + ": " + GetParam().reason);
+        EXPECT_EQ(error.file(), path);
+        EXPECT_EQ(error.reason(), GetParam().reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadIniString, SpecialSettingsFile,
+    ::testing::Values(
+        SpecialSettings{"NamedPipe", [](const std::filesystem::path& path) { ::mkfifo(path.c_str(), 0600); },
+                        "it is a named pipe (FIFO)"},
+        SpecialSettings{"LinkToEndlessDevice",
+                        [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
+                        "it is a device"},
+        SpecialSettings{"Folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+                        "it is a folder"},
+        SpecialSettings{"LargerThanOneMebibyte",
+                        [](const std::filesystem::path& path) {
+                            writeFile(path, "[Main]\r\nCestaXP=x\r\n" + std::string(1 << 20, ';'));
+                        },
+                        "it is larger than 1 MiB"}),
+    [](const ::testing::TestParamInfo<SpecialSettings>& info) { return std::string(info.param.name); });
+
+TEST(ReadIniString, FileOfExactlyOneMebibyteIsRead) {
+    TempDir dir;
+    const std::string head = "[Main]\r\nCestaXP=x\r\n";
+    writeFile(dir / "kolmar.ini", head + std::string((1 << 20) - head.size(), ';'));
+    EXPECT_EQ(readIniString((dir / "kolmar.ini").string(), "Main", "CestaXP", ""), "x");
+}
+
+TEST(ReadIniString, UnreadableFileIsRefusedWithTheSystemsReason) {
+    TempDir dir;
+    writeFile(dir / "kolmar.ini", "[Main]\r\nCestaXP=x\r\n");
+    std::filesystem::permissions(dir / "kolmar.ini", std::filesystem::perms::owner_write);
+    std::string message;
+    {
+        test::AsNobody nobody;
+        try {
+            readIniString((dir / "kolmar.ini").string(), "Main", "CestaXP", "");
+        } catch (const FileError& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_EQ(message, "Cannot read the settings file " + (dir / "kolmar.ini").string() + ": Permission denied");
 }
 
 }  // namespace
