@@ -1,0 +1,106 @@
+#include "xp11/output_layout.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "xp11/navaid_row.h"
+
+namespace kolmar::xp11 {
+
+namespace {
+
+constexpr std::string_view kCustomData = "Custom Data";
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The folder text without its trailing separators, and its last component split off.
+std::string_view withoutTrailingSeparators(std::string_view folder) {
+    while (folder.size() > 1 && (folder.back() == platform::pathSeparator() || folder.back() == '\\'))
+        folder.remove_suffix(1);
+    return folder;
+}
+
+std::string_view lastComponent(std::string_view folder) {
+    const std::size_t separator = folder.find_last_of(std::string{platform::pathSeparator(), '\\'});
+    return separator == std::string_view::npos ? folder : folder.substr(separator + 1);
+}
+
+std::string_view parentOf(std::string_view folder) {
+    const std::size_t separator = folder.find_last_of(std::string{platform::pathSeparator(), '\\'});
+    return separator == std::string_view::npos ? std::string_view() : folder.substr(0, separator);
+}
+
+}  // namespace
+
+LayoutRequest parseLayoutRequest(std::string_view text) {
+    if (text == "auto") return LayoutRequest::Auto;
+    if (text == "810") return LayoutRequest::Classic;
+    if (text == "1150") return LayoutRequest::Xp11;
+    throw Error("Unknown layout \"" + std::string(text) + "\": use auto, 810 or 1150");
+}
+
+int navaidFileVersion(const std::string& ansiPath) {
+    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
+    if (!in) return 0;
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return fileVersion(head);
+}
+
+OutputLayout chooseLayout(LayoutRequest request, const std::string& defaultDataFolder) {
+    OutputLayout layout;
+    int navVersion = 1150;
+    if (request == LayoutRequest::Auto) {
+        const int version = navaidFileVersion(defaultDataFolder + "earth_nav.dat");
+        if (version < 1100) request = LayoutRequest::Classic;
+        navVersion = version < 1150 ? 1100 : 1150;
+    }
+    if (request == LayoutRequest::Classic) {
+        layout.folder = defaultDataFolder;
+        return layout;
+    }
+    layout.navVersion = navVersion;
+    layout.fixVersion = 1101;
+    layout.awyVersion = 1100;
+    layout.folder = customDataFolder(defaultDataFolder);
+    return layout;
+}
+
+std::string customDataFolder(const std::string& defaultDataFolder) {
+    const std::string_view defaultData = withoutTrailingSeparators(defaultDataFolder);
+    const std::string_view resources = parentOf(defaultData);
+    if (!equalIgnoringAsciiCase(lastComponent(defaultData), "default data") ||
+        !equalIgnoringAsciiCase(lastComponent(resources), "resources") || parentOf(resources).empty())
+        throw Error("The folder " + defaultDataFolder +
+                    " is not X-Plane's \"Resources/default data\" folder, so X-Plane's \"Custom Data\" folder is not known");
+    const std::string root(parentOf(resources));
+    const std::string folder = platform::resolvePath(root + platform::pathSeparator() + std::string(kCustomData));
+    return folder + platform::pathSeparator();
+}
+
+void makeFolder(const std::string& folder) {
+    if (platform::folderExists(folder)) return;
+    const std::string native = platform::nativePath(withoutTrailingSeparators(folder));
+    errno = 0;
+    if (::mkdir(native.c_str(), 0777) != 0 && errno != EEXIST)
+        throw Error("Cannot create the folder " + std::string(withoutTrailingSeparators(folder)) + ": " +
+                    std::strerror(errno));
+}
+
+}  // namespace kolmar::xp11

@@ -1,0 +1,233 @@
+#include "xp11/region_resolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "xp11/words.h"
+
+namespace kolmar::xp11 {
+
+namespace {
+
+constexpr double kEarthRadiusKm = 6371.0088;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+constexpr int kRows = 180;     // one-degree cells: rows of latitude
+constexpr int kColumns = 360;  // columns of longitude, wrapping round
+
+int rowOf(double latitude) { return std::clamp(static_cast<int>(std::floor(latitude + 90)), 0, kRows - 1); }
+int columnOf(double longitude) {
+    int column = static_cast<int>(std::floor(longitude + 180)) % kColumns;
+    return column < 0 ? column + kColumns : column;
+}
+
+// Calls `line` with each line of `text` from its third on (the header is "I" and the version
+// line), up to the terminator "99".
+template <class LineFunction>
+void forEachRow(std::string_view text, LineFunction line) {
+    std::size_t pos = 0;
+    int number = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view current = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (++number <= 2) continue;
+        const auto fields = splitFields(current);
+        if (fields.empty()) continue;
+        if (fields.size() == 1 && fields[0] == "99") break;
+        line(current, fields);
+    }
+}
+
+std::optional<ObjectKind> kindOfRow(const NavaidRow& row) {
+    switch (row.code) {
+        case 2: return ObjectKind::Ndb;
+        case 3: return ObjectKind::Vor;
+        case 12:
+        case 13: return row.airport.empty() ? std::optional(ObjectKind::Dme) : std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+std::string runwayKey(std::string_view airport, std::string_view runway) {
+    return std::string(airport) + ' ' + std::string(runway);
+}
+
+}  // namespace
+
+double distanceKm(double lat1, double lon1, double lat2, double lon2) {
+    const double dLat = (lat2 - lat1) * kRadiansPerDegree;
+    const double dLon = (lon2 - lon1) * kRadiansPerDegree;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1 * kRadiansPerDegree) *
+                                                                    std::cos(lat2 * kRadiansPerDegree) *
+                                                                    std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+std::string RegionResolver::identKey(ObjectKind kind, std::string_view ident) {
+    std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
+    key += ident;
+    return key;
+}
+
+int RegionResolver::cellOf(double latitude, double longitude) { return rowOf(latitude) * kColumns + columnOf(longitude); }
+
+void RegionResolver::add(std::optional<ObjectKind> kind, std::string_view ident, double latitude, double longitude,
+                         std::string_view terminal, std::string_view region) {
+    if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) return;
+    const std::size_t index = objects_.size();
+    objects_.push_back({latitude, longitude, std::string(terminal), std::string(region)});
+    if (kind) byIdent_[identKey(*kind, ident)].push_back(index);
+    cells_[cellOf(latitude, longitude)].push_back(index);
+}
+
+void RegionResolver::addFixFile(std::string_view text) {
+    forEachRow(text, [&](std::string_view, const std::vector<std::string_view>& f) {
+        if (f.size() < 5) return;
+        const auto latitude = decimalField(f[0]);
+        const auto longitude = decimalField(f[1]);
+        if (latitude && longitude) add(ObjectKind::Fix, f[2], *latitude, *longitude, f[3], f[4]);
+    });
+}
+
+void RegionResolver::addNavaidFile(std::string_view text) {
+    const int version = fileVersion(text.substr(0, 4096));
+    if (version < 1100) return;  // the old layouts carry no regions
+    forEachRow(text, [&](std::string_view line, const std::vector<std::string_view>&) {
+        const auto row = parseNavaidRow(line, version);
+        if (!row || row->region.empty()) return;
+        add(kindOfRow(*row), row->ident, row->latitude, row->longitude, row->terminal, row->region);
+    });
+}
+
+void RegionResolver::addRunwayRegions(std::string_view navaidText) {
+    const int version = fileVersion(navaidText.substr(0, 4096));
+    if (version < 1100) return;
+    forEachRow(navaidText, [&](std::string_view line, const std::vector<std::string_view>&) {
+        const auto row = parseNavaidRow(line, version);
+        if (row && !row->runway.empty() && !row->region.empty())
+            runwayRegions_.emplace(runwayKey(row->airport, row->runway), row->region);
+    });
+}
+
+void RegionResolver::addAirportFile(std::string_view text) {
+    // An airport begins with row 1 (land), 16 (seaplane base) or 17 (heliport), whose fifth
+    // field is its ident; row 1302 gives its metadata, among them icao_code and region_code.
+    std::string ident;
+    std::string icao;
+    std::string region;
+    const auto flush = [&] {
+        const std::string& key = icao.empty() ? ident : icao;
+        if (!key.empty() && !region.empty()) airportRegions_.emplace(key, region);
+        ident.clear();
+        icao.clear();
+        region.clear();
+    };
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        // Only header and metadata rows matter; most rows of a large apt.dat are passed over
+        // without being split.
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos) continue;
+        const std::string_view rest = line.substr(start);
+        const bool header = rest.starts_with("1 ") || rest.starts_with("16 ") || rest.starts_with("17 ") ||
+                            rest.starts_with("1\t") || rest.starts_with("16\t") || rest.starts_with("17\t");
+        if (!header && !rest.starts_with("1302")) continue;
+        const auto f = splitFields(rest);
+        if (header && f.size() >= 5) {
+            flush();
+            ident = std::string(f[4]);
+        } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "region_code") {
+            region = std::string(f[2]);
+        } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "icao_code") {
+            icao = std::string(f[2]);
+        }
+    }
+    flush();
+}
+
+const RegionResolver::Object* RegionResolver::nearest(double latitude, double longitude) const {
+    if (objects_.empty()) return nullptr;
+    const int row0 = rowOf(latitude);
+    const int column0 = columnOf(longitude);
+    std::size_t best = objects_.size();
+    double bestKm = std::numeric_limits<double>::infinity();
+    const auto visit = [&](int row, int column) {
+        const auto found = cells_.find(row * kColumns + column);
+        if (found == cells_.end()) return;
+        for (std::size_t index : found->second) {
+            const Object& object = objects_[index];
+            const double km = distanceKm(latitude, longitude, object.latitude, object.longitude);
+            // Of objects equally near, the one read first.
+            if (km < bestKm || (km == bestKm && index < best)) {
+                bestKm = km;
+                best = index;
+            }
+        }
+    };
+    // Rings of cells round the point's cell. Every cell outside ring k lies at least k degrees
+    // of latitude away, or k degrees of longitude away within the rows seen, which bounds its
+    // distance from below; the search ends once that bound exceeds the best distance.
+    for (int k = 0; k <= kColumns / 2; ++k) {
+        for (int row = row0 - k; row <= row0 + k; ++row) {
+            if (row < 0 || row >= kRows) continue;
+            const bool edgeRow = row == row0 - k || row == row0 + k;
+            for (int dc = -k; dc <= k; ++dc) {
+                if (!edgeRow && dc != -k && dc != k) continue;
+                visit(row, ((column0 + dc) % kColumns + kColumns) % kColumns);
+            }
+        }
+        if (best == objects_.size()) continue;
+        const double latitudeBoundKm = k * kRadiansPerDegree * kEarthRadiusKm;
+        const double widestLatitude = std::min(90.0, std::fabs(latitude) + k + 1);
+        const double halfGap = std::min(k, kColumns / 2) * kRadiansPerDegree / 2;
+        const double longitudeBoundKm =
+            2 * kEarthRadiusKm * std::asin(std::min(1.0, std::cos(widestLatitude * kRadiansPerDegree) * std::sin(halfGap)));
+        if (std::min(latitudeBoundKm, longitudeBoundKm) > bestKm) break;
+    }
+    return &objects_[best];
+}
+
+std::optional<Placement> RegionResolver::place(ObjectKind kind, std::string_view ident, double latitude,
+                                               double longitude) const {
+    const auto candidates = byIdent_.find(identKey(kind, ident));
+    if (candidates != byIdent_.end()) {
+        const Object* best = nullptr;
+        double bestKm = kSameObjectKm;
+        for (std::size_t index : candidates->second) {
+            const Object& object = objects_[index];
+            const double km = distanceKm(latitude, longitude, object.latitude, object.longitude);
+            if (km <= bestKm) {
+                bestKm = km;
+                best = &object;
+            }
+        }
+        if (best) return Placement{best->terminal, best->region, true};
+    }
+    const Object* near = nearest(latitude, longitude);
+    if (!near) return std::nullopt;
+    return Placement{"ENRT", near->region, false};
+}
+
+std::optional<std::string> RegionResolver::airportRegion(std::string_view airport) const {
+    const auto found = airportRegions_.find(std::string(airport));
+    if (found == airportRegions_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<Placement> RegionResolver::placeIlsPart(std::string_view airport, std::string_view runway,
+                                                      double latitude, double longitude) const {
+    const auto byRunway = runwayRegions_.find(runwayKey(airport, runway));
+    if (byRunway != runwayRegions_.end()) return Placement{std::string(airport), byRunway->second, true};
+    if (const auto region = airportRegion(airport)) return Placement{std::string(airport), *region, true};
+    const Object* near = nearest(latitude, longitude);
+    if (!near) return std::nullopt;
+    return Placement{std::string(airport), near->region, false};
+}
+
+}  // namespace kolmar::xp11

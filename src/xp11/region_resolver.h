@@ -1,0 +1,78 @@
+#pragma once
+// The ICAO region and terminal area of every object the X-Plane 11/12 layouts write, taken
+// from X-Plane's own default data (earth_fix.dat, earth_nav.dat) and the region_code of its
+// airports (apt.dat):
+// - a fix, NDB, VOR or DME takes the region and terminal area of the object of the same
+//   ident and kind in the default data that lies nearest to it within kSameObjectKm;
+// - a part of an ILS takes its airport as terminal area, and the region of the old navaid
+//   file's row for that airport and runway, else the region_code of the airport, else the
+//   region of the nearest object of the default data;
+// - anything else takes the region of the nearest object of the default data, and ENRT.
+// Distances are great-circle distances on a sphere of the mean Earth radius.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xp11/navaid_row.h"
+
+namespace kolmar::xp11 {
+
+// The kinds of object an ident is matched within.
+enum class ObjectKind { Fix, Ndb, Vor, Dme };
+
+struct Placement {
+    std::string terminal;  // "ENRT" or an airport
+    std::string region;
+    bool matched = false;  // taken from an object of the same ident and kind (or the airport)
+};
+
+class RegionResolver {
+public:
+    // The greatest distance at which an object of the default data counts as the same object.
+    static constexpr double kSameObjectKm = 25.0;
+
+    // The rows of X-Plane's files, as text (headers and the terminator are passed over).
+    void addFixFile(std::string_view text);
+    void addNavaidFile(std::string_view text);
+    // Airports and their region_code from an apt.dat; an airport already known keeps its region.
+    void addAirportFile(std::string_view text);
+    // The region of each ILS part's airport and runway in an old navaid file (1100 or later).
+    void addRunwayRegions(std::string_view navaidText);
+
+    std::size_t objectCount() const { return objects_.size(); }
+
+    // Empty when the default data holds no object at all.
+    std::optional<Placement> place(ObjectKind kind, std::string_view ident, double latitude, double longitude) const;
+    std::optional<Placement> placeIlsPart(std::string_view airport, std::string_view runway, double latitude,
+                                          double longitude) const;
+    // The region of an airport by its region_code; empty when apt.dat does not give it.
+    std::optional<std::string> airportRegion(std::string_view airport) const;
+
+private:
+    struct Object {
+        double latitude;
+        double longitude;
+        std::string terminal;
+        std::string region;
+    };
+    void add(std::optional<ObjectKind> kind, std::string_view ident, double latitude, double longitude,
+             std::string_view terminal, std::string_view region);
+    const Object* nearest(double latitude, double longitude) const;
+    static std::string identKey(ObjectKind kind, std::string_view ident);
+    static int cellOf(double latitude, double longitude);
+
+    std::vector<Object> objects_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byIdent_;  // kind + ident
+    std::unordered_map<int, std::vector<std::size_t>> cells_;            // one-degree cells
+    std::unordered_map<std::string, std::string> runwayRegions_;         // airport + " " + runway
+    std::unordered_map<std::string, std::string> airportRegions_;
+};
+
+// Great-circle distance in km.
+double distanceKm(double lat1, double lon1, double lat2, double lon2);
+
+}  // namespace kolmar::xp11
