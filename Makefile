@@ -47,7 +47,7 @@ clean:
 	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR)
 
 # Times the conversion of a generated world-scale data cycle against mdb-export of its tables
-# (see "Performance" in README.md). BENCH_RUNS timed runs per size, at the size factors of
+# (see docs/performance.md). BENCH_RUNS timed runs per size, at the size factors of
 # BENCH_SIZES; the generated data lies in $(BUILD_DIR)/bench-work.
 BENCH_RUNS ?= 5
 BENCH_SIZES ?= 1,2,4

@@ -1,8 +1,8 @@
-// Conversion runs on databases built by the writer from the small table folders beside this
-// test (data/conversion/<case>/, each with a README saying what it shows): the run reads the
-// real .mdb file through the engine, as it reads the add-on's database. A case holds the tables
-// it fills (the others come empty from data/conversion/base/), possibly an X-Plane navaid file,
-// and the expected lines of the files it checks (<file>.expected).
+// Conversion runs on databases built by the writer from small table folders
+// (tests/fixtures/conversion/<case>/, each with a README saying what it shows): the run reads
+// the real .mdb file through the engine, as it reads the add-on's database. A case holds the
+// tables it fills (the others come empty from conversion/base/), possibly an X-Plane navaid
+// file, and the expected lines of the files it checks (<file>.expected).
 
 #include <gtest/gtest.h>
 
