@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "data/navigation_database.h"
-#include "platform/file_copy.h"
+#include "data/original_navaid_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
@@ -151,8 +151,7 @@ void TForm1::Button2Click() {
         db.ilsq.open();
     });
 
-    timed("copy of earth_nav.dat",
-          [&] { platform::copyFileWithTime(state.XpPath + "earth_nav.dat", state.originalNavaidFile()); });
+    timed("copy of earth_nav.dat", [&] { data::keepOriginalNavaidFile(state); });
 
     timed("airways", [&] { setairway(); });
     timed("existing navaid file", [&] { Button3Click(); });

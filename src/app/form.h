@@ -59,7 +59,8 @@ public:
     void FormShow();
     // Confirms the folder typed or chosen in `dir`.
     void dirbClick();
-    // The run: connect, prepare, copy "earth_nav.dat" to "earth_nav.ori", the six passes,
+    // The run: connect, prepare, keep "earth_nav.dat" as "earth_nav.ori" (unless it is the
+    // program's own output, see data/original_navaid_file.h), the six passes,
     // close. Errors propagate to the caller (the front end's error box).
     void Button2Click();
 

@@ -108,7 +108,7 @@ void XPlaneFile::writeLine(std::string_view line) {
     ++lines_;
 }
 
-void XPlaneFile::finish() {
+void XPlaneFile::finish(const std::function<void(const std::string& nativeComplete)>& beforeReplacing) {
     writeLine(kTerminatorLine);
     errno = 0;
     if (std::fflush(file_) != 0) fail(errno != 0 ? errno : EIO);
@@ -116,6 +116,14 @@ void XPlaneFile::finish() {
     std::FILE* f = file_;
     file_ = nullptr;
     if (std::fclose(f) != 0) fail(errno != 0 ? errno : EIO);
+    if (beforeReplacing) {
+        try {
+            beforeReplacing(nativeTemp_);
+        } catch (...) {
+            discard();
+            throw;
+        }
+    }
     if (std::rename(nativeTemp_.c_str(), nativeTarget_.c_str()) != 0) fail(errno);
     nativeTemp_.clear();
 }

@@ -6,6 +6,7 @@
 // ("File access denied", "I/O error 112", ...).
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,10 @@ public:
 
     void writeLine(std::string_view line);  // the line and CR LF
     // Writes the terminator line "99", closes the file and moves it over the target. Writing
-    // after it fails with "I/O error 103".
-    void finish();
+    // after it fails with "I/O error 103". `beforeReplacing`, when given, is called with the
+    // complete file's name just before it takes the target's place; an error it raises
+    // leaves the target as it was.
+    void finish(const std::function<void(const std::string& nativeComplete)>& beforeReplacing = {});
     std::size_t linesWritten() const { return lines_; }
     const std::string& path() const { return path_; }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/original_navaid_file.h"
 #include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
@@ -58,7 +59,9 @@ void writeNavaidFile(data::ConversionState& state) {
         file.writeLine(line);
     }
 
-    file.finish();
+    // The file is recorded as the program's own before it replaces X-Plane's, so that the next
+    // run does not copy it over the original kept in earth_nav.ori.
+    file.finish([&state](const std::string& complete) { data::recordWrittenNavaidFile(state, complete); });
     state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
     progressOf(state).hidePanel();
 }

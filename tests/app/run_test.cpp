@@ -238,4 +238,51 @@ TEST(RunTest, MissingColumnEndsTheRunNamingItAndKeepsTheNavaidFile) {
     EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), navaids);
 }
 
+// Each run is a new start of the program, as after a successful run it closes.
+void runAgain(RunSetup& setup) {
+    auto form = setup.readyForm(setup.host());
+    ASSERT_EQ(setup.runError(*form), "");
+}
+
+TEST(RunTest, ThreeRunsInARowKeepXPlanesOriginalNavaidFile) {
+    RunSetup setup;
+    const std::string original = readFile(setup.xpFolder / "earth_nav.dat");
+    runAgain(setup);
+    const std::string firstOutput = readFile(setup.xpFolder / "earth_nav.dat");
+    ASSERT_NE(firstOutput, original);
+    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), original);
+    for (int run = 2; run <= 3; ++run) {
+        runAgain(setup);
+        EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), original) << "run " << run;
+        // The markers and ILS positions still come from X-Plane's file.
+        EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), firstOutput) << "run " << run;
+    }
+    const std::string record = readFile(setup.exeDir / "earth_nav.sha256");
+    EXPECT_EQ(record.size(), 64u + std::string("  earth_nav.dat\r\n").size()) << record;
+}
+
+TEST(RunTest, NewXPlaneNavaidFileIsCopiedAgain) {
+    RunSetup setup;
+    runAgain(setup);
+    // An update of X-Plane, or a restored file, replaces the program's output.
+    const std::string update = readFile(fixture("region/earth_nav.dat")) + "\r\n";
+    kolmar::test::writeFile(setup.xpFolder / "earth_nav.dat", update);
+    runAgain(setup);
+    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), update);
+}
+
+TEST(RunTest, NavaidFileThatCannotBeRecordedDoesNotReplaceXPlanes) {
+    RunSetup setup;
+    const std::string original = readFile(setup.xpFolder / "earth_nav.dat");
+    fs::create_directory(setup.exeDir / "earth_nav.sha256");
+    auto form = setup.readyForm(setup.host());
+    const std::string record = (setup.exeDir / "earth_nav.sha256").string();
+    EXPECT_EQ(setup.runError(*form), "Cannot create file " + record);
+    EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), original);
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+    for (const auto& entry : fs::directory_iterator(setup.xpFolder))
+        EXPECT_EQ(entry.path().filename().string().rfind(".earth_nav", 0), std::string::npos) << entry.path();
+}
+
 }  // namespace
+

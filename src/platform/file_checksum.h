@@ -1,0 +1,12 @@
+#pragma once
+// The SHA-256 sum of a file's content, by GLib's checksum functions.
+
+#include <string>
+
+namespace kolmar::platform {
+
+// The sum of the file named `ansiPath`, as 64 lower-case hexadecimal digits. Failures raise
+// kolmar::FileError "Cannot open file %s" or "Stream read error".
+std::string sha256OfFile(const std::string& ansiPath);
+
+}  // namespace kolmar::platform
