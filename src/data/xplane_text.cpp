@@ -234,7 +234,6 @@ std::string versionLine(int version, std::string_view cycleName) {
 
 void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName) {
     file.writeLine("I");
-    file.writeLine("");
     file.writeLine(versionLine(version, cycleName));
     file.writeLine("");
 }

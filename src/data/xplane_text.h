@@ -28,8 +28,9 @@ enum class Axis { Latitude, Longitude };
 // below 10 (decided on the value before rounding).
 std::string CoordinateText(double value, Axis axis, int decimals);
 
-// Lines 1 to 4 of every X-Plane file: "I", an empty line, the version line
-// ("<version> Version - 20" + cycle characters 1-2 + "." + characters 3-4), an empty line.
+// Lines 1 to 3 of every X-Plane file: "I", the version line ("<version> Version - 20" +
+// cycle characters 1-2 + "." + characters 3-4), an empty line. X-Plane's format documents
+// put the version on the second line, and readers of the files parse it there.
 void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName);
 
 // The version line alone.

@@ -101,8 +101,8 @@ TEST(ConversionCases, TheBundledSampleRegionConverts) {
 
     auto waypoints = readTsvTable(sample / "tables" / "Waypoints.tsv").rows.size();
     auto fixes = kolmar::test::readCrlfLines(run.xpFolder / "earth_fix.dat");
-    EXPECT_EQ(fixes.size(), waypoints + 5);
-    EXPECT_EQ(fixes[2], "600 Version - 2024.03");
+    EXPECT_EQ(fixes.size(), waypoints + 4);
+    EXPECT_EQ(fixes[1], "600 Version - 2024.03");
     auto airways = kolmar::test::readCrlfLines(run.xpFolder / "earth_awy.dat");
     std::size_t low = 0, high = 0;
     for (const auto& line : airways) {

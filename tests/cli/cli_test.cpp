@@ -87,19 +87,19 @@ TEST(CliTest, ConvertsTheRegionFixture) {
 
     auto fixes = readCrlfLines(setup.xpFolder / "earth_fix.dat");
     ASSERT_GE(fixes.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(fixes.begin(), fixes.begin() + 4),
-              (std::vector<std::string>{"I", "", "600 Version - 2013.10", ""}));
-    EXPECT_EQ(fixes.size(), 1217u + 5u);  // every waypoint, header and terminator
+    EXPECT_EQ(std::vector<std::string>(fixes.begin(), fixes.begin() + 3),
+              (std::vector<std::string>{"I", "600 Version - 2013.10", ""}));
+    EXPECT_EQ(fixes.size(), 1217u + 4u);  // every waypoint, header and terminator
     EXPECT_TRUE(contains(fixes, " 50.993775  012.521039 ABU"));
 
     auto airways = readCrlfLines(setup.xpFolder / "earth_awy.dat");
-    EXPECT_EQ(airways[2], "640 Version - 2013.10");
+    EXPECT_EQ(airways[1], "640 Version - 2013.10");
     // Two low and two high legs between ABLOM and LEDRI: one low and one high segment.
     EXPECT_TRUE(contains(airways, "ABLOM  48.067500  017.087778 LEDRI  48.090833  017.182778 1 055 240 L725-M985"));
     EXPECT_TRUE(contains(airways, "ABLOM  48.067500  017.087778 LEDRI  48.090833  017.182778 2 240 460 UL725-UM985"));
 
     auto navaids = readCrlfLines(setup.xpFolder / "earth_nav.dat");
-    EXPECT_EQ(navaids[2], "810 Version - 2013.10");
+    EXPECT_EQ(navaids[1], "810 Version - 2013.10");
     const std::vector<std::string> expected = {
         // NDB ABU: 330 kHz, range 75 for every NDB.
         "2  50.99377500  012.52103900    581   330  75    0.0 ABU  ALTENBURG NDB",

@@ -65,23 +65,23 @@ TEST_F(XPlaneFileTest, WritesCrLfLinesAndTheTerminator) {
         WriteFileHeader(file, 600, "0913");
         file.writeLine(" 50.100000 014.260000 ABC");
         file.writeLine("");
-        EXPECT_EQ(file.linesWritten(), 6u);
+        EXPECT_EQ(file.linesWritten(), 5u);
         EXPECT_FALSE(fs::exists(target)) << "the target appears only when the file is complete";
         file.finish();
-        EXPECT_EQ(file.linesWritten(), 7u);
+        EXPECT_EQ(file.linesWritten(), 6u);
         EXPECT_EQ(file.path(), target.string());
     }
-    EXPECT_EQ(readFile(target), "I\r\n\r\n600 Version - 2009.13\r\n\r\n 50.100000 014.260000 ABC\r\n\r\n99\r\n");
+    EXPECT_EQ(readFile(target), "I\r\n600 Version - 2009.13\r\n\r\n 50.100000 014.260000 ABC\r\n\r\n99\r\n");
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"earth_fix.dat"});
 }
 
-TEST_F(XPlaneFileTest, EmptySourceGivesFiveLines) {
+TEST_F(XPlaneFileTest, EmptySourceGivesFourLines) {
     const fs::path target = dir / "earth_awy.dat";
     XPlaneFile file(target.string());
     WriteFileHeader(file, 640, "");
     file.finish();
-    EXPECT_EQ(readFile(target), "I\r\n\r\n640 Version - 20.\r\n\r\n99\r\n");
-    EXPECT_EQ(file.linesWritten(), 5u);
+    EXPECT_EQ(readFile(target), "I\r\n640 Version - 20.\r\n\r\n99\r\n");
+    EXPECT_EQ(file.linesWritten(), 4u);
 }
 
 TEST_F(XPlaneFileTest, ReplacesAnExistingFileKeepingItsMode) {

@@ -61,7 +61,7 @@ TEST_F(AirwayConversion, WorkedExample) {
     EXPECT_EQ(progress.calls, progressCalls(kAirwayCaption, 2, true));
     ASSERT_EQ(state.written.size(), 1u);
     EXPECT_EQ(state.written[0].path, awyPath());
-    EXPECT_EQ(state.written[0].lines, 7u);
+    EXPECT_EQ(state.written[0].lines, 6u);
 }
 
 TEST_F(AirwayConversion, MissingFolderEndsThePass) {

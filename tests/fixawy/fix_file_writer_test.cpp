@@ -29,7 +29,7 @@ TEST_F(FixFileWriter, EmptyTableWritesHeaderAndTerminatorOnly) {
     EXPECT_EQ(progress.calls, progressCalls(kFixCaption, 0, false));
     ASSERT_EQ(state.written.size(), 1u);
     EXPECT_EQ(state.written[0].path, fixPath());
-    EXPECT_EQ(state.written[0].lines, 5u);
+    EXPECT_EQ(state.written[0].lines, 4u);
 }
 
 TEST_F(FixFileWriter, LinesFollowTheIdentOrder) {
@@ -42,7 +42,7 @@ TEST_F(FixFileWriter, LinesFollowTheIdentOrder) {
                                                                      "-33.900000 -070.500000 XYZ",
                                                                  }));
     EXPECT_EQ(progress.calls, progressCalls(kFixCaption, 3, false));
-    EXPECT_EQ(state.written.at(0).lines, 8u);
+    EXPECT_EQ(state.written.at(0).lines, 7u);
 }
 
 // Every row gives exactly one line, unfiltered and unvalidated. The expected file follows

@@ -109,7 +109,7 @@ std::vector<std::string> PassTest::segmentRecords() {
 }
 
 std::string xplaneFile(int version, const std::vector<std::string>& dataLines) {
-    std::string text = "I\r\n\r\n" + std::to_string(version) + " Version - 2013.10\r\n\r\n";
+    std::string text = "I\r\n" + std::to_string(version) + " Version - 2013.10\r\n\r\n";
     for (const std::string& line : dataLines) text += line + "\r\n";
     return text + "99\r\n";
 }

@@ -43,8 +43,8 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
     writeFixFile(state);
 
     const auto awy = kolmar::test::readCrlfLines(awyPath());
-    ASSERT_GE(awy.size(), 5u);
-    EXPECT_EQ(awy[2], "640 Version - 2013.10");
+    ASSERT_GE(awy.size(), 4u);
+    EXPECT_EQ(awy[1], "640 Version - 2013.10");
     EXPECT_EQ(awy.back(), "99");
     // ABABI (ID 107) to EGG (ID 16): legs 392 (UN871, "H") and 2 (N871, "L"); the low line
     // comes first.
@@ -66,9 +66,9 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
     }
 
     const auto fix = kolmar::test::readCrlfLines(fixPath());
-    ASSERT_EQ(fix.size(), 1217u + 5u) << "one line per waypoint";
-    EXPECT_EQ(fix[2], "600 Version - 2013.10");
-    EXPECT_EQ(fix[4], " 48.538611  012.947778 ABABI");
+    ASSERT_EQ(fix.size(), 1217u + 4u) << "one line per waypoint";
+    EXPECT_EQ(fix[1], "600 Version - 2013.10");
+    EXPECT_EQ(fix[3], " 48.538611  012.947778 ABABI");
     // ABLOM twice (IDs 112 and 1203), in whichever order the query returns them.
     const std::size_t ablom = indexOf(fix, " 48.067570  017.087700 ABLOM");
     const std::size_t ablom2 = indexOf(fix, " 48.067500  017.087778 ABLOM");

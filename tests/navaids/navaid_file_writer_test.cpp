@@ -125,13 +125,13 @@ TEST_F(WriterTest, RowCodesOutside2To13GiveNoLine) {
     EXPECT_EQ(lines[1], "13  50.10000000  014.26000000    123   415  75       0.000 G    AFTER");
 }
 
-TEST_F(WriterTest, EmptyNavxpGivesTheFiveLineFile) {
+TEST_F(WriterTest, EmptyNavxpGivesTheFourLineFile) {
     state.navxp.open();
     writeNavaidFile(state);
-    EXPECT_EQ(kolmar::test::readFile(navPath()), "I\r\n\r\n810 Version - 2013.10\r\n\r\n99\r\n");
+    EXPECT_EQ(kolmar::test::readFile(navPath()), "I\r\n810 Version - 2013.10\r\n\r\n99\r\n");
     ASSERT_EQ(state.written.size(), 1u);
     EXPECT_EQ(state.written[0].path, navPath());
-    EXPECT_EQ(state.written[0].lines, 5u);
+    EXPECT_EQ(state.written[0].lines, 4u);
     EXPECT_EQ(progress.calls, std::vector<std::string>{"hide"});
 }
 
@@ -141,7 +141,7 @@ TEST_F(WriterTest, VersionLineFromTheCycleName) {
         setCycleName(cycle);
         state.navxp.open();
         writeNavaidFile(state);
-        EXPECT_EQ(kolmar::test::readCrlfLines(navPath()).at(2), line);
+        EXPECT_EQ(kolmar::test::readCrlfLines(navPath()).at(1), line);
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(WriterTest, ReplacesTheFileAndRecordsIt) {
     const std::vector<std::string> lines = write({at(2, "AB", "SAMPLE NDB"), at(3, "CD", "SAMPLE VOR")});
     EXPECT_EQ(lines.size(), 2u);
     ASSERT_EQ(state.written.size(), 1u);
-    EXPECT_EQ(state.written[0].lines, 7u);
+    EXPECT_EQ(state.written[0].lines, 6u);
     EXPECT_EQ(progress.calls, std::vector<std::string>{"hide"});
 }
 

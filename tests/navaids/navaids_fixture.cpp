@@ -203,16 +203,15 @@ std::vector<Position> NavaidsTest::positions(data::WorkTable& table) {
 
 std::vector<std::string> NavaidsTest::writtenDataLines() {
     std::vector<std::string> lines = kolmar::test::readCrlfLines(navPath());
-    if (lines.size() < 5) {
+    if (lines.size() < 4) {
         ADD_FAILURE() << "the file has " << lines.size() << " lines";
         return {};
     }
     EXPECT_EQ(lines[0], "I");
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2], "810 Version - 2013.10");
-    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[1], "810 Version - 2013.10");
+    EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines.back(), "99");
-    return std::vector<std::string>(lines.begin() + 4, lines.end() - 1);
+    return std::vector<std::string>(lines.begin() + 3, lines.end() - 1);
 }
 
 }  // namespace kolmar::navaids::test

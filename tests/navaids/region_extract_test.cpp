@@ -92,7 +92,7 @@ TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
     auto written = [&](const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    EXPECT_EQ(lines.at(2), "810 Version - 2013.10");
+    EXPECT_EQ(lines.at(1), "810 Version - 2013.10");
     // LKPR 24: every element is in the extract, so all three positions (and the
     // localizer's bearing) come from there; the glideslope keeps the database's heading.
     EXPECT_TRUE(written("4  50.10029400  014.22115800   1156 10910  27     244.947 PR   LKPR 24 ILS-cat-III"));
