@@ -99,6 +99,12 @@ void reportWrittenFiles(const TForm1& form, std::ostream& out) {
         out << forTerminal(file.path) << ": " << file.lines << " lines\n";
 }
 
+// What the run could not do as expected without failing, one line each.
+void reportWarnings(const TForm1& form, const kolmar::cli::Options& options) {
+    if (options.quiet) return;
+    for (const std::string& warning : form.state.warnings) std::cerr << "kolmar-cli: warning: " << forTerminal(warning) << '\n';
+}
+
 // One line per completed step, "Time of STEP: SECONDS s", and the total.
 void reportStepTimes(const TForm1& form, std::ostream& out) {
     double total = 0;
@@ -149,10 +155,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         progress.finish();
         std::cerr << "kolmar-cli: " << kolmar::cli::errorForTerminal(error) << '\n';
+        reportWarnings(form, options);
         reportWrittenFiles(form, std::cerr);
         if (options.timings) reportStepTimes(form, std::cerr);
         return kExitRunFailed;
     }
+    reportWarnings(form, options);
     reportWrittenFiles(form, options.listOnStdout ? std::cout : std::cerr);
     if (options.timings) reportStepTimes(form, std::cerr);
     // The run is over and its files are closed. The process ends here, and the memory of the

@@ -9,6 +9,7 @@
 
 #include "data/navigation_database.h"
 #include "data/progress.h"
+#include "data/vor_variations.h"
 #include "data/work_table.h"
 
 namespace kolmar::data {
@@ -31,6 +32,13 @@ struct ConversionState {
     WorkTable igs;
     WorkTable idme;
     WorkTable air_m;
+
+    // The VORs of the navaid file being replaced, for their magnetic variation.
+    VorVariations oldVors;
+
+    // What the run could not do as the user would expect, without failing: one text each
+    // (ANSI), naming the file or value concerned. The front ends show them when the run ends.
+    std::vector<std::string> warnings;
 
     std::string ExeDir;  // no trailing separator
     std::string NdPath;  // ends with the separator

@@ -382,15 +382,22 @@ WorkTable makeNavxpTable() {
 }
 
 WorkTable makeIlocTable() {
-    return WorkTable("iloc", {textField("id", 15), doubleField("lat"), doubleField("lon"), doubleField("hdg")});
+    return WorkTable("iloc", {textField("id", 15), doubleField("lat"), doubleField("lon"), doubleField("hdg"),
+                              textField("ident", 8)});
 }
 
-WorkTable makeIgsTable() { return WorkTable("igs", {textField("id", 15), doubleField("lat"), doubleField("lon")}); }
+WorkTable makeIgsTable() {
+    return WorkTable("igs", {textField("id", 15), doubleField("lat"), doubleField("lon"), textField("ident", 8)});
+}
 
-WorkTable makeIdmeTable() { return WorkTable("idme", {textField("id", 15), doubleField("lat"), doubleField("lon")}); }
+WorkTable makeIdmeTable() {
+    return WorkTable("idme", {textField("id", 15), doubleField("lat"), doubleField("lon"), textField("ident", 8),
+                              doubleField("bias")});
+}
 
 WorkTable makeAirMTable() {
-    return WorkTable("air_m", {textField("key", 6), textField("key1", 5), textField("data", 120), textField("av", 30)});
+    return WorkTable("air_m", {textField("key", 6), textField("key1", 5), textField("data", 120), textField("av", 30),
+                              integerField("level")});
 }
 
 }  // namespace kolmar::data

@@ -69,6 +69,12 @@ public:
     bool eof() const;
     int recordCount() const;
 
+    // The place of the current record in the current order, to come back to after a walk;
+    // valid until the table is sorted, closed or opened.
+    using Bookmark = std::size_t;
+    Bookmark bookmark() const { return position_; }
+    void gotoBookmark(Bookmark mark) { position_ = mark < records_.size() ? mark : records_.size(); }
+
     // Sorts ascending on a list of fields such as "typ;name": unset before set, numbers by
     // value, texts by the collator (letter case ignored), then by sequence number. The
     // current record stays the same record.
@@ -144,9 +150,9 @@ private:
 
 // The working tables of the conversion, with their field layouts.
 WorkTable makeNavxpTable();  // typ, lat, lon, elev, freq, dist, flags, id(8), name(40)
-WorkTable makeIlocTable();   // id(15), lat, lon, hdg
-WorkTable makeIgsTable();    // id(15), lat, lon
-WorkTable makeIdmeTable();   // id(15), lat, lon
-WorkTable makeAirMTable();   // key(6), key1(5), data(120), av(30)
+WorkTable makeIlocTable();   // id(15), lat, lon, hdg, ident(8)
+WorkTable makeIgsTable();    // id(15), lat, lon, ident(8)
+WorkTable makeIdmeTable();   // id(15), lat, lon, ident(8), bias
+WorkTable makeAirMTable();   // key(6), key1(5), data(120), av(30), level (1 low, 2 high)
 
 }  // namespace kolmar::data

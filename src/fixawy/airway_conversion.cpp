@@ -28,7 +28,8 @@ public:
           keyField_(air_m_.fieldIndex("key")),
           key1Field_(air_m_.fieldIndex("key1")),
           dataField_(air_m_.fieldIndex("data")),
-          avField_(air_m_.fieldIndex("av")) {}
+          avField_(air_m_.fieldIndex("av")),
+          levelField_(air_m_.fieldIndex("level")) {}
 
     void run() {
         jet::Query& airway = state_.db.airway;
@@ -82,28 +83,34 @@ private:
         air_m_.setText(key1Field_, record.key1);
         air_m_.setText(dataField_, record.data);
         air_m_.setText(avField_, record.av);
+        air_m_.setInteger(levelField_, record.level);
         air_m_.post();
     }
 
     void writeSegments(data::XPlaneFile& file) {
         air_m_.sort("key;key1");
 
-        std::string previousKey, previousKey1, previousNames;
+        // A record is left out when an earlier record of the same run of equal endpoints
+        // has its level and the same first 30 characters of names: a segment the database
+        // holds in both directions is written once per level, and the high segment of a
+        // group of legs of both levels is written beside its low one.
+        std::string runKey, runKey1;
+        std::vector<std::pair<int, std::string>> runWritten;  // level and names
         std::string line;
         for (air_m_.first(); !air_m_.eof(); air_m_.next()) {
             const std::string& key = air_m_.asText(keyField_);
             const std::string& key1 = air_m_.asText(key1Field_);
-            const std::string& names = air_m_.asText(avField_);
-            // A record that repeats the one before it (same endpoints, same first 30
-            // characters of names, whatever the level) is left out.
-            if (key != previousKey || key1 != previousKey1 || names != previousNames) {
-                line = key;
-                line += air_m_.asText(dataField_);
-                file.writeLine(data::trimControls(line));
+            if (key != runKey || key1 != runKey1) {
+                runKey = key;
+                runKey1 = key1;
+                runWritten.clear();
             }
-            previousKey = key;
-            previousKey1 = key1;
-            previousNames = names;
+            std::pair<int, std::string> levelAndNames{air_m_.asInteger(levelField_), air_m_.asText(avField_)};
+            if (std::find(runWritten.begin(), runWritten.end(), levelAndNames) != runWritten.end()) continue;
+            runWritten.push_back(std::move(levelAndNames));
+            line = key;
+            line += air_m_.asText(dataField_);
+            file.writeLine(data::trimControls(line));
         }
     }
 
@@ -113,6 +120,7 @@ private:
     const int key1Field_;
     const int dataField_;
     const int avField_;
+    const int levelField_;
 };
 
 }  // namespace

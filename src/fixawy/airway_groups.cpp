@@ -20,6 +20,8 @@ constexpr std::size_t kLegsBetweenPumps = 4096;
 
 // What follows the two endpoint blocks of a segment: X-Plane's segment type, base and top
 // (hundreds of feet), each level text ending with a blank.
+constexpr int kLowLevel = 1;
+constexpr int kHighLevel = 2;
 constexpr std::string_view kLowLevelText = "1 055 240 ";
 constexpr std::string_view kHighLevelText = "2 240 460 ";
 
@@ -80,8 +82,8 @@ struct AirwayFields {
     int name, level, ident1, latitude1, longitude1, ident2, latitude2, longitude2;
 };
 
-SegmentRecord segmentRecord(const std::string& from, const std::string& to, std::string_view levelText,
-                            const std::string& names) {
+SegmentRecord segmentRecord(const std::string& from, const std::string& to, int level, const std::string& names) {
+    const std::string_view levelText = level == kLowLevel ? kLowLevelText : kHighLevelText;
     std::string text;
     text.reserve(from.size() + to.size() + levelText.size() + names.size());
     text += from;
@@ -93,6 +95,7 @@ SegmentRecord segmentRecord(const std::string& from, const std::string& to, std:
     record.key1 = identKey(to);
     record.data = std::string_view(text).substr(kDataStart, kDataLength);
     record.av = data::LineWords(text).word(10).substr(0, kNamesLength);
+    record.level = level;
     return record;
 }
 
@@ -146,8 +149,8 @@ public:
                 std::memcmp(identKey(firstBlock).data(), identKey(secondBlock).data(), kIdentKeyLength) > 0;
             const std::string& from = exchange ? secondBlock : firstBlock;
             const std::string& to = exchange ? firstBlock : secondBlock;
-            if (low.pending) group.low = segmentRecord(from, to, kLowLevelText, low.names);
-            if (high.pending) group.high = segmentRecord(from, to, kHighLevelText, high.names);
+            if (low.pending) group.low = segmentRecord(from, to, kLowLevel, low.names);
+            if (high.pending) group.high = segmentRecord(from, to, kHighLevel, high.names);
             sincePump += group.legs;
             groups.push_back(std::move(group));
             if (pump && sincePump >= kLegsBetweenPumps) {

@@ -15,9 +15,11 @@
 
 namespace kolmar::fixawy {
 
-// The fields of one record of table `air_m`, made from the text of a segment.
+// The fields of one record of table `air_m`, made from the text of a segment, and its level
+// (X-Plane's segment type: 1 low, 2 high).
 struct SegmentRecord {
     std::string key, key1, data, av;
+    int level = 0;
 };
 
 // What a group gives: the segment key (the query's first endpoint first) and the records of

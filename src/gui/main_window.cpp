@@ -60,6 +60,7 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     host.pumpMessages = [this] { pumpMessages(); };
     host.login = [this](const std::string& name) { return LoginDialog::ask(name, this); };
     host.close = [this] {
+        showWarnings();
         closingByForm_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
     };
@@ -178,12 +179,22 @@ void MainWindow::startClicked() {
         QMessageBox box(QMessageBox::Critical, windowTitle(), errorBoxText(error),
                         QMessageBox::Ok, this);
         box.exec();
+        showWarnings();
     }
     render();
     if (closeWhenRunEnds_) {
         closingByForm_ = true;
         close();
     }
+}
+
+void MainWindow::showWarnings() {
+    const std::vector<std::string>& warnings = form_->state.warnings;
+    if (warnings.empty()) return;
+    QStringList lines;
+    for (const std::string& warning : warnings) lines << fromAnsi(warning);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
+    box.exec();
 }
 
 void MainWindow::dirbClicked() {

@@ -47,6 +47,8 @@ protected:
 
 private:
     void startClicked();
+    // What the run could not do as expected without failing, in one warning box.
+    void showWarnings();
     void dirbClicked();
     void browse();
     void pumpMessages();

@@ -11,6 +11,7 @@
 #include "navaids/table_fields.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/utf16_text.h"
 
 namespace kolmar::navaids {
 
@@ -38,8 +39,9 @@ struct NavLine {
     }
 };
 
-// Reads a file line by line in blocks. A line ends at LF; a CR directly before the LF is not
-// part of it; a last line without LF is still a line.
+// Reads a file line by line in blocks. A line ends at LF, at CR LF or at a CR alone (files
+// saved with the old Macintosh line ends); a last line without a line end is still a line. A
+// file saved in UTF-16 is converted to the ANSI code page as a whole and read from memory.
 class LineFile {
 public:
     explicit LineFile(std::string nativePath) : nativePath_(std::move(nativePath)) {
@@ -47,6 +49,10 @@ public:
         file_ = std::fopen(nativePath_.c_str(), "rb");
         if (!file_) platform::throwIoError(errno, nativePath_);
         buffer_.resize(1 << 16);
+        if (moreData()) {
+            const std::string_view head(buffer_.data(), filled_);
+            if (const auto order = platform::utf16ByteOrder(head)) readAllAsUtf16(*order);
+        }
     }
     ~LineFile() {
         if (file_) std::fclose(file_);
@@ -58,15 +64,15 @@ public:
     bool readLine(NavLine& line) {
         line.clear();
         if (!moreData()) return false;
-        bool pendingCr = false;
         while (moreData()) {
             const char c = buffer_[position_++];
-            if (c == '\n') return true;  // a CR just before it is dropped
-            if (pendingCr) line.add('\r');
-            pendingCr = c == '\r';
-            if (!pendingCr) line.add(c);
+            if (c == '\n') return true;
+            if (c == '\r') {
+                if (moreData() && buffer_[position_] == '\n') ++position_;
+                return true;
+            }
+            line.add(c);
         }
-        if (pendingCr) line.add('\r');  // a CR at the very end, with no LF after it
         return true;
     }
 
@@ -93,6 +99,18 @@ public:
     }
 
 private:
+    void readAllAsUtf16(platform::ByteOrder order) {
+        std::string bytes(buffer_.data(), filled_);
+        while (!atEnd_) {
+            filled_ = 0;
+            if (moreData()) bytes.append(buffer_.data(), filled_);
+        }
+        const std::string text = platform::utf16ToAnsi(bytes, order);
+        buffer_.assign(text.begin(), text.end());
+        filled_ = buffer_.size();
+        position_ = 0;
+    }
+
     std::string nativePath_;
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
@@ -101,7 +119,7 @@ private:
     bool atEnd_ = false;
 };
 
-// A marker row (codes 7 and 8): every field from the words of the collapsed line; the name
+// A marker row (codes 7, 8 and 9): every field from the words of the collapsed line; the name
 // is words 9 to 26 joined by single blanks.
 void takeMarker(data::WorkTable& navxp, const NavxpFields& f, const NavLine& line) {
     const data::LineWords words(line.collapsed);
@@ -130,23 +148,23 @@ std::string runwayKey(const data::LineWords& words) {
     return key;
 }
 
-// A glideslope or ILS-DME position.
-void takePosition(data::WorkTable& table, const PositionFields& f, const data::LineWords& words) {
+// The record of a localizer, glideslope or ILS-DME position: the runway key, the position and
+// the navaid's own ident (word 8), by which two localizers of one runway are told apart.
+// Word 7 (the localizer's bearing, the DME's bias) goes into `extra` when the table has it.
+void takePosition(data::WorkTable& table, const PositionFields& f, int extra, const data::LineWords& words) {
     table.append();
     table.setText(f.id, runwayKey(words));
     table.setDouble(f.lat, decimalWord(words.word(2)));
     table.setDouble(f.lon, decimalWord(words.word(3)));
+    table.setText(f.ident, words.word(8));
+    if (extra >= 0) table.setDouble(extra, decimalWord(words.word(7)));
     table.post();
 }
 
-void takeLocalizer(data::WorkTable& iloc, const PositionFields& f, int hdg,
-                   const data::LineWords& words) {
-    iloc.append();
-    iloc.setText(f.id, runwayKey(words));
-    iloc.setDouble(f.lat, decimalWord(words.word(2)));
-    iloc.setDouble(f.lon, decimalWord(words.word(3)));
-    iloc.setDouble(hdg, decimalWord(words.word(7)));
-    iloc.post();
+// A VOR row (code 3): its ident (word 8), position and slaved variation (word 7).
+void noteVor(data::VorVariations& vors, const NavLine& line) {
+    const data::LineWords words(line.raw);
+    vors.add(words.word(8), decimalWord(words.word(2)), decimalWord(words.word(3)), decimalWord(words.word(7)));
 }
 
 }  // namespace
@@ -157,37 +175,53 @@ void readExistingNavaids(data::ConversionState& state) {
     state.iloc.open();
     state.igs.open();
     state.idme.open();
+    state.oldVors.clear();
 
     const NavxpFields navxpFields(state.navxp);
     const PositionFields ilocFields(state.iloc);
     const int ilocHdg = state.iloc.fieldIndex("hdg");
     const PositionFields igsFields(state.igs);
     const PositionFields idmeFields(state.idme);
+    const int idmeBias = state.idme.fieldIndex("bias");
+    constexpr int kNoExtra = -1;
 
-    LineFile file(platform::nativePath(state.originalNavaidFile()));
+    const std::string path = state.originalNavaidFile();
+    LineFile file(platform::nativePath(path));
     NavLine line;
 
-    // Everything before the first localizer row is passed over.
-    bool have = file.readLine(line);
-    while (have && !line.startsWith("4 ") && file.moreData()) have = file.readLine(line);
+    // The ILS part of the file begins with its first localizer row; nothing before it is
+    // taken but the VORs, which precede it in X-Plane's order of row codes. A line of the ILS
+    // part is handled only while the file holds data after it (the last line, the "99" line
+    // of a complete file, never is), and the part ends at the first row code 13. VOR rows are
+    // noted wherever they stand.
+    bool inIlsPart = false;
+    bool ilsPartEnded = false;
+    while (file.readLine(line)) {
+        const bool lastLine = !file.moreData();
+        if (line.startsWith("3 ")) noteVor(state.oldVors, line);
+        if (ilsPartEnded) continue;
+        if (!inIlsPart) inIlsPart = line.startsWith("4 ");
+        if (!inIlsPart || lastLine) continue;
 
-    // A line is handled only while the file holds data after it: the last line of the file
-    // (the "99" line of a complete file) never is.
-    while (have && file.moreData()) {
-        if (line.startsWith("13")) break;
-        if (line.startsWith("7 ") || line.startsWith("8 ")) {
+        if (line.startsWith("13")) {
+            ilsPartEnded = true;
+        } else if (line.startsWith("7 ") || line.startsWith("8 ") || line.startsWith("9 ")) {
             takeMarker(state.navxp, navxpFields, line);
         } else if (line.startsWith("4 ")) {
-            takeLocalizer(state.iloc, ilocFields, ilocHdg, data::LineWords(line.raw));
+            takePosition(state.iloc, ilocFields, ilocHdg, data::LineWords(line.raw));
         } else if (line.startsWith("6 ")) {
-            takePosition(state.igs, igsFields, data::LineWords(line.raw));
+            takePosition(state.igs, igsFields, kNoExtra, data::LineWords(line.raw));
         } else if (line.startsWith("12")) {
             const data::LineWords words(line.raw);
-            if (words.word(11) == "DME-ILS") takePosition(state.idme, idmeFields, words);
+            if (words.word(11) == "DME-ILS") takePosition(state.idme, idmeFields, idmeBias, words);
         }
-        have = file.readLine(line);
     }
     file.close();
+
+    if (!inIlsPart)
+        state.warnings.push_back(path +
+                                 ": no localizer line (row code 4) in this copy of X-Plane's navaid file, so no "
+                                 "marker beacons or ILS positions could be taken from it");
 }
 
 }  // namespace kolmar::navaids

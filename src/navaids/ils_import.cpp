@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "navaids/pass_progress.h"
 #include "navaids/table_fields.h"
@@ -33,6 +35,41 @@ long double glideslopeFigure(double gsAngle) {
     return std::nearbyint(static_cast<long double>(gsAngle) * 100.0L);
 }
 
+// The position records of the existing file (`iloc`, `igs`, `idme`) by runway key and
+// navaid ident: where the file has two localizers for one runway end (an ILS and an LDA, say),
+// each ILS of the database finds its own. The first record of each pair counts.
+class IdentPositions {
+public:
+    struct Values {
+        double lat, lon, extra;  // extra: the localizer's bearing, the DME's bias, else 0
+    };
+
+    IdentPositions(data::WorkTable& table, const PositionFields& f, int extraField) {
+        const data::WorkTable::Bookmark mark = table.bookmark();
+        for (table.first(); !table.eof(); table.next())
+            byKey_.try_emplace(keyOf(table.asText(f.id), table.asText(f.ident)),
+                               Values{table.asDouble(f.lat), table.asDouble(f.lon),
+                                      extraField >= 0 ? table.asDouble(extraField) : 0.0});
+        table.gotoBookmark(mark);
+    }
+
+    std::optional<Values> find(std::string_view runwayKey, std::string_view ident) const {
+        const auto found = byKey_.find(keyOf(runwayKey, ident));
+        if (found == byKey_.end()) return std::nullopt;
+        return found->second;
+    }
+
+private:
+    // A line end never occurs in a runway key or an ident read from a line.
+    static std::string keyOf(std::string_view runwayKey, std::string_view ident) {
+        std::string key(runwayKey);
+        key += '\n';
+        key += ident;
+        return key;
+    }
+    std::unordered_map<std::string, Values> byKey_;
+};
+
 }  // namespace
 
 void importIls(data::ConversionState& state) {
@@ -56,6 +93,11 @@ void importIls(data::ConversionState& state) {
     const int ilocHdg = iloc.fieldIndex("hdg");
     const PositionFields igsFields(igs);
     const PositionFields idmeFields(idme);
+    const int idmeBias = idme.fieldIndex("bias");
+    constexpr int kNoExtra = -1;
+    const IdentPositions ilocByIdent(iloc, ilocFields, ilocHdg);
+    const IdentPositions igsByIdent(igs, igsFields, kNoExtra);
+    const IdentPositions idmeByIdent(idme, idmeFields, idmeBias);
 
     const int colIcao = ilsq.fieldIndex("ICAO");
     const int colRunway = ilsq.fieldIndex("Runways.Ident");
@@ -91,52 +133,58 @@ void importIls(data::ConversionState& state) {
             navxp.setInteger(f.freq, frequency);
         };
 
-        // The position of the existing file's record of the runway, searched from where the
-        // lookup table stands, else the database's.
-        auto takePosition = [&](data::WorkTable& table, const PositionFields& p) {
-            const bool found = table.locate(p.id, key);
-            navxp.setDouble(f.lat, found ? table.asDouble(p.lat) : latitude);
-            navxp.setDouble(f.lon, found ? table.asDouble(p.lon) : longitude);
+        // The existing file's record of the runway and the ILS's ident; else its record of
+        // the runway, searched from where the lookup table stands; else nothing.
+        auto lookUp = [&](const IdentPositions& byIdent, data::WorkTable& table, const PositionFields& p,
+                          int extraField) -> std::optional<IdentPositions::Values> {
+            if (auto values = byIdent.find(key, ident)) return values;
+            if (!table.locate(p.id, key)) return std::nullopt;
+            return IdentPositions::Values{table.asDouble(p.lat), table.asDouble(p.lon),
+                                          extraField >= 0 ? table.asDouble(extraField) : 0.0};
+        };
+        auto setPosition = [&](const std::optional<IdentPositions::Values>& found) {
+            navxp.setDouble(f.lat, found ? found->lat : latitude);
+            navxp.setDouble(f.lon, found ? found->lon : longitude);
         };
 
-        // Localizer: position and bearing of the existing file's first localizer of the
-        // runway, else the database's.
+        // Localizer: position and bearing of the existing file's localizer (of the runway,
+        // the first one when none has the ILS's ident), else the database's.
         appendRecord(runwayName + " " + std::string(categoryText(category)));
         iloc.first();
-        if (iloc.locate(ilocFields.id, key)) {
-            navxp.setDouble(f.lat, iloc.asDouble(ilocFields.lat));
-            navxp.setDouble(f.lon, iloc.asDouble(ilocFields.lon));
-            navxp.setDouble(f.flags, iloc.asDouble(ilocHdg));
-        } else {
-            navxp.setDouble(f.lat, latitude);
-            navxp.setDouble(f.lon, longitude);
-            navxp.setDouble(f.flags, heading);
-        }
+        const auto localizer = lookUp(ilocByIdent, iloc, ilocFields, ilocHdg);
+        setPosition(localizer);
+        navxp.setDouble(f.flags, localizer ? localizer->extra : heading);
         if (category >= 0 && category <= 3) {
             navxp.setInteger(f.typ, category == 0 ? 5 : 4);
             navxp.setInteger(f.dist, 27);
         }
         navxp.post();
 
-        // Glideslope, for every category above 0. Its figure always goes with the
-        // database's heading, even when the localizer took its bearing from the file.
-        if (category > 0) {
+        // Glideslope, for every category above 0, unless an ILS of category I to III has no
+        // glide angle: a glideslope of 0 degrees would lie on the ground. Its figure always
+        // goes with the database's heading, even when the localizer took its bearing from
+        // the file.
+        const double gsAngle = ilsq.asDouble(colGsAngle);
+        const bool withoutGlideAngle = category >= 1 && category <= 3 && gsAngle == 0.0;
+        if (category > 0 && !withoutGlideAngle) {
             appendRecord(runwayName + " GS");
-            takePosition(igs, igsFields);
+            setPosition(lookUp(igsByIdent, igs, igsFields, kNoExtra));
             navxp.setInteger(f.typ, 6);
             navxp.setInteger(f.dist, 20);
-            const long double gsFlags = static_cast<long double>(heading) +
-                                        1000.0L * glideslopeFigure(ilsq.asDouble(colGsAngle));
+            const long double gsFlags =
+                static_cast<long double>(heading) + 1000.0L * glideslopeFigure(gsAngle);
             navxp.setDouble(f.flags, static_cast<double>(gsFlags));
             navxp.post();
         }
 
+        // ILS-DME: position and bias of the existing file's DME, else the database's position.
         if (ilsq.asBoolean(colHasDme)) {
             appendRecord(runwayName + " DME-ILS");
-            takePosition(idme, idmeFields);
+            const auto dme = lookUp(idmeByIdent, idme, idmeFields, idmeBias);
+            setPosition(dme);
             navxp.setInteger(f.typ, 12);
             navxp.setInteger(f.dist, 18);
-            navxp.setDouble(f.flags, 0.0);
+            navxp.setDouble(f.flags, dme ? dme->extra : 0.0);
             navxp.post();
         }
 

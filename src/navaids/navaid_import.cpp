@@ -32,6 +32,15 @@ std::int32_t rangeByUsage(std::string_view usage) {
     return 0;
 }
 
+// The word that ends the name of a VOR record.
+std::string_view vorSuffix(std::int64_t type) {
+    switch (type) {
+    case kVortac: return " VORTAC";
+    case kVorDme: return " VOR-DME";
+    default: return " VOR";
+    }
+}
+
 }  // namespace
 
 void importNavaids(data::ConversionState& state) {
@@ -64,59 +73,69 @@ void importNavaids(data::ConversionState& state) {
         const auto elevation = static_cast<std::int32_t>(nav.asInteger(colElevation));
         const auto frequency = static_cast<std::int32_t>(nav.asInteger(colFreqi));
 
-        navxp.append();
-        navxp.setDouble(f.lat, latitude);
-        navxp.setDouble(f.lon, longitude);
-        navxp.setInteger(f.elev, elevation);
-        navxp.setInteger(f.freq, frequency);
-        navxp.setText(f.id, ident);
-
-        // typ, dist and flags are set only for the known kinds; an unknown kind leaves a
-        // record without typ, which the navaid file does not show.
-        switch (type) {
-        case kVor:
-        case kVortac:
-        case kTacan:
-        case kVorDme: {
-            static constexpr std::string_view kSuffix[] = {" VOR", " VORTAC", " TACAN", " VOR-DME"};
-            navxp.setText(f.name, navName + std::string(kSuffix[type - kVor]));
-            navxp.setInteger(f.typ, 3);
-            if (const std::int32_t range = rangeByUsage(nav.asText(colUsage)); range != 0)
-                navxp.setInteger(f.dist, range);
-            navxp.setDouble(f.flags, 0.0);
-            break;
-        }
-        case kNdb:
-            navxp.setText(f.name, navName + " NDB");
-            navxp.setInteger(f.typ, 2);
-            navxp.setInteger(f.dist, 75);
-            navxp.setDouble(f.flags, 0.0);
-            break;
-        case kDme:
-            navxp.setText(f.name, navName + " DME");
-            navxp.setInteger(f.typ, 13);
-            navxp.setInteger(f.dist, 195);
-            navxp.setDouble(f.flags, 0.0);
-            break;
-        default:
-            break;
-        }
-        navxp.post();
-
-        // A VOR-DME also gives the record of its DME.
-        if (type == kVorDme) {
+        // What every record of the row shares.
+        auto appendShared = [&] {
             navxp.append();
             navxp.setDouble(f.lat, latitude);
             navxp.setDouble(f.lon, longitude);
             navxp.setInteger(f.elev, elevation);
             navxp.setInteger(f.freq, frequency);
             navxp.setText(f.id, ident);
-            navxp.setText(f.name, navName + " VOR-DME DME");
+        };
+        auto appendRecord = [&](std::string_view recordName) {
+            appendShared();
+            navxp.setText(f.name, recordName);
+        };
+        auto setRangeByUsage = [&] {
+            if (const std::int32_t range = rangeByUsage(nav.asText(colUsage)); range != 0)
+                navxp.setInteger(f.dist, range);
+        };
+
+        // typ, dist and flags are set only for the known kinds; an unknown kind leaves a
+        // record without typ, which the navaid file does not show.
+        switch (type) {
+        case kVor:
+        case kVortac:
+        case kVorDme: {
+            // A VOR takes the magnetic variation X-Plane's data gives the same station.
+            appendRecord(navName + std::string(vorSuffix(type)));
+            navxp.setInteger(f.typ, 3);
+            setRangeByUsage();
+            navxp.setDouble(f.flags, state.oldVors.nearest(ident, latitude, longitude).value_or(0.0));
+            if (type == kVor) break;
+            // A VOR-DME and a VORTAC (a VOR with a co-located TACAN, whose distance civil
+            // receivers use) also give the record of their DME.
+            navxp.post();
+            appendRecord(navName + std::string(vorSuffix(type)) + " DME");
             navxp.setInteger(f.typ, 12);
             navxp.setInteger(f.dist, 195);
             navxp.setDouble(f.flags, 0.0);
-            navxp.post();
+            break;
         }
+        case kTacan:
+            // A civil receiver gets only the distance of a TACAN, never a radial: it is a DME.
+            appendRecord(navName + " TACAN");
+            navxp.setInteger(f.typ, 13);
+            setRangeByUsage();
+            navxp.setDouble(f.flags, 0.0);
+            break;
+        case kNdb:
+            appendRecord(navName + " NDB");
+            navxp.setInteger(f.typ, 2);
+            navxp.setInteger(f.dist, 75);
+            navxp.setDouble(f.flags, 0.0);
+            break;
+        case kDme:
+            appendRecord(navName + " DME");
+            navxp.setInteger(f.typ, 13);
+            navxp.setInteger(f.dist, 195);
+            navxp.setDouble(f.flags, 0.0);
+            break;
+        default:
+            appendShared();
+            break;
+        }
+        navxp.post();
 
         nav.next();
         progress.advance();

@@ -15,11 +15,12 @@ struct NavxpFields {
     int typ, lat, lon, elev, freq, dist, flags, id, name;
 };
 
-// `iloc`, `igs` and `idme`: positions by runway key (`iloc` also has `hdg`).
+// `iloc`, `igs` and `idme`: positions by runway key, with the navaid's ident (`iloc` also
+// has `hdg`, `idme` `bias`).
 struct PositionFields {
     explicit PositionFields(const data::WorkTable& t)
-        : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")) {}
-    int id, lat, lon;
+        : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")), ident(t.fieldIndex("ident")) {}
+    int id, lat, lon, ident;
 };
 
 }  // namespace kolmar::navaids

@@ -112,13 +112,12 @@ TEST(ConversionCases, TheBundledSampleRegionConverts) {
     EXPECT_GT(low, 100u);
     EXPECT_GT(high, 50u);
     // Every row code of the navaid file: from the database 2, 3, 4, 5, 6, 12, 13; markers
-    // 7 and 8 from the X-Plane file, the inner markers (9) not.
+    // 7, 8 and 9 from the X-Plane file.
     std::map<std::string, int> codes;
     for (const auto& line : kolmar::test::readCrlfLines(run.xpFolder / "earth_nav.dat")) {
         codes[line.substr(0, line.find(' '))]++;
     }
-    for (const char* code : {"2", "3", "4", "5", "6", "7", "8", "12", "13"}) EXPECT_GT(codes[code], 0) << code;
-    EXPECT_EQ(codes.count("9"), 0u);
+    for (const char* code : {"2", "3", "4", "5", "6", "7", "8", "9", "12", "13"}) EXPECT_GT(codes[code], 0) << code;
     EXPECT_EQ(codes["7"], 9);  // the 8 of the ILS runways and the one of an airport not in the database
 }
 

@@ -103,8 +103,8 @@ TEST(CliTest, ConvertsTheRegionFixture) {
     const std::vector<std::string> expected = {
         // NDB ABU: 330 kHz, range 75 for every NDB.
         "2  50.99377500  012.52103900    581   330  75    0.0 ABU  ALTENBURG NDB",
-        // VOR-DME BNO on 113.90 MHz with usage B, and its DME.
-        "3  49.15006400  016.69258100    800 11390 195    0.0 BNO  BRNO VOR-DME",
+        // VOR-DME BNO on 113.90 MHz with usage B, with the variation of X-Plane's BNO, and its DME.
+        "3  49.15006400  016.69258100    800 11390 195    1.0 BNO  BRNO VOR-DME",
         "12  49.15006400  016.69258100    800 11390 195       0.000 BNO  BRNO VOR-DME DME",
         // Localizer of EDAC 22 at the position and bearing of the existing file.
         "4  50.97324400  012.49517800    625 10870  27     219.964 IALW EDAC 22 ILS-cat-I",
@@ -112,12 +112,28 @@ TEST(CliTest, ConvertsTheRegionFixture) {
         "6  50.98665300  012.51036900    625 10870  20  330220.014 IALW EDAC 22 GS",
         // EDQM 09 has no localizer in the existing file: the database's position and heading.
         "5  50.28918400  011.86547100   1897 11070  27      86.838 IHOE EDQM 09 LOC",
-        // Its DME at the existing file's position.
-        "12  50.28979200  011.85523100   1897 11070  18       0.000 IHOE EDQM 09 DME-ILS",
+        // Its DME at the existing file's position, with its bias.
+        "12  50.28979200  011.85523100   1897 11070  18       0.300 IHOE EDQM 09 DME-ILS",
         // A marker taken over from the existing file, its name's blanks collapsed.
         "7  51.03976100  012.58067500    606     0   0     220.613 ---- EDAC 22 OM",
     };
     for (const std::string& line : expected) EXPECT_TRUE(contains(navaids, line)) << line;
+}
+
+// An X-Plane navaid file without localizer lines gives no markers or ILS positions: the run
+// completes and says so, naming the copy it read; -q leaves out everything but errors.
+TEST(CliTest, NavaidFileWithoutLocalizersIsNamedInAWarning) {
+    Installation setup;
+    writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version - empty\r\n\r\n99\r\n");
+    const std::string warning = "kolmar-cli: warning: " + (setup.home / "earth_nav.ori").string() +
+                                ": no localizer line (row code 4) in this copy of X-Plane's navaid file, so no marker "
+                                "beacons or ILS positions could be taken from it\n";
+    Result result = runCli(setup.homeArgument());
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find(warning), std::string::npos) << result.output;
+    Result quiet = runCli(setup.homeArgument() + " -q");
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("warning"), std::string::npos) << quiet.output;
 }
 
 TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {

@@ -113,12 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, AirwayCases,
     ::testing::Values(
         AirwayCase{"SingleLowLeg", {{"UL1", "L", AAA, BBB}}, false, {kAaaBbb + kLow + "UL1"}, {"AAA  BBB  "}},
-        // The high record of a group of "B" legs repeats its low record and is left out.
+        // A group of "B" legs gives a low and a high segment with the same names; both are
+        // written, each at its level.
         AirwayCase{"BothLevelsOnly",
                    {{"UL1", "B", AAA, BBB}, {"UL2", "B", AAA, BBB}},
                    true,
-                   {kAaaBbb + kLow + "UL1-UL2"},
+                   {kAaaBbb + kLow + "UL1-UL2", kAaaBbb + kHigh + "UL1-UL2"},
                    {"AAA  BBB  "}},
+        // Held in both directions at both levels: each level is written once, although the
+        // two copies of a level are not neighbours after sorting.
+        AirwayCase{"BothDirectionsOncePerLevel",
+                   {{"UL1", "B", AAA, BBB}, {"UL1", "B", BBB, AAA}},
+                   true,
+                   {kAaaBbb + kLow + "UL1", kAaaBbb + kHigh + "UL1"},
+                   {"AAA  BBB  ", "BBB  AAA  "}},
         // The query brings "B" before "H" before "L", whatever the order of the table.
         AirwayCase{"BothHighLow",
                    {{"UL3", "L", AAA, BBB}, {"UH2", "H", AAA, BBB}, {"UL1", "B", AAA, BBB}},
@@ -144,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"A2", "H", {"ab", 50.0, 14.0}, {"CD", 49.0, 15.0}},
                     {"A3", "L", {"AB", 50.0, 14.0}, {"CD", 49.0, 15.0}}},
                    false,
-                   {"AB     50.000000  014.000000 CD     49.000000  015.000000 " + kLow + "A1"},
+                   {"AB     50.000000  014.000000 CD     49.000000  015.000000 " + kLow + "A1",
+                    "AB     50.000000  014.000000 CD     49.000000  015.000000 " + kHigh + "A1"},
                    {"AB   CD   "}},
         // CCC-AAA is written from AAA and sorts before BBB-CCC; its key keeps CCC first.
         AirwayCase{"ExchangedEndpoints",

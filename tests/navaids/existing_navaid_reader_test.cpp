@@ -17,6 +17,8 @@ const std::string kLoc = "4  50.10000000  014.26000000    300 10950  18     245.
 const std::string kGs = "6  50.20000000  014.36000000    300 10950  10  300245.120 IABC ABCD 25L GS";
 const std::string kIlsDme = "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L DME-ILS";
 const std::string kOuter = "7  50.40000000  014.56000000    300     0   0     245.120 ---- ABCD 25L OM";
+const std::string kInner = "9  50.05000000  014.16000000    300     0   0     245.120 ---- ABCD 25L IM";
+const std::string kVor = "3  50.00000000  014.00000000    300 11390 130   -3.5 OKL  PRAHA VOR-DME";
 const std::string kEnd = "13  51.41126400  012.22377500    486 11215  25    0.0 LLD  Schkeuditz South DME";
 
 // A navaid file: the header, the lines and the terminator, each line ending with `eol`.
@@ -42,13 +44,31 @@ TEST_F(ReaderTest, MarkerRowWithRunsOfBlanks) {
 }
 
 TEST_F(ReaderTest, TakesEachKindOfRowIntoItsTable) {
-    read(navFile({kLoc, kGs, kIlsDme, kOuter, kEnd}));
-    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12}}));
-    EXPECT_EQ(positions(state.igs), (std::vector<Position>{{"ABCD25L", 50.2, 14.36, 0}}));
-    EXPECT_EQ(positions(state.idme), (std::vector<Position>{{"ABCD25L", 50.3, 14.46, 0}}));
-    EXPECT_EQ(navxpRecords(),
-              (std::vector<NavRecord>{{7, 50.4, 14.56, 300, 0, 0, 245.12, "----", "ABCD 25L OM"}}));
+    read(navFile({kLoc, kGs, kIlsDme, kOuter, kInner, kEnd}));
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC"}}));
+    EXPECT_EQ(positions(state.igs), (std::vector<Position>{{"ABCD25L", 50.2, 14.36, 0, "IABC"}}));
+    EXPECT_EQ(positions(state.idme), (std::vector<Position>{{"ABCD25L", 50.3, 14.46, 0, "IABC", 0.2}}));
+    EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{{7, 50.4, 14.56, 300, 0, 0, 245.12, "----", "ABCD 25L OM"},
+                                                      {9, 50.05, 14.16, 300, 0, 0, 245.12, "----", "ABCD 25L IM"}}));
     EXPECT_TRUE(progress.calls.empty());  // the reader shows nothing
+    EXPECT_TRUE(state.warnings.empty());
+}
+
+// VOR rows stand before the first localizer in X-Plane's order of row codes; they are noted
+// wherever they stand, with their ident, position and slaved variation (word 7).
+TEST_F(ReaderTest, NotesEveryVorRowForItsVariation) {
+    const std::string laterVor = "3  49.00000000  016.00000000    300 11390 130    4.0 BNO  BRNO VOR-DME";
+    const std::string farVor = "3  10.00000000  010.00000000    300 11390 130    9.0 OKL  OTHER VOR";
+    read(navFile({kVor, kLoc, laterVor, kEnd, farVor, " 3  49.0 16.0 300 11390 130 7.0 XXX X"}));
+    EXPECT_EQ(state.oldVors.nearest("OKL", 50.0, 14.0), -3.5);
+    EXPECT_EQ(state.oldVors.nearest("OKL", 10.0, 10.0), 9.0);
+    EXPECT_EQ(state.oldVors.nearest("BNO", 49.0, 16.0), 4.0);
+    EXPECT_EQ(state.oldVors.nearest("XXX", 49.0, 16.0), std::nullopt);  // a blank before the row code
+    EXPECT_EQ(markers(), 0);
+    // A file without localizer rows still gives its VORs; a new reading forgets the old ones.
+    read(navFile({laterVor}));
+    EXPECT_EQ(state.oldVors.nearest("BNO", 49.0, 16.0), 4.0);
+    EXPECT_EQ(state.oldVors.nearest("OKL", 50.0, 14.0), std::nullopt);
 }
 
 TEST_F(ReaderTest, LookupTablesKeepFileOrderAndStandOnTheLastRecord) {
@@ -57,14 +77,13 @@ TEST_F(ReaderTest, LookupTablesKeepFileOrderAndStandOnTheLastRecord) {
     read(navFile({kLoc, kGs, secondLoc, otherGs}));
     EXPECT_EQ(state.iloc.asDouble("hdg"), 65.12);
     EXPECT_EQ(state.igs.asText("id"), "WXYZ07");
-    EXPECT_EQ(positions(state.iloc),
-              (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12}, {"ABCD25L", 50.5, 14.66, 65.12}}));
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC"},
+                                                            {"ABCD25L", 50.5, 14.66, 65.12, "IABD"}}));
 }
 
 TEST_F(ReaderTest, RowsThatAreNeverTaken) {
     const std::vector<std::string> ignored = {
         "5  50.28906400  011.86581100   1897 11070  18      86.788 IHOE EDQM 09  LOC",
-        "9  49.22988510  018.60233307   1020     0   0      63.680 ---- LZZI 06  IM",
         "12  49.15006400  016.69258100    800 11390 130    0.0 BNO  BRNO VOR-DME",
         "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L dme-ils",
         "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L DME-ILSX",
@@ -143,13 +162,56 @@ TEST_F(ReaderTest, LineEndsWithLfOrCrLfAlike) {
     EXPECT_EQ(lf[0].name, "ABCD 25L OM");
 }
 
-TEST_F(ReaderTest, CrNotBeforeLfIsPartOfTheLine) {
-    // A lone CR is no line end: it ends word 11 here, so the row is no ILS DME.
-    read(navFile({kLoc, kIlsDme + "\r", kIlsDme + "\rx"}));
-    EXPECT_EQ(state.idme.recordCount(), 0);
-    // In a marker name the CR is a control character and is trimmed.
-    read(navFile({kLoc, kOuter + "\r"}));
+TEST_F(ReaderTest, CrAloneEndsALineLikeCrLf) {
+    // A file saved with CR line ends only (the old Macintosh text form).
+    read(navFile({kLoc, kGs, kIlsDme, kOuter}, "\r"));
+    const std::vector<NavRecord> cr = navxpRecords();
+    const std::vector<Position> crDme = positions(state.idme);
+    read(navFile({kLoc, kGs, kIlsDme, kOuter}, "\r\n"));
+    EXPECT_EQ(navxpRecords(), cr);
+    EXPECT_EQ(positions(state.idme), (std::vector<Position>{crDme.at(0), crDme.at(0)}));
+    // A CR within a line ends it there: here the DME row, then a line "x".
+    const int dmes = state.idme.recordCount();
+    read(navFile({kLoc, kIlsDme + "\rx", kOuter + "\r"}));
+    EXPECT_EQ(state.idme.recordCount(), dmes + 1);
     EXPECT_EQ(navxpRecords().at(0).name, "ABCD 25L OM");
+}
+
+// Some editors save text as "Unicode", UTF-16 with or without a byte-order mark; such a file
+// reads like the same text in one byte per character.
+TEST_F(ReaderTest, Utf16FileReadsLikeTheSameText) {
+    const std::string text = navFile({kVor, kLoc, kGs, kIlsDme, kOuter, kInner});
+    auto utf16 = [&text](bool bigEndian, bool mark) {
+        std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    read(text);
+    const std::vector<NavRecord> markers = navxpRecords();
+    ASSERT_EQ(markers.size(), 2u);
+    for (const bool bigEndian : {false, true}) {
+        for (const bool mark : {true, false}) {
+            state.iloc.close();
+            state.iloc.open();
+            read(utf16(bigEndian, mark));
+            EXPECT_EQ(navxpRecords(), markers) << "big endian " << bigEndian << ", mark " << mark;
+            EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC"}}));
+            EXPECT_EQ(state.oldVors.nearest("OKL", 50.0, 14.0), -3.5);
+            EXPECT_TRUE(state.warnings.empty());
+        }
+    }
+}
+
+// A file with no localizer line gives nothing; the run goes on, and says so, naming the file.
+TEST_F(ReaderTest, FileWithoutLocalizerLineIsNamedInAWarning) {
+    for (const std::string& bytes : {std::string(), navFile({kVor, kOuter}), std::string("not a navaid file\n")}) {
+        state.warnings.clear();
+        read(bytes);
+        ASSERT_EQ(state.warnings.size(), 1u) << bytes;
+        EXPECT_EQ(state.warnings[0], (dir / "earth_nav.ori").string() +
+                                         ": no localizer line (row code 4) in this copy of X-Plane's navaid file, so no "
+                                         "marker beacons or ILS positions could be taken from it");
+    }
 }
 
 TEST_F(ReaderTest, WordsThatDoNotConvertGiveZero) {
@@ -165,8 +227,8 @@ TEST_F(ReaderTest, WordsThatDoNotConvertGiveZero) {
                                   {8, 0.0, 0.0, 0, 0, 0, 0.0, "", ""},
                               }));
     read(navFile({kLoc, "4  50.1  x  300 10950  18  1,5 IABC ABCD 25L ILS-cat-I", "6 a"}));
-    EXPECT_EQ(positions(state.iloc).back(), (Position{"ABCD25L", 50.1, 0.0, 0.0}));
-    EXPECT_EQ(positions(state.igs).back(), (Position{"", 0.0, 0.0, 0.0}));
+    EXPECT_EQ(positions(state.iloc).back(), (Position{"ABCD25L", 50.1, 0.0, 0.0, "IABC"}));
+    EXPECT_EQ(positions(state.igs).back(), (Position{"", 0.0, 0.0, 0.0, ""}));
 }
 
 TEST_F(ReaderTest, MarkerNameIsWords9To26CutTo40) {

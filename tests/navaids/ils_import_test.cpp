@@ -75,7 +75,6 @@ TEST_F(IlsImportTest, GlideslopeFlagsAreHeadingPlus1000TimesTheFigure) {
         {3.375, 0.0, 338000.0},    // 337.5 goes to the even 338
         {3.3, 220.014, 220.014 + 330000.0},
         {2.999, 10.0, 300010.0},   // 299.9 rounds up
-        {std::nullopt, 243.7, 243.7},
     };
     for (const Case& c : cases) {
         IlsRow row = ils(1, false);
@@ -84,6 +83,31 @@ TEST_F(IlsImportTest, GlideslopeFlagsAreHeadingPlus1000TimesTheFigure) {
         const std::vector<NavRecord> records = import({row});
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[1].flags, c.flags) << "GsAngle " << c.gsAngle.value_or(-1);
+    }
+}
+
+// A glideslope of 0 degrees would lie on the ground: an ILS of category I to III without a
+// glide angle has none; its localizer and DME stay.
+TEST_F(IlsImportTest, NoGlideslopeWithoutAGlideAngle) {
+    struct Case {
+        std::int64_t category;
+        std::optional<double> gsAngle;
+        std::vector<NavRecord> expected;
+    };
+    const NavRecord localizer = ilsRecord(4, 27, 243.7, "LKPR 24 ILS-cat-I");
+    const std::vector<Case> cases = {
+        {1, std::nullopt, {localizer, kIlsDme}},
+        {1, 0.0, {localizer, kIlsDme}},
+        {2, std::nullopt, {ilsRecord(4, 27, 243.7, "LKPR 24 ILS-cat-II"), kIlsDme}},
+        {3, 0.0, {ilsRecord(4, 27, 243.7, "LKPR 24 ILS-cat-III"), kIlsDme}},
+        {1, 0.001, {localizer, ilsRecord(6, 20, 243.7, "LKPR 24 GS"), kIlsDme}},  // an angle, if a tiny one
+        // Categories beyond III are no ILS the database describes: as before, a glideslope.
+        {4, std::nullopt, {ilsRecord(std::nullopt, std::nullopt, 243.7, "LKPR 24 "), ilsRecord(6, 20, 243.7, "LKPR 24 GS"), kIlsDme}},
+    };
+    for (const Case& c : cases) {
+        IlsRow row = ils(c.category, true);
+        row.gsAngle = c.gsAngle;
+        EXPECT_EQ(import({row}), c.expected) << "Category " << c.category << " GsAngle " << c.gsAngle.value_or(-1);
     }
 }
 
@@ -97,6 +121,48 @@ TEST_F(IlsImportTest, PositionsOfTheExistingFileWin) {
                   ilsRecord(6, 20, 243.7 + 300000.0, "LKPR 24 GS", 50.11556100, 14.26809700),  // database heading
                   ilsRecord(12, 18, 0.0, "LKPR 24 DME-ILS", 50.11556400, 14.26809200),
               }));
+}
+
+// Where the existing file has two localizers for one runway end (an ILS and an LDA, say),
+// each ILS takes the records of its own ident; without one of its ident, the runway's.
+TEST_F(IlsImportTest, RecordsOfTheIlsIdentWinOverOthersOfTheRunway) {
+    addPosition(state.iloc, {"LKPR24", 1, 1, 101, "ILDA"});
+    addPosition(state.iloc, {"LKPR24", 2, 2, 102, "PR"});
+    addPosition(state.igs, {"LKPR24", 3, 3, 0, "ILDA"});
+    addPosition(state.igs, {"LKPR24", 4, 4, 0, "PR"});
+    addPosition(state.idme, {"LKPR24", 5, 5, 0, "PR", 0.25});
+    addPosition(state.idme, {"LKPR24", 6, 6, 0, "ILDA", 0.5});
+    IlsRow lda = ils(1, true);
+    lda.ident = "ILDA";
+    IlsRow other = ils(1, true);
+    other.ident = "IOTH";
+    putIls({ils(1, true), lda, other});
+    importIls(state);
+    const std::vector<NavRecord> records = navxpRecords();
+    ASSERT_EQ(records.size(), 9u);
+    // The latitudes of the localizer, glideslope and DME of the ILS that begins at `first`.
+    auto lats = [&records](std::size_t first) {
+        return std::vector<double>{*records[first].lat, *records[first + 1].lat, *records[first + 2].lat};
+    };
+    EXPECT_EQ(lats(0), (std::vector<double>{2, 4, 5}));
+    EXPECT_EQ(records[0].flags, 102.0);
+    EXPECT_EQ(lats(3), (std::vector<double>{1, 3, 6}));
+    EXPECT_EQ(records[3].flags, 101.0);
+    // No record of IOTH: the localizer takes the runway's first, the others the one their
+    // table still stands on, the last appended (an ident match moves no table).
+    EXPECT_EQ(lats(6), (std::vector<double>{1, 4, 6}));
+    EXPECT_EQ(records[8].flags, 0.5);
+}
+
+// The bias of an ILS DME (word 7 of the file's DME-ILS row) goes with its position.
+TEST_F(IlsImportTest, IlsDmeTakesTheBiasOfTheFilesDme) {
+    addPosition(state.idme, {"LKPR24", 50.2, 14.3, 0, "IXX", 0.2});
+    const std::vector<NavRecord> records = import({ils(0, true)});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1], ilsRecord(12, 18, 0.2, "LKPR 24 DME-ILS", 50.2, 14.3));
+    state.idme.close();
+    state.idme.open();
+    EXPECT_EQ(import({ils(0, true)}).at(1), kIlsDme);  // from the database: no bias
 }
 
 TEST_F(IlsImportTest, EachTableIsLookedUpOnItsOwn) {

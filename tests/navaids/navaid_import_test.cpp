@@ -26,31 +26,74 @@ NavRecord record(std::optional<std::int32_t> typ, std::optional<std::int32_t> di
 
 class NavaidImportTest : public NavaidsTest {};
 
-TEST_F(NavaidImportTest, EachKindGivesItsRecord) {
+TEST_F(NavaidImportTest, EachKindGivesItsRecords) {
     struct Case {
         std::int64_t type;
         std::optional<std::string> usage;
-        NavRecord expected;
+        std::vector<NavRecord> expected;
     };
     const std::vector<Case> cases = {
-        {1, "H", record(3, 25, 0.0, "PRAHA VOR")},
-        {2, "T", record(3, 60, 0.0, "PRAHA VORTAC")},
-        {3, "B", record(3, 195, 0.0, "PRAHA TACAN")},
-        {1, std::nullopt, record(3, std::nullopt, 0.0, "PRAHA VOR")},
-        {1, "", record(3, std::nullopt, 0.0, "PRAHA VOR")},
-        {1, "h", record(3, std::nullopt, 0.0, "PRAHA VOR")},
-        {2, "L", record(3, std::nullopt, 0.0, "PRAHA VORTAC")},
-        {5, "H", record(2, 75, 0.0, "PRAHA NDB", 114)},  // 113.9 kHz, rounded, for an NDB
-        {5, std::nullopt, record(2, 75, 0.0, "PRAHA NDB", 114)},
-        {9, "T", record(13, 195, 0.0, "PRAHA DME")},
-        {9, std::nullopt, record(13, 195, 0.0, "PRAHA DME")},
+        {1, "H", {record(3, 25, 0.0, "PRAHA VOR")}},
+        // A VORTAC is a VOR with a co-located DME, like a VOR-DME.
+        {2, "T", {record(3, 60, 0.0, "PRAHA VORTAC"), record(12, 195, 0.0, "PRAHA VORTAC DME")}},
+        // A TACAN gives a civil receiver only its distance: a stand-alone DME with the
+        // range of its usage.
+        {3, "B", {record(13, 195, 0.0, "PRAHA TACAN")}},
+        {3, "H", {record(13, 25, 0.0, "PRAHA TACAN")}},
+        {3, "x", {record(13, std::nullopt, 0.0, "PRAHA TACAN")}},
+        {1, std::nullopt, {record(3, std::nullopt, 0.0, "PRAHA VOR")}},
+        {1, "", {record(3, std::nullopt, 0.0, "PRAHA VOR")}},
+        {1, "h", {record(3, std::nullopt, 0.0, "PRAHA VOR")}},
+        {2, "L", {record(3, std::nullopt, 0.0, "PRAHA VORTAC"), record(12, 195, 0.0, "PRAHA VORTAC DME")}},
+        {5, "H", {record(2, 75, 0.0, "PRAHA NDB", 114)}},  // 113.9 kHz, rounded, for an NDB
+        {5, std::nullopt, {record(2, 75, 0.0, "PRAHA NDB", 114)}},
+        {9, "T", {record(13, 195, 0.0, "PRAHA DME")}},
+        {9, std::nullopt, {record(13, 195, 0.0, "PRAHA DME")}},
     };
     for (const Case& c : cases) {
         state.navxp.close();
         putNavaids({navaid(c.type, c.usage)});
         importNavaids(state);
-        EXPECT_EQ(navxpRecords(), std::vector<NavRecord>{c.expected})
-            << "Type " << c.type << " Usage " << c.usage.value_or("NULL");
+        EXPECT_EQ(navxpRecords(), c.expected) << "Type " << c.type << " Usage " << c.usage.value_or("NULL");
+    }
+}
+
+// The VORs of the replaced navaid file give the database's VORs their magnetic variation:
+// the row of the same ident nearest to the VOR within 10 km (0.09 degrees of latitude is
+// about 10.0 km).
+TEST_F(NavaidImportTest, VorsTakeTheVariationOfTheNearestVorOfTheirIdent) {
+    struct OldVor {
+        std::string ident;
+        double lat, lon, variation;
+    };
+    struct Case {
+        const char* what;
+        std::vector<OldVor> oldVors;
+        double flags;
+    };
+    const std::vector<Case> cases = {
+        {"its own row", {{"OKL", 50.1, 14.26, 3.5}}, 3.5},
+        {"the nearer of two, listed second", {{"OKL", 50.15, 14.26, 9.0}, {"OKL", 50.11, 14.26, -2.5}}, -2.5},
+        {"of two at the same distance the first", {{"OKL", 50.12, 14.26, 4.0}, {"OKL", 50.08, 14.26, 5.0}}, 4.0},
+        {"within 10 km", {{"OKL", 50.1 + 0.0899, 14.26, 7.0}}, 7.0},
+        {"beyond 10 km: none", {{"OKL", 50.1 + 0.0901, 14.26, 7.0}}, 0.0},
+        {"another ident: none", {{"OKX", 50.1, 14.26, 7.0}}, 0.0},
+        {"the ident in other letters: none", {{"okl", 50.1, 14.26, 7.0}}, 0.0},
+        {"no VOR in the file", {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        state.navxp.close();
+        state.oldVors.clear();
+        for (const OldVor& vor : c.oldVors) state.oldVors.add(vor.ident, vor.lat, vor.lon, vor.variation);
+        putNavaids({navaid(1, "H"), navaid(2, "H"), navaid(4, "H"), navaid(3, "H")});
+        importNavaids(state);
+        const std::vector<NavRecord> records = navxpRecords();
+        ASSERT_EQ(records.size(), 6u) << c.what;
+        for (std::size_t vor : {0u, 1u, 3u}) {
+            ASSERT_EQ(records[vor].typ, 3);
+            EXPECT_EQ(records[vor].flags, c.flags) << c.what << ", " << *records[vor].name;
+        }
+        for (std::size_t dme : {2u, 4u, 5u}) EXPECT_EQ(records[dme].flags, 0.0) << c.what << ", " << *records[dme].name;
     }
 }
 

@@ -56,7 +56,8 @@ void PrintTo(const NavRecord& r, std::ostream* os) {
 }
 
 void PrintTo(const Position& p, std::ostream* os) {
-    *os << '"' << p.id << "\" " << std::setprecision(17) << p.lat << ' ' << p.lon << ' ' << p.hdg;
+    *os << '"' << p.id << "\" " << std::setprecision(17) << p.lat << ' ' << p.lon << ' ' << p.hdg << " \""
+        << p.ident << "\" " << p.bias;
 }
 
 std::int64_t bcd(std::int64_t digits) { return std::stoll(std::to_string(digits), nullptr, 16); }
@@ -167,6 +168,8 @@ void NavaidsTest::addPosition(data::WorkTable& table, const Position& p) {
     table.setDouble("lat", p.lat);
     table.setDouble("lon", p.lon);
     if (table.name() == "iloc") table.setDouble("hdg", p.hdg);
+    if (table.name() == "idme") table.setDouble("bias", p.bias);
+    table.setText("ident", p.ident);
     table.post();
 }
 
@@ -195,9 +198,11 @@ std::vector<NavRecord> NavaidsTest::navxpRecords() {
 std::vector<Position> NavaidsTest::positions(data::WorkTable& table) {
     std::vector<Position> result;
     const bool hasHeading = table.name() == "iloc";
+    const bool hasBias = table.name() == "idme";
     for (table.first(); !table.eof(); table.next())
         result.push_back(Position{table.asText("id"), table.asDouble("lat"), table.asDouble("lon"),
-                                  hasHeading ? table.asDouble("hdg") : 0.0});
+                                  hasHeading ? table.asDouble("hdg") : 0.0, table.asText("ident"),
+                                  hasBias ? table.asDouble("bias") : 0.0});
     return result;
 }
 

@@ -50,7 +50,9 @@ struct Position {
     std::string id;
     double lat = 0;
     double lon = 0;
-    double hdg = 0;
+    double hdg = 0;       // iloc only
+    std::string ident{};  // the navaid's own ident
+    double bias = 0;      // idme only
 
     bool operator==(const Position&) const = default;
 };

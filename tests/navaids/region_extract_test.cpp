@@ -33,23 +33,23 @@ TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
     readExistingNavaids(state);
     // The counts of the extract's rows, as grep finds them (every such row lies between the
     // first localizer row and the first row 13):
-    //   grep -c '^[78] '            -> 53 outer and middle markers
+    //   grep -c '^[789] '           -> 54 outer, middle and inner markers
     //   grep -c '^4 '               -> 35 localizers
     //   grep -c '^6 '               -> 37 glideslopes
     //   grep -c '^12 .*DME-ILS'     -> 24 ILS DMEs
-    EXPECT_EQ(state.navxp.recordCount(), 53);
+    EXPECT_EQ(state.navxp.recordCount(), 54);
     EXPECT_EQ(state.iloc.recordCount(), 35);
     EXPECT_EQ(state.igs.recordCount(), 37);
     EXPECT_EQ(state.idme.recordCount(), 24);
-    EXPECT_EQ(positions(state.iloc).front(), (Position{"EDAC22", 50.973244, 12.495178, 219.964}));
-    EXPECT_EQ(positions(state.idme).back(), (Position{"LZSL36", 48.629583, 19.131783, 0}));
+    EXPECT_EQ(positions(state.iloc).front(), (Position{"EDAC22", 50.973244, 12.495178, 219.964, "IALW"}));
+    EXPECT_EQ(positions(state.idme).back(), (Position{"LZSL36", 48.629583, 19.131783, 0, "FS", 0.2}));
 }
 
 TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
     readExistingNavaids(state);
     writeNavaidFile(state);
     const std::vector<std::string> lines = writtenDataLines();
-    EXPECT_EQ(lines.size(), 53u);
+    EXPECT_EQ(lines.size(), 54u);
     // A marker line whose name words are single-blank separated comes out unchanged.
     const std::string eddm = "7  48.35540300  011.67597800   1487     0   0      83.400 ---- EDDM 08L OM";
     ASSERT_NE(std::find(extract.begin(), extract.end(), eddm), extract.end());
@@ -58,10 +58,11 @@ TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
     // ("22  OM", a two-character runway in a three-character column) becomes one blank.
     std::vector<std::string> expected;
     for (const std::string& line : extract) {
-        if (line.rfind("7 ", 0) != 0 && line.rfind("8 ", 0) != 0) continue;
+        if (line.rfind("7 ", 0) != 0 && line.rfind("8 ", 0) != 0 && line.rfind("9 ", 0) != 0) continue;
         std::string same = line;
         if (const std::size_t gap = same.find("  OM"); gap != std::string::npos) same.erase(gap, 1);
         if (const std::size_t gap = same.find("  MM"); gap != std::string::npos) same.erase(gap, 1);
+        if (const std::size_t gap = same.find("  IM"); gap != std::string::npos) same.erase(gap, 1);
         expected.push_back(same);
     }
     EXPECT_EQ(lines, expected);
@@ -97,7 +98,7 @@ TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
     // localizer's bearing) come from there; the glideslope keeps the database's heading.
     EXPECT_TRUE(written("4  50.10029400  014.22115800   1156 10910  27     244.947 PR   LKPR 24 ILS-cat-III"));
     EXPECT_TRUE(written("6  50.11556100  014.26809700   1156 10910  20  300244.997 PR   LKPR 24 GS"));
-    EXPECT_TRUE(written("12  50.11556400  014.26809200   1156 10910  18       0.000 PR   LKPR 24 DME-ILS"));
+    EXPECT_TRUE(written("12  50.11556400  014.26809200   1156 10910  18       0.200 PR   LKPR 24 DME-ILS"));
     // EDAC 22: a glideslope angle of 3.3 degrees, and no ILS DME in the database.
     EXPECT_TRUE(written("6  50.98665300  012.51036900    625 10870  20  330220.014 IALW EDAC 22 GS"));
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
