@@ -164,7 +164,9 @@ TEST_F(MainWindowTest, LoginDialogTextsLimitsAndButtons) {
     onNextModal([](QWidget* modal) {
         auto* login = qobject_cast<LoginDialog*>(modal);
         ASSERT_NE(login, nullptr);
-        EXPECT_TRUE(login->userEdit()->hasFocus());
+        // The name field takes the keys first; asked of the dialog, since whether the window
+        // system has activated the dialog yet depends on the machine's load.
+        EXPECT_EQ(login->focusWidget(), login->userEdit());
         QTest::keyClicks(login->userEdit(), QString(40, 'a'));
         QTest::keyClicks(login->passwordEdit(), "pw");
         QTest::keyClick(login->passwordEdit(), Qt::Key_Return);
