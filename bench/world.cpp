@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "jet/writer/jet_writer.h"
+#include "platform/ascii_text.h"
 #include "platform/error.h"
 
 namespace kolmar::bench {
@@ -113,7 +114,7 @@ std::string placeName(Random& random) {
     }
     if (random.chance(0.04)) {  // "Leipzig"
         for (std::size_t i = 1; i < name.size(); ++i)
-            if (name[i - 1] != ' ' && name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+            if (name[i - 1] != ' ') name[i] = platform::lowerCase(name[i]);
     } else if (random.chance(0.01) && name.size() > 2) {
         name.replace(1, 1, random.chance(0.5) ? "\xC3\x9C" : "\xC3\x85");  // Ü, Å in UTF-8
     }
@@ -296,7 +297,7 @@ private:
         for (int i = 0; i < 20 * size_; ++i) {
             std::string& ident = fixes[static_cast<std::size_t>(random_.below(count))].waypoint.ident;
             for (char& c : ident)
-                if (c >= 'A' && c <= 'Z' && random_.chance(0.5)) c = static_cast<char>(c - 'A' + 'a');
+                if (c >= 'A' && c <= 'Z' && random_.chance(0.5)) c = platform::lowerCase(c);
         }
         const auto sortedEnd = fixes.begin() + static_cast<std::ptrdiff_t>(count * 0.97);
         std::stable_sort(fixes.begin(), sortedEnd,

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/collation.h"
 #include "platform/error.h"
@@ -15,24 +16,6 @@
 namespace kolmar::data {
 
 namespace {
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 void appendBigEndian(std::string& key, std::uint64_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) key += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -98,7 +81,7 @@ void WorkTable::append() {
 
 int WorkTable::fieldIndex(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (sameNameIgnoringCase(fields_[i].name, name)) return static_cast<int>(i);
+        if (platform::equalsIgnoringCase(fields_[i].name, name)) return static_cast<int>(i);
     throw Error("Field '" + std::string(name) + "' not found in table " + name_);
 }
 
@@ -218,7 +201,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     std::vector<int> order;
     while (true) {
         const std::size_t semicolon = fieldList.find(';');
-        const std::string_view name = trimBlanks(fieldList.substr(0, semicolon));
+        const std::string_view name = platform::trimBlanks(fieldList.substr(0, semicolon));
         if (!name.empty()) order.push_back(fieldIndex(name));
         if (semicolon == std::string_view::npos) break;
         fieldList.remove_prefix(semicolon + 1);

@@ -34,15 +34,9 @@ namespace {
 
 using detail::lowerCase;
 using detail::quoteName;
+using platform::equalsIgnoringCase;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) { return lowerCase(a) == lowerCase(b); }
-
-std::string trimmed(std::string_view text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-    return std::string(text.substr(first, last - first));
-}
+std::string trimmed(std::string_view text) { return std::string(platform::trimBlanks(text)); }
 
 // Statement words that change the database.
 bool changesDatabase(const std::string& word) {

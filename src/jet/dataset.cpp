@@ -6,28 +6,15 @@
 
 #include "jet/database.h"
 #include "jet/sql_text.h"
+#include "platform/ascii_text.h"
 #include "platform/error.h"
 
 namespace kolmar::jet {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
+using platform::equalsIgnoringCase;
+using platform::trimBlanks;
 
 // A double as text: 15 significant digits, no trailing zeros, an exponent written "E-6" or
 // "E20" for very small and very large magnitudes.

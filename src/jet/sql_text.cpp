@@ -329,11 +329,7 @@ std::string Token::name() const {
 }
 
 bool Token::is(std::string_view keyword) const {
-    if (kind != Kind::Word || text.size() != keyword.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(keyword[i])))
-            return false;
-    return true;
+    return kind == Kind::Word && platform::equalsIgnoringCase(text, keyword);
 }
 
 std::vector<Token> tokenize(std::string_view sql) {
@@ -674,13 +670,6 @@ std::string quoteName(std::string_view name) {
         if (c == '"') out += '"';
     }
     out += '"';
-    return out;
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_text.h"
+
 namespace kolmar::jet::detail {
 
 struct Token {
@@ -116,7 +118,7 @@ std::optional<std::string> droppedTable(const std::vector<Token>& tokens);
 std::string quoteName(std::string_view name);
 
 // ASCII lower case, for case-insensitive keys.
-std::string lowerCase(std::string_view text);
+using platform::lowerCase;
 
 // The statement on one line with runs of blanks and line ends as one blank, for messages.
 std::string oneLine(std::string_view sql, std::size_t maximum = 0);

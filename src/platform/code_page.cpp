@@ -13,19 +13,14 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ascii_text.h"
+
 namespace kolmar::platform {
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Choice of the code page
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 struct LocaleParts {
     std::string language;  // "cs"
@@ -35,9 +30,9 @@ struct LocaleParts {
 LocaleParts splitLocale(std::string_view name) {
     LocaleParts parts;
     std::size_t end = name.find_first_of("_.@");
-    parts.language = lowerAscii(name.substr(0, end));
+    parts.language = lowerCase(name.substr(0, end));
     std::size_t at = name.find('@');
-    if (at != std::string_view::npos) parts.modifier = lowerAscii(name.substr(at + 1));
+    if (at != std::string_view::npos) parts.modifier = lowerCase(name.substr(at + 1));
     return parts;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/regular_file.h"
 
@@ -13,22 +14,6 @@ namespace {
 // The profile functions hand back at most this many characters of a value.
 constexpr std::size_t kMaxValueLength = 2047;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 // A value in a matching pair of single or double quotation marks is given without them.
 std::string_view withoutQuotes(std::string_view value) {
@@ -99,7 +84,7 @@ std::string readIniString(const std::string& nativePath, std::string_view sectio
             if (close != std::string_view::npos) {
                 // Only the first section of a name counts.
                 if (inSection) return fallback;
-                inSection = !sectionSeen && equalIgnoringCase(trimBlanks(line.substr(1, close - 1)), wantedSection);
+                inSection = !sectionSeen && equalsIgnoringCase(trimBlanks(line.substr(1, close - 1)), wantedSection);
                 if (inSection) sectionSeen = true;
                 continue;
             }
@@ -107,7 +92,7 @@ std::string readIniString(const std::string& nativePath, std::string_view sectio
         if (!inSection) continue;
         std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        if (equalIgnoringCase(trimBlanks(line.substr(0, equals)), wantedKey))
+        if (equalsIgnoringCase(trimBlanks(line.substr(0, equals)), wantedKey))
             return cut(withoutQuotes(trimBlanks(line.substr(equals + 1))));
     }
     return fallback;

@@ -1,5 +1,7 @@
 #include "support/case_names.h"
 
+#include "platform/ascii_text.h"
+
 namespace kolmar::test {
 
 std::string caseName(std::string_view phrase) {
@@ -11,7 +13,7 @@ std::string caseName(std::string_view phrase) {
             wordStart = true;
             continue;
         }
-        name += wordStart && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        name += wordStart ? platform::upperCase(c) : c;
         wordStart = false;
     }
     return name;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "jet/writer/text_encoding.h"
+#include "platform/ascii_text.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::writer {
@@ -25,12 +26,7 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return cells;
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
+using platform::upperCase;
 
 struct Source {
     std::string file;
@@ -56,13 +52,13 @@ Column parseHeaderCell(const Source& source, std::size_t index, const std::strin
     key = false;
     std::size_t marker = type.rfind(':');
     if (marker != std::string::npos) {
-        if (upper(type.substr(marker + 1)) != "KEY") {
+        if (upperCase(type.substr(marker + 1)) != "KEY") {
             source.fail(index, column.name, "\"" + type.substr(marker + 1) + "\" is not a column marker (KEY)");
         }
         key = true;
         type = type.substr(0, marker);
     }
-    std::string kind = upper(type);
+    std::string kind = upperCase(type);
     if (kind == "BYTE") {
         column.type = ColumnType::Byte;
     } else if (kind == "INT") {
@@ -174,7 +170,7 @@ TableContents readTsvTable(const std::filesystem::path& file) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 bool key = false;
                 Column column = parseHeaderCell(source, i, cells[i], key);
-                if (!names.insert(upper(column.name)).second) source.fail(i, column.name, "a second column of that name");
+                if (!names.insert(upperCase(column.name)).second) source.fail(i, column.name, "a second column of that name");
                 if (key) {
                     if (keyColumn) source.fail(i, column.name, "a second KEY column");
                     keyColumn = i;
@@ -183,7 +179,7 @@ TableContents readTsvTable(const std::filesystem::path& file) {
             }
             if (!keyColumn) {
                 for (std::size_t i = 0; i < table.columns.size(); ++i) {
-                    if (upper(table.columns[i].name) == "ID") keyColumn = i;
+                    if (upperCase(table.columns[i].name) == "ID") keyColumn = i;
                 }
             }
             if (keyColumn) table.primaryKey = table.columns[*keyColumn].name;
@@ -210,7 +206,7 @@ TableContents readTsvTable(const std::filesystem::path& file) {
                     source.fail(*keyColumn, name, "a key text may hold only letters and digits, not \"" + normal + "\"");
                 }
                 while (!normal.empty() && normal.back() == ' ') normal.pop_back();
-                normal = upper(normal);
+                normal = upperCase(normal);
             } else if (table.columns[*keyColumn].type == ColumnType::Double) {
                 std::ostringstream canonical;
                 canonical.precision(17);
