@@ -198,6 +198,34 @@ TEST_F(MainWindowTest, RunFromStartToTheWindowClosing) {
     EXPECT_TRUE(fs::exists(setup.exeDir / "earth_nav.ori"));
 }
 
+// What the run could not do as expected without failing is shown in a warning box before the
+// window closes: here an X-Plane navaid file without localizer lines.
+TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
+    Installation setup;
+    setup.putFixture();
+    writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version\r\n\r\n99\r\n");
+    MainWindow window(setup.exeDir.string());
+    showReady(window, setup);
+
+    QString shown;
+    onNextModal([&shown](QWidget* modal) {
+        QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
+        onNextModal([&shown](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->icon(), QMessageBox::Warning);
+            shown = message->text();
+            message->button(QMessageBox::Ok)->click();
+        });
+    });
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_EQ(shown, QString::fromStdString((setup.exeDir / "earth_nav.ori").string() +
+                                            ": no localizer line (row code 4) in this copy of X-Plane's navaid "
+                                            "file, so no marker beacons or ILS positions could be taken from it"));
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+}
+
 TEST_F(MainWindowTest, StartAndCloseDuringARunWaitForItsEnd) {
     Installation setup;
     setup.putFixture();
