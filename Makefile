@@ -10,7 +10,7 @@ CLANG_BUILD_DIR ?= build-clang
 # Debian packages the build and the tests need (clang and its runtime libraries also for
 # make fuzz).
 PACKAGES := g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libgmock-dev mdbtools \
-            mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev locales
+            mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools locales
 
 .PHONY: all deps configure build build-clang test clean bench
 

@@ -40,7 +40,7 @@ std::string subFolder(std::string_view windowsText) {
 
 }  // namespace
 
-TForm1::TForm1(FormHost host, std::string exeDir) : host_(std::move(host)), exeDirOverride_(std::move(exeDir)) {
+TForm1::TForm1(FormHost host, std::string home) : host_(std::move(host)), home_(std::move(home)) {
     state.progress = this;
     auto login = host_.login;
     state.db.ND.setLoginPrompt([login](const std::string& connectionName) -> std::optional<jet::Login> {
@@ -51,9 +51,11 @@ TForm1::TForm1(FormHost host, std::string exeDir) : host_(std::move(host)), exeD
 
 void TForm1::FormShow() {
     controls.Button2Enabled = false;
-    state.ExeDir = exeDirOverride_.empty() ? platform::executableDir() : exeDirOverride_;
+    state.ExeDir = home_.empty() ? platform::executableDir() : home_;
+    settingsFolders_ = platform::chooseSettingsFolders(state.ExeDir, home_);
+    state.DataDir = settingsFolders_.dataFolder;
 
-    const std::string settings = platform::nativePath(state.ExeDir + platform::pathSeparator() + "kolmar.ini");
+    const std::string settings = platform::nativePath(settingsFolders_.settingsFile());
     std::string nd = platform::readIniString(settings, "Main", "CestaND", kDefaultFsRoot);
     std::string xp = platform::readIniString(settings, "Main", "CestaXP", kDefaultXPlaneRoot);
 

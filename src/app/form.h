@@ -11,6 +11,7 @@
 
 #include "data/conversion_state.h"
 #include "jet/database.h"
+#include "platform/settings_folders.h"
 
 namespace kolmar::app {
 
@@ -45,8 +46,10 @@ struct StepTime {
 
 class TForm1 final : private data::PassProgress {
 public:
-    // `exeDir` stands for the folder of the executable when given (no trailing separator).
-    explicit TForm1(FormHost host = {}, std::string exeDir = {});
+    // `home`, when given, is the folder of "kolmar.ini" and "earth_nav.ori" and stands for the
+    // program's folder (no trailing separator); otherwise the settings folders are chosen by
+    // their rule (see platform/settings_folders.h).
+    explicit TForm1(FormHost host = {}, std::string home = {});
 
     data::ConversionState state;
     FormControls controls;
@@ -77,6 +80,9 @@ public:
     void showXPlanePrompt();
     void showDatabasePrompt();
 
+    // Where start-up looked for "kolmar.ini" and where "earth_nav.ori" goes.
+    const platform::SettingsFolders& settingsFolders() const { return settingsFolders_; }
+
     // The steps of the last run that were completed, with their durations.
     const std::vector<StepTime>& stepTimes() const { return stepTimes_; }
 
@@ -94,7 +100,8 @@ private:
     void hidePanel() override;
 
     FormHost host_;
-    std::string exeDirOverride_;
+    std::string home_;
+    platform::SettingsFolders settingsFolders_;
     bool running_ = false;
     std::vector<StepTime> stepTimes_;
 };

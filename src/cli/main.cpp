@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +15,9 @@
 #include "cli/terminal.h"
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/settings_folders.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -27,26 +29,35 @@ constexpr int kExitRunFailed = 1;
 constexpr int kExitNotReady = 2;
 constexpr int kExitUsage = 64;
 
-// A folder given on the command line, made absolute: confirming a folder makes the
+// A folder given on the command line is made absolute: confirming a folder makes the
 // program's folder the current directory, after which a relative name would mean another
 // folder.
-std::string absoluteFolder(const std::string& utf8Folder) {
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(utf8Folder, ignored);
-    std::string text = absolute.empty() ? utf8Folder : absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
 void confirmFolder(TForm1& form, const std::string& utf8Folder) {
-    form.controls.dirText = kolmar::platform::utf8ToAnsi(absoluteFolder(utf8Folder));
+    form.controls.dirText = kolmar::platform::utf8ToAnsi(kolmar::platform::absoluteFolder(utf8Folder));
     form.dirbClick();
 }
 
-// Runs the start-up check and applies --xp and --nd as confirmations of the prompt. Returns
+// The folders in which kolmar.ini was looked for, as "A", "A nor in B", ...
+std::string searchedFolders(const kolmar::platform::SettingsFolders& folders) {
+    std::string text;
+    for (const std::string& folder : folders.searched) {
+        if (!text.empty()) text += " nor in ";
+        text += forTerminal(folder);
+    }
+    return text;
+}
+
+// Says that no settings file was found, where it was looked for, and that the folders are
+// now asked for.
+std::string missingSettingsNotice(const TForm1& form) {
+    return "no kolmar.ini in " + searchedFolders(form.settingsFolders()) +
+           ": the default folders are looked at, and a folder not found there is asked for (--xp DIR, --nd DIR).";
+}
+
+// Applies --xp and --nd, after the start-up check, as confirmations of the prompt. Returns
 // an empty text when Start is enabled, otherwise what is missing.
 std::string prepareFolders(TForm1& form, const kolmar::cli::Options& options) {
-    form.FormShow();
+    const std::string settingsFile = forTerminal(form.settingsFolders().settingsFile());
     if (options.xplaneFolder) {
         form.showXPlanePrompt();
         confirmFolder(form, *options.xplaneFolder);
@@ -64,11 +75,10 @@ std::string prepareFolders(TForm1& form, const kolmar::cli::Options& options) {
     if (!form.XpFound)
         return "X-Plane's navaid file earth_nav.dat was not found in " + forTerminal(form.state.XpPath) +
                "\nGive the X-Plane data folder that directly holds it with --xp DIR, or set CestaXP in " +
-               forTerminal(form.state.ExeDir) + "/kolmar.ini.";
+               settingsFile + ".";
     if (!form.NdFound)
         return "The database nd.mdb was not found in " + forTerminal(form.state.NdPath) +
-               "\nGive the folder that directly holds it with --nd DIR, or set CestaND in " +
-               forTerminal(form.state.ExeDir) + "/kolmar.ini.";
+               "\nGive the folder that directly holds it with --nd DIR, or set CestaND in " + settingsFile + ".";
     return {};
 }
 
@@ -129,18 +139,32 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (options.help) {
-        std::cout << kolmar::cli::usageText();
+        std::cout << kolmar::cli::usageText(forTerminal(kolmar::platform::executableDir()));
         return 0;
+    }
+    if (options.version) {
+        std::cout << kolmar::platform::versionText("kolmar-cli");
+        return 0;
+    }
+
+    std::string home;
+    try {
+        if (options.home) home = kolmar::platform::homeFolderFromArgument(*options.home);
+    } catch (const std::exception& error) {
+        std::cerr << "kolmar-cli: " << forTerminal(kolmar::messageForDisplay(error.what())) << '\n';
+        return kExitNotReady;
     }
 
     bool closed = false;
     kolmar::cli::ProgressDisplay* display = nullptr;
-    std::string home = options.home ? kolmar::platform::utf8ToAnsi(absoluteFolder(*options.home)) : std::string();
     TForm1 form(makeHost(options, closed, display), home);
     kolmar::cli::ProgressDisplay progress(form.controls, !options.quiet);
     display = &progress;
 
     try {
+        form.FormShow();
+        if (!form.settingsFolders().settingsFileFound && !options.quiet)
+            std::cerr << "kolmar-cli: " << missingSettingsNotice(form) << '\n';
         std::string missing = prepareFolders(form, options);
         if (!missing.empty()) {
             std::cerr << "kolmar-cli: " << missing << '\n';
@@ -161,7 +185,10 @@ int main(int argc, char** argv) {
         return kExitRunFailed;
     }
     reportWarnings(form, options);
-    reportWrittenFiles(form, options.listOnStdout ? std::cout : std::cerr);
+    if (options.listOnStdout)
+        reportWrittenFiles(form, std::cout);
+    else if (!options.quiet)
+        reportWrittenFiles(form, std::cerr);
     if (options.timings) reportStepTimes(form, std::cerr);
     // The run is over and its files are closed. The process ends here, and the memory of the
     // form's tables and of the database's working store goes back with it rather than being

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "platform/error.h"
+#include "platform/settings_folders.h"
 
 namespace kolmar::cli {
 
@@ -33,6 +34,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.quiet = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else {
             throw Error("Unknown option " + argument + " (see --help)");
         }
@@ -40,20 +43,29 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
-std::string usageText() {
+std::string usageText(const std::string& programFolder) {
     return "Usage: kolmar-cli [options]\n"
            "Converts the FS Wilco navigation database nd.mdb into X-Plane's earth_fix.dat,\n"
            "earth_awy.dat and earth_nav.dat, as the desktop program does.\n"
            "\n"
-           "  --home DIR            folder of kolmar.ini and earth_nav.ori (default: the program's folder)\n"
+           "  --home DIR            folder of kolmar.ini and earth_nav.ori (it must exist)\n"
            "  --xp DIR              X-Plane data folder that directly holds earth_nav.dat\n"
            "  --nd DIR              database folder that directly holds nd.mdb\n"
            "  --user NAME           database user name (default: asked on a terminal, else empty)\n"
            "  --password-file FILE  read the database password from the first line of FILE\n"
            "  --list                print the written files and their line counts on standard output\n"
            "  --timings             print how long each step of the run took on standard error\n"
-           "  -q, --quiet           no progress display\n"
-           "  -h, --help            this text\n";
+           "  -q, --quiet           print nothing but errors (and what --list or --timings asks for)\n"
+           "  -h, --help            this text\n"
+           "      --version         the program's version\n"
+           "\n" +
+           platform::settingsFoldersHelp(programFolder) +
+           "\n"
+           "Exit status:\n"
+           "  0   the run completed\n"
+           "  1   the run failed (the error is printed)\n"
+           "  2   a folder or file is missing: earth_nav.dat, nd.mdb or the --home folder\n"
+           "  64  wrong options\n";
 }
 
 }  // namespace kolmar::cli

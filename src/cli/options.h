@@ -17,11 +17,14 @@ struct Options {
     bool quiet = false;         // no progress display
     bool timings = false;       // print the duration of each step of the run on standard error
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments (without the program name); raises kolmar::Error on a bad option.
 Options parseOptions(const std::vector<std::string>& arguments);
 
-std::string usageText();
+// The help text; it names the settings folders as they are chosen for the program in
+// `programFolder` (UTF-8).
+std::string usageText(const std::string& programFolder);
 
 }  // namespace kolmar::cli

@@ -12,7 +12,7 @@ ConversionState::ConversionState()
       air_m(makeAirMTable()) {}
 
 std::string ConversionState::originalNavaidFile() const {
-    return ExeDir + platform::pathSeparator() + "earth_nav.ori";
+    return DataDir + platform::pathSeparator() + "earth_nav.ori";
 }
 
 }  // namespace kolmar::data

@@ -40,7 +40,8 @@ struct ConversionState {
     // (ANSI), naming the file or value concerned. The front ends show them when the run ends.
     std::vector<std::string> warnings;
 
-    std::string ExeDir;  // no trailing separator
+    std::string ExeDir;   // the program's folder, or the folder named with --home; no trailing separator
+    std::string DataDir;  // the folder that receives "earth_nav.ori"; no trailing separator
     std::string NdPath;  // ends with the separator
     std::string XpPath;  // ends with the separator
 
@@ -48,7 +49,7 @@ struct ConversionState {
 
     std::vector<WrittenFile> written;
 
-    // ExeDir + separator + "earth_nav.ori".
+    // DataDir + separator + "earth_nav.ori".
     std::string originalNavaidFile() const;
 };
 

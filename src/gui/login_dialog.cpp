@@ -18,24 +18,24 @@ constexpr int kMaxLoginLength = 31;
 }
 
 LoginDialog::LoginDialog(const QString& connectionName, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8("Přihlášení k databázi"));
+    setWindowTitle(tr("Přihlášení k databázi"));
     setModal(true);
 
-    auto* caption = new QLabel(QString::fromUtf8("Databáze:"), this);
+    auto* caption = new QLabel(tr("Databáze:"), this);
     database_ = new QLabel(connectionName, this);
-    auto* userLabel = new QLabel(QString::fromUtf8("&Jméno:"), this);
+    auto* userLabel = new QLabel(tr("&Jméno:"), this);
     user_ = new QLineEdit(this);
     user_->setMaxLength(kMaxLoginLength);
     userLabel->setBuddy(user_);
-    auto* passwordLabel = new QLabel(QString::fromUtf8("&Heslo:"), this);
+    auto* passwordLabel = new QLabel(tr("&Heslo:"), this);
     password_ = new QLineEdit(this);
     password_->setMaxLength(kMaxLoginLength);
     password_->setEchoMode(QLineEdit::Password);
     passwordLabel->setBuddy(password_);
 
-    ok_ = new QPushButton(QString::fromUtf8("&OK"), this);
+    ok_ = new QPushButton(tr("&OK"), this);
     ok_->setDefault(true);
-    cancel_ = new QPushButton(QString::fromUtf8("Zrušit"), this);
+    cancel_ = new QPushButton(tr("Zrušit"), this);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);  // Esc rejects as well
 

@@ -1,12 +1,87 @@
 // kolmar: the desktop window of the converter.
 
 #include <QApplication>
+#include <QLocale>
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
 
 #include "gui/main_window.h"
+#include "gui/translation.h"
+#include "platform/code_page.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/settings_folders.h"
+#include "platform/version.h"
+
+namespace {
+
+constexpr int kExitHomeMissing = 2;
+constexpr int kExitUsage = 64;
+
+std::string usageText() {
+    return "Usage: kolmar [--home DIR] [Qt options such as -platform NAME]\n"
+           "The desktop window that converts the FS Wilco navigation database nd.mdb into\n"
+           "X-Plane's earth_fix.dat, earth_awy.dat and earth_nav.dat.\n"
+           "\n"
+           "  --home DIR   folder of kolmar.ini and earth_nav.ori (it must exist)\n"
+           "  -h, --help   this text\n"
+           "  --version    the program's version\n"
+           "\n" +
+           kolmar::platform::settingsFoldersHelp(kolmar::platform::ansiToUtf8(kolmar::platform::executableDir())) +
+           "\n"
+           "The window's texts are Czech in a Czech locale and English in any other.\n"
+           "\n"
+           "Exit status:\n"
+           "  0   the window was closed\n"
+           "  2   the folder given with --home is missing\n"
+           "  64  wrong options\n";
+}
+
+void reportError(const std::string& message) {
+    std::cerr << "kolmar: " << kolmar::platform::ansiToUtf8(kolmar::messageForDisplay(message)) << '\n';
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    kolmar::gui::MainWindow window;
+    // Answered before the window system starts, so that they need no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << usageText();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << kolmar::platform::versionText("kolmar");
+            return 0;
+        }
+    }
+
+    QApplication application(argc, argv);  // takes the options of Qt itself out of the arguments
+    kolmar::gui::useLanguageOf(QLocale::system());
+
+    std::string home;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--home") && i + 1 < arguments.size()) {
+            try {
+                home = kolmar::platform::homeFolderFromArgument(arguments[++i].toStdString());
+            } catch (const std::exception& error) {
+                // Like a wrong option, reported where the program was started from.
+                reportError(error.what());
+                return kExitHomeMissing;
+            }
+        } else {
+            reportError(argument == QLatin1String("--home") ? "Option --home needs a value (see --help)"
+                                                            : "Unknown option " + argument.toStdString() + " (see --help)");
+            return kExitUsage;
+        }
+    }
+
+    kolmar::gui::MainWindow window(home);
     window.show();
     return application.exec();
 }

@@ -21,6 +21,7 @@
 
 #include "gui/login_dialog.h"
 #include "gui/texts.h"
+#include "gui/translation.h"
 
 namespace kolmar::gui {
 
@@ -66,7 +67,7 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     };
     form_ = std::make_unique<app::TForm1>(std::move(host), std::move(exeDir));
 
-    setWindowTitle(QStringLiteral("Konverze Kolmar FS Wilco -> X-plane"));
+    setWindowTitle(tr("Konverze Kolmar FS Wilco -> X-plane"));
     setFont(windowFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);  // the dialog face colour
@@ -76,7 +77,7 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     label2_ = new QLabel(this);
     label2_->move(48, 32);
 
-    button2_ = new QPushButton(QStringLiteral("Start"), this);
+    button2_ = new QPushButton(tr("Start"), this);
     button2_->setGeometry(432, 32, 75, 25);
     button2_->setEnabled(false);
     connect(button2_, &QPushButton::clicked, this, &MainWindow::startClicked);
@@ -128,16 +129,24 @@ int MainWindow::gaugePercent(const app::FormControls& controls) {
 void MainWindow::render() {
     const app::FormControls& c = form_->controls;
     button2_->setEnabled(c.Button2Enabled);
-    label1_->setText(fromAnsi(c.Label1));
+    if (!c.Button2Enabled && !form_->settingsFolders().settingsFileFound && !form_->settingsFolders().searched.empty()) {
+        // Before the folders are found the labels say that the settings file is missing.
+        QStringList searched;
+        for (const std::string& folder : form_->settingsFolders().searched) searched << fromAnsi(folder);
+        label1_->setText(tr("Soubor kolmar.ini nebyl nalezen (hledán v: %1).").arg(searched.join(QStringLiteral(", "))));
+        label2_->setText(tr("Zadejte složky níže."));
+    } else {
+        label1_->setText(fromAnsi(c.Label1));
+        label2_->setText(fromAnsi(c.Label2));
+    }
     label1_->adjustSize();
-    label2_->setText(fromAnsi(c.Label2));
     label2_->adjustSize();
     QString dirText = fromAnsi(c.dirText);
     if (dir_->text() != dirText) dir_->setText(dirText);
     dir_->setVisible(c.dirVisible);
     dirb_->setVisible(c.dirbVisible);
     panel3_->setVisible(c.Panel3Visible);
-    label3_->setText(fromProgramText(c.Label3));
+    label3_->setText(formText(c.Label3));
     label3_->adjustSize();
     // A bar with a maximum of 0 would show a busy indicator; it shows 0 % instead.
     gauge1_->setRange(0, std::max(c.gaugeMaximum - c.gaugeMinimum, 1));
@@ -211,7 +220,7 @@ void MainWindow::browse() {
     } else {
         start = QDir(text).exists() ? text : QDir::rootPath();
     }
-    QString picked = QFileDialog::getExistingDirectory(this, fromProgramText(form_->controls.dirBrowsePrompt), start);
+    QString picked = QFileDialog::getExistingDirectory(this, formText(form_->controls.dirBrowsePrompt), start);
     if (picked.isEmpty()) return;  // cancelled: the text stays
     lastBrowsedFolder_ = picked;
     dir_->setText(QDir::toNativeSeparators(picked));

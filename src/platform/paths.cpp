@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace kolmar::platform {
@@ -136,6 +138,14 @@ bool fileExists(std::string_view ansiPath) {
 bool folderExists(std::string_view ansiPath) {
     struct stat info;
     return ::stat(nativePath(ansiPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string absoluteFolder(const std::string& utf8Folder) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(utf8Folder, ignored);
+    std::string text = absolute.empty() ? utf8Folder : absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }
 
 std::string executableDir() {

@@ -28,6 +28,10 @@ bool fileExists(std::string_view ansiPath);
 // True when `ansiPath` names an existing folder.
 bool folderExists(std::string_view ansiPath);
 
+// A folder name (UTF-8) made absolute against the current directory and normalised, without
+// trailing separator (UTF-8).
+std::string absoluteFolder(const std::string& utf8Folder);
+
 // The folder of the running executable, without trailing separator, as ANSI text.
 std::string executableDir();
 

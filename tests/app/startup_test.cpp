@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/form.h"
+#include "platform/paths.h"
 #include "support/test_support.h"
 
 namespace {
@@ -160,6 +161,35 @@ TEST(StartupTest, TheXPlanePromptShowsFirstWhateverTheDatabase) {
     setup.putNavaidFile();
     form.dirbClick();  // the database was found at start-up: confirming completes both
     EXPECT_EQ(promptOf(form), Prompt::Ready);
+}
+
+TEST(StartupTest, WithoutSettingsBesideTheProgramTheUserFoldersHoldThem) {
+    ASSERT_FALSE(fs::exists(fs::path(kolmar::platform::executableDir()) / "kolmar.ini"))
+        << "a kolmar.ini beside the test program would be read instead";
+    Installation setup;
+    kolmar::test::ScopedVariable config("XDG_CONFIG_HOME", (setup.root / "config").c_str());
+    kolmar::test::ScopedVariable data("XDG_DATA_HOME", (setup.root / "data").c_str());
+    fs::create_directories(setup.root / "config" / "kolmar");
+    writeFile(setup.root / "config" / "kolmar" / "kolmar.ini",
+              "[Main]\r\nCestaND=" + setup.fsRoot.string() + "\r\nCestaXP=" + setup.xpRoot.string() + "\r\n");
+    setup.putDatabase();
+    setup.putNavaidFile();
+    TForm1 form;
+    form.FormShow();
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+    EXPECT_TRUE(form.settingsFolders().settingsFileFound);
+    EXPECT_EQ(form.state.DataDir, (setup.root / "data" / "kolmar").string());
+    EXPECT_EQ(form.state.originalNavaidFile(), (setup.root / "data" / "kolmar" / "earth_nav.ori").string());
+}
+
+TEST(StartupTest, TheFolderGivenAsHomeHoldsBothFiles) {
+    Installation setup;
+    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string());
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    EXPECT_EQ(form.settingsFolders().origin, kolmar::platform::SettingsFolders::Origin::Home);
+    EXPECT_TRUE(form.settingsFolders().settingsFileFound);
+    EXPECT_EQ(form.state.originalNavaidFile(), (setup.exeDir / "earth_nav.ori").string());
 }
 
 }  // namespace

@@ -28,11 +28,14 @@ struct Result {
     std::string output;  // standard output and standard error together
 };
 
+// Runs kolmar-cli with `arguments`; with `withProgram` false, `arguments` is the whole command
+// line (to set variables before the program).
 Result runCli(const std::string& arguments, const std::string& stdinText = "",
-              const fs::path& workingFolder = fs::current_path()) {
+              const fs::path& workingFolder = fs::current_path(), bool withProgram = true) {
     TempDir scratch;
     writeFile(scratch / "stdin", stdinText);
-    std::string command = "cd '" + workingFolder.string() + "' && " + std::string(KOLMAR_CLI_PATH) + " " + arguments + " < '" + (scratch / "stdin").string() +
+    const std::string program = withProgram ? std::string(KOLMAR_CLI_PATH) + " " : std::string();
+    std::string command = "cd '" + workingFolder.string() + "' && " + program + arguments + " < '" + (scratch / "stdin").string() +
                           "' > '" + (scratch / "out").string() + "' 2>&1";
     int status = std::system(command.c_str());
     Result result;
@@ -237,6 +240,62 @@ TEST(CliTest, FileErrorsStartWithTheFileThenTheTextAndTheSystemsReason) {
     EXPECT_EQ(settings.status, 1);
     EXPECT_EQ(settings.output, "kolmar-cli: " + (setup.home / "kolmar.ini").string() +
                                    ": Cannot read the settings file: it is a named pipe (FIFO).\n");
+}
+
+TEST(CliTest, QuietPrintsNothingButErrors) {
+    Installation setup;
+    Result quiet = runCli(setup.homeArgument() + " -q");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.output, "");
+
+    writeFile(setup.home / "kolmar.ini", "[Main]\r\nCestaXP=/nonexistent\r\n");
+    Result failed = runCli(setup.homeArgument() + " -q");
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.output.rfind("kolmar-cli: X-Plane's navaid file earth_nav.dat was not found", 0), 0u)
+        << failed.output;
+}
+
+TEST(CliTest, HomeThatDoesNotExistEndsWithStatusTwoAndIsNotCreated) {
+    TempDir root;
+    Result result = runCli("--home '" + (root / "missing").string() + "'");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output,
+              "kolmar-cli: the folder given with --home does not exist: " + (root / "missing").string() + ".\n");
+    EXPECT_FALSE(fs::exists(root / "missing"));
+
+    writeFile(root / "file", "");
+    Result file = runCli("--home '" + (root / "file").string() + "'");
+    EXPECT_EQ(file.status, 2);
+    EXPECT_NE(file.output.find("not a folder: " + (root / "file").string()), std::string::npos) << file.output;
+}
+
+TEST(CliTest, MissingSettingsFileIsReportedWithTheFolderSearched) {
+    Installation setup;
+    fs::remove(setup.home / "kolmar.ini");
+    TempDir wine;
+    Result result = runCli("WINEPREFIX='" + wine.path().string() + "' " + std::string(KOLMAR_CLI_PATH) + " " +
+                           setup.homeArgument() + " --xp '" + setup.xpFolder.string() + "' --nd '" +
+                           setup.ndFolder.string() + "'", "", fs::current_path(), false);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("kolmar-cli: no kolmar.ini in " + setup.home.string() +
+                                 ": the default folders are looked at, and a folder not found there is asked for"),
+              std::string::npos)
+        << result.output;
+}
+
+TEST(CliTest, HelpListsTheExitStatusesAndTheSettingsFolders) {
+    Result result = runCli("--help");
+    EXPECT_EQ(result.status, 0);
+    for (const char* line : {"  0   the run completed\n", "  1   the run failed", "  2   a folder or file is missing",
+                             "  64  wrong options\n", "XDG_CONFIG_HOME", "kolmar.ini beside the\nprogram, in "})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line;
+    EXPECT_EQ(runCli("--no-such-option").status, 64);
+}
+
+TEST(CliTest, VersionIsTheProjectVersion) {
+    Result result = runCli("--version");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output.rfind(std::string("kolmar-cli ") + KOLMAR_VERSION + "\n", 0), 0u) << result.output;
 }
 
 }  // namespace

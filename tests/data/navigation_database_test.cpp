@@ -73,9 +73,9 @@ TEST(NavigationDatabaseTest, ConnectionText) {
 
 TEST(ConversionStateTest, TablesAndOriginalNavaidFile) {
     ConversionState state;
-    state.ExeDir = "/opt/kolmar";
+    state.DataDir = "/home/pilot/.local/share/kolmar";
     EXPECT_EQ(state.originalNavaidFile(),
-              std::string("/opt/kolmar") + platform::pathSeparator() + "earth_nav.ori");
+              std::string("/home/pilot/.local/share/kolmar") + platform::pathSeparator() + "earth_nav.ori");
     EXPECT_EQ(state.navxp.name(), "navxp");
     EXPECT_EQ(state.iloc.name(), "iloc");
     EXPECT_EQ(state.igs.name(), "igs");

@@ -20,6 +20,7 @@
 
 #include "gui/login_dialog.h"
 #include "gui/main_window.h"
+#include "gui/translation.h"
 #include "support/test_support.h"
 
 namespace {
@@ -298,6 +299,50 @@ TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
     EXPECT_EQ(shown.toStdString(),
               ("Cannot create file " + path + ".\n" + path + ": it is a named pipe (FIFO).").toStdString());
     EXPECT_TRUE(window.startButton()->isEnabled());
+}
+
+TEST_F(MainWindowTest, MissingSettingsFileIsShownWhileTheFoldersAreAskedFor) {
+    Installation setup;
+    fs::remove(setup.exeDir / "kolmar.ini");
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    EXPECT_TRUE(window.dirEdit()->isVisible());
+    EXPECT_EQ(window.label1()->text(), QString::fromUtf8("Soubor kolmar.ini nebyl nalezen (hledán v: %1).")
+                                           .arg(QString::fromStdString(setup.exeDir.string())));
+    EXPECT_EQ(window.label2()->text(), QString::fromUtf8("Zadejte složky níže."));
+}
+
+// The window's texts in a locale other than Czech: English, from the compiled translation.
+class WindowLanguageTest : public MainWindowTest {
+protected:
+    void TearDown() override { kolmar::gui::useLanguageOf(QLocale(QLocale::Czech, QLocale::Czechia)); }
+};
+
+TEST_F(WindowLanguageTest, EnglishOutsideACzechLocale) {
+    ASSERT_TRUE(kolmar::gui::useLanguageOf(QLocale(QLocale::German, QLocale::Germany)));
+    Installation setup;
+    MainWindow window(setup.exeDir.string());
+    EXPECT_EQ(window.windowTitle(), "Kolmar conversion FS Wilco -> X-Plane");
+    EXPECT_EQ(window.startButton()->text(), "Start");
+    LoginDialog dialog("ND");
+    EXPECT_EQ(dialog.windowTitle(), "Database login");
+    EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
+    // The form's captions and prompt, which it keeps in Windows-1250.
+    EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos Airways"), "Converting airways");
+    EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos NDB+VOR"), "Converting NDB+VOR");
+    EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos ILS"), "Converting ILS");
+    EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos FIX"), "Converting fixes");
+    EXPECT_EQ(kolmar::gui::formText("Zadej cestu na datab\xE1zi Wilco"), "Enter the path of the Wilco database");
+}
+
+TEST_F(WindowLanguageTest, CzechTextsStayInACzechLocale) {
+    ASSERT_TRUE(kolmar::gui::useLanguageOf(QLocale(QLocale::English, QLocale::UnitedStates)));
+    ASSERT_TRUE(kolmar::gui::useLanguageOf(QLocale(QLocale::Czech, QLocale::Czechia)));
+    Installation setup;
+    MainWindow window(setup.exeDir.string());
+    EXPECT_EQ(window.windowTitle(), "Konverze Kolmar FS Wilco -> X-plane");
+    EXPECT_EQ(LoginDialog("ND").windowTitle(), QString::fromUtf8("Přihlášení k databázi"));
+    EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos ILS"), QString::fromUtf8("Přenos ILS"));
 }
 
 }  // namespace

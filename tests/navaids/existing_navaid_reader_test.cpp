@@ -1,5 +1,5 @@
 // The existing navaid file reader: markers into navxp, localizer, glideslope and ILS-DME
-// positions into iloc, igs and idme, from the copy "earth_nav.ori" in ExeDir.
+// positions into iloc, igs and idme, from the copy "earth_nav.ori" in DataDir.
 
 #include <gtest/gtest.h>
 
@@ -313,7 +313,7 @@ TEST_F(ReaderTest, MissingFileIsAnInputOutputErrorAfterNavxpWasEmptied) {
 }
 
 TEST_F(ReaderTest, MissingFolderIsAnInputOutputError) {
-    state.ExeDir = (dir / "missing").string();
+    state.DataDir = (dir / "missing").string();
     EXPECT_THROW(readExistingNavaids(state), kolmar::Error);
 }
 

@@ -63,7 +63,7 @@ void PrintTo(const Position& p, std::ostream* os) {
 std::int64_t bcd(std::int64_t digits) { return std::stoll(std::to_string(digits), nullptr, 16); }
 
 NavaidsTest::NavaidsTest() {
-    state.ExeDir = dir.path().string();
+    state.DataDir = dir.path().string();
     state.XpPath = dir.folderString();
     state.progress = &progress;
     state.db.ND.openWorkingStore();

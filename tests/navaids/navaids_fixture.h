@@ -96,7 +96,7 @@ class NavaidsTest : public ::testing::Test {
 protected:
     NavaidsTest();
 
-    // Writes the copy "earth_nav.ori" into ExeDir.
+    // Writes the copy "earth_nav.ori" into DataDir.
     void writeOriginal(const std::string& bytes);
     // Table `Navaids` with the rows (IDs from 1), and opens `Nav`.
     void putNavaids(const std::vector<NavaidRow>& rows);

@@ -72,7 +72,7 @@ TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
     kolmar::test::TempDir dir;
     RecordingProgress progress;
     data::ConversionState state;
-    state.ExeDir = dir.path().string();
+    state.DataDir = dir.path().string();
     state.XpPath = dir.folderString();
     state.NdPath = kolmar::test::fixture("region").string() + "/";
     state.progress = &progress;

@@ -1,0 +1,73 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="cs">
+<context>
+    <name>kolmar::app::TForm1</name>
+    <message>
+        <source>Přenos Airways</source>
+        <translation>Converting airways</translation>
+    </message>
+    <message>
+        <source>Přenos NDB+VOR</source>
+        <translation>Converting NDB+VOR</translation>
+    </message>
+    <message>
+        <source>Přenos ILS</source>
+        <translation>Converting ILS</translation>
+    </message>
+    <message>
+        <source>Přenos FIX</source>
+        <translation>Converting fixes</translation>
+    </message>
+    <message>
+        <source>Zadej cestu na databázi Wilco</source>
+        <translation>Enter the path of the Wilco database</translation>
+    </message>
+</context>
+<context>
+    <name>kolmar::gui::LoginDialog</name>
+    <message>
+        <source>Přihlášení k databázi</source>
+        <translation>Database login</translation>
+    </message>
+    <message>
+        <source>Databáze:</source>
+        <translation>Database:</translation>
+    </message>
+    <message>
+        <source>&amp;Jméno:</source>
+        <translation>&amp;User name:</translation>
+    </message>
+    <message>
+        <source>&amp;Heslo:</source>
+        <translation>&amp;Password:</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Zrušit</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>kolmar::gui::MainWindow</name>
+    <message>
+        <source>Konverze Kolmar FS Wilco -&gt; X-plane</source>
+        <translation>Kolmar conversion FS Wilco -&gt; X-Plane</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Soubor kolmar.ini nebyl nalezen (hledán v: %1).</source>
+        <translation>The settings file kolmar.ini was not found (searched: %1).</translation>
+    </message>
+    <message>
+        <source>Zadejte složky níže.</source>
+        <translation>Please give the folders below.</translation>
+    </message>
+</context>
+</TS>

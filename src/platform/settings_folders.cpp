@@ -1,0 +1,96 @@
+#include "platform/settings_folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/error.h"
+
+#include "platform/code_page.h"
+#include "platform/paths.h"
+
+namespace kolmar::platform {
+
+namespace {
+
+constexpr std::string_view kSettingsFileName = "kolmar.ini";
+constexpr std::string_view kProgramFolderName = "kolmar";
+
+std::string joined(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != pathSeparator()) path += pathSeparator();
+    path += name;
+    return path;
+}
+
+// The user's home folder: $HOME, else the account's home folder.
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir) return account->pw_dir;
+    return "/";
+}
+
+// An XDG base folder: the variable when it holds an absolute path (the XDG rules ignore a
+// relative one), else `fallback` below the home folder. UTF-8.
+std::string xdgBaseFolder(const char* variable, std::string_view fallback) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    return joined(homeFolder(), fallback);
+}
+
+std::string programFolderBelow(const char* variable, std::string_view fallback) {
+    std::string folder = joined(xdgBaseFolder(variable, fallback), kProgramFolderName);
+    return utf8ToAnsi(folder);
+}
+
+}  // namespace
+
+std::string SettingsFolders::settingsFile() const { return joined(settingsFolder, kSettingsFileName); }
+
+std::string userSettingsFolder() { return programFolderBelow("XDG_CONFIG_HOME", ".config"); }
+
+std::string userDataFolder() { return programFolderBelow("XDG_DATA_HOME", ".local/share"); }
+
+SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::string_view home) {
+    SettingsFolders folders;
+    auto settle = [&folders](SettingsFolders::Origin origin, std::string settings, std::string data) {
+        folders.origin = origin;
+        folders.settingsFolder = std::move(settings);
+        folders.dataFolder = std::move(data);
+        folders.searched.push_back(folders.settingsFolder);
+        folders.settingsFileFound = fileExists(folders.settingsFile());
+    };
+    if (!home.empty()) {
+        settle(SettingsFolders::Origin::Home, std::string(home), std::string(home));
+        return folders;
+    }
+    settle(SettingsFolders::Origin::BesideProgram, std::string(programFolder), std::string(programFolder));
+    if (folders.settingsFileFound) return folders;
+    settle(SettingsFolders::Origin::UserFolders, userSettingsFolder(), userDataFolder());
+    return folders;
+}
+
+std::string homeFolderFromArgument(const std::string& utf8Folder) {
+    const std::string folder = absoluteFolder(utf8Folder);
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status))
+        throw Error("the folder given with --home does not exist: " + utf8ToAnsi(folder));
+    if (!std::filesystem::is_directory(status))
+        throw Error("the path given with --home is not a folder: " + utf8ToAnsi(folder));
+    return utf8ToAnsi(folder);
+}
+
+std::string settingsFoldersHelp(const std::string& programFolder) {
+    return "Settings: kolmar.ini in the folder given with --home; else kolmar.ini beside the\n"
+           "program, in " + programFolder + ", and earth_nav.ori is kept there too; else\n"
+           "  " + ansiToUtf8(userSettingsFolder()) + "/kolmar.ini, with earth_nav.ori in\n"
+           "  " + ansiToUtf8(userDataFolder()) + "/\n"
+           "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n";
+}
+
+}  // namespace kolmar::platform

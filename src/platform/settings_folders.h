@@ -1,0 +1,47 @@
+#pragma once
+// Where the program keeps its settings file "kolmar.ini" and its copy "earth_nav.ori".
+//
+// A folder named by the user (--home DIR) holds both. Otherwise a "kolmar.ini" beside the
+// executable makes the program's folder hold both (a portable installation). Otherwise the
+// settings file is $XDG_CONFIG_HOME/kolmar/kolmar.ini and the copy goes to
+// $XDG_DATA_HOME/kolmar/ (~/.config and ~/.local/share when the variables are unset, empty or
+// not absolute paths). The window and the terminal program both choose by this rule.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolmar::platform {
+
+struct SettingsFolders {
+    enum class Origin { Home, BesideProgram, UserFolders };
+
+    Origin origin = Origin::BesideProgram;
+    std::string settingsFolder;  // folder of "kolmar.ini" (ANSI, no trailing separator)
+    std::string dataFolder;      // folder that receives "earth_nav.ori" (ANSI, no trailing separator)
+    bool settingsFileFound = false;
+    std::vector<std::string> searched;  // the folders in which "kolmar.ini" was looked for, in order
+
+    // settingsFolder + separator + "kolmar.ini".
+    std::string settingsFile() const;
+};
+
+// The folders by the rule above, for the program in `programFolder` and the folder the user
+// named (empty for none). The folders are not created.
+SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::string_view home);
+
+// The user's settings and data folders of the program: $XDG_CONFIG_HOME/kolmar and
+// $XDG_DATA_HOME/kolmar with their defaults (ANSI, no trailing separator).
+std::string userSettingsFolder();
+std::string userDataFolder();
+
+// The folder named with --home (UTF-8, relative to the current directory or absolute) as an
+// absolute ANSI folder text without trailing separator. Raises kolmar::Error when it does
+// not exist or is not a folder: the program never creates it on its own.
+std::string homeFolderFromArgument(const std::string& utf8Folder);
+
+// The lines of a program's --help that tell where the settings are, for the program in
+// `programFolder` (UTF-8), with the user's folders as they are now.
+std::string settingsFoldersHelp(const std::string& programFolder);
+
+}  // namespace kolmar::platform

@@ -1,0 +1,102 @@
+// The rule that chooses the folders of "kolmar.ini" and "earth_nav.ori": the folder named
+// with --home, else the program's folder when it holds kolmar.ini, else the XDG folders.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/settings_folders.h"
+#include "support/test_support.h"
+
+namespace {
+
+using kolmar::platform::chooseSettingsFolders;
+using kolmar::platform::SettingsFolders;
+using kolmar::test::ScopedVariable;
+using kolmar::test::TempDir;
+using kolmar::test::writeFile;
+namespace fs = std::filesystem;
+using Origin = SettingsFolders::Origin;
+
+// What the XDG variables hold in a case.
+enum class Xdg { Set, Unset, Empty, Relative };
+
+struct Case {
+    const char* name;
+    bool iniBesideProgram;
+    bool iniInUserFolder;  // in the folder the XDG rule gives
+    Xdg xdg;
+    bool homeGiven;
+    Origin origin;
+    // Below the case's temporary folder.
+    const char* settingsFolder;
+    const char* dataFolder;
+    std::vector<const char*> searched;
+    bool found;
+};
+
+const Case kCases[] = {
+    {"BesideTheProgramWinsOverTheXdgFolders", true, true, Xdg::Set, false, Origin::BesideProgram, "program",
+     "program", {"program"}, true},
+    {"XdgVariablesSet", false, true, Xdg::Set, false, Origin::UserFolders, "config/kolmar", "data/kolmar",
+     {"program", "config/kolmar"}, true},
+    {"XdgVariablesUnsetGiveTheDefaultsBelowHome", false, true, Xdg::Unset, false, Origin::UserFolders,
+     "home/.config/kolmar", "home/.local/share/kolmar", {"program", "home/.config/kolmar"}, true},
+    {"EmptyXdgVariablesCountAsUnset", false, false, Xdg::Empty, false, Origin::UserFolders, "home/.config/kolmar",
+     "home/.local/share/kolmar", {"program", "home/.config/kolmar"}, false},
+    {"RelativeXdgVariablesAreIgnored", false, true, Xdg::Relative, false, Origin::UserFolders,
+     "home/.config/kolmar", "home/.local/share/kolmar", {"program", "home/.config/kolmar"}, true},
+    {"NoSettingsFileAnywhere", false, false, Xdg::Set, false, Origin::UserFolders, "config/kolmar", "data/kolmar",
+     {"program", "config/kolmar"}, false},
+    {"HomeWinsOverBoth", true, true, Xdg::Set, true, Origin::Home, "given", "given", {"given"}, false},
+};
+
+class SettingsFoldersTest : public testing::TestWithParam<Case> {};
+
+TEST_P(SettingsFoldersTest, ChoosesTheFolders) {
+    const Case& c = GetParam();
+    TempDir root;
+    auto at = [&root](const char* relative) { return (root.path() / relative).string(); };
+
+    ScopedVariable home("HOME", at("home").c_str());
+    const char* config = nullptr;
+    const char* data = nullptr;
+    std::string configValue = at("config"), dataValue = at("data");
+    switch (c.xdg) {
+        case Xdg::Set: config = configValue.c_str(); data = dataValue.c_str(); break;
+        case Xdg::Unset: break;
+        case Xdg::Empty: config = ""; data = ""; break;
+        case Xdg::Relative: config = "config"; data = "data"; break;
+    }
+    ScopedVariable configHome("XDG_CONFIG_HOME", config);
+    ScopedVariable dataHome("XDG_DATA_HOME", data);
+
+    fs::create_directories(root / "program");
+    fs::create_directories(root / "given");
+    if (c.iniBesideProgram) writeFile(root / "program" / "kolmar.ini", "[Main]\r\n");
+    if (c.iniInUserFolder) {
+        const fs::path folder = c.xdg == Xdg::Set ? root / "config" / "kolmar" : root / "home" / ".config" / "kolmar";
+        fs::create_directories(folder);
+        writeFile(folder / "kolmar.ini", "[Main]\r\n");
+    }
+
+    const SettingsFolders folders = chooseSettingsFolders(at("program"), c.homeGiven ? at("given") : "");
+    EXPECT_EQ(folders.origin, c.origin);
+    EXPECT_EQ(folders.settingsFolder, at(c.settingsFolder));
+    EXPECT_EQ(folders.settingsFile(), at(c.settingsFolder) + "/kolmar.ini");
+    EXPECT_EQ(folders.dataFolder, at(c.dataFolder));
+    std::vector<std::string> searched;
+    for (const char* folder : c.searched) searched.push_back(at(folder));
+    EXPECT_EQ(folders.searched, searched);
+    EXPECT_EQ(folders.settingsFileFound, c.found);
+    // Choosing creates nothing.
+    EXPECT_FALSE(fs::exists(root / "data"));
+    EXPECT_FALSE(fs::exists(root / "home" / ".local"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, SettingsFoldersTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
