@@ -43,8 +43,6 @@ public:
 
     // Adds a new record at the end of the current order; it becomes the current record.
     void append();
-    // Posts the current record (records are stored as they are set).
-    void post() {}
 
     // The index of a field by name; raises an error naming the field and table when unknown.
     int fieldIndex(std::string_view name) const;

@@ -84,7 +84,6 @@ private:
         air_m_.setText(dataField_, record.data);
         air_m_.setText(avField_, record.av);
         air_m_.setInteger(levelField_, record.level);
-        air_m_.post();
     }
 
     void writeSegments(data::XPlaneFile& file) {

@@ -40,7 +40,6 @@ public:
     // The connection text, for instance
     // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/nd.mdb;Persist Security Info=False".
     void setConnectionString(std::string text);
-    const std::string& connectionString() const { return connectionString_; }
     // The "Data Source" of the connection text (ANSI path).
     std::string dataSource() const;
 

@@ -138,7 +138,6 @@ void takeMarker(data::WorkTable& navxp, const NavxpFields& f, const NavLine& lin
     navxp.setDouble(f.flags, decimalWord(words.word(7)));
     navxp.setText(f.id, words.word(8));
     navxp.setText(f.name, data::trimControls(name));
-    navxp.post();
 }
 
 // The runway key: the airport code (word 9) directly followed by the runway (word 10).
@@ -158,7 +157,6 @@ void takePosition(data::WorkTable& table, const PositionFields& f, int extra, co
     table.setDouble(f.lon, decimalWord(words.word(3)));
     table.setText(f.ident, words.word(8));
     if (extra >= 0) table.setDouble(extra, decimalWord(words.word(7)));
-    table.post();
 }
 
 // A VOR row (code 3): its ident (word 8), position and slaved variation (word 7).

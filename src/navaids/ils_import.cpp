@@ -158,7 +158,6 @@ void importIls(data::ConversionState& state) {
             navxp.setInteger(f.typ, category == 0 ? 5 : 4);
             navxp.setInteger(f.dist, 27);
         }
-        navxp.post();
 
         // Glideslope, for every category above 0, unless an ILS of category I to III has no
         // glide angle: a glideslope of 0 degrees would lie on the ground. Its figure always
@@ -174,7 +173,6 @@ void importIls(data::ConversionState& state) {
             const long double gsFlags =
                 static_cast<long double>(heading) + 1000.0L * glideslopeFigure(gsAngle);
             navxp.setDouble(f.flags, static_cast<double>(gsFlags));
-            navxp.post();
         }
 
         // ILS-DME: position and bias of the existing file's DME, else the database's position.
@@ -185,7 +183,6 @@ void importIls(data::ConversionState& state) {
             navxp.setInteger(f.typ, 12);
             navxp.setInteger(f.dist, 18);
             navxp.setDouble(f.flags, dme ? dme->extra : 0.0);
-            navxp.post();
         }
 
         ilsq.next();

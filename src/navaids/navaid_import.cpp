@@ -105,7 +105,6 @@ void importNavaids(data::ConversionState& state) {
             if (type == kVor) break;
             // A VOR-DME and a VORTAC (a VOR with a co-located TACAN, whose distance civil
             // receivers use) also give the record of their DME.
-            navxp.post();
             appendRecord(navName + std::string(vorSuffix(type)) + " DME");
             navxp.setInteger(f.typ, 12);
             navxp.setInteger(f.dist, 195);
@@ -135,7 +134,6 @@ void importNavaids(data::ConversionState& state) {
             appendShared();
             break;
         }
-        navxp.post();
 
         nav.next();
         progress.advance();

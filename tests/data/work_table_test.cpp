@@ -30,13 +30,11 @@ void addNavaid(WorkTable& t, int typ, const std::string& name) {
     t.append();
     t.setInteger("typ", typ);
     t.setText("name", name);
-    t.post();
 }
 
 void addId(WorkTable& t, const std::string& id) {
     t.append();
     t.setText("id", id);
-    t.post();
 }
 
 TEST(WorkTableLayout, FieldsOfEveryTable) {
@@ -91,7 +89,6 @@ TEST(WorkTableFields, UnsetFieldsReadEmpty) {
     t.open();
     t.append();
     t.setInteger("typ", 3);
-    t.post();
     EXPECT_EQ(t.asInteger("dist"), 0);
     EXPECT_EQ(t.asDouble("lat"), 0.0);
     EXPECT_EQ(t.asText("name"), "");
@@ -187,7 +184,6 @@ TEST(WorkTableSort, UnsetBeforeSetAndEmptyText) {
     t.open();
     addNavaid(t, 3, "");  // set to the empty text
     t.append();           // nothing set at all
-    t.post();
     t.append();  // name unset
     t.setInteger("typ", 3);
     addNavaid(t, -1, "A");
@@ -290,7 +286,6 @@ TEST(WorkTableSort, ManyRecordsSortAsOne) {
             t.append();
             t.setInteger("typ", a.typ);
             t.setText("name", a.name);
-            t.post();
             added.push_back(a);
         }
         std::vector<std::size_t> expected(added.size());

@@ -158,7 +158,6 @@ void NavaidsTest::addNavxp(const NavRecord& r) {
     if (r.flags) t.setDouble("flags", *r.flags);
     if (r.id) t.setText("id", *r.id);
     if (r.name) t.setText("name", *r.name);
-    t.post();
 }
 
 void NavaidsTest::addPosition(data::WorkTable& table, const Position& p) {
@@ -170,7 +169,6 @@ void NavaidsTest::addPosition(data::WorkTable& table, const Position& p) {
     if (table.name() == "iloc") table.setDouble("hdg", p.hdg);
     if (table.name() == "idme") table.setDouble("bias", p.bias);
     table.setText("ident", p.ident);
-    table.post();
 }
 
 std::vector<NavRecord> NavaidsTest::navxpRecords() {

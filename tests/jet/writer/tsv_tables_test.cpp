@@ -191,7 +191,7 @@ std::filesystem::path mkdbProgram() { return std::filesystem::path(KOLMAR_CLI_PA
 class Mkdb : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(mkdbProgram())) GTEST_SKIP() << "kolmar-mkdb is not built";
+        ASSERT_TRUE(std::filesystem::exists(mkdbProgram())) << mkdbProgram().string() << " is missing";
     }
     test::CommandResult run(const std::string& arguments) {
         return test::runCommand(test::quoted(mkdbProgram()) + " " + arguments + " 2>&1");
