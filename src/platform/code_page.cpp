@@ -4,7 +4,10 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/ascii_text.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::platform {
 
@@ -152,52 +156,21 @@ const CodePageEntry& cachedEntryFor(int codePage) {
 
 
 void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(c));
+    out.append(bytes, static_cast<std::size_t>(length));
 }
 
 // Decodes the UTF-8 character at `pos`; returns its length, or 0 when the bytes there do not
 // form a well-formed character (overlong forms, surrogates and values above U+10FFFF included).
 std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    std::size_t length;
-    char32_t value;
-    char32_t minimum;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        unsigned char next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    c = value;
-    return length;
+    int32_t end = static_cast<int32_t>(pos);
+    UChar32 value;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), end, static_cast<int32_t>(text.size()), value);
+    if (value < 0) return 0;
+    c = static_cast<char32_t>(value);
+    return static_cast<std::size_t>(end) - pos;
 }
 
 std::string fromUtf8General(std::string_view utf8, int codePage) {
@@ -213,12 +186,10 @@ std::string fromUtf8General(std::string_view utf8, int codePage) {
             length = 1;
         }
         pos += length;
-        if (c >= 0x10000) {
-            wide += static_cast<char16_t>(0xD7C0 + (c >> 10));
-            wide += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
-        } else {
-            wide += static_cast<char16_t>(c);
-        }
+        char16_t units[U16_MAX_LENGTH];
+        int32_t count = 0;
+        U16_APPEND_UNSAFE(units, count, static_cast<UChar32>(c));
+        wide.append(units, static_cast<std::size_t>(count));
     }
     ConverterPtr converter = openConverter(codePage);
     if (!converter) return std::string(utf8.size(), '?');
@@ -243,19 +214,9 @@ std::string toUtf8General(std::string_view text, int codePage) {
                                    static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status)) return std::string(text.size(), '?');
     wide.resize(static_cast<std::size_t>(length));
-    std::string out;
-    out.reserve(wide.size() * 3);
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = wide[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-            ++i;
-        } else if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = '?';
-        }
-        appendUtf8(out, c);
-    }
-    return out;
+    // A byte without a character in the code page, and a lone surrogate, become "?".
+    std::replace(wide.begin(), wide.end(), u'\uFFFD', u'?');
+    return utf8FromUtf16(wide, U'?');
 }
 
 std::atomic<int> overriddenCodePage{0};

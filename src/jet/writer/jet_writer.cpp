@@ -10,6 +10,7 @@
 #include "jet/writer/table_builder.h"
 #include "jet/writer/text_encoding.h"
 #include "platform/error.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::jet::writer {
 
@@ -51,7 +52,7 @@ const char* typeName(ColumnType type) {
 
 ColumnDef columnDefinition(const TableContents& table, const Column& column) {
     ColumnDef def;
-    std::optional<std::u16string> name = utf16FromUtf8(column.name);
+    std::optional<std::u16string> name = platform::utf16FromUtf8(column.name);
     if (!name || name->empty() || name->size() > kMaxNameLength) {
         throw Error("Table \"" + table.name + "\": the column name \"" + column.name +
                     "\" is not a name of 1 to 64 characters in UTF-8");
@@ -117,7 +118,7 @@ Cell cellFor(const TableContents& table, std::size_t row, const Column& column, 
         case ColumnType::Memo: {
             const std::string* text = std::get_if<std::string>(&value);
             if (!text) throw fail(std::string("a ") + typeName(column.type) + " column takes a text");
-            std::optional<std::u16string> unicode = utf16FromUtf8(*text);
+            std::optional<std::u16string> unicode = platform::utf16FromUtf8(*text);
             if (!unicode) throw fail("the text is not valid UTF-8");
             for (char16_t unit : *unicode) {
                 if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -140,7 +141,7 @@ void DatabaseWriter::addTable(TableContents table) {
     auto prepared = std::make_shared<PreparedTable>();
     TableDef& def = prepared->definition;
 
-    std::optional<std::u16string> name = utf16FromUtf8(table.name);
+    std::optional<std::u16string> name = platform::utf16FromUtf8(table.name);
     if (!name || name->empty() || name->size() > kMaxNameLength || !generalSortKey(*name)) {
         throw Error("The table name \"" + table.name +
                     "\" cannot be written: a table name here is 1 to 64 letters and digits");

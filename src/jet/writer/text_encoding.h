@@ -6,14 +6,10 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "jet/writer/page_file.h"
 
 namespace kolmar::jet::writer {
-
-// The UTF-16 code units of a UTF-8 text; an empty optional when the text is not valid UTF-8.
-std::optional<std::u16string> utf16FromUtf8(std::string_view utf8);
 
 // The stored form of a text value or a memo's contents.
 Bytes encodeText(const std::u16string& text, bool unicodeCompression);

@@ -9,6 +9,7 @@
 #include "jet/writer/text_encoding.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::jet::writer {
 
@@ -128,7 +129,7 @@ Value parseCell(const Source& source, std::size_t index, const Column& column, c
         }
         case ColumnType::Text:
         case ColumnType::Memo: {
-            std::optional<std::u16string> unicode = utf16FromUtf8(cell);
+            std::optional<std::u16string> unicode = platform::utf16FromUtf8(cell);
             if (!unicode) source.fail(index, column.name, "the text is not valid UTF-8");
             for (char16_t unit : *unicode) {
                 if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -202,7 +203,7 @@ TableContents readTsvTable(const std::filesystem::path& file) {
             if (cells[*keyColumn].empty()) source.fail(*keyColumn, name, "the primary key cannot be empty");
             std::string normal = cells[*keyColumn];
             if (table.columns[*keyColumn].type == ColumnType::Text) {
-                if (!generalSortKey(*utf16FromUtf8(normal))) {
+                if (!generalSortKey(*platform::utf16FromUtf8(normal))) {
                     source.fail(*keyColumn, name, "a key text may hold only letters and digits, not \"" + normal + "\"");
                 }
                 while (!normal.empty() && normal.back() == ' ') normal.pop_back();
