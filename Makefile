@@ -77,3 +77,13 @@ demo: build
 	  echo; echo "== $(DEMO_XP)/$$file: $$(wc -l < "$(DEMO_XP)/$$file") lines"; \
 	  head -n 12 "$(DEMO_XP)/$$file" | tr -d '\r'; \
 	done
+
+# Loads the demo's three files into FlightGear 2020.3 and checks that its navigation cache holds
+# every navaid, fix and airway segment of them (tests/flightgear/). Not part of make test;
+# installs FlightGear, a virtual display, a session bus and the SQLite shell when missing.
+FLIGHTGEAR_PACKAGES := flightgear xvfb xauth dbus-daemon sqlite3
+
+.PHONY: check-flightgear
+check-flightgear: demo
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FLIGHTGEAR_PACKAGES)"
+	tests/flightgear/check-flightgear "$(DEMO_XP)" "$(abspath $(BUILD_DIR))/flightgear-check"
