@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "platform/ascii_text.h"
@@ -17,9 +18,7 @@ namespace kolmar::data {
 
 namespace {
 
-void appendBigEndian(std::string& key, std::uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) key += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
+using platform::appendBigEndian;
 
 // Markers in front of each field's part of a sort key: an unset field sorts first.
 constexpr char kUnset = 0;
@@ -28,8 +27,6 @@ constexpr char kSet = 1;
 const std::string kEmptyText;
 
 constexpr std::size_t kCellsPerBlock = 4096;
-
-constexpr std::uint64_t kCanonicalNaN = 0x7FF8000000000000u;
 
 }  // namespace
 
@@ -291,14 +288,12 @@ void WorkTable::sortRecords(const std::vector<int>& order, const std::vector<boo
             key += kSet;
             switch (fields_[static_cast<std::size_t>(field)].kind) {
             case FieldKind::Integer:
-                appendBigEndian(key, static_cast<std::uint32_t>(static_cast<std::int32_t>(c.integer)) ^ 0x80000000u, 4);
+                appendBigEndian(key, platform::orderedIntegerBits(static_cast<std::int32_t>(c.integer), 4), 4);
                 break;
             case FieldKind::Double: {
                 // -0 equals 0; every NaN is the same, after every number.
                 const double v = c.real == 0.0 ? 0.0 : c.real;
-                std::uint64_t bits = std::isnan(v) ? kCanonicalNaN : std::bit_cast<std::uint64_t>(v);
-                bits = (bits >> 63) != 0 ? ~bits : bits ^ (std::uint64_t{1} << 63);
-                appendBigEndian(key, bits, 8);
+                appendBigEndian(key, platform::orderedDoubleBits(std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v), 8);
                 break;
             }
             case FieldKind::Text:

@@ -83,9 +83,7 @@ SortKeys::Outcome fetchWithKeys(sqlite3* db, const platform::TextCollator& colla
                                 ResultData& result, SortKeys& keys) {
     using Outcome = SortKeys::Outcome;
     // Each value's part of a key is prefix-free, so that the parts concatenate.
-    const auto appendBits = [&keys](std::uint64_t bits) {
-        for (int shift = 56; shift >= 0; shift -= 8) keys.buffer += static_cast<char>((bits >> shift) & 0xFF);
-    };
+    const auto appendBits = [&keys](std::uint64_t bits) { platform::appendBigEndian(keys.buffer, bits, 8); };
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int i = 0; i < sort.columns; ++i) addResultColumn(result.cells(), statement, i);
@@ -99,15 +97,14 @@ SortKeys::Outcome fetchWithKeys(sqlite3* db, const platform::TextCollator& colla
                     if (numbers == 2) return Outcome::NotSure;
                     numbers = 1;
                     keys.buffer += '\x01';
-                    appendBits(static_cast<std::uint64_t>(sqlite3_column_int64(statement, i)) ^ (std::uint64_t{1} << 63));
+                    appendBits(platform::orderedIntegerBits(sqlite3_column_int64(statement, i), 8));
                     break;
                 case SQLITE_FLOAT: {
                     if (numbers == 1) return Outcome::NotSure;
                     numbers = 2;
                     keys.buffer += '\x01';
                     const double value = sqlite3_column_double(statement, i);
-                    const auto bits = std::bit_cast<std::uint64_t>(value == 0.0 ? 0.0 : value);  // -0 equals 0
-                    appendBits((bits >> 63) != 0 ? ~bits : bits ^ (std::uint64_t{1} << 63));
+                    appendBits(platform::orderedDoubleBits(value == 0.0 ? 0.0 : value));  // -0 equals 0
                     break;
                 }
                 case SQLITE_TEXT: {

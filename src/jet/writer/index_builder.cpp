@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "jet/writer/text_encoding.h"
+#include "platform/byte_key.h"
 
 namespace kolmar::jet::writer {
 
@@ -13,9 +14,7 @@ constexpr std::uint8_t kAscendingFlag = 0x7F;
 constexpr std::uint8_t kNullFlag = 0x00;
 constexpr std::size_t kEntryCapacity = kPageSize - kIndexEntriesStart;
 
-void appendBigEndian(Bytes& out, std::uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+using platform::appendBigEndian;
 
 // The entry bytes: the key, then the row's page and row number.
 Bytes leafEntry(const IndexEntry& entry) {
@@ -80,16 +79,14 @@ std::optional<Bytes> indexKey(JetType type, const Cell& cell) {
             key.push_back(static_cast<std::uint8_t>(std::get<std::int64_t>(cell)));
             return key;
         case JetType::Integer:
-            appendBigEndian(key, static_cast<std::uint16_t>(std::get<std::int64_t>(cell)) ^ 0x8000u, 2);
+            appendBigEndian(key, platform::orderedIntegerBits(std::get<std::int64_t>(cell), 2), 2);
             return key;
         case JetType::Long:
-            appendBigEndian(key, static_cast<std::uint32_t>(std::get<std::int64_t>(cell)) ^ 0x80000000u, 4);
+            appendBigEndian(key, platform::orderedIntegerBits(std::get<std::int64_t>(cell), 4), 4);
             return key;
         case JetType::Double:
         case JetType::DateTime: {
-            std::uint64_t bits = std::bit_cast<std::uint64_t>(std::get<double>(cell));
-            bits = (bits & 0x8000000000000000ull) ? ~bits : bits ^ 0x8000000000000000ull;
-            appendBigEndian(key, bits, 8);
+            appendBigEndian(key, platform::orderedDoubleBits(std::get<double>(cell)), 8);
             return key;
         }
         case JetType::Text:
