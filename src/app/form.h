@@ -29,6 +29,13 @@ struct FormControls {
     int gaugeMinimum = 0;
     int gaugeMaximum = 0;
     int gaugeProgress = 0;
+
+    // The whole percent of the gauge's range done, rounded down; 0 for an empty range.
+    int gaugePercent() const {
+        const long long range = static_cast<long long>(gaugeMaximum) - gaugeMinimum;
+        if (range <= 0) return 0;
+        return static_cast<int>((static_cast<long long>(gaugeProgress) - gaugeMinimum) * 100 / range);
+    }
 };
 
 // What a front end supplies. Every callback may be left empty.

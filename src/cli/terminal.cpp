@@ -18,13 +18,6 @@ namespace {
 
 constexpr int kBarWidth = 30;
 
-int percentDone(const app::FormControls& controls) {
-    if (controls.gaugeMaximum <= controls.gaugeMinimum) return 0;
-    long long done = controls.gaugeProgress - controls.gaugeMinimum;
-    long long range = controls.gaugeMaximum - controls.gaugeMinimum;
-    return static_cast<int>(done * 100 / range);
-}
-
 std::string readLine(std::istream& in, bool& gotLine) {
     std::string line;
     gotLine = static_cast<bool>(std::getline(in, line));
@@ -39,7 +32,7 @@ ProgressDisplay::ProgressDisplay(const app::FormControls& controls, bool enabled
 
 void ProgressDisplay::update() {
     if (!enabled_ || !controls_.Panel3Visible) return;
-    int percent = percentDone(controls_);
+    int percent = controls_.gaugePercent();
     bool newPass = controls_.Label3 != caption_;
     if (!newPass && percent == percent_) return;
     if (newPass && !caption_.empty()) {

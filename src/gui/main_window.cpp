@@ -120,12 +120,6 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
 
 MainWindow::~MainWindow() = default;
 
-int MainWindow::gaugePercent(const app::FormControls& controls) {
-    long long range = static_cast<long long>(controls.gaugeMaximum) - controls.gaugeMinimum;
-    if (range <= 0) return 0;
-    return static_cast<int>((static_cast<long long>(controls.gaugeProgress) - controls.gaugeMinimum) * 100 / range);
-}
-
 void MainWindow::render() {
     const app::FormControls& c = form_->controls;
     button2_->setEnabled(c.Button2Enabled);
@@ -151,7 +145,7 @@ void MainWindow::render() {
     // A bar with a maximum of 0 would show a busy indicator; it shows 0 % instead.
     gauge1_->setRange(0, std::max(c.gaugeMaximum - c.gaugeMinimum, 1));
     gauge1_->setValue(std::min(std::max(c.gaugeProgress - c.gaugeMinimum, 0), gauge1_->maximum()));
-    gauge1_->setFormat(QStringLiteral("%1 %").arg(gaugePercent(c)));
+    gauge1_->setFormat(QStringLiteral("%1 %").arg(c.gaugePercent()));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -38,9 +38,6 @@ public:
     // Shows the form's state in the controls.
     void render();
 
-    // The percentage the gauge shows: whole, rounded down, 0 while its maximum is 0.
-    static int gaugePercent(const app::FormControls& controls);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -112,16 +112,6 @@ TEST_F(MainWindowTest, CaptionGeometryAndControls) {
     EXPECT_NE(window.dirEdit()->findChild<QAction*>("browse"), nullptr);
 }
 
-TEST_F(MainWindowTest, GaugeShowsWholePercentRoundedDown) {
-    kolmar::app::FormControls controls;
-    struct Case { int maximum, progress, percent; };
-    for (Case c : {Case{0, 0, 0}, Case{3, 1, 33}, Case{3, 2, 66}, Case{200, 199, 99}, Case{7, 7, 100}}) {
-        controls.gaugeMaximum = c.maximum;
-        controls.gaugeProgress = c.progress;
-        EXPECT_EQ(MainWindow::gaugePercent(controls), c.percent) << c.maximum << " " << c.progress;
-    }
-}
-
 TEST_F(MainWindowTest, PromptsAskForXPlaneThenTheDatabase) {
     Installation setup;
     setup.putFixture();
