@@ -5,8 +5,11 @@
 
 #include "data/navigation_database.h"
 #include "data/original_navaid_file.h"
+#include "platform/error.h"
+#include "platform/file_copy.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "xp11/output_layout.h"
 
 namespace kolmar::app {
 
@@ -73,6 +76,7 @@ void TForm1::FormShow() {
         controls.Button2Enabled = true;
         controls.Label1 = state.NdPath;
         controls.Label2 = state.XpPath;
+        showLayout();
     }
 }
 
@@ -117,6 +121,34 @@ void TForm1::becomeReady() {
     controls.Button2Enabled = true;
     controls.Label1 = state.NdPath;
     controls.Label2 = state.XpPath;
+    showLayout();
+}
+
+void TForm1::showLayout() {
+    try {
+        const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
+        if (layout.classic())
+            controls.layoutLabel = "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + layout.folder;
+        else
+            controls.layoutLabel = "X-Plane 11 and 12 (navaids " + std::to_string(layout.navVersion) +
+                                   ", fixes 1101, airways 1100) into " + layout.folder;
+    } catch (const Error& error) {
+        controls.layoutLabel = error.what();
+    }
+}
+
+// Chooses the layouts of the run; for X-Plane 11 and 12 makes the Custom Data folder, picks
+// the old navaid file and loads X-Plane's default data for the regions.
+void TForm1::prepareLayout() {
+    layoutRun_.reset();
+    const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
+    if (layout.classic()) return;
+    xp11::makeFolder(layout.folder);
+    auto run = std::make_unique<xp11::LayoutRun>();
+    run->layout = layout;
+    run->oldNavaidFile = xp11::oldNavaidFile(layout, state.XpPath);
+    xp11::loadDefaultData(*run, state.XpPath);
+    layoutRun_ = std::move(run);
 }
 
 template <class Step>
@@ -151,9 +183,15 @@ void TForm1::Button2Click() {
         db.keys.open();
         db.Nav.open();
         db.ilsq.open();
+        prepareLayout();
     });
 
-    timed("copy of earth_nav.dat", [&] { data::keepOriginalNavaidFile(state); });
+    timed("copy of earth_nav.dat", [&] {
+        if (layoutRun_)
+            platform::copyFileWithTime(layoutRun_->oldNavaidFile, state.originalNavaidFile());
+        else
+            data::keepOriginalNavaidFile(state);
+    });
 
     timed("airways", [&] { setairway(); });
     timed("existing navaid file", [&] { Button3Click(); });

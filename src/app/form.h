@@ -4,6 +4,7 @@
 // Its handlers (FormShow, dirbClick, Button2Click) and passes keep the window's names.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "data/conversion_state.h"
 #include "jet/database.h"
 #include "platform/settings_folders.h"
+#include "xp11/layout_run.h"
 
 namespace kolmar::app {
 
@@ -26,6 +28,7 @@ struct FormControls {
     std::string dirBrowsePrompt;  // prompt text of the folder chooser ("" for none)
     bool Panel3Visible = false;
     std::string Label3;
+    std::string layoutLabel;  // the layouts a run writes and their folder, or why none can be written
     int gaugeMinimum = 0;
     int gaugeMaximum = 0;
     int gaugeProgress = 0;
@@ -65,6 +68,10 @@ public:
     bool XpFound = false;
     bool AskingForDatabase = false;
 
+    // Which layouts a run writes (see xp11/output_layout.h); a front end sets it before
+    // start-up. Automatic: X-Plane 11 and 12 get theirs, older versions the classic ones.
+    xp11::LayoutRequest layoutRequest = xp11::LayoutRequest::Auto;
+
     // Start-up check when the window is first shown.
     void FormShow();
     // Confirms the folder typed or chosen in `dir`.
@@ -90,6 +97,9 @@ public:
     // Where start-up looked for "kolmar.ini" and where "earth_nav.ori" goes.
     const platform::SettingsFolders& settingsFolders() const { return settingsFolders_; }
 
+    // The run in the X-Plane 11/12 layouts, while and after it runs; null for the classic layouts.
+    const xp11::LayoutRun* layoutRun() const { return layoutRun_.get(); }
+
     // The steps of the last run that were completed, with their durations.
     const std::vector<StepTime>& stepTimes() const { return stepTimes_; }
 
@@ -98,6 +108,8 @@ public:
 
 private:
     void becomeReady();
+    void showLayout();
+    void prepareLayout();
     template <class Step>
     void timed(const char* name, Step step);
 
@@ -111,6 +123,7 @@ private:
     platform::SettingsFolders settingsFolders_;
     bool running_ = false;
     std::vector<StepTime> stepTimes_;
+    std::unique_ptr<xp11::LayoutRun> layoutRun_;
 };
 
 }  // namespace kolmar::app

@@ -1,5 +1,7 @@
 // The passes of the run, as operations of the main window; each is implemented in its
-// subsystem.
+// subsystem. A run in the X-Plane 11/12 layouts reads the old navaid file and writes the three
+// files with the writers of those layouts; the airway file follows the other two, whose
+// objects its ends name.
 
 #include "app/form.h"
 #include "fixawy/airway_conversion.h"
@@ -8,14 +10,41 @@
 #include "navaids/ils_import.h"
 #include "navaids/navaid_file_writer.h"
 #include "navaids/navaid_import.h"
+#include "xp11/airway_file.h"
+#include "xp11/fix_file.h"
+#include "xp11/navaid_file.h"
+#include "xp11/old_navaid_file.h"
 
 namespace kolmar::app {
 
-void TForm1::setairway() { fixawy::convertAirways(state); }
-void TForm1::Button3Click() { navaids::readExistingNavaids(state); }
+void TForm1::setairway() {
+    if (layoutRun_)
+        xp11::collectAirways(state, *layoutRun_);
+    else
+        fixawy::convertAirways(state);
+}
+
+void TForm1::Button3Click() {
+    if (layoutRun_)
+        xp11::readOldNavaidFile(state, *layoutRun_);
+    else
+        navaids::readExistingNavaids(state);
+}
+
 void TForm1::Button6Click() { navaids::importNavaids(state); }
 void TForm1::Button8Click() { navaids::importIls(state); }
-void TForm1::Button1Click() { fixawy::writeFixFile(state); }
-void TForm1::Button4Click() { navaids::writeNavaidFile(state); }
+
+void TForm1::Button1Click() {
+    if (!layoutRun_) return fixawy::writeFixFile(state);
+    xp11::makeNavaidRows(state, *layoutRun_);
+    xp11::writeFixFile(state, *layoutRun_);
+}
+
+void TForm1::Button4Click() {
+    if (!layoutRun_) return navaids::writeNavaidFile(state);
+    xp11::writeNavaidFile(state, *layoutRun_);
+    xp11::writeAirwayFile(state, *layoutRun_);
+    hidePanel();
+}
 
 }  // namespace kolmar::app

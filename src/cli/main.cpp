@@ -107,6 +107,12 @@ kolmar::app::FormHost makeHost(const kolmar::cli::Options& options, bool& closed
 void reportWrittenFiles(const TForm1& form, std::ostream& out) {
     for (const auto& file : form.state.written)
         out << forTerminal(file.path) << ": " << file.lines << " lines\n";
+    // The X-Plane 11/12 layouts leave out what they cannot give a region or refer to.
+    if (const kolmar::xp11::LayoutRun* run = form.layoutRun(); run && form.state.written.size() == 3) {
+        const kolmar::xp11::UnresolvedCounts& left = run->unresolved;
+        out << "Left out as unresolved: " << left.fixes << " fixes, " << left.navaids << " navaids, " << left.segments
+            << " airway segments\n";
+    }
 }
 
 // What the run could not do as expected without failing, one line each.
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
     kolmar::cli::ProgressDisplay progress(form.controls, !options.quiet);
     display = &progress;
 
+    form.layoutRequest = options.layout;
     try {
         form.FormShow();
         if (!form.settingsFolders().settingsFileFound && !options.quiet)
@@ -172,7 +179,8 @@ int main(int argc, char** argv) {
         }
         if (!options.quiet) {
             std::cerr << "Database: " << forTerminal(form.controls.Label1) << "nd.mdb\n"
-                      << "X-Plane:  " << forTerminal(form.controls.Label2) << '\n';
+                      << "X-Plane:  " << forTerminal(form.controls.Label2) << '\n'
+                      << "Layout:   " << forTerminal(form.controls.layoutLabel) << '\n';
         }
         form.Button2Click();
         progress.finish();

@@ -26,6 +26,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--password") {
             throw Error("A password is never taken from the command line, where other users can see it; "
                         "put it in a file readable only by you and give --password-file FILE");
+        } else if (argument == "--layout") {
+            options.layout = xp11::parseLayoutRequest(value(argument));
         } else if (argument == "--list") {
             options.listOnStdout = true;
         } else if (argument == "--timings") {
@@ -53,6 +55,10 @@ std::string usageText(const std::string& programFolder) {
            "  --nd DIR              database folder that directly holds nd.mdb\n"
            "  --user NAME           database user name (default: asked on a terminal, else empty)\n"
            "  --password-file FILE  read the database password from the first line of FILE\n"
+           "  --layout LAYOUT       auto (the default): X-Plane 11/12 layouts into X-Plane's Custom Data\n"
+           "                        folder when the default data is of X-Plane 11 or later, else the\n"
+           "                        classic ones into the default data; 810: the classic layouts;\n"
+           "                        1150: the X-Plane 11/12 layouts\n"
            "  --list                print the written files and their line counts on standard output\n"
            "  --timings             print how long each step of the run took on standard error\n"
            "  -q, --quiet           print nothing but errors (and what --list or --timings asks for)\n"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "xp11/output_layout.h"
+
 namespace kolmar::cli {
 
 struct Options {
@@ -13,6 +15,7 @@ struct Options {
     std::optional<std::string> databaseFolder;  // confirms the database folder (holds nd.mdb)
     std::optional<std::string> user;
     std::optional<std::string> passwordFile;
+    xp11::LayoutRequest layout = xp11::LayoutRequest::Auto;  // --layout auto|810|1150
     bool listOnStdout = false;  // print the written files on standard output
     bool quiet = false;         // no progress display
     bool timings = false;       // print the duration of each step of the run on standard error

@@ -275,7 +275,9 @@ void checkNavFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& e
         const auto figure = decimalField(f[6]);
         if (!elevation || *elevation < -1500 || *elevation > 30000)
             check.add(line.number, "elevation " + std::string(f[3]) + " is no whole number of feet in range");
-        if (!frequency || !frequencyInRange(c, *frequency))
+        // A TACAN's channel may pair with a frequency beyond the VOR band.
+        const bool tacan = c == 3 && f.back() == "TACAN";
+        if (!frequency || !frequencyInRange(tacan ? 12 : c, *frequency))
             check.add(line.number, "frequency " + std::string(f[4]) + " out of range for row " + std::to_string(c));
         if (!range || *range < 0 || *range > 999) {
             check.add(line.number, "range " + std::string(f[5]) + " out of range");

@@ -20,6 +20,7 @@ int columnOf(double longitude) {
     int column = static_cast<int>(std::floor(longitude + 180)) % kColumns;
     return column < 0 ? column + kColumns : column;
 }
+int cellOf(double latitude, double longitude) { return rowOf(latitude) * kColumns + columnOf(longitude); }
 
 // Calls `line` with each line of `text` from its third on (the header is "I" and the version
 // line), up to the terminator "99".
@@ -71,15 +72,18 @@ std::string RegionResolver::identKey(ObjectKind kind, std::string_view ident) {
     return key;
 }
 
-int RegionResolver::cellOf(double latitude, double longitude) { return rowOf(latitude) * kColumns + columnOf(longitude); }
+void NearestIndex::add(double latitude, double longitude, std::size_t item) {
+    cells_[cellOf(latitude, longitude)].push_back(items_.size());
+    items_.push_back({latitude, longitude, item});
+}
 
 void RegionResolver::add(std::optional<ObjectKind> kind, std::string_view ident, double latitude, double longitude,
-                         std::string_view terminal, std::string_view region) {
+                         std::string_view terminal, std::string_view region, std::string_view fixType) {
     if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) return;
     const std::size_t index = objects_.size();
-    objects_.push_back({latitude, longitude, std::string(terminal), std::string(region)});
+    objects_.push_back({latitude, longitude, std::string(terminal), std::string(region), std::string(fixType)});
     if (kind) byIdent_[identKey(*kind, ident)].push_back(index);
-    cells_[cellOf(latitude, longitude)].push_back(index);
+    near_.add(latitude, longitude, index);
 }
 
 void RegionResolver::addFixFile(std::string_view text) {
@@ -87,7 +91,8 @@ void RegionResolver::addFixFile(std::string_view text) {
         if (f.size() < 5) return;
         const auto latitude = decimalField(f[0]);
         const auto longitude = decimalField(f[1]);
-        if (latitude && longitude) add(ObjectKind::Fix, f[2], *latitude, *longitude, f[3], f[4]);
+        if (latitude && longitude)
+            add(ObjectKind::Fix, f[2], *latitude, *longitude, f[3], f[4], f.size() > 5 ? f[5] : std::string_view());
     });
 }
 
@@ -98,6 +103,10 @@ void RegionResolver::addNavaidFile(std::string_view text) {
         const auto row = parseNavaidRow(line, version);
         if (!row || row->region.empty()) return;
         add(kindOfRow(*row), row->ident, row->latitude, row->longitude, row->terminal, row->region);
+        if (row->code == 3 && row->latitude >= -90 && row->latitude <= 90) {
+            vors_.add(row->latitude, row->longitude, variations_.size());
+            variations_.push_back(row->figure);
+        }
     });
 }
 
@@ -151,17 +160,17 @@ void RegionResolver::addAirportFile(std::string_view text) {
     flush();
 }
 
-const RegionResolver::Object* RegionResolver::nearest(double latitude, double longitude) const {
-    if (objects_.empty()) return nullptr;
+std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude) const {
+    if (items_.empty()) return std::nullopt;
     const int row0 = rowOf(latitude);
     const int column0 = columnOf(longitude);
-    std::size_t best = objects_.size();
+    std::size_t best = items_.size();
     double bestKm = std::numeric_limits<double>::infinity();
     const auto visit = [&](int row, int column) {
         const auto found = cells_.find(row * kColumns + column);
         if (found == cells_.end()) return;
         for (std::size_t index : found->second) {
-            const Object& object = objects_[index];
+            const Item& object = items_[index];
             const double km = distanceKm(latitude, longitude, object.latitude, object.longitude);
             // Of objects equally near, the one read first.
             if (km < bestKm || (km == bestKm && index < best)) {
@@ -182,7 +191,7 @@ const RegionResolver::Object* RegionResolver::nearest(double latitude, double lo
                 visit(row, ((column0 + dc) % kColumns + kColumns) % kColumns);
             }
         }
-        if (best == objects_.size()) continue;
+        if (best == items_.size()) continue;
         const double latitudeBoundKm = k * kRadiansPerDegree * kEarthRadiusKm;
         const double widestLatitude = std::min(90.0, std::fabs(latitude) + k + 1);
         const double halfGap = std::min(k, kColumns / 2) * kRadiansPerDegree / 2;
@@ -190,7 +199,17 @@ const RegionResolver::Object* RegionResolver::nearest(double latitude, double lo
             2 * kEarthRadiusKm * std::asin(std::min(1.0, std::cos(widestLatitude * kRadiansPerDegree) * std::sin(halfGap)));
         if (std::min(latitudeBoundKm, longitudeBoundKm) > bestKm) break;
     }
-    return &objects_[best];
+    return items_[best].item;
+}
+
+const RegionResolver::Object* RegionResolver::nearest(double latitude, double longitude) const {
+    const auto index = near_.nearest(latitude, longitude);
+    return index ? &objects_[*index] : nullptr;
+}
+
+double RegionResolver::variationNear(double latitude, double longitude) const {
+    const auto index = vors_.nearest(latitude, longitude);
+    return index ? variations_[*index] : 0.0;
 }
 
 std::optional<Placement> RegionResolver::place(ObjectKind kind, std::string_view ident, double latitude,
@@ -207,11 +226,11 @@ std::optional<Placement> RegionResolver::place(ObjectKind kind, std::string_view
                 best = &object;
             }
         }
-        if (best) return Placement{best->terminal, best->region, true};
+        if (best) return Placement{best->terminal, best->region, true, kind == ObjectKind::Fix ? best->fixType : ""};
     }
     const Object* near = nearest(latitude, longitude);
     if (!near) return std::nullopt;
-    return Placement{"ENRT", near->region, false};
+    return Placement{"ENRT", near->region, false, {}};
 }
 
 std::optional<std::string> RegionResolver::airportRegion(std::string_view airport) const {
@@ -223,11 +242,11 @@ std::optional<std::string> RegionResolver::airportRegion(std::string_view airpor
 std::optional<Placement> RegionResolver::placeIlsPart(std::string_view airport, std::string_view runway,
                                                       double latitude, double longitude) const {
     const auto byRunway = runwayRegions_.find(runwayKey(airport, runway));
-    if (byRunway != runwayRegions_.end()) return Placement{std::string(airport), byRunway->second, true};
-    if (const auto region = airportRegion(airport)) return Placement{std::string(airport), *region, true};
+    if (byRunway != runwayRegions_.end()) return Placement{std::string(airport), byRunway->second, true, {}};
+    if (const auto region = airportRegion(airport)) return Placement{std::string(airport), *region, true, {}};
     const Object* near = nearest(latitude, longitude);
     if (!near) return std::nullopt;
-    return Placement{std::string(airport), near->region, false};
+    return Placement{std::string(airport), near->region, false, {}};
 }
 
 }  // namespace kolmar::xp11

@@ -28,6 +28,26 @@ struct Placement {
     std::string terminal;  // "ENRT" or an airport
     std::string region;
     bool matched = false;  // taken from an object of the same ident and kind (or the airport)
+    std::string fixType;   // a matched fix's waypoint type (its sixth column), else empty
+};
+
+// The points of a kind, found by their nearness to a position: one-degree cells of latitude
+// and longitude, searched in rings round the position's cell.
+class NearestIndex {
+public:
+    void add(double latitude, double longitude, std::size_t item);
+    bool empty() const { return items_.empty(); }
+    // The item nearest to the position (of items equally near, the one added first).
+    std::optional<std::size_t> nearest(double latitude, double longitude) const;
+
+private:
+    struct Item {
+        double latitude;
+        double longitude;
+        std::size_t item;
+    };
+    std::vector<Item> items_;
+    std::unordered_map<int, std::vector<std::size_t>> cells_;  // indices into items_
 };
 
 class RegionResolver {
@@ -51,6 +71,8 @@ public:
                                           double longitude) const;
     // The region of an airport by its region_code; empty when apt.dat does not give it.
     std::optional<std::string> airportRegion(std::string_view airport) const;
+    // The variation of the VOR of the default data nearest to a position (0 when there is none).
+    double variationNear(double latitude, double longitude) const;
 
 private:
     struct Object {
@@ -58,16 +80,18 @@ private:
         double longitude;
         std::string terminal;
         std::string region;
+        std::string fixType;
     };
     void add(std::optional<ObjectKind> kind, std::string_view ident, double latitude, double longitude,
-             std::string_view terminal, std::string_view region);
+             std::string_view terminal, std::string_view region, std::string_view fixType = {});
     const Object* nearest(double latitude, double longitude) const;
     static std::string identKey(ObjectKind kind, std::string_view ident);
-    static int cellOf(double latitude, double longitude);
 
     std::vector<Object> objects_;
     std::unordered_map<std::string, std::vector<std::size_t>> byIdent_;  // kind + ident
-    std::unordered_map<int, std::vector<std::size_t>> cells_;            // one-degree cells
+    NearestIndex near_;
+    NearestIndex vors_;
+    std::vector<double> variations_;  // of the VORs in vors_
     std::unordered_map<std::string, std::string> runwayRegions_;         // airport + " " + runway
     std::unordered_map<std::string, std::string> airportRegions_;
 };

@@ -1,0 +1,16 @@
+#pragma once
+#include "data/conversion_state.h"
+#include "xp11/layout_run.h"
+
+namespace kolmar::xp11 {
+
+// Writes the fix file (1101) into the layout's folder: every waypoint of the database that is
+// not a navaid of it (no NavaidID, and no VOR or NDB of the same ident within 1 km), with its
+// region, terminal area and waypoint type. A waypoint that ends an airway is written en route.
+// A waypoint within 1 km of a fix of the same ident, terminal area and region written before
+// is that fix; one that cannot be placed, or repeats such a fix farther away, is left out and
+// counted. Records what every waypoint became, for the airways.
+// Runs after makeNavaidRows().
+void writeFixFile(data::ConversionState& state, LayoutRun& run);
+
+}  // namespace kolmar::xp11

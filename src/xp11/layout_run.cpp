@@ -1,0 +1,82 @@
+#include "xp11/layout_run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "xp11/file_header.h"
+
+namespace kolmar::xp11 {
+
+namespace {
+
+// The three places an apt.dat of X-Plane 11 and 12 lies in, below the X-Plane folder.
+const char* const kAirportFiles[] = {
+    "Custom Scenery/Global Airports/Earth nav data/apt.dat",
+    "Global Scenery/Global Airports/Earth nav data/apt.dat",
+    "Resources/default scenery/default apt dat/Earth nav data/apt.dat",
+};
+
+constexpr std::string_view kOwnMark = "Converted by kolmar";
+
+// The whole file, or nothing when it does not exist; a file that exists but cannot be read
+// fails naming it.
+std::string readIfPresent(const std::string& ansiPath) {
+    if (!platform::fileExists(ansiPath)) return {};
+    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) throw Error("Cannot read " + ansiPath + ": " + std::strerror(errno));
+    return text.str();
+}
+
+// The X-Plane folder above ".../Resources/default data/", ending with the separator.
+std::string xplaneFolder(const std::string& defaultDataFolder) {
+    std::string folder = defaultDataFolder;
+    for (int up = 0; up < 2; ++up) {
+        while (folder.size() > 1 && folder.back() == platform::pathSeparator()) folder.pop_back();
+        const std::size_t separator = folder.find_last_of(platform::pathSeparator());
+        folder = separator == std::string::npos ? std::string() : folder.substr(0, separator);
+    }
+    return folder + platform::pathSeparator();
+}
+
+}  // namespace
+
+std::string waypointKey(const WaypointPlace& place) {
+    char position[64];
+    std::snprintf(position, sizeof position, "|%.17g|%.17g", place.latitude, place.longitude);
+    return place.ident + position;
+}
+
+bool writtenByThisProgram(const std::string& ansiPath) {
+    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
+    std::string head(2048, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t lineEnd = head.find('\n', head.find('\n') + 1);
+    return head.substr(0, lineEnd).find(kOwnMark) != std::string::npos;
+}
+
+std::string oldNavaidFile(const OutputLayout& layout, const std::string& defaultDataFolder) {
+    const std::string custom = layout.folder + "earth_nav.dat";
+    if (!layout.classic() && platform::fileExists(custom) && !writtenByThisProgram(custom)) return custom;
+    return defaultDataFolder + "earth_nav.dat";
+}
+
+void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
+    run.resolver.addFixFile(readIfPresent(defaultDataFolder + "earth_fix.dat"));
+    run.resolver.addNavaidFile(readIfPresent(defaultDataFolder + "earth_nav.dat"));
+    const std::string root = xplaneFolder(defaultDataFolder);
+    for (const char* airports : kAirportFiles) {
+        std::string path = root + airports;
+        for (char& c : path)
+            if (c == '/') c = platform::pathSeparator();
+        run.resolver.addAirportFile(readIfPresent(platform::resolvePath(path)));
+    }
+}
+
+}  // namespace kolmar::xp11

@@ -1,0 +1,99 @@
+#pragma once
+// What a run in the X-Plane 11/12 layouts keeps beside the working tables: the layout and
+// its folder, the resolver of regions and terminal areas, the rows of the old navaid file
+// carried over, the airway segments, what every waypoint became in the written files, and
+// the count of rows left out because they could not be resolved.
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "xp11/navaid_row.h"
+#include "xp11/output_layout.h"
+#include "xp11/region_resolver.h"
+
+namespace kolmar::data {
+struct ConversionState;
+}
+
+namespace kolmar::xp11 {
+
+// A row of the old navaid file written again as it was (markers, approach path points).
+struct CarriedRow {
+    int code = 0;
+    std::string text;  // the row as read, for an old file of 1100 or later
+    NavaidRow row;     // the row, for an old 810 file, whose rows are written anew
+    bool rewrite = false;
+};
+
+// A waypoint by ident and position, as the airway query and the waypoint query give it.
+struct WaypointPlace {
+    std::string ident;
+    double latitude = 0;
+    double longitude = 0;
+};
+std::string waypointKey(const WaypointPlace& place);
+
+// One segment between two waypoints with the airways of each level, in the order met.
+struct AirwaySegment {
+    WaypointPlace first, second;
+    std::vector<std::string> low, high;
+};
+
+// What an airway end names in the written files: ident, region and type (11 fix, 2 NDB, 3 VOR).
+struct EndReference {
+    std::string ident;
+    std::string region;
+    int type = 11;
+};
+
+// An en-route VOR or NDB of the written navaid file.
+struct WrittenNavaid {
+    double latitude = 0;
+    double longitude = 0;
+    EndReference reference;
+};
+
+// One row of the navaid file to be written, in row code order.
+struct NavaidOutputRow {
+    int code = 0;
+    std::string text;
+};
+
+struct UnresolvedCounts {
+    std::size_t fixes = 0;
+    std::size_t navaids = 0;
+    std::size_t segments = 0;
+    std::size_t total() const { return fixes + navaids + segments; }
+};
+
+struct LayoutRun {
+    OutputLayout layout;
+    std::string oldNavaidFile;  // the file copied to earth_nav.ori (ANSI)
+    RegionResolver resolver;
+
+    std::vector<CarriedRow> carried;
+    std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
+    std::unordered_map<std::string, int> magneticCourses;            // airport + " " + runway, old file
+    std::vector<AirwaySegment> segments;
+    std::unordered_map<std::string, std::size_t> segmentIndex;       // by the two waypoint keys
+    std::unordered_map<std::string, bool> airwayEnds;                // waypoint keys used by airways
+    std::vector<NavaidOutputRow> navaidRows;                         // made before the fixes
+    std::unordered_map<std::string, std::vector<WrittenNavaid>> navaidsByIdent;
+    std::unordered_map<std::string, EndReference> ends;              // waypoint key -> written object
+    UnresolvedCounts unresolved;
+};
+
+// The old navaid file of a run in the newer layouts: "Custom Data/earth_nav.dat" when it
+// exists and was not written by this program, else the default data's.
+std::string oldNavaidFile(const OutputLayout& layout, const std::string& defaultDataFolder);
+
+// True when the navaid file's version line is this program's.
+bool writtenByThisProgram(const std::string& ansiPath);
+
+// Loads X-Plane's default data (earth_fix.dat, earth_nav.dat of `defaultDataFolder`, and the
+// apt.dat files of the X-Plane folder that exist) into the resolver.
+void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder);
+
+}  // namespace kolmar::xp11

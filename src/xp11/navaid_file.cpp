@@ -1,0 +1,240 @@
+#include "xp11/navaid_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "data/text_words.h"
+#include "data/xplane_file.h"
+#include "data/xplane_text.h"
+#include "navaids/table_fields.h"
+#include "xp11/file_header.h"
+#include "xp11/words.h"
+
+namespace kolmar::xp11 {
+
+namespace {
+
+constexpr std::string_view kIlsDme = "DME-ILS";
+
+// The service classes of the newer layouts (XP-NAV1150): NDBs 15 locator, 25 low power,
+// 50 normal, 75 high power; VORs 25 terminal, 40 low, 130 high, 125 unspecified. The classic
+// records carry a range in nautical miles, which falls into the class it reaches.
+int ndbClass(int range) { return range <= 15 ? 15 : range <= 25 ? 25 : range <= 50 ? 50 : 75; }
+int vorClass(int range) { return range <= 0 ? 125 : range < 40 ? 25 : range < 130 ? 40 : 130; }
+
+struct RowValues {
+    int code = 0;
+    double latitude = 0, longitude = 0;
+    int elevation = 0, frequency = 0, range = 0;
+    double figure = 0;
+    std::string ident, terminal, region, runway, name;
+};
+
+std::string rowText(const RowValues& v) {
+    std::string line = data::integerText(v.code, 2);
+    line += ' ';
+    line += data::CoordinateText(v.latitude, data::Axis::Latitude, 8);
+    line += ' ';
+    line += data::CoordinateText(v.longitude, data::Axis::Longitude, 8);
+    line += ' ';
+    line += data::integerText(v.elevation, 6);
+    line += ' ';
+    line += data::integerText(v.frequency, 5);
+    line += ' ';
+    line += data::integerText(v.range, 3);
+    line += ' ';
+    line += data::fixedPointText(v.figure, 11, 3);
+    line += ' ';
+    data::appendRightFilled(line, v.ident, 4);
+    line += ' ';
+    data::appendRightFilled(line, v.terminal, 4);
+    line += ' ';
+    line += v.region;
+    if (!v.runway.empty()) {
+        line += ' ';
+        line += v.runway;
+    }
+    line += ' ';
+    line += v.name;
+    return line;
+}
+
+// The magnetic front course of a localizer: the old file's for the runway, else the true
+// bearing less the variation of the nearest VOR of the default data, in whole degrees.
+int magneticCourse(const LayoutRun& run, const std::string& runwayKey, double bearing, double latitude,
+                   double longitude) {
+    const auto old = run.magneticCourses.find(runwayKey);
+    if (old != run.magneticCourses.end()) return old->second;
+    int course = static_cast<int>(std::lround(bearing - run.resolver.variationNear(latitude, longitude))) % 360;
+    return course < 0 ? course + 360 : course;
+}
+
+class RowMaker {
+public:
+    RowMaker(data::ConversionState& state, LayoutRun& run) : state_(state), run_(run) {}
+
+    void addRecords() {
+        data::WorkTable& navxp = state_.navxp;
+        navxp.sort("typ;name");
+        const navaids::NavxpFields f(navxp);
+        for (navxp.first(); !navxp.eof(); navxp.next()) {
+            RowValues v;
+            v.code = navxp.asInteger(f.typ);
+            v.latitude = navxp.asDouble(f.lat);
+            v.longitude = navxp.asDouble(f.lon);
+            v.elevation = navxp.asInteger(f.elev);
+            v.frequency = navxp.asInteger(f.freq);
+            v.range = navxp.asInteger(f.dist);
+            v.figure = navxp.asDouble(f.flags);
+            v.ident = navxp.asText(f.id);
+            v.name = navxp.asText(f.name);
+            addRecord(std::move(v));
+        }
+    }
+
+    void addCarried() {
+        for (const CarriedRow& carried : run_.carried) {
+            if (!carried.rewrite) {
+                const auto row = parseNavaidRow(carried.text, 1150);
+                if (row) add(carried.code, carried.text, key(*row));
+                continue;
+            }
+            // A marker of an 810 file names no localizer ("----") and no region.
+            const NavaidRow& row = carried.row;
+            const auto ident = run_.localizerIdents.find(row.airport + ' ' + row.runway);
+            const auto place = run_.resolver.placeIlsPart(row.airport, row.runway, row.latitude, row.longitude);
+            if (ident == run_.localizerIdents.end() || !place) {
+                ++run_.unresolved.navaids;
+                continue;
+            }
+            RowValues v{row.code, row.latitude, row.longitude, row.elevation, row.frequency, row.range,
+                        row.figure, ident->second, place->terminal, place->region, row.runway, row.name};
+            addValues(v);
+        }
+    }
+
+    void finish() {
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [](const NavaidOutputRow& a, const NavaidOutputRow& b) { return a.code < b.code; });
+        run_.navaidRows = std::move(rows_);
+    }
+
+private:
+    static std::string key(const NavaidRow& row) {
+        return std::to_string(row.code) + ' ' + row.ident + ' ' + row.terminal + ' ' + row.region + ' ' + row.runway +
+               ' ' + std::to_string(row.frequency);
+    }
+
+    void add(int code, std::string text, const std::string& rowKey) {
+        if (!seen_.insert(rowKey).second) {
+            ++run_.unresolved.navaids;
+            return;
+        }
+        rows_.push_back({code, std::move(text)});
+    }
+
+    void addValues(const RowValues& v) {
+        NavaidRow row;
+        row.code = v.code;
+        row.ident = v.ident;
+        row.terminal = v.terminal;
+        row.region = v.region;
+        row.runway = v.runway;
+        row.frequency = v.frequency;
+        const std::size_t before = rows_.size();
+        add(v.code, rowText(v), key(row));
+        if (rows_.size() > before && (v.code == 2 || v.code == 3) && v.terminal == "ENRT")
+            run_.navaidsByIdent[v.ident].push_back({v.latitude, v.longitude, {v.ident, v.region, v.code}});
+    }
+
+    void addRecord(RowValues v) {
+        const bool newest = run_.layout.navVersion >= 1150;
+        const data::LineWords words(v.name);
+        const bool ilsDme = (v.code == 12 || v.code == 13) && words.word(words.count()) == kIlsDme;
+        if ((v.code >= 4 && v.code <= 9) || ilsDme) {
+            // An ILS part's name is the airport, the runway and the kind ("EDDC 04 ILS-cat-II").
+            const std::string airport(words.word(1));
+            v.runway = std::string(words.word(2));
+            std::string kind;
+            for (int n = 3; n <= words.count(); ++n) kind += (kind.empty() ? "" : " ") + std::string(words.word(n));
+            const auto place = run_.resolver.placeIlsPart(airport, v.runway, v.latitude, v.longitude);
+            if (!place || airport.empty() || v.runway.empty()) {
+                ++run_.unresolved.navaids;
+                return;
+            }
+            v.terminal = place->terminal;
+            v.region = place->region;
+            v.name = kind;
+            if ((v.code == 4 || v.code == 5) && newest) {
+                const double bearing = std::fmod(std::fmod(v.figure, 360.0) + 360.0, 360.0);
+                v.figure = magneticCourse(run_, airport + ' ' + v.runway, bearing, v.latitude, v.longitude) * 360.0 +
+                           bearing;
+            }
+            addValues(v);
+            return;
+        }
+        // A TACAN is a row 3 navaid in the newer layouts; the classic file lists it as a DME.
+        if (v.code == 13 && v.name.size() > 6 && v.name.ends_with(" TACAN")) v.code = 3;
+        ObjectKind kind;
+        switch (v.code) {
+            case 2: kind = ObjectKind::Ndb; break;
+            case 3: kind = ObjectKind::Vor; break;
+            case 12:
+            case 13: kind = ObjectKind::Dme; break;
+            default: return;  // no line, as in the classic file
+        }
+        const auto place = run_.resolver.place(kind, v.ident, v.latitude, v.longitude);
+        if (!place) {
+            ++run_.unresolved.navaids;
+            return;
+        }
+        v.terminal = v.code == 3 ? "ENRT" : place->terminal;
+        v.region = place->region;
+        if (newest && v.code == 2) v.range = ndbClass(v.range);
+        if (newest && v.code == 3) v.range = vorClass(v.range);
+        addValues(v);
+    }
+
+    data::ConversionState& state_;
+    LayoutRun& run_;
+    std::vector<NavaidOutputRow> rows_;
+    std::set<std::string> seen_;
+};
+
+}  // namespace
+
+void makeNavaidRows(data::ConversionState& state, LayoutRun& run) {
+    RowMaker maker(state, run);
+    maker.addRecords();
+    maker.addCarried();
+    maker.finish();
+}
+
+void writeNavaidFile(data::ConversionState& state, LayoutRun& run) {
+    data::XPlaneFile file(run.layout.folder + "earth_nav.dat");
+    const int version = run.layout.navVersion;
+    writeHeader(file, version, version >= 1150 ? "NavXP1150" : "NavXP1100", state.db.cycleName());
+    for (const NavaidOutputRow& row : run.navaidRows) file.writeLine(row.text);
+    file.finish();
+    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+}
+
+std::optional<EndReference> writtenNavaid(const LayoutRun& run, std::string_view ident, double latitude,
+                                          double longitude, double withinKm) {
+    const auto found = run.navaidsByIdent.find(std::string(ident));
+    if (found == run.navaidsByIdent.end()) return std::nullopt;
+    const WrittenNavaid* best = nullptr;
+    double bestKm = withinKm;
+    for (const WrittenNavaid& navaid : found->second) {
+        const double km = distanceKm(latitude, longitude, navaid.latitude, navaid.longitude);
+        if (km <= bestKm) {
+            bestKm = km;
+            best = &navaid;
+        }
+    }
+    if (!best) return std::nullopt;
+    return best->reference;
+}
+
+}  // namespace kolmar::xp11

@@ -1,0 +1,116 @@
+#include "xp11/old_navaid_file.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "navaids/table_fields.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "xp11/words.h"
+
+namespace kolmar::xp11 {
+
+namespace {
+
+std::string readWhole(const std::string& ansiPath) {
+    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
+    if (!in) throw Error("Cannot read " + ansiPath + ": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string runwayKey(const NavaidRow& row) { return row.airport + ' ' + row.runway; }
+
+void appendPosition(data::WorkTable& table, const NavaidRow& row) {
+    const navaids::PositionFields f(table);
+    table.append();
+    table.setText(f.id, row.airport + row.runway);
+    table.setDouble(f.lat, row.latitude);
+    table.setDouble(f.lon, row.longitude);
+    table.setText(f.ident, row.ident);
+}
+
+}  // namespace
+
+void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
+    state.navxp.close();
+    state.navxp.open();
+    state.iloc.open();
+    state.igs.open();
+    state.idme.open();
+    state.oldVors.clear();
+
+    const std::string text = readWhole(state.originalNavaidFile());
+    const int version = fileVersion(std::string_view(text).substr(0, 4096));
+    run.resolver.addRunwayRegions(text);
+    const int hdg = state.iloc.fieldIndex("hdg");
+    const int bias = state.idme.fieldIndex("bias");
+    bool localizers = false;
+
+    std::size_t pos = 0;
+    int lineNumber = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line = std::string_view(text).substr(pos, end - pos);
+        pos = end + 1;
+        if (++lineNumber <= 2) continue;  // "I" and the version line
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const auto fields = splitFields(line);
+        if (fields.size() == 1 && fields[0] == "99") break;
+        const auto row = parseNavaidRow(line, version);
+        if (!row) continue;
+        switch (row->code) {
+            case 3: state.oldVors.add(row->ident, row->latitude, row->longitude, row->figure); break;
+            case 4:
+            case 5: {
+                localizers = true;
+                run.localizerIdents.emplace(runwayKey(*row), row->ident);
+                // From 1150 on the figure is the magnetic course x 360 + the true bearing.
+                double bearing = row->figure;
+                if (version >= 1150) {
+                    run.magneticCourses.emplace(runwayKey(*row), static_cast<int>(std::floor(row->figure / 360)));
+                    bearing = std::fmod(row->figure, 360.0);
+                }
+                if (row->code == 5) break;
+                appendPosition(state.iloc, *row);
+                state.iloc.setDouble(hdg, bearing);
+                break;
+            }
+            case 6: appendPosition(state.igs, *row); break;
+            case 12:
+                if (row->name == "DME-ILS" && !row->runway.empty()) {
+                    appendPosition(state.idme, *row);
+                    state.idme.setDouble(bias, row->figure);
+                }
+                break;
+            case 7:
+            case 8:
+            case 9:
+            case 14:
+            case 15:
+            case 16: {
+                CarriedRow carried;
+                carried.code = row->code;
+                carried.rewrite = version < 1100;
+                if (carried.rewrite)
+                    carried.row = *row;
+                else
+                    carried.text = std::string(line);
+                run.carried.push_back(std::move(carried));
+                break;
+            }
+            default: break;
+        }
+    }
+    if (!localizers)
+        state.warnings.push_back(state.originalNavaidFile() +
+                                 ": no localizer line (row code 4 or 5) in this copy of the old navaid file, so no "
+                                 "marker beacons or ILS positions could be taken from it");
+}
+
+}  // namespace kolmar::xp11

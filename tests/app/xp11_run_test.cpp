@@ -1,0 +1,229 @@
+// Runs in the X-Plane 11/12 layouts on the region database with X-Plane 11 default data of
+// the same box (tests/fixtures/xp11-region). Every written file set passes the strict check
+// of the three layouts (XP-NAV1150, XP-FIX1101, XP-AWY1101).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "platform/error.h"
+#include "support/test_support.h"
+#include "xp11/layout_validator.h"
+
+namespace {
+
+using kolmar::app::TForm1;
+using kolmar::test::fixture;
+using kolmar::test::readCrlfLines;
+using kolmar::test::readFile;
+using kolmar::test::TempDir;
+using kolmar::test::writeFile;
+namespace fs = std::filesystem;
+
+// An X-Plane 11 folder ("Resources/default data" with the default data of the box), the
+// region database and a program folder, all writable by everyone.
+struct Xp11Setup {
+    TempDir root;
+    fs::path exeDir = root / "program";
+    fs::path ndFolder = root / "nd";
+    fs::path xplane = root / "X-Plane 11";
+    fs::path defaultData = xplane / "Resources" / "default data";
+
+    Xp11Setup() {
+        for (const auto& folder : {exeDir, ndFolder, defaultData}) fs::create_directories(folder);
+        fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
+        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+            fs::copy_file(fixture(std::string("xp11-region/") + name), defaultData / name);
+        for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+            fs::permissions(entry.path(), fs::perms::all);
+        fs::permissions(root.path(), fs::perms::all);
+    }
+
+    std::unique_ptr<TForm1> readyForm() {
+        auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, exeDir.string());
+        form->FormShow();
+        form->controls.dirText = defaultData.string();
+        form->dirbClick();
+        form->controls.dirText = ndFolder.string();
+        form->dirbClick();
+        EXPECT_TRUE(form->controls.Button2Enabled);
+        return form;
+    }
+
+    // The default data as it was before the run, file by file.
+    std::vector<std::string> defaultDataTexts() const {
+        std::vector<std::string> texts;
+        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+            texts.push_back(readFile(defaultData / name));
+        return texts;
+    }
+};
+
+std::vector<std::string> findings(const fs::path& folder) {
+    std::vector<std::string> texts;
+    for (const auto& finding : kolmar::xp11::validateNavdataFolder(folder)) texts.push_back(describe(finding));
+    return texts;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& prefix, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(prefix, 0) == 0 && line.find(part) != std::string::npos;
+    });
+}
+
+TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
+    Xp11Setup setup;
+    const auto before = setup.defaultDataTexts();
+    auto form = setup.readyForm();
+    EXPECT_EQ(form->controls.layoutLabel, "X-Plane 11 and 12 (navaids 1150, fixes 1101, airways 1100) into " +
+                                              setup.xplane.string() + "/Custom Data/");
+    form->Button2Click();
+
+    const fs::path custom = setup.xplane / "Custom Data";
+    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    EXPECT_EQ(setup.defaultDataTexts(), before);  // the default data is never written
+    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), before[0]);
+
+    const auto nav = readCrlfLines(custom / "earth_nav.dat");
+    const auto fix = readCrlfLines(custom / "earth_fix.dat");
+    const auto awy = readCrlfLines(custom / "earth_awy.dat");
+    ASSERT_GE(nav.size(), 3u);
+    EXPECT_EQ(nav[1].substr(0, 30), "1150 Version - data cycle 1310");
+    // The VOR-DME OKF lies in Austria's region; BNO in the Czech one.
+    EXPECT_TRUE(hasLine(nav, " 3 ", "OKF  ENRT LO DESNA VOR-DME")) << readFile(custom / "earth_nav.dat");
+    EXPECT_TRUE(hasLine(nav, " 3 ", "BNO  ENRT LK BRNO VOR-DME"));
+    // The localizer of EDDC 04 keeps the old file's position and magnetic course (39 x 360 +
+    // 40.830); the inner marker of LZZI comes over unchanged.
+    EXPECT_TRUE(hasLine(nav, " 4  51.14605278  013.78412222", "14080.830 IDRE EDDC ED 04 ILS-cat-II"));
+    EXPECT_TRUE(hasLine(nav, " 9  49.229885100   18.602333070", "63.680 ZNA  LZZI LZ 06 IM"));
+    EXPECT_TRUE(hasLine(fix, " 48.53861100", "ABABI ENRT ED 2105426"));
+    // A waypoint that is a navaid of the database is no fix; airways refer to the navaid.
+    EXPECT_FALSE(hasLine(fix, " ", " BNO "));
+    EXPECT_TRUE(hasLine(awy, "", " BNO   LK  3 ") || hasLine(awy, "BNO   LK  3", ""));
+
+    // The three fixes that share ident and region with another fix far away are left out.
+    ASSERT_NE(form->layoutRun(), nullptr);
+    EXPECT_EQ(form->layoutRun()->unresolved.fixes, 3u);
+    EXPECT_EQ(form->layoutRun()->unresolved.navaids, 0u);
+    EXPECT_EQ(form->layoutRun()->unresolved.segments, 0u);
+}
+
+TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {
+    Xp11Setup setup;
+    fs::create_directory(setup.xplane / "custom data");
+    fs::permissions(setup.xplane / "custom data", fs::perms::all);
+    auto form = setup.readyForm();
+    form->Button2Click();
+    EXPECT_TRUE(fs::exists(setup.xplane / "custom data" / "earth_fix.dat"));
+    EXPECT_FALSE(fs::exists(setup.xplane / "Custom Data"));
+    EXPECT_THAT(findings(setup.xplane / "custom data"), testing::IsEmpty());
+}
+
+TEST(Xp11Run, AReadOnlyCustomDataFailsTheRunAndLeavesEverythingAsItWas) {
+    Xp11Setup setup;
+    const fs::path custom = setup.xplane / "Custom Data";
+    fs::create_directory(custom);
+    fs::permissions(custom, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto before = setup.defaultDataTexts();
+    auto form = setup.readyForm();
+    std::string message;
+    {
+        kolmar::test::AsNobody nobody;
+        try {
+            form->Button2Click();
+        } catch (const kolmar::Error& error) {
+            message = error.what();
+        }
+    }
+    fs::permissions(custom, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_THAT(message, testing::HasSubstr("File access denied"));
+    EXPECT_TRUE(fs::is_empty(custom));
+    EXPECT_EQ(setup.defaultDataTexts(), before);
+}
+
+// An old navaid file in Custom Data of another provider, in each newer layout, with one ILS
+// of the database (IDRE at EDDC, runway 04), its outer marker and (1200) a runway threshold
+// of an approach path. Its rows are read and it is kept as earth_nav.ori.
+struct OldFileCase {
+    const char* name;
+    int version;
+    const char* localizerFigure;
+    const char* expectedFigure;  // of the written localizer
+};
+
+class OldNavaidFiles : public testing::TestWithParam<OldFileCase> {};
+
+TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
+    const OldFileCase& c = GetParam();
+    Xp11Setup setup;
+    const fs::path custom = setup.xplane / "Custom Data";
+    fs::create_directory(custom);
+    fs::permissions(custom, fs::perms::all);
+    const std::string old =
+        "I\r\n" + std::to_string(c.version) +
+        " Version - data cycle 1310, build 20131001, metadata NavXP" + std::to_string(c.version) +
+        ". Another provider.\r\n"
+        " 3  49.15006400   16.69258100    800  11390   130       4.500 BNO  ENRT LK BRNO VOR-DME\r\n"
+        " 4  51.14700000   13.78500000    703  11050    18 " + c.localizerFigure + " IDRE EDDC ED 04 ILS-cat-II\r\n"
+        " 7  51.07500000   13.68800000    755      0     0      41.000 IDRE EDDC ED 04 OM\r\n" +
+        (c.version >= 1200 ? "16  51.12260000   13.75190000    755  56789    50  300040.830 R04Z EDDC ED 04 WAAS W04A\r\n" : "") +
+        "99\r\n";
+    writeFile(custom / "earth_nav.dat", old);
+    auto form = setup.readyForm();
+    form->Button2Click();
+
+    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), old);
+    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    const auto nav = readCrlfLines(custom / "earth_nav.dat");
+    EXPECT_TRUE(hasLine(nav, " 4  51.14700000  013.78500000", std::string(c.expectedFigure) + " IDRE EDDC ED 04"))
+        << readFile(custom / "earth_nav.dat");
+    EXPECT_TRUE(hasLine(nav, " 7  51.07500000   13.68800000", "41.000 IDRE EDDC ED 04 OM"));
+    // The VOR's variation comes from the old file.
+    EXPECT_TRUE(hasLine(nav, " 3  49.15006400  016.69258100", "4.500 BNO  ENRT LK"));
+    if (c.version >= 1200) {
+        EXPECT_TRUE(hasLine(nav, "16  51.12260000", "R04Z EDDC ED 04 WAAS W04A"));
+    }
+
+    // A second run finds its own output in Custom Data and reads the default data instead.
+    auto again = setup.readyForm();
+    again->Button2Click();
+    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), readFile(setup.defaultData / "earth_nav.dat"));
+    EXPECT_THAT(findings(custom), testing::IsEmpty());
+}
+
+const OldFileCase kOldFileCases[] = {
+    // 1100: the localizer's figure is its true bearing; the magnetic course then comes from the
+    // variation of the default data's VOR nearest to it (DRN, 2.0 east: 40.8 - 2 = 39).
+    {"Version1100", 1100, "     40.830", "14080.830"},
+    // 1150 and 1200: the magnetic course (here 38) x 360 + the true bearing.
+    {"Version1150", 1150, "  13720.830", "13720.830"},
+    {"Version1200", 1200, "  13720.830", "13720.830"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OldNavaidFiles, testing::ValuesIn(kOldFileCases),
+                         [](const testing::TestParamInfo<OldFileCase>& info) { return std::string(info.param.name); });
+
+TEST(Xp11Run, TheClassicLayoutCanBeRequested) {
+    Xp11Setup setup;
+    auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, setup.exeDir.string());
+    form->layoutRequest = kolmar::xp11::LayoutRequest::Classic;
+    form->FormShow();
+    form->controls.dirText = setup.defaultData.string();
+    form->dirbClick();
+    form->controls.dirText = setup.ndFolder.string();
+    form->dirbClick();
+    EXPECT_EQ(form->controls.layoutLabel, "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " +
+                                              setup.defaultData.string() + "/");
+    form->Button2Click();
+    EXPECT_EQ(form->layoutRun(), nullptr);
+    EXPECT_FALSE(fs::exists(setup.xplane / "Custom Data"));
+    EXPECT_EQ(readCrlfLines(setup.defaultData / "earth_fix.dat")[1].substr(0, 12), "600 Version ");
+}
+
+}  // namespace
