@@ -3,6 +3,7 @@
 // tables, the three folder strings and the progress panel. The form owns one; each pass
 // works on it.
 
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -45,7 +46,13 @@ struct ConversionState {
     std::string NdPath;  // ends with the separator
     std::string XpPath;  // ends with the separator
 
-    PassProgress* progress = nullptr;  // never null while a pass runs
+    PassProgress* progress = nullptr;  // set by the form (or a test) before any pass runs
+
+    // The progress panel every pass reports to.
+    PassProgress& progressPanel() const {
+        assert(progress && "a pass runs only once the progress panel is set");
+        return *progress;
+    }
 
     std::vector<WrittenFile> written;
 

@@ -36,7 +36,7 @@ public:
         airway.open();
         air_m_.open();
 
-        data::PassProgress& progress = *state_.progress;
+        data::PassProgress& progress = state_.progressPanel();
         progress.showPass(kAirwayCaption, airway.recordCount());
         progress.pumpMessages();
 

@@ -27,7 +27,8 @@ void writeFixFile(data::ConversionState& state) {
     const int longitudeField = wpq.fieldIndex("Longtitude");
     const int identField = wpq.fieldIndex("Ident");
 
-    state.progress->showPass(kFixCaption, wpq.recordCount());
+    data::PassProgress& progress = state.progressPanel();
+    progress.showPass(kFixCaption, wpq.recordCount());
 
     data::XPlaneFile file(state.XpPath + "earth_fix.dat");
     data::WriteFileHeader(file, kFixVersion, state.db.cycleName());
@@ -42,8 +43,8 @@ void writeFixFile(data::ConversionState& state) {
         file.writeLine(line);
 
         wpq.next();
-        state.progress->advance();
-        state.progress->pumpMessages();
+        progress.advance();
+        progress.pumpMessages();
     }
 
     file.finish();

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "navaids/pass_progress.h"
 #include "navaids/table_fields.h"
 
 namespace kolmar::navaids {
@@ -78,7 +77,7 @@ void importIls(data::ConversionState& state) {
     data::WorkTable& igs = state.igs;
     data::WorkTable& idme = state.idme;
     jet::Query& ilsq = state.db.ilsq;
-    data::PassProgress& progress = progressOf(state);
+    data::PassProgress& progress = state.progressPanel();
 
     // In a run navxp is open with the records of the earlier passes; a pass called on its
     // own opens it rather than append to a closed table.

@@ -7,7 +7,6 @@
 #include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
-#include "navaids/pass_progress.h"
 #include "navaids/table_fields.h"
 
 namespace kolmar::navaids {
@@ -63,7 +62,7 @@ void writeNavaidFile(data::ConversionState& state) {
     // run does not copy it over the original kept in earth_nav.ori.
     file.finish([&state](const std::string& complete) { data::recordWrittenNavaidFile(state, complete); });
     state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
-    progressOf(state).hidePanel();
+    state.progressPanel().hidePanel();
 }
 
 }  // namespace kolmar::navaids

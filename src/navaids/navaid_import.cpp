@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "navaids/pass_progress.h"
 #include "navaids/table_fields.h"
 
 namespace kolmar::navaids {
@@ -46,7 +45,7 @@ std::string_view vorSuffix(std::int64_t type) {
 void importNavaids(data::ConversionState& state) {
     data::WorkTable& navxp = state.navxp;
     jet::Table& nav = state.db.Nav;
-    data::PassProgress& progress = progressOf(state);
+    data::PassProgress& progress = state.progressPanel();
 
     if (!navxp.active()) navxp.open();
     progress.showPass(kCaption, nav.recordCount());
