@@ -10,7 +10,8 @@ CLANG_BUILD_DIR ?= build-clang
 # Debian packages the build and the tests need (clang and its runtime libraries also for
 # make fuzz).
 PACKAGES := g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libgmock-dev mdbtools \
-            mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools locales
+            mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
+            desktop-file-utils appstream locales
 
 .PHONY: all deps configure build build-clang test clean bench
 
@@ -44,7 +45,39 @@ test: build build-clang
 	cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(DEB_BUILD_DIR)
+
+# Installs the programs, the desktop entry, the icon, the AppStream metadata, the manual pages
+# and the documents below PREFIX, inside DESTDIR when it is given (a staging folder).
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: install deb
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package kolmar_VERSION_ARCH.deb, built in DEB_BUILD_DIR with Debian's compiler and
+# linker flags by CPack (dependencies from the libraries linked, by dpkg-shlibdeps), then checked
+# with lintian, desktop-file-validate and appstreamcli.
+DEB_BUILD_DIR ?= build-deb
+DEB_PACKAGES := dpkg-dev lintian desktop-file-utils appstream
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+deb: deps
+	$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DKOLMAR_BUILD_TESTS=OFF -DKOLMAR_DEBIAN_PACKAGE=ON -DCMAKE_STRIP=$(CURDIR)/dist/debian/strip-for-package \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
+	rm -f $(DEB_BUILD_DIR)/kolmar_*.deb
+	cd $(DEB_BUILD_DIR) && cpack -G DEB
+	rm -rf $(DEB_BUILD_DIR)/check && mkdir -p $(DEB_BUILD_DIR)/check && \
+	  dpkg-deb -x $(DEB_BUILD_DIR)/kolmar_*.deb $(DEB_BUILD_DIR)/check
+	desktop-file-validate $(DEB_BUILD_DIR)/check/usr/share/applications/kolmar.desktop
+	appstreamcli validate-tree --no-net $(DEB_BUILD_DIR)/check/usr
+	lintian --info --display-info $(DEB_BUILD_DIR)/kolmar_*.deb
+	@echo "Built $$(ls $(DEB_BUILD_DIR)/kolmar_*.deb)"
 
 # Times the conversion of a generated world-scale data cycle against mdb-export of its tables
 # (see docs/performance.md). BENCH_RUNS timed runs per size, at the size factors of

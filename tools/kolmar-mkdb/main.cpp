@@ -11,11 +11,13 @@
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
 #include "platform/error.h"
+#include "platform/version.h"
 
 namespace {
 
 const char* const kUsage =
     "Usage: kolmar-mkdb TABLES_DIR OUTPUT.mdb\n"
+    "       kolmar-mkdb --help | --version\n"
     "\n"
     "Builds an Access 2000 (Jet 4) database OUTPUT.mdb holding one table per file NAME.tsv\n"
     "of TABLES_DIR (tables in the order of the file names). An existing OUTPUT.mdb is\n"
@@ -48,6 +50,10 @@ const char* const kUsage =
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << kolmar::platform::versionText("kolmar-mkdb");
         return 0;
     }
     if (argc != 3) {
