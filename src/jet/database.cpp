@@ -18,7 +18,7 @@
 #include "jet/dataset.h"
 #include "jet/held_rows.h"
 #include "jet/held_table_module.h"
-#include "jet/jet_file.h"
+#include "jet/reader/jet_file.h"
 #include "jet/ordered_fetch.h"
 #include "jet/sql_text.h"
 #include "jet/store_connection.h"
@@ -102,7 +102,7 @@ struct Database::Impl {
     // Declared after what it uses, so that it closes before they go (its statements first).
     detail::Connection connection;
     sqlite3* db = nullptr;  // the connection's
-    std::unique_ptr<detail::JetFile> file;
+    std::unique_ptr<reader::JetFile> file;
     std::string fileName;    // the data source as the connection text gives it (ANSI)
     std::string nativeFile;  // its file-system name
     // Tables (lower case) that are no longer read from the file: loaded, put, created or dropped.
@@ -307,13 +307,13 @@ struct Database::Impl {
     // which are then ordinary tables of the store (a held table named becomes one).
     void loadNamed(const std::vector<std::string>& names, bool forChange = false) {
         if (!file) return;
-        std::vector<const detail::FileTable*> unread;
+        std::vector<const reader::FileTable*> unread;
         for (const std::string& name : names) {
             if (settled.count(lowerCase(name))) {
                 if (forChange) copyHeldIntoStore(lowerCase(name));
                 continue;
             }
-            const detail::FileTable* table = file->findTable(name);
+            const reader::FileTable* table = file->findTable(name);
             if (table && std::find(unread.begin(), unread.end(), table) == unread.end()) unread.push_back(table);
         }
         // The tables are decoded side by side; the store takes them in the order named, and
@@ -336,7 +336,7 @@ struct Database::Impl {
     // Reads the tables in pieces of their pages, on as many threads as the machine has cores
     // for, the largest pieces first; each table's pieces join in page order, and the first
     // piece (in page order) that could not be read gives the table's error.
-    std::vector<TableRead> readTables(const std::vector<const detail::FileTable*>& tables) const {
+    std::vector<TableRead> readTables(const std::vector<const reader::FileTable*>& tables) const {
         struct Piece {
             std::size_t table, firstPage, endPage;
             std::shared_ptr<detail::HeldRows> rows;
@@ -391,7 +391,7 @@ struct Database::Impl {
         return read;
     }
 
-    void loadTable(const detail::FileTable& table, std::shared_ptr<const detail::HeldRows> rows, bool forChange) {
+    void loadTable(const reader::FileTable& table, std::shared_ptr<const detail::HeldRows> rows, bool forChange) {
         const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
         settled.insert(lowerCase(table.name));
         if (forChange) {
@@ -409,13 +409,13 @@ struct Database::Impl {
     }
 
     // The rows of a file table with the column types of the store.
-    std::shared_ptr<detail::HeldRows> readHeldRows(const detail::FileTable& table, std::size_t firstPage,
+    std::shared_ptr<detail::HeldRows> readHeldRows(const reader::FileTable& table, std::size_t firstPage,
                                                    std::size_t endPage) const {
-        using detail::FileType;
+        using FileType = format::JetType;
         std::vector<detail::HeldRows::StoreColumn> columns;
-        for (const detail::FileColumn& column : table.columns) {
+        for (const reader::FileColumn& column : table.columns) {
             std::string type;
-            switch (static_cast<FileType>(column.type)) {
+            switch (column.type) {
                 case FileType::Boolean:
                 case FileType::Byte:
                 case FileType::Integer:
@@ -442,7 +442,7 @@ struct Database::Impl {
         // A first column of integers may serve as row id (see HeldRows::firstColumnIsKey);
         // a join on it then finds its rows directly instead of through an index built for
         // each query.
-        const auto firstType = table.columns.empty() ? FileType{} : static_cast<FileType>(table.columns.front().type);
+        const auto firstType = table.columns.empty() ? FileType{} : table.columns.front().type;
         const bool mayBeKey = !table.columns.empty() && (firstType == FileType::Byte ||
                                                          firstType == FileType::Integer || firstType == FileType::Long);
         auto rows = std::make_shared<detail::HeldRows>(table.name, std::move(columns), mayBeKey);
@@ -844,7 +844,7 @@ void Database::open() {
     auto impl = std::make_unique<Impl>();
     impl->fileName = source;
     impl->nativeFile = platform::nativePath(source);
-    impl->file = std::make_unique<detail::JetFile>(impl->nativeFile, source);
+    impl->file = std::make_unique<reader::JetFile>(impl->nativeFile, source);
     impl->openStore(impl->file->languageId());
     languageId_ = impl->file->languageId();
     impl_ = std::move(impl);

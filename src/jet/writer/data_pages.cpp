@@ -6,14 +6,11 @@ namespace kolmar::jet::writer {
 
 namespace {
 
-constexpr std::size_t kRowCountOffset = 12;
+constexpr std::size_t kRowCountOffset = kLayout.rowCountOffset;
 // Longest long-value row: a page holding just that row (its offset takes two bytes).
 constexpr std::size_t kLongValueRowCapacity = kPageSize - kDataPageHeaderSize - 2;
 // Data of one link of a long-value chain: the row starts with the pointer to the next link.
 constexpr std::size_t kChainDataCapacity = kLongValueRowCapacity - 4;
-
-constexpr std::uint32_t kInlineLongValue = 0x80000000;
-constexpr std::uint32_t kSingleRowLongValue = 0x40000000;
 
 std::size_t rowCount(const Page& page) { return get16(page.data() + kRowCountOffset); }
 
@@ -21,7 +18,7 @@ std::size_t rowCount(const Page& page) { return get16(page.data() + kRowCountOff
 std::size_t lowestRowStart(const Page& page) {
     std::size_t rows = rowCount(page);
     if (rows == 0) return kPageSize;
-    return get16(page.data() + kDataPageHeaderSize + 2 * (rows - 1)) & 0x1FFF;
+    return get16(page.data() + kDataPageHeaderSize + 2 * (rows - 1)) & kRowOffsetMask;
 }
 
 }  // namespace
@@ -40,9 +37,9 @@ void DataPageWriter::startPage(std::optional<std::uint32_t> number) {
     Page& page = file_.page(pageNumber);
     page.fill(0);
     page[0] = kDataPage;
-    page[1] = 0x01;
-    put16(page.data() + 2, kPageSize - kDataPageHeaderSize);
-    put32(page.data() + 4, owner_);
+    page[1] = kPageMark;
+    put16(page.data() + kFreeSpaceOffset, kPageSize - kDataPageHeaderSize);
+    put32(page.data() + kOwnerOffset, owner_);
     pages_.push_back(pageNumber);
 }
 
@@ -58,7 +55,7 @@ RowPointer DataPageWriter::add(std::span<const std::uint8_t> row) {
     std::copy(row.begin(), row.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
     put16(page.data() + kDataPageHeaderSize + 2 * rows, static_cast<std::uint32_t>(start));
     put16(page.data() + kRowCountOffset, static_cast<std::uint32_t>(rows + 1));
-    put16(page.data() + 2, static_cast<std::uint32_t>(dataPageFreeSpace(page)));
+    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(dataPageFreeSpace(page)));
     return RowPointer{pages_.back(), static_cast<std::uint8_t>(rows)};
 }
 

@@ -12,9 +12,7 @@
 
 namespace kolmar::jet::writer {
 
-inline constexpr std::uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
-inline constexpr std::size_t kDataPageHeaderSize = 14;
-inline constexpr std::size_t kMaxRowsPerDataPage = 255;  // row numbers are one byte in pointers
+inline constexpr std::size_t kDataPageHeaderSize = kLayout.dataPageHeaderSize;
 inline constexpr std::size_t kMaxRowSize = 4060;
 
 // Free bytes of a data page (between the offset table and the lowest row).

@@ -43,14 +43,14 @@ void writeHeaderPage(Page& page, double creationDate) {
     std::uint8_t* p = page.data();
     put32(p + 0x00, 0x00000100);
     std::memcpy(p + 0x04, "Standard Jet DB", 16);
-    put32(p + 0x14, 1);  // Jet 4
+    put32(p + kVersionOffset, kJet4Version);
     // The area kept encoded.
     static constexpr std::uint8_t kCounters[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
                                                  0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
                                                  0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
     std::memcpy(p + 0x18, kCounters, sizeof kCounters);
     put16(p + 0x3C, 1252);  // code page
-    put32(p + 0x3E, 0);     // no database key: pages are not encrypted
+    put32(p + kDatabaseKeyOffset, 0);  // no database key: pages are not encrypted
     // The database password, 40 bytes: an empty password leaves only the mask that the
     // creation date gives, its whole days repeated.
     for (std::size_t i = 0x42; i < 0x6A; i += 4) put32(p + i, static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate)));
@@ -68,8 +68,8 @@ void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {
     // A data page holding two map rows: the free pages, then an empty map.
     page.fill(0);
     page[0] = kDataPage;
-    page[1] = 0x01;
-    put32(page.data() + 4, kGlobalUsageMapPage);
+    page[1] = kPageMark;
+    put32(page.data() + kOwnerOffset, kGlobalUsageMapPage);
     std::uint32_t start = pageCount < kInlineMapPages ? 0 : ((pageCount - kInlineMapPages / 2) / 8) * 8;
     std::vector<std::uint32_t> free;
     for (std::uint32_t n = std::max(pageCount, start); n < start + kInlineMapPages; ++n) free.push_back(n);
@@ -79,10 +79,10 @@ void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {
     std::size_t second = first - emptyMap.size();
     std::copy(freeMap.begin(), freeMap.end(), page.begin() + static_cast<std::ptrdiff_t>(first));
     std::copy(emptyMap.begin(), emptyMap.end(), page.begin() + static_cast<std::ptrdiff_t>(second));
-    put16(page.data() + 12, 2);
-    put16(page.data() + 14, static_cast<std::uint32_t>(first));
-    put16(page.data() + 16, static_cast<std::uint32_t>(second));
-    put16(page.data() + 2, static_cast<std::uint32_t>(second - (kDataPageHeaderSize + 4)));
+    put16(page.data() + kLayout.rowCountOffset, 2);
+    put16(page.data() + kDataPageHeaderSize, static_cast<std::uint32_t>(first));
+    put16(page.data() + kDataPageHeaderSize + 2, static_cast<std::uint32_t>(second));
+    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(second - (kDataPageHeaderSize + 4)));
 }
 
 }  // namespace kolmar::jet::writer

@@ -15,7 +15,4 @@ void writeHeaderPage(Page& page, double creationDate);
 // Page 1: the map of the pages that are free, here every page from `pageCount` on.
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount);
 
-inline constexpr std::uint32_t kHeaderPage0 = 0;
-inline constexpr std::uint32_t kGlobalUsageMapPage = 1;
-
 }  // namespace kolmar::jet::writer

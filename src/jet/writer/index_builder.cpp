@@ -38,8 +38,8 @@ void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, st
                     std::uint32_t next, std::uint8_t level, const PageContent& content) {
     page.fill(0);
     page[0] = leaf ? kIndexLeafPage : kIndexNodePage;
-    page[1] = 0x01;
-    put32(page.data() + 4, tableDefinitionPage);
+    page[1] = kPageMark;
+    put32(page.data() + kOwnerOffset, tableDefinitionPage);
     put32(page.data() + 12, previous);
     put32(page.data() + 16, next);
     put32(page.data() + 20, content.tail);

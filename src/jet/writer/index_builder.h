@@ -35,7 +35,4 @@ struct BuiltIndex {
 // `tableDefinitionPage`. An index without entries is one empty leaf.
 BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries);
 
-inline constexpr std::size_t kIndexEntriesStart = 0x1E0;
-inline constexpr std::size_t kIndexMaskStart = 0x1B;
-
 }  // namespace kolmar::jet::writer

@@ -220,7 +220,7 @@ Bytes DatabaseWriter::build() const {
     const double timestamp = oleDate(timestamp_ ? *timestamp_ : std::time(nullptr));
     PageFile file;
     while (file.pageCount() < kFirstFreePage) file.allocate();
-    writeHeaderPage(file.page(kHeaderPage0), timestamp);
+    writeHeaderPage(file.page(kDatabaseDefinitionPage), timestamp);
 
     // User tables first: their definition pages give their object ids.
     std::vector<CatalogTable> listed;

@@ -12,7 +12,7 @@
 
 namespace kolmar::jet::writer {
 
-inline constexpr std::uint32_t kCatalogPage = 2;
+inline constexpr std::uint32_t kCatalogPage = kCatalogDefinitionPage;
 inline constexpr std::uint32_t kAcesPage = 3;
 inline constexpr std::uint32_t kQueriesPage = 4;
 inline constexpr std::uint32_t kRelationshipsPage = 5;

@@ -10,8 +10,6 @@ namespace kolmar::jet::writer {
 
 namespace {
 
-constexpr std::size_t kMaxIndexColumns = 10;
-
 std::string narrow(const std::u16string& text) {
     std::string out;
     for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
@@ -35,7 +33,7 @@ void writeTableDefinition(Page& page, const TableDef& table, const TableStorage&
     Bytes def;
     def.reserve(kPageSize);
     append8(def, kTableDefinitionPage);
-    append8(def, 0x01);
+    append8(def, kPageMark);
     append16(def, 0);  // free space, filled in below
     append32(def, 0);  // no continuation page
     append32(def, 0);  // length, filled in below
@@ -43,8 +41,8 @@ void writeTableDefinition(Page& page, const TableDef& table, const TableStorage&
     append32(def, storage.rowCount);
     append32(def, 0);  // next autonumber
     append8(def, 0x01);
-    def.resize(40, 0);
-    append8(def, table.system ? 0x53 : 0x4E);
+    def.resize(kLayout.tableTypeOffset, 0);
+    append8(def, table.system ? kSystemTable : kUserTable);
     append16(def, static_cast<std::uint32_t>(columnCount));  // columns a row may have
     append16(def, layout.variableCount);
     append16(def, static_cast<std::uint32_t>(columnCount));

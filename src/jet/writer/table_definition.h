@@ -39,7 +39,4 @@ struct TableStorage {
 // Writes the definition onto `page`; raises kolmar::Error when it does not fit on one page.
 void writeTableDefinition(Page& page, const TableDef& table, const TableStorage& storage);
 
-inline constexpr std::uint32_t kStructureTag = 0x0659;
-inline constexpr std::uint32_t kIndexColumnsTag = 0x0783;
-
 }  // namespace kolmar::jet::writer

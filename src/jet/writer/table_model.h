@@ -12,35 +12,7 @@
 
 namespace kolmar::jet::writer {
 
-// Column type codes of table definitions.
-enum class JetType : std::uint8_t {
-    Boolean = 0x01,
-    Byte = 0x02,
-    Integer = 0x03,
-    Long = 0x04,
-    Double = 0x07,
-    DateTime = 0x08,
-    Binary = 0x09,
-    Text = 0x0A,
-    Ole = 0x0B,
-    Memo = 0x0C,
-};
-
-// Column flag bits.
-enum ColumnFlag : std::uint8_t {
-    kFixedLength = 0x01,
-    kUpdatable = 0x02,
-    kHiddenSystemColumn = 0x10,
-    kSecurityIdentifier = 0x20,
-};
-
-// Index flag bits.
-enum IndexFlag : std::uint8_t {
-    kUnique = 0x01,
-    kIgnoreNulls = 0x02,
-    kRequired = 0x08,
-    kWrittenByJet4 = 0x80,  // set on every index Access 2000 and later write
-};
+// Column types (JetType), column flags and index flags are those of jet/format/jet_format.h.
 
 inline constexpr std::uint16_t kGeneralSortOrder = 0x0409;
 

@@ -7,12 +7,12 @@ namespace kolmar::jet::writer {
 
 Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages) {
     Bytes row(kUsageMapRowSize, 0);
-    row[0] = 0x00;
+    row[0] = kInlineUsageMap;
     put32(row.data() + 1, start);
     for (std::uint32_t page : pages) {
         if (page < start || page - start >= kInlineMapPages) throw std::out_of_range("page outside the map's window");
         std::uint32_t bit = page - start;
-        row[5 + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
+        row[kInlineMapBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
     }
     return row;
 }
@@ -25,7 +25,7 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
     if (pages.back() - pages.front() < kInlineMapPages) return inlineUsageMap(pages.front(), pages);
 
     Bytes row(kUsageMapRowSize, 0);
-    row[0] = 0x01;
+    row[0] = kReferenceUsageMap;
     const std::size_t slots = (kUsageMapRowSize - 1) / 4;
     std::vector<std::uint32_t> mapPages(slots, 0);
     for (std::uint32_t page : pages) {
@@ -35,11 +35,11 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
             mapPages[slot] = file.allocate();
             Page& mapPage = file.page(mapPages[slot]);
             mapPage[0] = kUsageMapPage;
-            mapPage[1] = 0x01;
+            mapPage[1] = kPageMark;
             put32(row.data() + 1 + 4 * slot, mapPages[slot]);
         }
         std::uint32_t bit = page % kPagesPerMapPage;
-        file.page(mapPages[slot])[4 + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
+        file.page(mapPages[slot])[kUsageMapPageBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
     }
     return row;
 }

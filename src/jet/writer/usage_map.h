@@ -14,7 +14,7 @@ namespace kolmar::jet::writer {
 
 inline constexpr std::size_t kUsageMapRowSize = 69;
 inline constexpr std::uint32_t kInlineMapPages = 64 * 8;
-inline constexpr std::uint32_t kPagesPerMapPage = (kPageSize - 4) * 8;
+inline constexpr std::uint32_t kPagesPerMapPage = (kPageSize - kUsageMapPageBitsOffset) * 8;
 
 // The map row for `pages`; allocates the map pages of a reference map in `file`.
 Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages);

@@ -1,0 +1,49 @@
+#include "jet/reader/catalog_reader.h"
+
+#include "jet/reader/table_definition_reader.h"
+#include "jet/reader/table_rows.h"
+#include "platform/ascii_text.h"
+
+namespace kolmar::jet::reader {
+
+namespace {
+
+// Catalog values.
+constexpr std::int64_t kTableObject = 1;
+constexpr std::int64_t kObjectTypeMask = 0x7F;
+constexpr std::uint32_t kSystemOrHiddenObject = 0x80000002u;
+constexpr std::uint32_t kObjectIdPageMask = 0x00FFFFFFu;
+
+
+}  // namespace
+
+FileTable readCatalogDefinition(PageReader& pages) {
+    PageBuffer buffer, mapPage;
+    return readTableDefinition(pages, "MSysObjects", format::kCatalogDefinitionPage, buffer, mapPage);
+}
+
+std::vector<CatalogTable> userTables(PageReader& pages, const FileTable& catalog) {
+    auto columnIndex = [&](const char* name) {
+        for (std::size_t i = 0; i < catalog.columns.size(); ++i)
+            if (platform::equalsIgnoringCase(catalog.columns[i].name, name)) return i;
+        pages.damaged(std::string("its catalog has no column ") + name);
+    };
+    const std::size_t idColumn = columnIndex("Id");
+    const std::size_t nameColumn = columnIndex("Name");
+    const std::size_t typeColumn = columnIndex("Type");
+    const std::size_t flagsColumn = columnIndex("Flags");
+    std::vector<CatalogTable> tables;
+    readTableRows(pages, catalog, 0, catalog.dataPages.size(), [&](std::vector<Value>& row) {
+        const auto* id = std::get_if<std::int64_t>(&row[idColumn]);
+        const auto* name = std::get_if<std::string>(&row[nameColumn]);
+        const auto* type = std::get_if<std::int64_t>(&row[typeColumn]);
+        const auto* flags = std::get_if<std::int64_t>(&row[flagsColumn]);
+        if (!id || !name || name->empty() || !type) return;
+        const std::uint32_t flagBits = flags ? static_cast<std::uint32_t>(*flags) : 0;
+        if ((*type & kObjectTypeMask) != kTableObject || (flagBits & kSystemOrHiddenObject) != 0) return;
+        tables.push_back({*name, static_cast<std::uint32_t>(*id) & kObjectIdPageMask});
+    });
+    return tables;
+}
+
+}  // namespace kolmar::jet::reader

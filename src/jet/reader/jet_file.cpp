@@ -1,0 +1,28 @@
+#include "jet/reader/jet_file.h"
+
+#include <stdexcept>
+
+#include "jet/reader/catalog_reader.h"
+#include "jet/reader/table_definition_reader.h"
+#include "platform/ascii_text.h"
+
+namespace kolmar::jet::reader {
+
+JetFile::JetFile(const std::string& nativePath, const std::string& displayName) : pages_(nativePath, displayName) {
+    try {
+        const FileTable catalog = readCatalogDefinition(pages_);
+        PageBuffer buffer, mapPage;
+        for (const CatalogTable& entry : userTables(pages_, catalog))
+            tables_.push_back(readTableDefinition(pages_, entry.name, entry.definitionPage, buffer, mapPage));
+    } catch (const std::out_of_range&) {
+        pages_.damaged("its catalog refers beyond the end of a page");
+    }
+}
+
+const FileTable* JetFile::findTable(std::string_view name) const {
+    for (const FileTable& table : tables_)
+        if (platform::equalsIgnoringCase(table.name, name)) return &table;
+    return nullptr;
+}
+
+}  // namespace kolmar::jet::reader

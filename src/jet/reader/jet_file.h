@@ -1,0 +1,50 @@
+#pragma once
+// Reading of a Jet 3 or Jet 4 ".mdb" file, in layers like the writer's: the pages
+// (page_reader.h), the rows of data pages (data_rows.h), usage maps (usage_map_reader.h),
+// table definitions (table_definition_reader.h), the catalog (catalog_reader.h), rows and
+// long values (table_rows.h, row_decoder.h, long_value_reader.h), all over the one
+// description of the format (jet/format/jet_format.h). Every offset is checked against its
+// page, so that a damaged or truncated file is reported as such and never read out of bounds.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/reader/file_table.h"
+#include "jet/reader/page_reader.h"
+#include "jet/reader/table_rows.h"
+
+namespace kolmar::jet::reader {
+
+class JetFile {
+public:
+    // Opens the file at `nativePath` and reads its catalog and the definitions of its user
+    // tables; errors name it as `displayName` (the ANSI path).
+    JetFile(const std::string& nativePath, const std::string& displayName);
+
+    const std::string& displayName() const { return pages_.displayName(); }
+    int languageId() const { return pages_.languageId(); }
+    bool isJet3() const { return pages_.isJet3(); }
+
+    // The user tables of the catalog.
+    const std::vector<FileTable>& tables() const { return tables_; }
+    // The user table of that name, letter case not counting; nullptr when there is none.
+    const FileTable* findTable(std::string_view name) const;
+
+    // Calls `onRow` with the values of every row of `table` in stored order (table_rows.h).
+    void readRows(const FileTable& table, const RowHandler& onRow) {
+        readRows(table, 0, table.dataPages.size(), onRow);
+    }
+    // The rows of the data pages `table.dataPages[firstPage]` up to (without) `endPage`.
+    void readRows(const FileTable& table, std::size_t firstPage, std::size_t endPage, const RowHandler& onRow) {
+        readTableRows(pages_, table, firstPage, endPage, onRow);
+    }
+
+private:
+    PageReader pages_;
+    std::vector<FileTable> tables_;
+};
+
+}  // namespace kolmar::jet::reader

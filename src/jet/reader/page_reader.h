@@ -1,0 +1,52 @@
+#pragma once
+// The pages of an existing Jet 3 or Jet 4 file. The header is checked here before libmdb sees
+// the file; libmdb then reads the pages (and decrypts them where the file is encrypted) and
+// the database's sort order and code page. Every failure names the file: a file that is not a
+// Jet database, of a version not handled, truncated or damaged.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "jet/format/jet_format.h"
+#include "jet/reader/checked_bytes.h"
+
+namespace kolmar::jet::reader {
+
+class PageReader {
+public:
+    // Opens the file at `nativePath`; errors name it as `displayName` (the ANSI path).
+    PageReader(const std::string& nativePath, const std::string& displayName);
+    ~PageReader();
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+
+    const std::string& displayName() const { return displayName_; }
+    const format::Layout& layout() const { return *layout_; }
+    bool isJet3() const { return layout_->version == format::kJet3Version; }
+    std::size_t pageSize() const { return layout_->pageSize; }
+    std::uint32_t pageCount() const { return pageCount_; }
+    int languageId() const { return languageId_; }
+    int codePage() const { return codePage_; }
+
+    // Reads page `number` into `out`; `what` names what refers to it, for the message when
+    // the page lies beyond the end of the file. Several threads may read at once.
+    void readPage(std::uint32_t number, PageBuffer& out, const std::string& what);
+
+    // Raises "The database file '...' is damaged: <detail>."
+    [[noreturn]] void damaged(const std::string& detail) const;
+
+private:
+    struct Handle;
+
+    std::string displayName_;
+    std::unique_ptr<Handle> handle_;
+    const format::Layout* layout_ = &format::kJet4Layout;
+    std::uint32_t pageCount_ = 0;
+    int languageId_ = 1033;
+    int codePage_ = 1252;
+    std::mutex pageMutex_;  // libmdb's handle reads one page at a time
+};
+
+}  // namespace kolmar::jet::reader

@@ -1,0 +1,22 @@
+#pragma once
+// The rows of a table in stored order: its data pages in ascending page order, the rows of a
+// page in the order of its row table; deleted rows are passed over, moved rows followed.
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "jet/reader/file_table.h"
+#include "jet/reader/page_reader.h"
+#include "jet/value.h"
+
+namespace kolmar::jet::reader {
+
+using RowHandler = std::function<void(std::vector<Value>& row)>;
+
+// Calls `onRow` with the values of every row on the data pages `table.dataPages[firstPage]`
+// up to (without) `endPage`. Several threads may each read rows at once.
+void readTableRows(PageReader& pages, const FileTable& table, std::size_t firstPage, std::size_t endPage,
+                   const RowHandler& onRow);
+
+}  // namespace kolmar::jet::reader
