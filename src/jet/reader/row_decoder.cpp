@@ -11,9 +11,7 @@ using format::JetType;
 
 void decodeRow(PageReader& pages, const FileTable& table, const PageBuffer& page, const RowPlace& place,
                std::vector<Value>& values, PageBuffer& longValues) {
-    const auto bad = [&](const std::string& detail) {
-        pages.damaged("a row of table " + table.name + " " + detail);
-    };
+    const auto bad = [&](const std::string& detail) { pages.damaged("a row of table " + table.name + " " + detail); };
     const bool jet3 = pages.isJet3();
     const std::size_t start = place.start;
     const std::size_t end = place.end;
@@ -138,8 +136,8 @@ void decodeRow(PageReader& pages, const FileTable& table, const PageBuffer& page
                 value = decodeText(pages, data, size);
                 break;
             case JetType::Memo:
-                value = readLongText(pages, "a long text of column " + column.name + " of table " + table.name, data, size,
-                                     longValues);
+                value = readLongText(pages, "a long text of column " + column.name + " of table " + table.name, data,
+                                     size, longValues);
                 break;
             default:
                 value = std::monostate{};
