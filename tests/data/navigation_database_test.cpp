@@ -1,5 +1,6 @@
-// The database objects: their SQL texts, the calculated field freqi and the cycle name. The
-// tables are put into the engine's working store, with the columns of the region fixture.
+// The database objects: the calculated field freqi and the cycle name (their statements run
+// on the region database in tests/jet/queries_test.cpp). The tables are put into the engine's
+// working store, with the columns of the region fixture.
 
 #include <gtest/gtest.h>
 
@@ -20,51 +21,6 @@ namespace {
 
 using jet::ColumnType;
 using jet::Value;
-
-std::string crlfLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
-TEST(NavigationDatabaseTest, StatementTextsAreExact) {
-    NavigationDatabase db;
-    const struct {
-        const char* name;
-        std::string actual;
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"configq", db.configq.commandText(), {"select * from config ", "where key = 'CycleName'"}},
-        {"wpq", db.wpq.commandText(), {"select * from waypoints", "", "order by Ident"}},
-        {"airway",
-         db.airway.commandText(),
-         {"SELECT AirwayLegs.AirwayID, Airways.Ident, AirwayLegs.Level, Waypoints.Ident, Waypoints.Latitude, "
-          "Waypoints.Longtitude, Waypoints_1.Ident, Waypoints_1.Latitude, Waypoints_1.Longtitude",
-          "FROM (Waypoints INNER JOIN (Airways INNER JOIN AirwayLegs ON Airways.ID = AirwayLegs.AirwayID) ON "
-          "Waypoints.ID = AirwayLegs.Waypoint1ID) INNER JOIN Waypoints AS Waypoints_1 ON AirwayLegs.Waypoint2ID = "
-          "Waypoints_1.ID",
-          "ORDER BY Waypoints.Ident, Waypoints_1.Ident,AirwayLegs.Level;"}},
-        {"ilsq",
-         db.ilsq.commandText(),
-         {"SELECT Airports.ICAO, Airports.ID , Runways.AirportID, ",
-          "Runways.ID AS Runways_ID, Runways.Ident, Runways.TrueHeading,",
-          " ILSes.RunwayID, ILSes.Freq, ILSes.Category, ILSes.Ident, ILSes.HasDme, ",
-          "ILSes.GsAngle,ILSes.Latitude,Ilses.Longtitude,Ilses.elevation ",
-          "FROM (Airports INNER JOIN Runways ON Airports.ID = Runways.AirportID) INNER JOIN ILSes ON "
-          "Runways.ID = ILSes.RunwayID;"}},
-        {"crd", db.crd.commandText, {"drop table keys"}},
-        {"crm", db.crm.commandText, {"CREATE TABLE keys", "\t(", "\tklic char(10) PRIMARY KEY", "\t)  "}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.actual, crlfLines(c.lines)) << c.name;
-
-    EXPECT_EQ(db.Nav.tableName, "Navaids");
-    EXPECT_EQ(db.keys.tableName, "keys");
-    EXPECT_EQ(db.keys.indexFieldNames, "klic");
-    EXPECT_EQ(db.ND.name(), "ND");
-    for (const jet::Dataset* rows : std::initializer_list<const jet::Dataset*>{
-             &db.configq, &db.wpq, &db.airway, &db.Nav, &db.ilsq, &db.keys})
-        EXPECT_EQ(rows->database(), &db.ND);
-}
 
 TEST(NavigationDatabaseTest, ConnectionText) {
     EXPECT_EQ(connectionText("/fs9/feelthere/nd/"),

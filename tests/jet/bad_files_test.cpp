@@ -124,7 +124,7 @@ TEST(BadFile, GarbageDataPageIsReportedWhenTheTableIsRead) {
     Database database;
     openFile(database, file);
     Query wpq(&database);
-    wpq.sql = {"select * from waypoints", "", "order by Ident"};
+    wpq.sql = programStatements().wpq.sql;
     try {
         wpq.open();
         ADD_FAILURE() << "read a garbage page";

@@ -10,11 +10,10 @@
 #include "jet/database.h"
 #include "jet/dataset.h"
 #include "platform/error.h"
+#include "support/jet_support.h"
 
 namespace kolmar::jet::test {
 namespace {
-
-const char* const kCreateKeys = "CREATE TABLE keys (klic char(10) PRIMARY KEY)";
 
 std::vector<std::string> column(const std::shared_ptr<ResultData>& result) {
     std::vector<std::string> values;
@@ -26,7 +25,7 @@ class KeyValues : public ::testing::Test {
 protected:
     void SetUp() override {
         database.openWorkingStore();
-        database.execute(kCreateKeys);
+        database.execute(programStatements().crm.commandText);  // the program's table `keys`
     }
     Database database;
 };

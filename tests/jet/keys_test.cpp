@@ -20,7 +20,9 @@ using kolmar::test::AsNobody;
 using kolmar::test::TempDir;
 namespace fs = std::filesystem;
 
-const char* const kCreateKeys = "CREATE TABLE keys\r\n\t(\r\n\tklic char(10) PRIMARY KEY\r\n\t)  \r\n";
+// The program's commands that drop and create table `keys`.
+const std::string& dropKeys() { return programStatements().crd.commandText; }
+const std::string& createKeys() { return programStatements().crm.commandText; }
 
 std::vector<std::string> klicValues(Database& database) {
     std::vector<std::string> values;
@@ -36,8 +38,8 @@ protected:
         fs::copy_file(regionDatabase(), file);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
         openFile(database, file);
-        crd.commandText = "drop table keys";
-        crm.commandText = kCreateKeys;
+        crd.commandText = dropKeys();
+        crm.commandText = createKeys();
         keys.tableName = "keys";
         keys.indexFieldNames = "klic";
     }
@@ -110,14 +112,14 @@ TEST_F(Keys, OpenedTableIsOrderedByKlicWithoutRegardToCase) {
 TEST(KeysInTheWorkingStore, WorkWithoutAFile) {
     Database database;
     database.openWorkingStore();
-    EXPECT_THROW(database.execute("drop table keys"), Error);
-    database.execute(kCreateKeys);
+    EXPECT_THROW(database.execute(dropKeys()), Error);
+    database.execute(createKeys());
     EXPECT_FALSE(database.containsValue("keys", "klic", "X"));
     database.appendValue("keys", "klic", "X");
     EXPECT_TRUE(database.containsValue("keys", "klic", "x"));
     EXPECT_EQ(database.storedValue("keys", "klic", "X"), "X         ");
-    database.execute("drop table keys");
-    database.execute(kCreateKeys);
+    database.execute(dropKeys());
+    database.execute(createKeys());
     EXPECT_FALSE(database.containsValue("keys", "klic", "X"));
 }
 
@@ -148,7 +150,7 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
         Database database;
         openFile(database, file);
         if (test.failure) {
-            for (const char* command : {kCreateKeys, "drop table keys"}) {
+            for (const std::string& command : {createKeys(), dropKeys()}) {
                 try {
                     database.execute(command);
                     ADD_FAILURE() << command << " succeeded";
@@ -158,7 +160,7 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
             }
             EXPECT_EQ(database.selectTable("Waypoints", "")->rows().size(), 1217u) << "reading still works";
         } else {
-            database.execute(kCreateKeys);
+            database.execute(createKeys());
             database.appendValue("keys", "klic", "A");
             EXPECT_TRUE(database.containsValue("keys", "klic", "a"));
         }

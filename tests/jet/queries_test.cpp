@@ -16,22 +16,11 @@
 namespace kolmar::jet::test {
 namespace {
 
-const std::vector<std::string> kConfigq = {"select * from config ", "where key = 'CycleName'"};
-const std::vector<std::string> kWpq = {"select * from waypoints", "", "order by Ident"};
-const std::vector<std::string> kAirway = {
-    "SELECT AirwayLegs.AirwayID, Airways.Ident, AirwayLegs.Level, Waypoints.Ident, Waypoints.Latitude, "
-    "Waypoints.Longtitude, Waypoints_1.Ident, Waypoints_1.Latitude, Waypoints_1.Longtitude",
-    "FROM (Waypoints INNER JOIN (Airways INNER JOIN AirwayLegs ON Airways.ID = AirwayLegs.AirwayID) ON "
-    "Waypoints.ID = AirwayLegs.Waypoint1ID) INNER JOIN Waypoints AS Waypoints_1 ON AirwayLegs.Waypoint2ID = "
-    "Waypoints_1.ID",
-    "ORDER BY Waypoints.Ident, Waypoints_1.Ident,AirwayLegs.Level;"};
-const std::vector<std::string> kIlsq = {
-    "SELECT Airports.ICAO, Airports.ID , Runways.AirportID, ",
-    "Runways.ID AS Runways_ID, Runways.Ident, Runways.TrueHeading,",
-    " ILSes.RunwayID, ILSes.Freq, ILSes.Category, ILSes.Ident, ILSes.HasDme, ",
-    "ILSes.GsAngle,ILSes.Latitude,Ilses.Longtitude,Ilses.elevation ",
-    "FROM (Airports INNER JOIN Runways ON Airports.ID = Runways.AirportID) INNER JOIN ILSes ON Runways.ID = "
-    "ILSes.RunwayID;"};
+// The program's queries.
+const std::vector<std::string>& configq() { return programStatements().configq.sql; }
+const std::vector<std::string>& wpq() { return programStatements().wpq.sql; }
+const std::vector<std::string>& airway() { return programStatements().airway.sql; }
+const std::vector<std::string>& ilsq() { return programStatements().ilsq.sql; }
 
 const platform::TextCollator& generalOrder() {
     static const platform::TextCollator collator(platform::icuLocaleForLanguageId(1033));
@@ -60,7 +49,7 @@ protected:
 };
 
 TEST_F(RegionQueries, ConfigqGivesTheCycleName) {
-    const auto result = run(kConfigq);
+    const auto result = run(configq());
     EXPECT_EQ(result->columnNames(), (std::vector<std::string>{"key", "val"}));
     ASSERT_EQ(result->rows().size(), 1u);
     EXPECT_EQ(result->rows()[0][1], Value(std::string("1310")));
@@ -85,7 +74,7 @@ TEST_F(RegionQueries, WpqHoldsEveryWaypointOrderedByIdentTiesInStoredOrder) {
     std::vector<std::vector<Value>> expected;
     for (std::size_t index : order) expected.push_back(waypoints.rows[index]);
 
-    const auto result = run(kWpq);
+    const auto result = run(wpq());
     std::vector<std::string> names;
     for (const Column& column : waypoints.columns) names.push_back(column.name);
     EXPECT_EQ(result->columnNames(), names);
@@ -93,7 +82,7 @@ TEST_F(RegionQueries, WpqHoldsEveryWaypointOrderedByIdentTiesInStoredOrder) {
 }
 
 TEST_F(RegionQueries, AirwayNamesItsColumnsAndJoinsEveryLegInOrder) {
-    const auto result = run(kAirway);
+    const auto result = run(airway());
     EXPECT_EQ(result->columnNames(),
               (std::vector<std::string>{"AirwayID", "Airways.Ident", "Level", "Waypoints.Ident", "Waypoints.Latitude",
                                         "Waypoints.Longtitude", "Waypoints_1.Ident", "Waypoints_1.Latitude",
@@ -140,7 +129,7 @@ TEST_F(RegionQueries, AirwayNamesItsColumnsAndJoinsEveryLegInOrder) {
 }
 
 TEST_F(RegionQueries, IlsqNamesItsColumnsAndJoinsEveryIlsInTheTablesOrder) {
-    const auto result = run(kIlsq);
+    const auto result = run(ilsq());
     EXPECT_EQ(result->columnNames(),
               (std::vector<std::string>{"ICAO", "ID", "AirportID", "Runways_ID", "Runways.Ident", "TrueHeading",
                                         "RunwayID", "Freq", "Category", "ILSes.Ident", "HasDme", "GsAngle",
@@ -172,8 +161,8 @@ TEST_F(RegionQueries, QueriesOpenAsRowSetsStandingOnTheirFirstRow) {
         const char* column;
         const char* firstValue;
     };
-    for (const Case& test : {Case{&kConfigq, 1, "val", "1310"}, Case{&kWpq, 1217, "Ident", nullptr},
-                             Case{&kAirway, 712, "Airways.Ident", nullptr}, Case{&kIlsq, 37, "ICAO", "EDAC"}}) {
+    for (const Case& test : {Case{&configq(), 1, "val", "1310"}, Case{&wpq(), 1217, "Ident", nullptr},
+                             Case{&airway(), 712, "Airways.Ident", nullptr}, Case{&ilsq(), 37, "ICAO", "EDAC"}}) {
         Query query(&database);
         query.sql = *test.lines;
         query.open();
@@ -205,7 +194,7 @@ TEST(WorkingStoreOrder, KeyComparisonIgnoresCaseAndTiesKeepStoredOrder) {
                        {{std::string("Other"), std::string("x")},
                         {std::string("CYCLENAME"), std::string("1311")},
                         {std::string("cyclename"), std::string("1312")}}});
-    const auto config = database.select(crlfText(kConfigq));
+    const auto config = database.select(crlfText(configq()));
     ASSERT_EQ(config->rows().size(), 2u);
     EXPECT_EQ(config->rows()[0][1], Value(std::string("1311")));
     EXPECT_EQ(config->rows()[1][1], Value(std::string("1312")));
@@ -215,9 +204,9 @@ TEST(WorkingStoreOrder, KeyComparisonIgnoresCaseAndTiesKeepStoredOrder) {
     for (std::size_t i = 0; i < idents.size(); ++i)
         waypoints.rows.push_back({static_cast<std::int64_t>(i + 1), idents[i]});
     database.putTable(waypoints);
-    const auto wpq = database.select(crlfText(kWpq));
+    const auto waypointRows = database.select(crlfText(wpq()));
     std::vector<std::string> order;
-    for (const auto& row : wpq->rows()) order.push_back(std::get<std::string>(row[1]));
+    for (const auto& row : waypointRows->rows()) order.push_back(std::get<std::string>(row[1]));
     EXPECT_EQ(order, (std::vector<std::string>{"A", "ab", "ABC", "Abc", "abc", "abd", "b"}));
 }
 

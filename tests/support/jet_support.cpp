@@ -9,6 +9,11 @@ namespace kolmar::jet::test {
 
 std::string regionDatabase() { return kolmar::test::fixture("region/nd.mdb").string(); }
 
+const data::NavigationDatabase& programStatements() {
+    static const data::NavigationDatabase statements;
+    return statements;
+}
+
 std::string connectionTextFor(const std::string& file) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False";
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "data/navigation_database.h"
 #include "jet/database.h"
 #include "jet/dataset.h"
 #include "jet/value.h"
@@ -11,6 +12,10 @@ namespace kolmar::jet::test {
 
 // The region fixture's nd.mdb (tests/fixtures/region, made by an independent Jet library).
 std::string regionDatabase();
+
+// The program's own queries and commands (their SQL as the conversion sends it), so that the
+// engine's tests run them rather than copies of their text.
+const data::NavigationDatabase& programStatements();
 
 // The connection text the program builds for a database file.
 std::string connectionTextFor(const std::string& file);
