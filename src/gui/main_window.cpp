@@ -76,6 +76,8 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     label1_->move(48, 8);
     label2_ = new QLabel(this);
     label2_->move(48, 32);
+    layoutLabel_ = new QLabel(this);
+    layoutLabel_->move(48, 56);
 
     button2_ = new QPushButton(tr("Start"), this);
     button2_->setGeometry(432, 32, 75, 25);
@@ -135,6 +137,9 @@ void MainWindow::render() {
     }
     label1_->adjustSize();
     label2_->adjustSize();
+    layoutLabel_->setText(fromAnsi(c.layoutLabel));
+    layoutLabel_->adjustSize();
+    layoutLabel_->setVisible(c.Button2Enabled && !c.dirVisible);
     QString dirText = fromAnsi(c.dirText);
     if (dir_->text() != dirText) dir_->setText(dirText);
     dir_->setVisible(c.dirVisible);

@@ -28,6 +28,7 @@ public:
 
     QLabel* label1() const { return label1_; }
     QLabel* label2() const { return label2_; }
+    QLabel* layoutLabel() const { return layoutLabel_; }
     QPushButton* startButton() const { return button2_; }
     QLineEdit* dirEdit() const { return dir_; }
     QToolButton* dirbButton() const { return dirb_; }
@@ -59,6 +60,7 @@ private:
 
     QLabel* label1_;
     QLabel* label2_;
+    QLabel* layoutLabel_;  // the layouts a run writes and their folder
     QPushButton* button2_;
     QLineEdit* dir_;
     QToolButton* dirb_;

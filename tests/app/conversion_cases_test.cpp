@@ -2,7 +2,9 @@
 // (tests/fixtures/conversion/<case>/, each with a README saying what it shows): the run reads
 // the real .mdb file through the engine, as it reads the add-on's database. A case holds the
 // tables it fills (the others come empty from conversion/base/), possibly an X-Plane navaid
-// file, and the expected lines of the files it checks (<file>.expected).
+// file, and the expected lines of the files it checks (<file>.expected). A case of the X-Plane
+// 11/12 layouts also holds X-Plane's default fix file and an apt.dat; its files are written into
+// X-Plane's Custom Data folder and pass the check of those layouts.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "jet/writer/tsv_tables.h"
 #include "platform/error.h"
 #include "support/test_support.h"
+#include "xp11/layout_validator.h"
 
 namespace kolmar::jet::writer {
 namespace {
@@ -52,6 +55,13 @@ struct ConversionRun {
         writer.write(ndFolder / "nd.mdb");
         fs::path navaids = fs::exists(folder / "earth_nav.dat") ? folder / "earth_nav.dat" : conversionCase("base/earth_nav.dat");
         fs::copy_file(navaids, xpFolder / "earth_nav.dat");
+        for (const char* name : {"earth_fix.dat", "earth_awy.dat"})
+            if (fs::exists(folder / name)) fs::copy_file(folder / name, xpFolder / name);
+        if (fs::exists(folder / "apt.dat")) {
+            const fs::path airports = root / "x-plane" / "Resources" / "default scenery" / "default apt dat" / "Earth nav data";
+            fs::create_directories(airports);
+            fs::copy_file(folder / "apt.dat", airports / "apt.dat");
+        }
         kolmar::test::writeFile(exeDir / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() +
                                                            "\r\nCestaXP=" + (root / "x-plane").string() + "\r\n");
     }
@@ -65,8 +75,8 @@ struct ConversionRun {
         form.Button2Click();
     }
 
-    void expectFile(const std::string& name, const std::string& caseName) {
-        auto written = kolmar::test::readCrlfLines(xpFolder / name);
+    void expectFile(const std::string& name, const std::string& caseName, const fs::path& folder = {}) {
+        auto written = kolmar::test::readCrlfLines((folder.empty() ? xpFolder : folder) / name);
         auto expected = expectedLines(conversionCase(caseName + "/" + name.substr(0, name.find('.')) + ".expected"));
         EXPECT_EQ(written, expected) << name << " of case " << caseName;
     }
@@ -88,6 +98,17 @@ TEST(ConversionCases, IlsCategoriesReadFromTheFile) {
     ConversionRun run(conversionCase("ils_categories"));
     run.convert();
     run.expectFile("earth_nav.dat", "ils_categories");
+}
+
+TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
+    ConversionRun run(conversionCase("xp11_regions"));
+    run.convert();
+    const fs::path custom = run.root / "x-plane" / "Custom Data";
+    std::vector<std::string> findings;
+    for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) findings.push_back(describe(finding));
+    EXPECT_EQ(findings, std::vector<std::string>{});
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        run.expectFile(name, "xp11_regions", custom);
 }
 
 TEST(ConversionCases, TheBundledSampleRegionConverts) {

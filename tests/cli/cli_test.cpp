@@ -298,4 +298,36 @@ TEST(CliTest, VersionIsTheProjectVersion) {
     EXPECT_EQ(result.output.rfind(std::string("kolmar-cli ") + KOLMAR_VERSION + "\n", 0), 0u) << result.output;
 }
 
+// X-Plane 11 default data in place of the classic navaid file: the run writes the X-Plane 11/12
+// layouts into Custom Data, says so, and counts what it left out.
+TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
+    Installation setup;
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        fs::copy_file(fixture(std::string("xp11-region/") + name), setup.xpFolder / name,
+                      fs::copy_options::overwrite_existing);
+    const fs::path custom = setup.root / "X-Plane" / "Custom Data";
+    Result result = runCli(setup.homeArgument() + " --user Admin");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("Layout:   X-Plane 11 and 12 (navaids 1150, fixes 1101, airways 1100) into " +
+                                 custom.string() + "/\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find(custom.string() + "/earth_awy.dat: "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments\n"), std::string::npos)
+        << result.output;
+
+    // --layout 810 writes the classic layouts into the default data instead.
+    Result classic = runCli(setup.homeArgument() + " --user Admin --layout 810 -q --list");
+    ASSERT_EQ(classic.status, 0) << classic.output;
+    EXPECT_NE(classic.output.find((setup.xpFolder / "earth_fix.dat").string() + ": "), std::string::npos)
+        << classic.output;
+    EXPECT_EQ(classic.output.find("Left out"), std::string::npos) << classic.output;
+}
+
+TEST(CliTest, AnUnknownLayoutIsAWrongOption) {
+    Result result = runCli("--layout 1200");
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.output, "kolmar-cli: Unknown layout \"1200\": use auto, 810 or 1150.\n");
+}
+
 }  // namespace

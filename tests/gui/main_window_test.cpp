@@ -134,6 +134,10 @@ TEST_F(MainWindowTest, PromptsAskForXPlaneThenTheDatabase) {
     EXPECT_TRUE(window.startButton()->isEnabled());
     EXPECT_EQ(window.label1()->text().toStdString(), setup.ndFolder.string() + "/");
     EXPECT_EQ(window.label2()->text().toStdString(), setup.xpFolder.string() + "/");
+    // Below them the layouts a run writes and where: the navaid file is of X-Plane 10.
+    EXPECT_TRUE(window.layoutLabel()->isVisible());
+    EXPECT_EQ(window.layoutLabel()->text().toStdString(),
+              "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + setup.xpFolder.string() + "/");
 }
 
 TEST_F(MainWindowTest, LoginDialogTextsLimitsAndButtons) {
