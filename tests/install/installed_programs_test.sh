@@ -48,6 +48,9 @@ for program in kolmar kolmar-cli kolmar-mkdb; do
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version) ||
     fail "$program --version ended with status $?"
   [ "${out%%$'\n'*}" = "$program $version" ] || fail "$program --version printed: $out"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --help) ||
+    fail "$program --help ended with status $?"
+  [ "${out%%' '*}" = "Usage:" ] || fail "$program --help printed: $out"
 done
 
 # A user's home with nothing of the program in it yet; X-Plane and the simulator below it.
