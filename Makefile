@@ -13,7 +13,7 @@ PACKAGES := g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libg
             mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
             desktop-file-utils appstream locales
 
-.PHONY: all deps configure build build-clang test clean bench
+.PHONY: all deps configure build build-clang test clean bench fuzz
 
 all: build
 
@@ -45,7 +45,7 @@ test: build build-clang
 	cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(DEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(DEB_BUILD_DIR) $(FUZZ_BUILD_DIR)
 
 # Installs the programs, the desktop entry, the icon, the AppStream metadata, the manual pages
 # and the documents below PREFIX, inside DESTDIR when it is given (a staging folder).
@@ -78,6 +78,28 @@ deb: deps
 	appstreamcli validate-tree --no-net $(DEB_BUILD_DIR)/check/usr
 	lintian --info --display-info $(DEB_BUILD_DIR)/kolmar_*.deb
 	@echo "Built $$(ls $(DEB_BUILD_DIR)/kolmar_*.deb)"
+
+# Fuzzing (see "Fuzzing" in README.md): builds the fuzz targets with clang's libFuzzer and
+# the address and undefined-behaviour sanitizers in $(FUZZ_BUILD_DIR) and runs each for
+# FUZZ_SECONDS, starting from its seeds (tests/fuzz/CMakeLists.txt) and the corpus earlier
+# runs left in $(FUZZ_BUILD_DIR)/corpus/TARGET. FUZZ_TARGETS picks some of them. A finding
+# ends the run with the input in $(FUZZ_BUILD_DIR)/findings/.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= navaid_file settings_file jet_file tsv_table
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKOLMAR_FUZZ=ON -DKOLMAR_BUILD_GUI=OFF -DKOLMAR_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(addprefix kolmar-fuzz-,$(FUZZ_TARGETS))
+	mkdir -p $(FUZZ_BUILD_DIR)/findings
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target; \
+	  echo "== fuzzing $$target for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD_DIR)/tests/fuzz/kolmar-fuzz-$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$target- \
+	    $(FUZZ_BUILD_DIR)/corpus/$$target $(FUZZ_BUILD_DIR)/tests/fuzz/seeds/$$target || exit 1; \
+	done
 
 # Times the conversion of a generated world-scale data cycle against mdb-export of its tables
 # (see docs/performance.md). BENCH_RUNS timed runs per size, at the size factors of

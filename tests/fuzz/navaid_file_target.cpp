@@ -1,0 +1,26 @@
+// Fuzz target: an old X-Plane navaid file, as the run reads its copy earth_nav.ori (markers
+// into navxp; localizer, glideslope and ILS-DME positions into iloc, igs and idme). A file
+// that cannot be read may raise the program's error; nothing else may go wrong.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "data/conversion_state.h"
+#include "fuzz/scratch_file.h"
+#include "navaids/existing_navaid_reader.h"
+#include "platform/error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const kolmar::fuzz::ScratchFile file("earth_nav.ori");
+    static kolmar::data::ConversionState* state = [] {
+        auto* made = new kolmar::data::ConversionState;
+        made->ExeDir = file.folder();
+        return made;
+    }();
+    file.write(data, size);
+    try {
+        kolmar::navaids::readExistingNavaids(*state);
+    } catch (const kolmar::Error&) {
+    }
+    return 0;
+}
