@@ -10,6 +10,7 @@
 
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/escaped_text.h"
 
 namespace kolmar::cli {
 
@@ -89,37 +90,13 @@ std::string readPasswordFile(const std::string& path) {
     return platform::utf8ToAnsi(password);
 }
 
-std::string withControlsEscaped(const std::string& utf8Text) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string shown;
-    shown.reserve(utf8Text.size());
-    for (std::size_t i = 0; i < utf8Text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8Text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 0xF];
-        } else if (byte == 0xC2 && i + 1 < utf8Text.size() && static_cast<unsigned char>(utf8Text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8Text[i + 1]) <= 0x9F) {
-            // U+0080 to U+009F, the second set of control characters.
-            const auto low = static_cast<unsigned char>(utf8Text[++i]);
-            shown += "\\u00";
-            shown += kHex[low >> 4];
-            shown += kHex[low & 0xF];
-        } else {
-            shown += utf8Text[i];
-        }
-    }
-    return shown;
-}
-
-std::string forTerminal(const std::string& ansiText) { return withControlsEscaped(platform::ansiToUtf8(ansiText)); }
+std::string forTerminal(const std::string& ansiText) { return platform::withControlsEscaped(platform::ansiToUtf8(ansiText)); }
 
 std::string errorForTerminal(const std::exception& error) {
     // The file's name and the reason are the file system's and the system's texts (UTF-8).
     if (const auto* fileError = dynamic_cast<const FileError*>(&error))
-        return withControlsEscaped(fileError->file()) + ": " + forTerminal(fileError->summary()) + ": " +
-               withControlsEscaped(messageForDisplay(fileError->reason()));
+        return platform::withControlsEscaped(fileError->file()) + ": " + forTerminal(fileError->summary()) + ": " +
+               platform::withControlsEscaped(messageForDisplay(fileError->reason()));
     return forTerminal(messageForDisplay(error.what()));
 }
 

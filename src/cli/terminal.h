@@ -37,8 +37,6 @@ std::string readPasswordFile(const std::string& path);
 // (a NUL or an escape sequence in a settings value, a database text) written as \xNN or
 // \u00NN so that they neither vanish nor act on the terminal.
 std::string forTerminal(const std::string& ansiText);
-// The same for a text that is UTF-8 already (a file's name, a system message).
-std::string withControlsEscaped(const std::string& utf8Text);
 // An error as the terminal shows it after "kolmar-cli: ": a file's failure as
 // "PATH: summary: reason.", any other error as its message with a full stop.
 std::string errorForTerminal(const std::exception& error);

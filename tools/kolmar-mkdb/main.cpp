@@ -23,8 +23,8 @@ const char* const kUsage =
     "of TABLES_DIR (tables in the order of the file names). An existing OUTPUT.mdb is\n"
     "replaced only when the new file is complete.\n"
     "\n"
-    "A table file is tab-separated UTF-8 text, lines ending in LF or CR LF. Its first line\n"
-    "names the columns as NAME:TYPE, with TYPE one of\n"
+    "A table file is tab-separated UTF-8 text (a byte-order mark at its start is skipped),\n"
+    "lines ending in LF or CR LF. Its first line names the columns as NAME:TYPE, with TYPE one of\n"
     "  TEXT(n)  a text of at most n characters (1 to 255)\n"
     "  MEMO     a long text\n"
     "  BYTE     0 to 255\n"
@@ -37,7 +37,9 @@ const char* const kUsage =
     "\n"
     "Primary key: the column whose heading ends in :KEY (for example Ident:TEXT(5):KEY),\n"
     "otherwise a column named ID. Its cells must be present and distinct; a key text holds\n"
-    "only letters and digits. A table name holds only letters and digits.\n"
+    "only letters and digits; a MEMO or BOOL column cannot be the key. A table name holds only\n"
+    "letters and digits; a column name has 1 to 64 characters, does not begin with a blank and\n"
+    "holds no control character, \".\", \"!\", \"`\", \"[\" or \"]\".\n"
     "\n"
     "Every object of the database is dated now, or at SOURCE_DATE_EPOCH (seconds since\n"
     "1970) when that variable is set.\n"
@@ -74,12 +76,8 @@ int main(int argc, char** argv) {
         }
         std::filesystem::path folder = argv[1];
         for (auto& table : kolmar::jet::writer::readTsvFolder(folder)) {
-            std::string file = (folder / (table.name + ".tsv")).string();
-            try {
-                writer.addTable(std::move(table));
-            } catch (const kolmar::Error& error) {
-                throw kolmar::Error(file + ": " + error.what());
-            }
+            const std::filesystem::path file = folder / (table.name + ".tsv");
+            kolmar::jet::writer::addTsvTable(writer, std::move(table), file);
         }
         writer.write(argv[2]);
     } catch (const kolmar::Error& error) {

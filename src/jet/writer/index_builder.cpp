@@ -103,6 +103,13 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
     std::sort(leafEntries.begin(), leafEntries.end());
 
     BuiltIndex built;
+    std::vector<const Bytes*> keys;
+    keys.reserve(entries.size());
+    for (const IndexEntry& entry : entries) keys.push_back(&entry.key);
+    std::sort(keys.begin(), keys.end(), [](const Bytes* a, const Bytes* b) { return *a < *b; });
+    built.distinctKeys = static_cast<std::uint32_t>(
+        std::unique(keys.begin(), keys.end(), [](const Bytes* a, const Bytes* b) { return *a == *b; }) - keys.begin());
+
     // Leaves.
     std::vector<std::vector<std::size_t>> leafPages = fillPages(leafEntries);
     std::vector<std::uint32_t> numbers;

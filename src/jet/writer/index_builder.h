@@ -29,6 +29,7 @@ std::optional<Bytes> indexKey(JetType type, const Cell& cell);
 struct BuiltIndex {
     std::uint32_t root = 0;
     std::vector<std::uint32_t> pages;
+    std::uint32_t distinctKeys = 0;  // how many different keys the entries have
 };
 
 // Sorts the entries and writes the index pages for the table whose definition is on page

@@ -11,6 +11,7 @@
 #include "jet/writer/text_encoding.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
+#include "platform/escaped_text.h"
 
 namespace kolmar::jet::writer {
 
@@ -18,6 +19,10 @@ struct DatabaseWriter::PreparedTable {
     TableDef definition;
     std::vector<std::vector<Cell>> rows;
 };
+
+TableError::TableError(const std::string& message, std::string detail, std::optional<std::size_t> row,
+                       std::optional<std::size_t> column)
+    : Error(message), detail_(std::move(detail)), row_(row), column_(column) {}
 
 double oleDate(std::time_t time) { return static_cast<double>(time) / 86400.0 + 25569.0; }
 
@@ -33,8 +38,32 @@ std::u16string foldedName(const std::u16string& name) {
     return out;
 }
 
-std::string where(const TableContents& table, std::size_t row, const Column& column) {
-    return "Table \"" + table.name + "\", row " + std::to_string(row + 1) + ", column \"" + column.name + "\": ";
+// The error with the message "Table "T", row R, column "C": detail" (the parts that apply)
+// and the place.
+TableError tableError(const TableContents& table, std::optional<std::size_t> row, std::optional<std::size_t> column,
+                      const std::string& detail) {
+    std::string place = "Table \"" + table.name + "\"";
+    if (row) place += ", row " + std::to_string(*row + 1);
+    if (column) place += ", column \"" + platform::withControlsEscaped(table.columns.at(*column).name) + "\"";
+    return TableError(place + ": " + detail, detail, row, column);
+}
+
+[[noreturn]] void failIn(const TableContents& table, std::optional<std::size_t> row,
+                         std::optional<std::size_t> column, const std::string& detail) {
+    throw tableError(table, row, column, detail);
+}
+
+// What makes a column name one that Jet does not allow; empty for an allowed name.
+std::string columnNameFault(const std::optional<std::u16string>& name) {
+    if (!name) return "the column name is not valid UTF-8";
+    if (name->empty() || name->size() > kMaxNameLength) return "a column name has 1 to 64 characters";
+    if (name->front() == u' ') return "a column name cannot begin with a blank";
+    for (char16_t c : *name) {
+        if (c < 0x20 || c == 0x7F) return "a column name cannot hold control characters";
+        if (c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']')
+            return "a column name cannot hold \".\", \"!\", \"`\", \"[\" or \"]\"";
+    }
+    return {};
 }
 
 const char* typeName(ColumnType type) {
@@ -50,13 +79,11 @@ const char* typeName(ColumnType type) {
     return "?";
 }
 
-ColumnDef columnDefinition(const TableContents& table, const Column& column) {
+ColumnDef columnDefinition(const TableContents& table, std::size_t number) {
+    const Column& column = table.columns[number];
     ColumnDef def;
     std::optional<std::u16string> name = platform::utf16FromUtf8(column.name);
-    if (!name || name->empty() || name->size() > kMaxNameLength) {
-        throw Error("Table \"" + table.name + "\": the column name \"" + column.name +
-                    "\" is not a name of 1 to 64 characters in UTF-8");
-    }
+    if (const std::string fault = columnNameFault(name); !fault.empty()) failIn(table, std::nullopt, number, fault);
     def.name = *name;
     switch (column.type) {
         case ColumnType::Boolean: def.type = JetType::Boolean; break;
@@ -66,8 +93,8 @@ ColumnDef columnDefinition(const TableContents& table, const Column& column) {
         case ColumnType::Double: def.type = JetType::Double; break;
         case ColumnType::Text:
             if (column.width < 1 || column.width > 255) {
-                throw Error("Table \"" + table.name + "\", column \"" + column.name + "\": a Text width of " +
-                            std::to_string(column.width) + " is not between 1 and 255");
+                failIn(table, std::nullopt, number,
+                       "a Text width of " + std::to_string(column.width) + " is not between 1 and 255");
             }
             def.type = JetType::Text;
             def.length = static_cast<std::uint16_t>(2 * column.width);
@@ -84,8 +111,9 @@ ColumnDef columnDefinition(const TableContents& table, const Column& column) {
     return def;
 }
 
-Cell cellFor(const TableContents& table, std::size_t row, const Column& column, const Value& value) {
-    auto fail = [&](const std::string& what) -> Error { return Error(where(table, row, column) + what); };
+Cell cellFor(const TableContents& table, std::size_t row, std::size_t number, const Value& value) {
+    const Column& column = table.columns[number];
+    const auto fail = [&](const std::string& what) { return tableError(table, row, number, what); };
     if (std::holds_alternative<std::monostate>(value)) {
         if (column.type == ColumnType::Boolean) throw fail("a Boolean value cannot be empty");
         return std::monostate{};
@@ -141,27 +169,28 @@ void DatabaseWriter::addTable(TableContents table) {
     auto prepared = std::make_shared<PreparedTable>();
     TableDef& def = prepared->definition;
 
+    const auto failForTable = [](const std::string& message) { return TableError(message, message, {}, {}); };
     std::optional<std::u16string> name = platform::utf16FromUtf8(table.name);
     if (!name || name->empty() || name->size() > kMaxNameLength || !generalSortKey(*name)) {
-        throw Error("The table name \"" + table.name +
-                    "\" cannot be written: a table name here is 1 to 64 letters and digits");
+        throw failForTable("The table name \"" + table.name +
+                           "\" cannot be written: a table name here is 1 to 64 letters and digits");
     }
     if (foldedName(*name).rfind(u"msys", 0) == 0) {
-        throw Error("The table name \"" + table.name + "\" is reserved for the database's system tables");
+        throw failForTable("The table name \"" + table.name + "\" is reserved for the database's system tables");
     }
     for (const auto& other : tables_) {
         if (foldedName(other->definition.name) == foldedName(*name)) {
-            throw Error("The database already has a table named \"" + table.name + "\"");
+            throw failForTable("The database already has a table named \"" + table.name + "\"");
         }
     }
-    if (table.columns.empty()) throw Error("Table \"" + table.name + "\" has no columns");
+    if (table.columns.empty()) throw failForTable("Table \"" + table.name + "\" has no columns");
     def.name = *name;
 
     std::set<std::u16string> columnNames;
-    for (const Column& column : table.columns) {
-        ColumnDef columnDef = columnDefinition(table, column);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        ColumnDef columnDef = columnDefinition(table, c);
         if (!columnNames.insert(foldedName(columnDef.name)).second) {
-            throw Error("Table \"" + table.name + "\" has two columns named \"" + column.name + "\"");
+            failIn(table, std::nullopt, c, "the table has two columns named \"" + table.columns[c].name + "\"");
         }
         def.columns.push_back(std::move(columnDef));
     }
@@ -172,12 +201,12 @@ void DatabaseWriter::addTable(TableContents table) {
             if (table.columns[c].name == table.primaryKey) keyColumn = static_cast<int>(c);
         }
         if (keyColumn < 0) {
-            throw Error("Table \"" + table.name + "\" has no column \"" + table.primaryKey + "\" for its primary key");
+            failIn(table, std::nullopt, std::nullopt, "no column \"" + table.primaryKey + "\" for its primary key");
         }
         ColumnType keyType = table.columns[keyColumn].type;
         if (keyType == ColumnType::Boolean || keyType == ColumnType::Memo) {
-            throw Error("Table \"" + table.name + "\": a " + std::string(typeName(keyType)) + " column (\"" +
-                        table.primaryKey + "\") cannot carry the primary key");
+            failIn(table, std::nullopt, static_cast<std::size_t>(keyColumn),
+                   "a " + std::string(typeName(keyType)) + " column cannot carry the primary key");
         }
         IndexDef index;
         index.name = u"PrimaryKey";
@@ -192,24 +221,20 @@ void DatabaseWriter::addTable(TableContents table) {
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const std::vector<Value>& values = table.rows[r];
         if (values.size() != table.columns.size()) {
-            throw Error("Table \"" + table.name + "\", row " + std::to_string(r + 1) + ": " +
-                        std::to_string(values.size()) + " values for " + std::to_string(table.columns.size()) +
-                        " columns");
+            failIn(table, r, std::nullopt,
+                   std::to_string(values.size()) + " values for " + std::to_string(table.columns.size()) + " columns");
         }
         std::vector<Cell> cells;
         cells.reserve(values.size());
-        for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(cellFor(table, r, table.columns[c], values[c]));
+        for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(cellFor(table, r, c, values[c]));
         if (keyColumn >= 0) {
-            const Column& column = table.columns[keyColumn];
             if (std::holds_alternative<std::monostate>(cells[keyColumn])) {
-                throw Error(where(table, r, column) + "the primary key cannot be empty");
+                failIn(table, r, static_cast<std::size_t>(keyColumn), "the primary key cannot be empty");
             }
             std::optional<Bytes> key = indexKey(def.columns[keyColumn].type, cells[keyColumn]);
-            if (!key) {
-                throw Error(where(table, r, column) +
-                            "a primary-key text may hold only letters and digits (and trailing blanks)");
-            }
-            if (!keys.insert(*key).second) throw Error(where(table, r, column) + "the primary key repeats an earlier row's");
+            const auto keyNumber = static_cast<std::size_t>(keyColumn);
+            if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only letters and digits (and trailing blanks)");
+            if (!keys.insert(*key).second) failIn(table, r, keyNumber, "the primary key repeats an earlier row's");
         }
         prepared->rows.push_back(std::move(cells));
     }

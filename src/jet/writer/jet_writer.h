@@ -25,6 +25,7 @@
 
 #include "jet/value.h"
 #include "jet/writer/page_file.h"
+#include "platform/error.h"
 
 namespace kolmar::jet::writer {
 
@@ -40,13 +41,33 @@ struct TableContents {
     std::string primaryKey;
 };
 
+// A table that cannot be written. Besides the message (which names the table, the row and
+// the column), it tells where the fault is, so that a reader of table files can name the
+// line: the row and the column, counted from 0, each absent when the fault lies in no single
+// one; `detail()` is the message without the place.
+class TableError : public Error {
+public:
+    TableError(const std::string& message, std::string detail, std::optional<std::size_t> row,
+               std::optional<std::size_t> column);
+    const std::string& detail() const { return detail_; }
+    const std::optional<std::size_t>& row() const { return row_; }
+    const std::optional<std::size_t>& column() const { return column_; }
+
+private:
+    std::string detail_;
+    std::optional<std::size_t> row_;
+    std::optional<std::size_t> column_;
+};
+
 class DatabaseWriter {
 public:
     // The creation and update time written for every object; the current time by default.
     void setTimestamp(std::time_t time) { timestamp_ = time; }
 
-    // Checks the table and keeps it for writing; raises kolmar::Error naming the table, the
-    // row (counted from 1) and the column at fault: a name the catalog cannot hold, a second
+    // Checks the table and keeps it for writing; raises TableError naming the table, the
+    // row (counted from 1) and the column at fault: a name the catalog cannot hold (a column
+    // name holds 1 to 64 characters, none of them a control character, ".", "!", "`", "[" or
+    // "]", and does not begin with a blank), a second
     // table or column of that name, a value of the wrong kind or out of range, a text longer
     // than its column, a missing or repeated primary key.
     void addTable(TableContents table);

@@ -79,7 +79,7 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
         storage.longColumns.push_back(longColumn);
     }
     for (const BuiltIndex& index : indexes) {
-        storage.indexes.push_back({maps.add(encodeUsageMap(file, index.pages)), index.root});
+        storage.indexes.push_back({maps.add(encodeUsageMap(file, index.pages)), index.root, index.distinctKeys});
     }
 
     writeTableDefinition(file.page(definitionPage), table, storage);

@@ -53,7 +53,7 @@ void writeTableDefinition(Page& page, const TableDef& table, const TableStorage&
 
     for (std::size_t i = 0; i < indexCount; ++i) {
         append32(def, 0);
-        append32(def, storage.rowCount);
+        append32(def, storage.indexes.at(i).distinctKeys);  // unique entries
         append32(def, 0);
     }
 

@@ -26,6 +26,7 @@ struct TableStorage {
     struct Index {
         RowPointer usedPages;
         std::uint32_t root = 0;
+        std::uint32_t distinctKeys = 0;
     };
     std::vector<Index> indexes;  // parallel to TableDef::indexes
     struct LongColumn {

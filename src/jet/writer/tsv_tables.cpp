@@ -1,8 +1,8 @@
 #include "jet/writer/tsv_tables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -10,10 +10,32 @@
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
+#include "platform/escaped_text.h"
+#include "platform/regular_file.h"
 
 namespace kolmar::jet::writer {
 
 namespace {
+
+// The whole content of a table file; only a regular file is read.
+std::string readTableFile(const std::filesystem::path& file) {
+    platform::RegularFileReader in(file.string());
+    const auto fail = [&](const std::string& reason) {
+        throw FileError("Cannot read the table file " + file.string() + ": " + reason, file.string(), reason,
+                        "Cannot read the table file");
+    };
+    if (in.fd() < 0) fail(in.reason());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(in.size()));
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t count = in.read(block, sizeof block);
+        if (count < 0) fail(systemReason(errno));
+        if (count == 0) break;
+        text.append(block, static_cast<std::size_t>(count));
+    }
+    return text;
+}
 
 std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> cells;
@@ -37,8 +59,8 @@ struct Source {
         throw Error(file + ":" + std::to_string(line) + ": " + what);
     }
     [[noreturn]] void fail(std::size_t column, const std::string& name, const std::string& what) const {
-        throw Error(file + ":" + std::to_string(line) + ": column " + std::to_string(column + 1) + " (\"" + name +
-                    "\"): " + what);
+        throw Error(file + ":" + std::to_string(line) + ": column " + std::to_string(column + 1) + " (\"" +
+                    platform::withControlsEscaped(name) + "\"): " + what);
     }
 };
 
@@ -149,18 +171,24 @@ Value parseCell(const Source& source, std::size_t index, const Column& column, c
 }  // namespace
 
 TableContents readTsvTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error("Cannot read the table file \"" + file.string() + "\"");
-    Source source{file.string(), 0};
+    return parseTsvTable(file.stem().string(), readTableFile(file), file.string());
+}
+
+TableContents parseTsvTable(const std::string& name, std::string_view text, const std::string& fileName) {
+    Source source{fileName, 0};
     TableContents table;
-    table.name = file.stem().string();
+    table.name = name;
+    // A byte-order mark before the first heading is no part of the first column's name.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
     std::string line;
-    std::vector<bool> keyMarks;
     std::optional<std::size_t> keyColumn;
     std::set<std::string> keys;
     bool header = true;
-    while (std::getline(in, line)) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        line.assign(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++source.line;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (header) {
@@ -183,7 +211,15 @@ TableContents readTsvTable(const std::filesystem::path& file) {
                     if (upperCase(table.columns[i].name) == "ID") keyColumn = i;
                 }
             }
-            if (keyColumn) table.primaryKey = table.columns[*keyColumn].name;
+            if (keyColumn) {
+                const Column& key = table.columns[*keyColumn];
+                if (key.type == ColumnType::Memo || key.type == ColumnType::Boolean) {
+                    source.fail(*keyColumn, key.name,
+                                std::string("a ") + (key.type == ColumnType::Memo ? "MEMO" : "BOOL") +
+                                    " column cannot carry the primary key");
+                }
+                table.primaryKey = key.name;
+            }
             continue;
         }
         std::vector<std::string> cells = splitTabs(line);
@@ -229,15 +265,30 @@ std::vector<TableContents> readTsvFolder(const std::filesystem::path& folder) {
     if (!std::filesystem::is_directory(folder, error)) {
         throw Error("The table folder \"" + folder.string() + "\" does not exist");
     }
+    // Every entry named *.tsv is a table: one that is not a regular file is refused when it is
+    // read rather than left out silently.
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".tsv") files.push_back(entry.path());
+        if (entry.path().extension() == ".tsv") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     if (files.empty()) throw Error("The table folder \"" + folder.string() + "\" holds no .tsv files");
     std::vector<TableContents> tables;
     for (const auto& file : files) tables.push_back(readTsvTable(file));
     return tables;
+}
+
+void addTsvTable(DatabaseWriter& writer, TableContents table, const std::filesystem::path& file) {
+    // The header is line 1; row r (from 0) is line r + 2.
+    const std::vector<Column> columns = table.columns;
+    try {
+        writer.addTable(std::move(table));
+    } catch (const TableError& error) {
+        if (!error.row() && !error.column()) throw Error(file.string() + ": " + error.what());
+        Source source{file.string(), error.row() ? *error.row() + 2 : 1};
+        if (!error.column()) source.fail(error.detail());
+        source.fail(*error.column(), columns.at(*error.column()).name, error.detail());
+    }
 }
 
 }  // namespace kolmar::jet::writer

@@ -9,6 +9,7 @@
 
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/page_file.h"
+#include "jet/writer/system_catalog.h"
 #include "support/case_names.h"
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
@@ -205,6 +206,28 @@ TEST(IndexPages, CatalogKeysAreTheOnesAccessWrites) {
         EXPECT_TRUE(fixture.count(key)) << "a catalog key the fixture does not have";
     }
     EXPECT_EQ(ours.size(), 16u);  // 3 containers, the database, 4 system tables, 6 containers, 2 tables
+}
+
+TEST(IndexPages, UniqueEntryCountOfEveryIndexIsItsNumberOfDistinctKeys) {
+    // The count in the table definition that a consistency check compares with the index's
+    // leaves: MSysACEs has several entries per object, a primary key one per row.
+    kolmar::test::TempDir dir;
+    auto file = writeKeyed(dir, 300);
+    FilePages pages(file);
+    for (std::uint32_t table : {kCatalogPage, kAcesPage, definitionPageOf(file, "Keyed")}) {
+        const std::uint8_t* def = pages.page(table);
+        const auto roots = indexRoots(pages, table);
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            Walk tree;
+            walk(pages, roots[i], table, tree, 0);
+            std::set<Bytes> keys;
+            for (const Bytes& entry : tree.leafEntries) keys.insert(Bytes(entry.begin(), entry.end() - 4));
+            EXPECT_EQ(get32(def + 63 + 12 * i + 4), keys.size()) << "table page " << table << ", index " << i;
+            if (table == kAcesPage) {
+                EXPECT_LT(keys.size(), tree.leafEntries.size());
+            }
+        }
+    }
 }
 
 }  // namespace

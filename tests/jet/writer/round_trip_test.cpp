@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "jet/reader/jet_file.h"
 #include "jet/writer/jet_writer.h"
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
@@ -111,6 +112,23 @@ TEST(RoundTrip, CzechTextsStoredAsUnicodeCompressedOrNot) {
     }
     auto read = readWithLibmdb(writeOne(dir, table), "Places");
     expectRows(table.rows, read.rows);
+}
+
+TEST(RoundTrip, TextsBeginningWithAByteOrderMarkReadBackExactly) {
+    // U+FEFF in UTF-16 little-endian is FF FE, the marker of a compressed text.
+    kolmar::test::TempDir dir;
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::vector<std::string> texts = {mark, mark + "ABC", mark + mark, mark + "\xC5\x98\xE6\x97\xA5", "A" + mark};
+    TableContents table{"Marks", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 10}, {"Note", ColumnType::Memo}}, {}, "ID"};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        table.rows.push_back({static_cast<std::int64_t>(i + 1), texts[i], texts[i] + std::string(3000, 'm')});
+    const auto file = writeOne(dir, table);
+    expectRows(table.rows, readWithLibmdb(file, "Marks").rows);
+
+    reader::JetFile reader(file.string(), file.string());
+    std::vector<std::vector<Value>> rows;
+    reader.readRows(*reader.findTable("Marks"), [&rows](std::vector<Value>& row) { rows.push_back(row); });
+    expectRows(table.rows, rows);
 }
 
 TEST(RoundTrip, LargeTableSpansManyPagesInOrder) {

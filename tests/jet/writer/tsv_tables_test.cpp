@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "jet/writer/jet_writer.h"
@@ -170,8 +173,115 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"invalid UTF-8", "A:TEXT(3)\n\xff\n", "2: column 1 (\"A\"): the text is not valid UTF-8"},
         BadFile{"empty key", "ID:LONG\tA:LONG\n\t1\n", "2: column 1 (\"ID\"): the primary key cannot be empty"},
         BadFile{"repeated key", "ID:LONG\n1\n2\n1\n", "4: column 1 (\"ID\"): the key 1 repeats"},
-        BadFile{"key text with a blank inside", "K:TEXT(5):KEY\nA B\n", "2: column 1 (\"K\"): a key text may hold only letters and digits, not \"A B\""}),
+        BadFile{"key text with a blank inside", "K:TEXT(5):KEY\nA B\n", "2: column 1 (\"K\"): a key text may hold only letters and digits, not \"A B\""},
+        BadFile{"memo key", "ID:LONG\tM:MEMO:KEY\n1\tx\n", "1: column 2 (\"M\"): a MEMO column cannot carry the primary key"},
+        BadFile{"memo column named ID", "ID:MEMO\nx\n", "1: column 1 (\"ID\"): a MEMO column cannot carry the primary key"},
+        BadFile{"boolean key", "F:BOOL:KEY\n1\n", "1: column 1 (\"F\"): a BOOL column cannot carry the primary key"}),
     kolmar::test::ByCaseName());
+
+TEST(TsvTables, AByteOrderMarkBeforeTheHeadingsIsSkipped) {
+    kolmar::test::TempDir dir;
+    kolmar::test::writeFile(dir / "T.tsv", "\xEF\xBB\xBFID:LONG\tA:TEXT(3)\n1\tx\n");
+    TableContents table = readTsvTable(dir / "T.tsv");
+    ASSERT_EQ(table.columns.size(), 2u);
+    EXPECT_EQ(table.columns[0].name, "ID");
+    EXPECT_EQ(table.primaryKey, "ID");
+}
+
+// Names Jet does not allow, refused with the line and the column of their heading.
+struct BadName {
+    const char* name;
+    std::string heading;
+    const char* message;
+};
+
+void PrintTo(const BadName& test, std::ostream* os) { *os << test.name; }
+
+class BadColumnName : public ::testing::TestWithParam<BadName> {};
+
+TEST_P(BadColumnName, IsRefusedWithTheFileLineAndColumn) {
+    kolmar::test::TempDir dir;
+    const auto file = dir / "Names.tsv";
+    TableContents table = parseTsvTable("Names", "ID:LONG\t" + GetParam().heading + ":LONG\n1\t2\n", file.string());
+    DatabaseWriter writer;
+    try {
+        addTsvTable(writer, std::move(table), file);
+        FAIL() << "accepted";
+    } catch (const kolmar::Error& error) {
+        EXPECT_EQ(std::string(error.what()), file.string() + ":1: column 2 " + GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadColumnName,
+    ::testing::Values(
+        BadName{"NulByte", std::string("A\0B", 3), "(\"A\\x00B\"): a column name cannot hold control characters"},
+        BadName{"ControlCharacter", "A\x1B", "(\"A\\x1B\"): a column name cannot hold control characters"},
+        BadName{"FullStop", "A.B", "(\"A.B\"): a column name cannot hold \".\", \"!\", \"`\", \"[\" or \"]\""},
+        BadName{"ExclamationMark", "A!B", "(\"A!B\"): a column name cannot hold \".\", \"!\", \"`\", \"[\" or \"]\""},
+        BadName{"Brackets", "[A]", "(\"[A]\"): a column name cannot hold \".\", \"!\", \"`\", \"[\" or \"]\""},
+        BadName{"GraveAccent", "A`B", "(\"A`B\"): a column name cannot hold \".\", \"!\", \"`\", \"[\" or \"]\""},
+        BadName{"LeadingBlank", " A", "(\" A\"): a column name cannot begin with a blank"},
+        BadName{"SixtyFiveCharacters", std::string(65, 'n'),
+                "(\"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\"): a column name has 1 to 64 characters"}),
+    [](const ::testing::TestParamInfo<BadName>& info) { return std::string(info.param.name); });
+
+TEST(TsvTables, SixtyFourCharactersAndInnerBlanksMakeAColumnName) {
+    kolmar::test::TempDir dir;
+    DatabaseWriter writer;
+    addTsvTable(writer, parseTsvTable("Names", "ID:LONG\t" + std::string(63, 'n') + "\xC5\x99:LONG\tA b:LONG\n1\t2\t3\n", "x"), "x");
+}
+
+TEST(TsvTables, RowsTheWriterRefusesAreNamedByTheirLine) {
+    // Row 2 of the table is line 3 of its file, after the headings.
+    TableContents table{"T", {{"N", ColumnType::Long}}, {{std::int64_t{1}}, {std::string("x")}}, ""};
+    DatabaseWriter writer;
+    try {
+        addTsvTable(writer, table, "T.tsv");
+        FAIL() << "accepted";
+    } catch (const kolmar::Error& error) {
+        EXPECT_EQ(std::string(error.what()), "T.tsv:3: column 1 (\"N\"): a Long column takes an integer");
+    }
+}
+
+// What stands in place of a table file, made by the test.
+struct SpecialEntry {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+};
+
+class SpecialTableEntry : public ::testing::TestWithParam<SpecialEntry> {};
+
+TEST_P(SpecialTableEntry, IsAnErrorNamingIt) {
+    kolmar::test::TempDir dir;
+    kolmar::test::writeFile(dir / "A.tsv", "ID:LONG\n1\n");
+    const auto entry = dir / "B.tsv";
+    GetParam().make(entry);
+    try {
+        readTsvFolder(dir.path());
+        FAIL() << "accepted";
+    } catch (const kolmar::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read the table file " + entry.string() + ": " + GetParam().reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialTableEntry,
+    ::testing::Values(
+        SpecialEntry{"NamedPipe", [](const std::filesystem::path& path) { ::mkfifo(path.c_str(), 0600); },
+                     "it is a named pipe (FIFO)"},
+        SpecialEntry{"LinkToADevice",
+                     [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/null", path); },
+                     "it is a device"},
+        SpecialEntry{"Folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+                     "it is a folder"},
+        SpecialEntry{"DanglingLink",
+                     [](const std::filesystem::path& path) {
+                         std::filesystem::create_symlink(path.parent_path() / "gone", path);
+                     },
+                     "No such file or directory"}),
+    [](const ::testing::TestParamInfo<SpecialEntry>& info) { return std::string(info.param.name); });
 
 TEST(TsvTables, CrLfLinesAndATrailingLineEnd) {
     kolmar::test::TempDir dir;
@@ -196,6 +306,16 @@ protected:
     test::CommandResult run(const std::string& arguments) {
         return test::runCommand(test::quoted(mkdbProgram()) + " " + arguments + " 2>&1");
     }
+    // Puts a table file into the folder "tables" of `dir`; returns its path.
+    std::filesystem::path putTable(const kolmar::test::TempDir& dir, const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(dir / "tables");
+        kolmar::test::writeFile(dir / "tables" / name, text);
+        return dir / "tables" / name;
+    }
+    // Builds "out.mdb" in `dir` from its folder "tables".
+    test::CommandResult buildTables(const kolmar::test::TempDir& dir) {
+        return run(test::quoted(dir / "tables") + " " + test::quoted(dir / "out.mdb"));
+    }
 };
 
 TEST_F(Mkdb, BuildsTheDatabaseOfAFolder) {
@@ -219,23 +339,41 @@ TEST_F(Mkdb, DatesObjectsAtSourceDateEpoch) {
 
 TEST_F(Mkdb, ReportsTheFileLineAndColumnAndWritesNothing) {
     kolmar::test::TempDir dir;
-    std::filesystem::create_directory(dir / "tables");
-    kolmar::test::writeFile(dir / "tables" / "Navaids.tsv", "ID:LONG\tFreq:LONG\n1\t11390\n2\tabc\n");
-    auto result = run(test::quoted(dir / "tables") + " " + test::quoted(dir / "out.mdb"));
+    const auto file = putTable(dir, "Navaids.tsv", "ID:LONG\tFreq:LONG\n1\t11390\n2\tabc\n");
+    auto result = buildTables(dir);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "kolmar-mkdb: " + (dir / "tables" / "Navaids.tsv").string() +
+    EXPECT_EQ(result.output, "kolmar-mkdb: " + file.string() +
                                  ":3: column 2 (\"Freq\"): \"abc\" is not a number (LONG)\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.mdb"));
 }
 
 TEST_F(Mkdb, ReportsATableNameTheCatalogCannotHold) {
     kolmar::test::TempDir dir;
-    std::filesystem::create_directory(dir / "tables");
-    kolmar::test::writeFile(dir / "tables" / "my table.tsv", "ID:LONG\n1\n");
-    auto result = run(test::quoted(dir / "tables") + " " + test::quoted(dir / "out.mdb"));
+    putTable(dir, "my table.tsv", "ID:LONG\n1\n");
+    auto result = buildTables(dir);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("my table.tsv: The table name \"my table\" cannot be written"), std::string::npos)
         << result.output;
+}
+
+TEST_F(Mkdb, AMemoKeyIsReportedWithTheFileLineAndColumn) {
+    kolmar::test::TempDir dir;
+    const auto file = putTable(dir, "Notes.tsv", "Text:MEMO:KEY\nx\n");
+    auto result = buildTables(dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "kolmar-mkdb: " + file.string() +
+                                 ":1: column 1 (\"Text\"): a MEMO column cannot carry the primary key\n");
+}
+
+TEST_F(Mkdb, ANamedPipeAmongTheTablesIsAnError) {
+    kolmar::test::TempDir dir;
+    putTable(dir, "A.tsv", "ID:LONG\n1\n");
+    ASSERT_EQ(::mkfifo((dir / "tables" / "B.tsv").c_str(), 0600), 0);
+    auto result = buildTables(dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "kolmar-mkdb: Cannot read the table file " + (dir / "tables" / "B.tsv").string() +
+                                 ": it is a named pipe (FIFO)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.mdb"));
 }
 
 TEST_F(Mkdb, ExplainsItselfAndTheKeyMarker) {

@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"key texts equal but for case", one({kText}, {{std::string("ab")}, {std::string("AB")}}, "S"), "repeats"},
         Refusal{"key text with a hyphen", one({kText}, {{std::string("A-B")}}, "S"), "only letters and digits"},
         Refusal{"key on a memo", one({{"M", ColumnType::Memo}}, {}, "M"), "cannot carry the primary key"},
-        Refusal{"key on a Boolean", one({{"F", ColumnType::Boolean}}, {}, "F"), "cannot carry the primary key"}),
+        Refusal{"key on a Boolean", one({{"F", ColumnType::Boolean}}, {}, "F"), "cannot carry the primary key"},
+        Refusal{"full stop in a column name", one({{"A.B", ColumnType::Long}}, {}), "column \"A.B\": a column name cannot hold \".\""},
+        Refusal{"NUL in a column name", one({{std::string("A\0B", 3), ColumnType::Long}}, {}), "cannot hold control characters"},
+        Refusal{"column name of 65 characters", one({{std::string(65, 'c'), ColumnType::Long}}, {}), "1 to 64 characters"}),
     kolmar::test::ByCaseName());
 
 TEST(Refused, ASecondTableOfTheSameNameInAnyCase) {
