@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "fuzz/scratch_file.h"
-#include "jet/jet_file.h"
+#include "jet/reader/jet_file.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const kolmar::fuzz::ScratchFile file("nd.mdb");
     file.write(data, size);
     try {
-        kolmar::jet::detail::JetFile database(file.path(), "nd.mdb");
+        kolmar::jet::reader::JetFile database(file.path(), "nd.mdb");
         for (const auto& table : database.tables())
             database.readRows(table, [](std::vector<kolmar::jet::Value>&) {});
     } catch (const kolmar::Error&) {

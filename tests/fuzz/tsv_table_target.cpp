@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/scratch_file.h"
-#include "jet/jet_file.h"
+#include "jet/reader/jet_file.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
 #include "platform/error.h"
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    kolmar::jet::detail::JetFile database(file.path(), "Table.mdb");
-    const kolmar::jet::detail::FileTable* read = database.findTable("Table");
+    kolmar::jet::reader::JetFile database(file.path(), "Table.mdb");
+    const kolmar::jet::reader::FileTable* read = database.findTable("Table");
     if (read == nullptr) __builtin_trap();
     std::size_t row = 0;
     database.readRows(*read, [&](std::vector<Value>& values) {
