@@ -288,8 +288,12 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
     sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_CONSTRAINT) {
+        // The key taken already, or another rule of the table (a CHECK, a NOT NULL column).
+        const int reason = sqlite3_extended_errcode(impl.db);
+        const std::string refusal = platform::utf8ToAnsi(sqlite3_errmsg(impl.db));
         sqlite3_reset(statement);
-        throw alreadyPresent();
+        if (reason == SQLITE_CONSTRAINT_PRIMARYKEY || reason == SQLITE_CONSTRAINT_UNIQUE) throw alreadyPresent();
+        throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) + ": " + refusal + ".");
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(statement);

@@ -10,6 +10,7 @@
 #include "data/work_table.h"
 #include "platform/collation.h"
 #include "platform/error.h"
+#include "support/test_support.h"
 
 namespace kolmar::data {
 namespace {
@@ -80,7 +81,8 @@ TEST(WorkTableLayout, FieldsOfEveryTable) {
                 break;
             }
         }
-        EXPECT_THROW(t.fieldIndex("nosuch"), Error);
+        EXPECT_EQ(kolmar::test::errorOf([&] { t.fieldIndex("nosuch"); }),
+                  "Field 'nosuch' not found in table " + t.name());
     }
 }
 
@@ -108,9 +110,10 @@ TEST(WorkTableFields, NumbersReadAcrossKinds) {
         EXPECT_EQ(t.asInteger("flags"), expected) << value;
     }
     t.setDouble("flags", 3e9);
-    EXPECT_THROW(t.asInteger("flags"), Error);
-    EXPECT_THROW(t.asText("typ"), Error);
-    EXPECT_THROW(t.setText("typ", "3"), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { t.asInteger("flags"); }),
+              "Field 'flags' of table navxp does not hold an integer value");
+    EXPECT_EQ(kolmar::test::errorOf([&] { t.asText("typ"); }), "Field 'typ' of table navxp is not a text field");
+    EXPECT_EQ(kolmar::test::errorOf([&] { t.setText("typ", "3"); }), "Field 'typ' of table navxp is not a text field");
 }
 
 TEST(WorkTableFields, TextsAreCutToTheirWidthKeepingBlanks) {
@@ -142,7 +145,7 @@ TEST(WorkTableFields, NamesIgnoreLetterCaseAndUnknownNamesAreNamed) {
 TEST(WorkTableLifecycle, OpenCloseAppendWalk) {
     WorkTable t = makeIgsTable();
     EXPECT_FALSE(t.active());
-    EXPECT_THROW(t.append(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { t.append(); }), "Cannot add a record to table igs: the table is not open");
     t.open();
     EXPECT_TRUE(t.active());
     EXPECT_TRUE(t.eof());

@@ -68,7 +68,7 @@ TEST_F(AirwayConversion, MissingFolderEndsThePass) {
     putLegs({{"UL1", "L", AAA, BBB}});
     prepareKeys();
     state.XpPath = (dir / "missing").string() + "/";
-    EXPECT_THROW(convertAirways(state), kolmar::Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { convertAirways(state); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
 }
 

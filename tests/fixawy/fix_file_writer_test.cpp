@@ -85,7 +85,7 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
 TEST_F(FixFileWriter, MissingFolderEndsThePass) {
     putWaypoints({{"ABC", 1.0, 2.0}});
     state.XpPath = (dir / "missing").string() + "/";
-    EXPECT_THROW(writeFixFile(state), kolmar::Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { writeFixFile(state); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
 }
 

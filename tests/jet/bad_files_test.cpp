@@ -8,10 +8,10 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
-#include "support/jet_support.h"
-#include "support/region_tables.h"
 #include "platform/error.h"
 #include "support/case_names.h"
+#include "support/jet_support.h"
+#include "support/region_tables.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::test {

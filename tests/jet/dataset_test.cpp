@@ -7,8 +7,9 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
-#include "support/jet_support.h"
 #include "platform/error.h"
+#include "support/jet_support.h"
+#include "support/test_support.h"
 
 namespace kolmar::jet::test {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(Datasets, CalculatedFieldIsComputedEachTimeARowBecomesCurrent) {
 TEST_F(Datasets, AFailingHandlerFailsTheOpeningOnTheFirstRow) {
     nav.addCalculatedField("freqi");
     nav.setOnCalcFields([](Dataset&) { throw Error("'0113A000' is not a valid floating point value"); });
-    EXPECT_THROW(nav.open(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { nav.open(); }), "'0113A000' is not a valid floating point value");
     EXPECT_FALSE(nav.active());
 
     Table empty(&database);
@@ -94,7 +95,8 @@ TEST_F(Datasets, NullsReadAsEmptyZeroAndFalseAndValuesConvert) {
     EXPECT_EQ(nav.asDouble("Latitude"), 0.0);
     EXPECT_FALSE(nav.asBoolean("HasDme"));
     EXPECT_EQ(nav.asInteger("Freq"), -7);
-    EXPECT_THROW(nav.asInteger(nav.fieldIndex("ID") + 100), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { nav.asInteger(nav.fieldIndex("ID") + 100); }),
+              "Field index 100 out of range in table Navaids.");
 }
 
 TEST_F(Datasets, UnknownFieldNamesTheFieldAndTheRowSet) {
@@ -118,20 +120,24 @@ TEST_F(Datasets, UnknownFieldNamesTheFieldAndTheRowSet) {
 
 TEST_F(Datasets, ClosedRowSetsRefuseToMoveAndReopenFresh) {
     EXPECT_TRUE(nav.eof());
-    EXPECT_THROW(nav.next(), Error);
-    EXPECT_THROW(nav.asText("Ident"), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { nav.next(); }),
+              "Cannot perform this operation on a closed dataset (table Navaids).");
+    EXPECT_EQ(kolmar::test::errorOf([&] { nav.asText("Ident"); }), "Field 'Ident' not found in table Navaids.");
     nav.open();
     nav.next();
     nav.close();
-    EXPECT_THROW(nav.recordCount(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { nav.recordCount(); }),
+              "Cannot perform this operation on a closed dataset (table Navaids).");
     nav.open();
     EXPECT_EQ(nav.asText("Ident"), "ABU");
     Query noConnection;
     noConnection.sql = {"select * from Navaids"};
-    EXPECT_THROW(noConnection.open(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { noConnection.open(); }),
+              "The query \"select * from Navaids\" has no database connection.");
     Command command;
     command.commandText = "drop table keys";
-    EXPECT_THROW(command.execute(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { command.execute(); }),
+              "The command \"drop table keys\" has no database connection.");
 }
 
 TEST_F(Datasets, QueryTextIsItsLinesEachEndedByCrLf) {

@@ -5,8 +5,9 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
-#include "support/jet_support.h"
 #include "platform/error.h"
+#include "support/jet_support.h"
+#include "support/test_support.h"
 
 namespace kolmar::jet::test {
 namespace {
@@ -72,9 +73,12 @@ TEST_F(Dialect, ErrorsNameTheStatementAndWhatIsWrong) {
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot run statement \"select * from Waypoints\": no such table: Waypoints.");
     }
-    EXPECT_THROW(database.select("select Longtitude from A"), Error);
-    EXPECT_THROW(database.execute("drop table A; drop table B"), Error);
-    EXPECT_THROW(database.select("drop table A"), Error) << "a command opened as a query";
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.select("select Longtitude from A"); }),
+              "Cannot run statement \"select Longtitude from A\": no such column: Longtitude.");
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.execute("drop table A; drop table B"); }),
+              "Characters found after end of SQL statement: drop table A; drop table B");
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.select("drop table A"); }),
+              "The statement \"drop table A\" is a command; it gives no rows.") << "a command opened as a query";
     EXPECT_EQ(database.select("select * from A")->rows().size(), 2u);
 }
 
@@ -83,7 +87,9 @@ TEST_F(Dialect, TablesPutIntoTheStoreReplaceEarlierOnes) {
     const auto replaced = database.select("select * from A");
     EXPECT_EQ(replaced->columnNames(), std::vector<std::string>{"Other"});
     EXPECT_EQ(replaced->rows().at(0).at(0), Value(1.5));
-    EXPECT_THROW(database.putTable({"Bad", {{"X", ColumnType::Long}}, {{std::int64_t{1}, std::int64_t{2}}}}), Error);
+    const TableData bad{"Bad", {{"X", ColumnType::Long}}, {{std::int64_t{1}, std::int64_t{2}}}};
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.putTable(bad); }),
+              "Row 1 of table Bad has 2 values for 1 columns.");
 }
 
 }  // namespace

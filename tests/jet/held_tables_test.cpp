@@ -6,9 +6,10 @@
 
 #include "jet/database.h"
 #include "jet/held_rows.h"
+#include "platform/error.h"
 #include "support/jet_support.h"
 #include "support/region_tables.h"
-#include "platform/error.h"
+#include "support/test_support.h"
 
 namespace kolmar::jet::test {
 namespace {
@@ -69,8 +70,10 @@ TEST_F(HeldTables, CommandsChangeATableWhetherOrNotItWasReadBefore) {
     ASSERT_FALSE(rows("select ID from Navaids").empty());
     database.execute("drop table Navaids");
     database.execute("drop table Airports");
-    EXPECT_THROW(database.select("select ID from Navaids"), Error);
-    EXPECT_THROW(database.select("select ID from Airports"), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.select("select ID from Navaids"); }),
+              "Cannot run statement \"select ID from Navaids\": no such table: Navaids.");
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.select("select ID from Airports"); }),
+              "Cannot run statement \"select ID from Airports\": no such table: Airports.");
     // The file is as it was: another connection reads every row.
     Database other;
     openFile(other, regionDatabase());

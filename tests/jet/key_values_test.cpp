@@ -11,6 +11,7 @@
 #include "jet/dataset.h"
 #include "platform/error.h"
 #include "support/jet_support.h"
+#include "support/test_support.h"
 
 namespace kolmar::jet::test {
 namespace {
@@ -46,7 +47,8 @@ TEST_F(KeyValues, AppendedValuesReachEveryLaterStatementInTheirOrder) {
     EXPECT_FALSE(database.containsValue("keys", "klic", "ABC"));
     EXPECT_TRUE(database.containsValue("keys", "klic", "ghi"));
     database.appendValue("keys", "klic", "abc");
-    EXPECT_THROW(database.appendValue("KEYS", "KLIC", "ABC"), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.appendValue("KEYS", "KLIC", "ABC"); }),
+              "Cannot append 'ABC' to table KEYS: the value of column KLIC is already present.");
 }
 
 TEST_F(KeyValues, ValuesBeyondAsciiMeetTheirOtherLetterCase) {
@@ -56,8 +58,10 @@ TEST_F(KeyValues, ValuesBeyondAsciiMeetTheirOtherLetterCase) {
     EXPECT_TRUE(database.containsValue("keys", "klic", "\xE4" "bc"));  // äbc
     EXPECT_TRUE(database.containsValue("keys", "klic", "abc"));
     EXPECT_FALSE(database.containsValue("keys", "klic", "\xC5" "BC"));
-    EXPECT_THROW(database.appendValue("keys", "klic", "\xE4" "BC"), Error);
-    EXPECT_THROW(database.appendValue("keys", "klic", "aBc"), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.appendValue("keys", "klic", "\xE4" "BC"); }),
+              "Cannot append '\xE4" "BC' to table keys: the value of column klic is already present.");
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.appendValue("keys", "klic", "aBc"); }),
+              "Cannot append 'aBc' to table keys: the value of column klic is already present.");
     EXPECT_EQ(database.select("SELECT klic FROM keys")->rows().size(), 2u);
 }
 
@@ -66,13 +70,19 @@ TEST_F(KeyValues, ATableWithMoreThanItsKeyRefusesAnAppendAtOnce) {
         const char* create;
         const char* table;
         const char* refused;  // a value the table does not take
+        const char* message;  // the rule it breaks, as SQLite names it
     };
     for (const Case& test : {
-             Case{"CREATE TABLE checked (klic char(10) PRIMARY KEY CHECK (klic <> 'BAD       '))", "checked", "BAD"},
-             Case{"CREATE TABLE wide (klic char(10) PRIMARY KEY, other int NOT NULL)", "wide", "ANY"},
+             Case{"CREATE TABLE checked (klic char(10) PRIMARY KEY CHECK (klic <> 'BAD       '))", "checked", "BAD",
+                  "CHECK constraint failed: klic <> 'BAD       '"},
+             Case{"CREATE TABLE wide (klic char(10) PRIMARY KEY, other int NOT NULL)", "wide", "ANY",
+                  "NOT NULL constraint failed: wide.other"},
          }) {
         database.execute(test.create);
-        EXPECT_THROW(database.appendValue(test.table, "klic", test.refused), Error) << test.create;
+        EXPECT_EQ(kolmar::test::errorOf([&] { database.appendValue(test.table, "klic", test.refused); }),
+                  "Cannot append '" + std::string(test.refused) + "' to table " + test.table + ": " + test.message +
+                      ".")
+            << test.create;
         EXPECT_FALSE(database.containsValue(test.table, "klic", test.refused)) << test.create;
     }
 }

@@ -8,9 +8,9 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
-#include "support/jet_support.h"
 #include "platform/error.h"
 #include "support/case_names.h"
+#include "support/jet_support.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::test {
@@ -52,15 +52,19 @@ protected:
 };
 
 TEST_F(Keys, DropFailsWhileThereIsNoTableThenCreateMakesAnEmptyOne) {
-    EXPECT_THROW(crd.execute(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { crd.execute(); }),
+              "Cannot run statement \"drop table keys\": no such table: keys.");
     crm.execute();
     keys.open();
     EXPECT_EQ(keys.recordCount(), 0);
     EXPECT_TRUE(keys.eof());
     EXPECT_EQ(keys.fieldNames(), std::vector<std::string>{"klic"});
-    EXPECT_THROW(crm.execute(), Error) << "the table exists already";
+    EXPECT_EQ(kolmar::test::errorOf([&] { crm.execute(); }),
+              "Cannot run statement \"CREATE TABLE keys ( klic char(10) PRIMARY KEY )\": table keys already exists.")
+        << "the table exists already";
     crd.execute();
-    EXPECT_THROW(database.selectTable("keys", "klic"), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.selectTable("keys", "klic"); }),
+              "Cannot open table keys: database ND has no such table.");
     crm.execute();
     EXPECT_TRUE(klicValues(database).empty());
 }
@@ -93,7 +97,8 @@ TEST_F(Keys, AppendedKeysArePaddedToTenAndFoundWhateverTheirCase) {
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("keys"), std::string::npos) << error.what();
     }
-    EXPECT_THROW(keys.appendValue("klic", "ELEVENCHARS"), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { keys.appendValue("klic", "ELEVENCHARS"); }),
+              "Cannot append 'ELEVENCHARS' to table keys: column klic holds at most 10 characters.");
     EXPECT_EQ(keys.recordCount(), 3);
     EXPECT_EQ(klicValues(database), (std::vector<std::string>{"ABC       ", "AKINIABABI", "PRG  BAL  "}));
 }
@@ -112,7 +117,8 @@ TEST_F(Keys, OpenedTableIsOrderedByKlicWithoutRegardToCase) {
 TEST(KeysInTheWorkingStore, WorkWithoutAFile) {
     Database database;
     database.openWorkingStore();
-    EXPECT_THROW(database.execute(dropKeys()), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.execute(dropKeys()); }),
+              "Cannot run statement \"drop table keys\": no such table: keys.");
     database.execute(createKeys());
     EXPECT_FALSE(database.containsValue("keys", "klic", "X"));
     database.appendValue("keys", "klic", "X");

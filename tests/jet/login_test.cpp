@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "jet/database.h"
+#include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"
-#include "platform/error.h"
+#include "support/test_support.h"
 
 namespace kolmar::jet::test {
 namespace {
@@ -94,7 +95,8 @@ TEST(Login, AnOpenConnectionCannotBeOpenedAgainAndStaysUsable) {
         EXPECT_STREQ(error.what(), "Operation is not allowed when the object is open.");
     }
     EXPECT_EQ(asked, 0);
-    EXPECT_THROW(database.openWorkingStore(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.openWorkingStore(); }),
+              "Operation is not allowed when the object is open.");
     EXPECT_TRUE(database.connected());
     EXPECT_EQ(database.selectTable("config", "")->rows().size(), 1u);
 }
@@ -108,7 +110,8 @@ TEST(Login, DataSourceComesFromTheConnectionText) {
     database.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0");
     EXPECT_EQ(database.dataSource(), "");
     database.setLoginPrompt([](const std::string&) { return std::optional<Login>(Login{}); });
-    EXPECT_THROW(database.open(), Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { database.open(); }),
+              "The connection text of database ND names no data source.");
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
+#include "platform/collation.h"
 #include "support/jet_support.h"
 #include "support/region_tables.h"
-#include "platform/collation.h"
 
 namespace kolmar::jet::test {
 namespace {

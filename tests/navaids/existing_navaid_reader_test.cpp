@@ -314,7 +314,7 @@ TEST_F(ReaderTest, MissingFileIsAnInputOutputErrorAfterNavxpWasEmptied) {
 
 TEST_F(ReaderTest, MissingFolderIsAnInputOutputError) {
     state.DataDir = (dir / "missing").string();
-    EXPECT_THROW(readExistingNavaids(state), kolmar::Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { readExistingNavaids(state); }), "Invalid filename");
 }
 
 TEST_F(ReaderTest, UnreadableFileIsAnInputOutputError) {

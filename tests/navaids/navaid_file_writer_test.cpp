@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "navaids/navaid_file_writer.h"
 #include "data/text_words.h"
+#include "navaids/navaid_file_writer.h"
 #include "navaids/navaids_fixture.h"
 #include "platform/error.h"
 
@@ -157,7 +157,7 @@ TEST_F(WriterTest, ReplacesTheFileAndRecordsIt) {
 TEST_F(WriterTest, FailureLeavesThePanelAndRecordsNothing) {
     state.XpPath = (dir / "missing").string() + "/";
     addNavxp(at(2, "AB", "SAMPLE NDB"));
-    EXPECT_THROW(writeNavaidFile(state), kolmar::Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { writeNavaidFile(state); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
     EXPECT_TRUE(progress.calls.empty());
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace kolmar::test {
 
 // A file or folder of tests/fixtures/ (see the README there), e.g. fixture("region/nd.mdb").
@@ -35,6 +37,18 @@ std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // The lines of a file split at CR LF (the final CR LF gives no empty line).
 std::vector<std::string> readCrlfLines(const std::filesystem::path& path);
+
+// The text of the kolmar::Error that `action` raises, or "(no error)" when it raises none, so
+// that an error test checks the message and not only that something was thrown.
+template <class Action>
+std::string errorOf(Action&& action) {
+    try {
+        action();
+    } catch (const kolmar::Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
 
 // True when the tests run as root, for whom read-only files stay writable; such tests run
 // the code under test as the unprivileged user "nobody" (runuser).

@@ -11,9 +11,9 @@
 
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
+#include "platform/error.h"
 #include "support/case_names.h"
 #include "support/libmdb_reader.h"
-#include "platform/error.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::writer {

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 
 #include "jet/writer/jet_writer.h"
+#include "platform/error.h"
 #include "support/case_names.h"
 #include "support/libmdb_reader.h"
-#include "platform/error.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::writer {
@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Refused, ASecondTableOfTheSameNameInAnyCase) {
     DatabaseWriter writer;
     writer.addTable({"Navaids", {kLong}, {}, ""});
-    EXPECT_THROW(writer.addTable({"NAVAIDS", {kLong}, {}, ""}), kolmar::Error);
+    EXPECT_EQ(kolmar::test::errorOf([&] { writer.addTable({"NAVAIDS", {kLong}, {}, ""}); }),
+              "The database already has a table named \"NAVAIDS\"");
 }
 
 TEST(Refused, ARowLongerThanAPage) {
