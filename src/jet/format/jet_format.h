@@ -166,10 +166,23 @@ struct Layout {
     std::size_t columnLengthOffset;
     std::size_t nameLengthSize;  // the byte count before each name
 
-    // Index entries after the column names.
+    // Index entries after the column names: per physical index its key columns (number and
+    // order, 10 times), the row pointer of its usage map, its root page and its flags; per
+    // logical index its physical index and its kind; then the logical indexes' names; then per
+    // long column its number and the row pointers of its two usage maps, up to a number 0xFFFF.
     std::size_t realIndexEntrySize;
+    std::size_t realIndexColumnsOffset;
+    std::size_t realIndexUsedPagesOffset;
+    std::size_t realIndexRootOffset;
+    std::size_t realIndexFlagsOffset;
     std::size_t logicalIndexEntrySize;
+    std::size_t logicalIndexRealIndexOffset;
+    std::size_t logicalIndexKindOffset;
 };
+
+// The kind of a logical index.
+inline constexpr std::uint8_t kPrimaryKeyIndex = 0x01;
+inline constexpr std::uint16_t kNoColumn = 0xFFFF;
 
 inline constexpr Layout kJet3Layout{
     .version = kJet3Version,
@@ -201,7 +214,13 @@ inline constexpr Layout kJet3Layout{
     .columnLengthOffset = 16,
     .nameLengthSize = 1,
     .realIndexEntrySize = 39,
+    .realIndexColumnsOffset = 0,
+    .realIndexUsedPagesOffset = 30,
+    .realIndexRootOffset = 34,
+    .realIndexFlagsOffset = 38,
     .logicalIndexEntrySize = 20,
+    .logicalIndexRealIndexOffset = 4,
+    .logicalIndexKindOffset = 19,
 };
 
 inline constexpr Layout kJet4Layout{
@@ -234,7 +253,13 @@ inline constexpr Layout kJet4Layout{
     .columnLengthOffset = 23,
     .nameLengthSize = 2,
     .realIndexEntrySize = 52,
+    .realIndexColumnsOffset = 4,
+    .realIndexUsedPagesOffset = 34,
+    .realIndexRootOffset = 38,
+    .realIndexFlagsOffset = 46,
     .logicalIndexEntrySize = 28,
+    .logicalIndexRealIndexOffset = 8,
+    .logicalIndexKindOffset = 23,
 };
 
 // Jet 4 index pages: entries from this offset on, a bit mask of entry ends from kIndexMaskStart.

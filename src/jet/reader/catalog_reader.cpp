@@ -22,27 +22,39 @@ FileTable readCatalogDefinition(PageReader& pages) {
     return readTableDefinition(pages, "MSysObjects", format::kCatalogDefinitionPage, buffer, mapPage);
 }
 
-std::vector<CatalogTable> userTables(PageReader& pages, const FileTable& catalog) {
+bool CatalogEntry::isTable() const { return (type & kObjectTypeMask) == kTableObject; }
+bool CatalogEntry::isSystemOrHidden() const { return (flags & kSystemOrHiddenObject) != 0; }
+std::uint32_t CatalogEntry::definitionPage() const { return static_cast<std::uint32_t>(id) & kObjectIdPageMask; }
+
+std::vector<CatalogEntry> catalogEntries(PageReader& pages, const FileTable& catalog) {
     auto columnIndex = [&](const char* name) {
         for (std::size_t i = 0; i < catalog.columns.size(); ++i)
             if (platform::equalsIgnoringCase(catalog.columns[i].name, name)) return i;
         pages.damaged(std::string("its catalog has no column ") + name);
     };
     const std::size_t idColumn = columnIndex("Id");
+    const std::size_t parentColumn = columnIndex("ParentId");
     const std::size_t nameColumn = columnIndex("Name");
     const std::size_t typeColumn = columnIndex("Type");
     const std::size_t flagsColumn = columnIndex("Flags");
-    std::vector<CatalogTable> tables;
-    readTableRows(pages, catalog, 0, catalog.dataPages.size(), [&](std::vector<Value>& row) {
+    std::vector<CatalogEntry> entries;
+    readPlacedRows(pages, catalog, [&](std::uint32_t pointer, std::vector<Value>& row) {
         const auto* id = std::get_if<std::int64_t>(&row[idColumn]);
+        const auto* parent = std::get_if<std::int64_t>(&row[parentColumn]);
         const auto* name = std::get_if<std::string>(&row[nameColumn]);
         const auto* type = std::get_if<std::int64_t>(&row[typeColumn]);
         const auto* flags = std::get_if<std::int64_t>(&row[flagsColumn]);
         if (!id || !name || name->empty() || !type) return;
-        const std::uint32_t flagBits = flags ? static_cast<std::uint32_t>(*flags) : 0;
-        if ((*type & kObjectTypeMask) != kTableObject || (flagBits & kSystemOrHiddenObject) != 0) return;
-        tables.push_back({*name, static_cast<std::uint32_t>(*id) & kObjectIdPageMask});
+        entries.push_back({pointer, *id, parent ? *parent : 0, *name, *type,
+                           flags ? static_cast<std::uint32_t>(*flags) : 0u});
     });
+    return entries;
+}
+
+std::vector<CatalogTable> userTables(PageReader& pages, const FileTable& catalog) {
+    std::vector<CatalogTable> tables;
+    for (const CatalogEntry& entry : catalogEntries(pages, catalog))
+        if (entry.isTable() && !entry.isSystemOrHidden()) tables.push_back({entry.name, entry.definitionPage()});
     return tables;
 }
 

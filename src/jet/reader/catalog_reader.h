@@ -16,8 +16,26 @@ struct CatalogTable {
     std::uint32_t definitionPage = 0;
 };
 
+// A row of the catalog: where it lies (row pointer), the object's id, parent, name, kind and
+// flags. A table's id holds its definition page in its low three bytes.
+struct CatalogEntry {
+    std::uint32_t pointer = 0;
+    std::int64_t id = 0;
+    std::int64_t parentId = 0;
+    std::string name;  // UTF-8
+    std::int64_t type = 0;
+    std::uint32_t flags = 0;
+
+    bool isTable() const;
+    bool isSystemOrHidden() const;
+    std::uint32_t definitionPage() const;
+};
+
 // The catalog table itself.
 FileTable readCatalogDefinition(PageReader& pages);
+
+// Every row of the catalog that names an object, in stored order.
+std::vector<CatalogEntry> catalogEntries(PageReader& pages, const FileTable& catalog);
 
 // The user tables the catalog lists: tables (kind 1) that are neither system nor hidden
 // tables, in stored order.

@@ -20,12 +20,46 @@ struct FileColumn {
     bool fixed = false;
 };
 
+// A physical index: its key columns (by number), the row pointer of its usage map, its root
+// page and flags.
+struct FileIndex {
+    std::vector<int> columns;
+    std::uint32_t usedPages = 0;
+    std::uint32_t root = 0;
+    std::uint8_t flags = 0;
+};
+
+struct FileLogicalIndex {
+    std::string name;  // UTF-8
+    std::size_t realIndex = 0;
+    bool primaryKey = false;
+};
+
+// A long column's maps of its long-value pages.
+struct FileLongColumn {
+    int column = 0;
+    std::uint32_t usedPages = 0;
+    std::uint32_t freePages = 0;
+};
+
 struct FileTable {
     std::string name;  // UTF-8, as the catalog spells it
     std::uint32_t definitionPage = 0;
     std::vector<FileColumn> columns;  // by column number
     std::vector<std::uint32_t> dataPages;  // ascending
     bool hasVariableColumns = false;
+
+    // What a change of the file needs besides: the definition's pages, the row count, the
+    // row pointers of the table's two usage maps, its indexes and long columns. The index
+    // part is read only when sound (`indexesRead`); rows are read without it.
+    std::vector<std::uint32_t> definitionPages;
+    std::uint32_t rowCount = 0;
+    std::uint32_t usedPagesPointer = 0;
+    std::uint32_t freePagesPointer = 0;
+    bool indexesRead = false;
+    std::vector<FileIndex> indexes;
+    std::vector<FileLogicalIndex> logicalIndexes;
+    std::vector<FileLongColumn> longColumns;
 };
 
 }  // namespace kolmar::jet::reader

@@ -127,6 +127,13 @@ PageReader::PageReader(const std::string& nativePath, const std::string& display
     codePage_ = mdb->f->code_page != 0 ? mdb->f->code_page : 1252;
 }
 
+PageReader::PageReader(const std::vector<std::uint8_t>& image, const std::string& displayName)
+    : displayName_(displayName), image_(&image) {
+    if (image.size() % layout_->pageSize != 0 || image.size() / layout_->pageSize <= format::kCatalogDefinitionPage)
+        damaged("it is not a whole number of pages holding a catalog");
+    pageCount_ = static_cast<std::uint32_t>(image.size() / layout_->pageSize);
+}
+
 PageReader::~PageReader() = default;
 
 void PageReader::damaged(const std::string& detail) const {
@@ -137,6 +144,11 @@ void PageReader::readPage(std::uint32_t number, PageBuffer& out, const std::stri
     if (number >= pageCount_)
         damaged(what + " refers to page " + std::to_string(number) + ", beyond the end of the file (" +
                 std::to_string(pageCount_) + " pages; the file is truncated)");
+    if (image_) {
+        const auto from = image_->begin() + static_cast<std::ptrdiff_t>(number * layout_->pageSize);
+        out.assign(from, from + static_cast<std::ptrdiff_t>(layout_->pageSize));
+        return;
+    }
     const std::lock_guard<std::mutex> lock(pageMutex_);
     MdbHandle* mdb = handle_->mdb;
     mdb->cur_pg = 0;  // always read: libmdb keeps one page cached

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "jet/format/jet_format.h"
 #include "jet/reader/checked_bytes.h"
@@ -18,6 +19,9 @@ class PageReader {
 public:
     // Opens the file at `nativePath`; errors name it as `displayName` (the ANSI path).
     PageReader(const std::string& nativePath, const std::string& displayName);
+    // Reads the pages of an unencrypted Jet 4 file held in memory (the changer's image of a
+    // file); the header has been checked by the caller. `image` must outlive the reader.
+    PageReader(const std::vector<std::uint8_t>& image, const std::string& displayName);
     ~PageReader();
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
@@ -42,6 +46,7 @@ private:
 
     std::string displayName_;
     std::unique_ptr<Handle> handle_;
+    const std::vector<std::uint8_t>* image_ = nullptr;
     const format::Layout* layout_ = &format::kJet4Layout;
     std::uint32_t pageCount_ = 0;
     int languageId_ = 1033;

@@ -34,10 +34,10 @@ bool hasControlCharacter(const std::string& utf8) {
 
 // The definition's bytes: its first page whole, then each continuation page from the
 // continuation start on.
-PageBuffer definitionBytes(PageReader& pages, std::uint32_t firstPage, const std::string& what, PageBuffer& buffer) {
+PageBuffer definitionBytes(PageReader& pages, std::uint32_t firstPage, const std::string& what, PageBuffer& buffer,
+                           std::vector<std::uint32_t>& seen) {
     const format::Layout& layout = pages.layout();
     PageBuffer bytes;
-    std::vector<std::uint32_t> seen;
     for (std::uint32_t page = firstPage; page != 0;) {
         if (std::find(seen.begin(), seen.end(), page) != seen.end() || seen.size() >= kMaximumDefinitionPages)
             pages.damaged(what + " runs in a circle");
@@ -52,13 +52,59 @@ PageBuffer definitionBytes(PageReader& pages, std::uint32_t firstPage, const std
     return bytes;
 }
 
+// The indexes and long columns from `at` on (after the column names). Rows are read without
+// them, so that what does not add up here only leaves `indexesRead` false.
+void readIndexes(const PageReader& pages, const PageBuffer& definition, std::size_t at, std::uint32_t realCount,
+                 std::uint32_t logicalCount, FileTable& table) {
+    const format::Layout& layout = pages.layout();
+    const auto fits = [&](std::size_t bytes) { return at + bytes <= definition.size(); };
+    if (!fits(realCount * layout.realIndexEntrySize + logicalCount * layout.logicalIndexEntrySize)) return;
+    for (std::uint32_t i = 0; i < realCount; ++i, at += layout.realIndexEntrySize) {
+        FileIndex index;
+        for (std::size_t k = 0; k < format::kMaxIndexColumns; ++k) {
+            const std::uint16_t column = u16(definition, at + layout.realIndexColumnsOffset + 3 * k);
+            if (column != format::kNoColumn) index.columns.push_back(column);
+        }
+        index.usedPages = u32(definition, at + layout.realIndexUsedPagesOffset);
+        index.root = u32(definition, at + layout.realIndexRootOffset);
+        index.flags = definition[at + layout.realIndexFlagsOffset];
+        table.indexes.push_back(std::move(index));
+    }
+    for (std::uint32_t i = 0; i < logicalCount; ++i, at += layout.logicalIndexEntrySize) {
+        FileLogicalIndex index;
+        index.realIndex = u32(definition, at + layout.logicalIndexRealIndexOffset);
+        index.primaryKey = definition[at + layout.logicalIndexKindOffset] == format::kPrimaryKeyIndex;
+        if (index.realIndex >= realCount) return;
+        table.logicalIndexes.push_back(std::move(index));
+    }
+    for (FileLogicalIndex& index : table.logicalIndexes) {
+        if (!fits(layout.nameLengthSize)) return;
+        const std::size_t length = layout.nameLengthSize == 1 ? definition[at] : u16(definition, at);
+        at += layout.nameLengthSize;
+        if (!fits(length)) return;
+        index.name = decodeText(pages, definition.data() + at, length);
+        at += length;
+    }
+    while (true) {
+        if (!fits(2)) return;
+        const std::uint16_t column = u16(definition, at);
+        at += 2;
+        if (column == format::kNoColumn) break;
+        if (!fits(8)) return;
+        table.longColumns.push_back({column, u32(definition, at), u32(definition, at + 4)});
+        at += 8;
+    }
+    table.indexesRead = true;
+}
+
 }  // namespace
 
 FileTable readTableDefinition(PageReader& pages, const std::string& name, std::uint32_t definitionPage,
                               PageBuffer& buffer, PageBuffer& mapPage) {
     const format::Layout& layout = pages.layout();
     const std::string what = "the definition of table " + name;
-    const PageBuffer definition = definitionBytes(pages, definitionPage, what, buffer);
+    FileTable table;
+    const PageBuffer definition = definitionBytes(pages, definitionPage, what, buffer, table.definitionPages);
     const auto bad = [&](const std::string& detail) { pages.damaged(what + " " + detail); };
 
     const std::size_t columnCount = u16(definition, layout.columnCountOffset);
@@ -75,7 +121,6 @@ FileTable readTableDefinition(PageReader& pages, const std::string& name, std::u
         bad("lists " + std::to_string(columnCount) + " columns and " + std::to_string(realIndexCount) +
             " indexes, more than its " + std::to_string(definition.size()) + " bytes hold");
 
-    FileTable table;
     table.name = name;
     table.definitionPage = definitionPage;
     std::set<int> numbers;
@@ -94,7 +139,8 @@ FileTable readTableDefinition(PageReader& pages, const std::string& name, std::u
         if (static_cast<std::size_t>(column.variableIndex) >= format::kMaxColumns)
             bad("gives " + which + " the impossible place " + std::to_string(column.variableIndex) +
                 " among the variable-length values");
-        if (static_cast<std::size_t>(column.fixedOffset) > layout.pageSize ||
+        // The fixed offset of a variable-length column means nothing (Access leaves any value there).
+        if ((column.fixed && static_cast<std::size_t>(column.fixedOffset) > layout.pageSize) ||
             static_cast<std::size_t>(column.size) > layout.pageSize)
             bad("gives " + which + " an impossible size or offset (" + std::to_string(column.size) + " bytes at " +
                 std::to_string(column.fixedOffset) + ")");
@@ -129,13 +175,16 @@ FileTable readTableDefinition(PageReader& pages, const std::string& name, std::u
     if (at + indexBytes > definition.size())
         bad("lists " + std::to_string(logicalIndexCount) + " indexes, more than its bytes hold");
 
+    readIndexes(pages, definition, at, realIndexCount, logicalIndexCount, table);
+
     std::sort(table.columns.begin(), table.columns.end(),
               [](const FileColumn& a, const FileColumn& b) { return a.number < b.number; });
 
-    const std::uint32_t usedPages = u32(definition, layout.usedPagesOffset);
-    const std::uint32_t freePages = u32(definition, layout.freePagesOffset);
-    rowAt(pages, freePages, buffer, "the free-space list of table " + name);
-    table.dataPages = usageMapPages(pages, usedPages, "table " + name, buffer, mapPage);
+    table.rowCount = u32(definition, layout.tableRowCountOffset);
+    table.usedPagesPointer = u32(definition, layout.usedPagesOffset);
+    table.freePagesPointer = u32(definition, layout.freePagesOffset);
+    rowAt(pages, table.freePagesPointer, buffer, "the free-space list of table " + name);
+    table.dataPages = usageMapPages(pages, table.usedPagesPointer, "table " + name, buffer, mapPage);
     return table;
 }
 

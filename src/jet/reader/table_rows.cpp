@@ -13,10 +13,9 @@ namespace {
 // A moved row is followed this many times at most.
 constexpr int kMaximumOverflowHops = 8;
 
-}  // namespace
-
-void readTableRows(PageReader& pages, const FileTable& table, std::size_t firstPage, std::size_t endPage,
-                   const RowHandler& onRow) {
+template <typename Handler>
+void readRows(PageReader& pages, const FileTable& table, std::size_t firstPage, std::size_t endPage,
+              const Handler& onRow) {
     const format::Layout& layout = pages.layout();
     std::vector<Value> values(table.columns.size());
     PageBuffer page, overflowPage, longValues;
@@ -58,12 +57,23 @@ void readTableRows(PageReader& pages, const FileTable& table, std::size_t firstP
                     source = &overflowPage;
                 }
                 decodeRow(pages, table, *source, place, values, longValues);
-                onRow(values);
+                onRow(format::makePointer(pageNumber, row), values);
             }
         }
     } catch (const std::out_of_range&) {
         pages.damaged("a row of table " + table.name + " refers beyond the end of its page");
     }
+}
+
+}  // namespace
+
+void readTableRows(PageReader& pages, const FileTable& table, std::size_t firstPage, std::size_t endPage,
+                   const RowHandler& onRow) {
+    readRows(pages, table, firstPage, endPage, [&onRow](std::uint32_t, std::vector<Value>& row) { onRow(row); });
+}
+
+void readPlacedRows(PageReader& pages, const FileTable& table, const PlacedRowHandler& onRow) {
+    readRows(pages, table, 0, table.dataPages.size(), onRow);
 }
 
 }  // namespace kolmar::jet::reader

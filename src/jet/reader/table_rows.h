@@ -19,4 +19,9 @@ using RowHandler = std::function<void(std::vector<Value>& row)>;
 void readTableRows(PageReader& pages, const FileTable& table, std::size_t firstPage, std::size_t endPage,
                    const RowHandler& onRow);
 
+// Every row of `table` with the row pointer of its place in the row tables (for a moved row,
+// the place that points to where it lives).
+using PlacedRowHandler = std::function<void(std::uint32_t pointer, std::vector<Value>& row)>;
+void readPlacedRows(PageReader& pages, const FileTable& table, const PlacedRowHandler& onRow);
+
 }  // namespace kolmar::jet::reader

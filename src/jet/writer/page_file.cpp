@@ -6,22 +6,57 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 
 namespace kolmar::jet::writer {
 
+PageFile::PageFile(std::span<const std::uint8_t> image) {
+    if (image.size() % kPageSize != 0) throw std::invalid_argument("an image of a file holds whole pages");
+    pages_.resize(image.size() / kPageSize);
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(i * kPageSize), kPageSize, pages_[i].begin());
+    changed_.assign(pages_.size(), false);
+}
+
+void PageFile::reuse(std::vector<std::uint32_t> freePages) {
+    std::sort(freePages.begin(), freePages.end(), std::greater<>());
+    freePages.erase(std::unique(freePages.begin(), freePages.end()), freePages.end());
+    for (std::uint32_t number : freePages)
+        if (number >= pages_.size()) throw std::out_of_range("page " + std::to_string(number) + " is not in the file");
+    reusable_ = std::move(freePages);
+}
+
 std::uint32_t PageFile::allocate() {
-    pages_.emplace_back();
-    pages_.back().fill(0);
-    return static_cast<std::uint32_t>(pages_.size() - 1);
+    std::uint32_t number;
+    if (!reusable_.empty()) {
+        number = reusable_.back();
+        reusable_.pop_back();
+    } else {
+        number = static_cast<std::uint32_t>(pages_.size());
+        pages_.emplace_back();
+        changed_.push_back(false);
+    }
+    pages_[number].fill(0);
+    changed_[number] = true;
+    return number;
 }
 
 Page& PageFile::page(std::uint32_t number) {
     if (number >= pages_.size()) throw std::out_of_range("page " + std::to_string(number) + " was never allocated");
+    changed_[number] = true;
     return pages_[number];
+}
+
+std::vector<std::uint32_t> PageFile::changedPages() const {
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < changed_.size(); ++i)
+        if (changed_[i]) out.push_back(static_cast<std::uint32_t>(i));
+    return out;
 }
 
 const Page& PageFile::page(std::uint32_t number) const {

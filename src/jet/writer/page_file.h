@@ -34,17 +34,33 @@ struct RowPointer {
 
 class PageFile {
 public:
-    // A new page filled with zeros; returns its number.
+    // An empty file.
+    PageFile() = default;
+    // The pages of an existing file, to be changed: `image` holds whole pages.
+    explicit PageFile(std::span<const std::uint8_t> image);
+
+    // Pages that allocate() hands out before it appends any: free pages of an existing file.
+    void reuse(std::vector<std::uint32_t> freePages);
+
+    // A page filled with zeros, reused or appended; returns its number.
     std::uint32_t allocate();
+    // A page to change (it counts as changed) or to read.
     Page& page(std::uint32_t number);
     const Page& page(std::uint32_t number) const;
     std::uint32_t pageCount() const { return static_cast<std::uint32_t>(pages_.size()); }
+
+    // The pages allocated or given out for change since the file was made, ascending.
+    std::vector<std::uint32_t> changedPages() const;
+    // The pages offered for reuse that allocate() has not handed out.
+    const std::vector<std::uint32_t>& unusedFreePages() const { return reusable_; }
 
     // The whole file as bytes.
     Bytes bytes() const;
 
 private:
     std::vector<Page> pages_;
+    std::vector<std::uint32_t> reusable_;  // descending, the next one last
+    std::vector<bool> changed_;
 };
 
 // Writes `bytes` to `target` so that a failure leaves no half-written file behind: the bytes

@@ -1,0 +1,141 @@
+// The parts a change of an existing file builds on: its pages read from memory with what the
+// table definitions say of indexes and long columns, the catalog's rows with their places, the
+// page file over the pages of an existing file with free pages reused first, and the map of
+// free pages on page 1.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "jet/reader/catalog_reader.h"
+#include "jet/reader/page_reader.h"
+#include "jet/reader/table_definition_reader.h"
+#include "jet/writer/free_page_map.h"
+#include "jet/writer/jet_writer.h"
+#include "jet/writer/page_file.h"
+#include "platform/error.h"
+#include "support/jet_support.h"
+#include "support/test_support.h"
+
+namespace kolmar::jet::writer {
+namespace {
+
+// A database with table keys (one text column, its primary key) and table Notes with a
+// memo column.
+Bytes smallDatabase() {
+    DatabaseWriter writer;
+    writer.setTimestamp(0);
+    writer.addTable({"keys", {{"klic", ColumnType::Text, 10}}, {{std::string("AB")}, {std::string("CD")}}, "klic"});
+    writer.addTable({"Notes", {{"ID", ColumnType::Long}, {"Body", ColumnType::Memo}}, {}, ""});
+    return writer.build();
+}
+
+const reader::CatalogEntry& entryNamed(const std::vector<reader::CatalogEntry>& entries, const std::string& name) {
+    for (const reader::CatalogEntry& entry : entries)
+        if (entry.name == name) return entry;
+    throw std::runtime_error("the catalog has no " + name);
+}
+
+TEST(ExistingFile, TableDefinitionsGiveTheirIndexesAndLongColumns) {
+    const Bytes image = smallDatabase();
+    reader::PageReader pages(image, "small.mdb");
+    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+    ASSERT_TRUE(catalog.indexesRead);
+    ASSERT_EQ(catalog.indexes.size(), 2u);  // ParentIdName, Id
+    EXPECT_EQ(catalog.indexes[0].columns, (std::vector<int>{1, 2}));
+    EXPECT_EQ(catalog.indexes[1].columns, (std::vector<int>{0}));
+    ASSERT_EQ(catalog.logicalIndexes.size(), 2u);
+    EXPECT_EQ(catalog.logicalIndexes[0].name, "Id");  // listed by name
+    EXPECT_TRUE(catalog.logicalIndexes[0].primaryKey);
+    EXPECT_EQ(catalog.longColumns.size(), 7u);  // Database, Connect, RmtInfoLong, Lv, LvProp, LvModule, LvExtra
+
+    const std::vector<reader::CatalogEntry> entries = reader::catalogEntries(pages, catalog);
+    const reader::CatalogEntry& keys = entryNamed(entries, "keys");
+    EXPECT_TRUE(keys.isTable());
+    EXPECT_FALSE(keys.isSystemOrHidden());
+    EXPECT_TRUE(entryNamed(entries, "MSysACEs").isSystemOrHidden());
+
+    reader::PageBuffer buffer, mapPage;
+    const reader::FileTable table = reader::readTableDefinition(pages, "keys", keys.definitionPage(), buffer, mapPage);
+    ASSERT_TRUE(table.indexesRead);
+    EXPECT_EQ(table.rowCount, 2u);
+    EXPECT_EQ(table.definitionPages, (std::vector<std::uint32_t>{keys.definitionPage()}));
+    ASSERT_EQ(table.logicalIndexes.size(), 1u);
+    EXPECT_EQ(table.logicalIndexes[0].name, "PrimaryKey");
+    EXPECT_TRUE(table.logicalIndexes[0].primaryKey);
+    ASSERT_EQ(table.indexes.size(), 1u);
+    EXPECT_EQ(table.indexes[0].columns, (std::vector<int>{0}));
+    EXPECT_EQ(image[table.indexes[0].root * kPageSize], kIndexLeafPage);
+    EXPECT_TRUE(table.longColumns.empty());
+}
+
+// The region fixture comes from an independent Jet library.
+TEST(ExistingFile, TheRegionFixturesDefinitionsReadWhole) {
+    const std::string text = kolmar::test::readFile(jet::test::regionDatabase());
+    const Bytes image(text.begin(), text.end());
+    reader::PageReader pages(image, "nd.mdb");
+    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+    EXPECT_TRUE(catalog.indexesRead);
+    reader::PageBuffer buffer, mapPage;
+    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog)) {
+        if (!entry.isTable()) continue;
+        const reader::FileTable table =
+            reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage);
+        EXPECT_TRUE(table.indexesRead) << entry.name;
+        for (const reader::FileIndex& index : table.indexes) {
+            ASSERT_LT(index.root, pages.pageCount()) << entry.name;
+            const std::uint8_t kind = image[std::size_t{index.root} * kPageSize];
+            EXPECT_TRUE(kind == kIndexLeafPage || kind == kIndexNodePage) << entry.name;
+        }
+    }
+}
+
+TEST(ExistingFile, APageFileOverAnImageReusesFreePagesFirstAndTellsWhatChanged) {
+    const Bytes image = smallDatabase();
+    PageFile file(image);
+    EXPECT_EQ(file.bytes(), image);
+    EXPECT_TRUE(file.changedPages().empty());
+    const std::uint32_t end = file.pageCount();
+    file.reuse({9, 3});
+    EXPECT_EQ(file.allocate(), 3u);
+    EXPECT_EQ(file.allocate(), 9u);
+    EXPECT_EQ(file.allocate(), end);
+    EXPECT_EQ(file.pageCount(), end + 1);
+    std::as_const(file).page(4);  // read only
+    EXPECT_EQ(file.changedPages(), (std::vector<std::uint32_t>{3, 9, end}));
+    EXPECT_TRUE(std::all_of(file.page(3).begin(), file.page(3).end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(ExistingFile, TheFreePageMapMarksPagesFreeAndInUse) {
+    const Bytes image = smallDatabase();
+    PageFile file(image);
+    FreePageMap map(file);
+    // The writer's map marks the pages from the end of the file on as free.
+    EXPECT_TRUE(map.freePages(file.pageCount()).empty());
+    EXPECT_TRUE(map.isFree(file.pageCount()));
+    EXPECT_TRUE(map.markFree(8));
+    EXPECT_TRUE(map.isFree(8));
+    EXPECT_EQ(map.freePages(file.pageCount()), (std::vector<std::uint32_t>{8}));
+    map.markUsed(8);
+    map.markUsed(file.pageCount());
+    EXPECT_FALSE(map.isFree(8));
+    EXPECT_FALSE(map.isFree(file.pageCount()));
+    EXPECT_FALSE(map.markFree(100000));  // beyond the map's window
+    EXPECT_EQ(file.changedPages(), (std::vector<std::uint32_t>{kGlobalUsageMapPage}));
+}
+
+TEST(ExistingFile, APageOneWithoutAMapIsRefused) {
+    Bytes image = smallDatabase();
+    image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 0] = 0x00;
+    image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 1] = 0x00;
+    PageFile file(image);
+    try {
+        FreePageMap map(file);
+        ADD_FAILURE() << "read a map at offset 0";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "The map of free pages of the database (page 1) lies outside its page.");
+    }
+}
+
+}  // namespace
+}  // namespace kolmar::jet::writer
