@@ -39,10 +39,6 @@ inline void append32(Bytes& out, std::uint32_t value) {
     append16(out, value);
     append16(out, value >> 16);
 }
-inline void append64(Bytes& out, std::uint64_t value) {
-    append32(out, static_cast<std::uint32_t>(value));
-    append32(out, static_cast<std::uint32_t>(value >> 32));
-}
 inline void appendBytes(Bytes& out, std::span<const std::uint8_t> bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
 }

@@ -24,9 +24,7 @@ public:
     // tables; errors name it as `displayName` (the ANSI path).
     JetFile(const std::string& nativePath, const std::string& displayName);
 
-    const std::string& displayName() const { return pages_.displayName(); }
     int languageId() const { return pages_.languageId(); }
-    bool isJet3() const { return pages_.isJet3(); }
 
     // The user tables of the catalog.
     const std::vector<FileTable>& tables() const { return tables_; }

@@ -26,7 +26,6 @@ public:
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
 
-    const std::string& displayName() const { return displayName_; }
     const format::Layout& layout() const { return *layout_; }
     bool isJet3() const { return layout_->version == format::kJet3Version; }
     std::size_t pageSize() const { return layout_->pageSize; }
