@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -273,6 +274,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
 void WorkTable::sortRecords(const std::vector<int>& order, const std::vector<bool>& asciiKeys,
                             const platform::TextCollator& collator, std::size_t first, std::size_t last,
                             SortedPart& part) const {
+    assert(first <= last && last <= records_.size() && last <= 0xFFFFFFFFu);  // record numbers take 32 bits
     std::vector<std::size_t> starts;
     starts.reserve(last - first + 1);
     std::string& key = part.keys;

@@ -1,6 +1,7 @@
 #include "fixawy/airway_groups.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <future>
 #include <string_view>
@@ -49,6 +50,7 @@ std::string endpointBlock(std::string_view ident, double latitude, double longit
 }
 
 std::string_view identKey(const std::string& block) {
+    assert(block.size() >= kIdentKeyLength && "an endpoint block starts with its ident filled to six characters");
     return std::string_view(block).substr(0, kIdentKeyLength);
 }
 

@@ -19,6 +19,7 @@ void CellRows::addText(std::string_view text) {
 void CellRows::finishRow() {
     if (rows_ >= kLimit32) throw Error(owner_ + " has more rows than the engine can hold.");
     const std::size_t end = (rows_ + 1) * columns_;
+    assert(kinds_.size() <= end && "a row holds at most one value per column");
     while (kinds_.size() < end) addNull();
     ++rows_;
 }

@@ -5,6 +5,7 @@
 // and the fetched rows of a statement are both held so.
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,7 +48,10 @@ public:
     // Every row of `other`, which has as many columns, after these rows.
     void appendRows(const CellRows& other);
 
-    Kind kind(std::size_t row, std::size_t column) const { return kinds_[row * columns_ + column]; }
+    Kind kind(std::size_t row, std::size_t column) const {
+        assert(column < columns_ && row * columns_ + column < kinds_.size());
+        return kinds_[row * columns_ + column];
+    }
     std::int64_t integer(std::size_t row, std::size_t column) const { return cell(row, column); }
     double real(std::size_t row, std::size_t column) const { return std::bit_cast<double>(cell(row, column)); }
     std::string_view text(std::size_t row, std::size_t column) const {
@@ -66,7 +70,10 @@ private:
         kinds_.push_back(kind);
         cells_.push_back(cell);
     }
-    std::int64_t cell(std::size_t row, std::size_t column) const { return cells_[row * columns_ + column]; }
+    std::int64_t cell(std::size_t row, std::size_t column) const {
+        assert(column < columns_ && row * columns_ + column < cells_.size());
+        return cells_[row * columns_ + column];
+    }
 
     std::size_t columns_;
     std::string owner_;

@@ -18,6 +18,7 @@ struct ByteKey {
     std::uint32_t length = 0;
 
     static ByteKey of(std::string_view key) {
+        assert(key.size() <= 0xFFFFFFFFu);
         ByteKey out{0, key.data(), static_cast<std::uint32_t>(key.size())};
         for (std::size_t i = 0; i < 8; ++i)
             out.head = (out.head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);

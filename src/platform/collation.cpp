@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -298,6 +299,7 @@ std::string TextCollator::sortKeyAnsi(std::string_view text) const {
 bool TextCollator::hasAsciiSortKeys() const { return impl_->ascii.has_value(); }
 
 std::string TextCollator::asciiSortKey(std::string_view text) const {
+    assert(hasAsciiSortKeys() && isAscii(text));
     std::string out;
     appendWeights(text, impl_->asciiWithoutLight, out);
     out += kKeySeparator;
@@ -310,6 +312,7 @@ std::string TextCollator::asciiIdentityKey(std::string_view text) const {
     // The sort key holds the weights without hyphens and apostrophes, then all weights. Without
     // such characters both halves are the same and the second one alone tells the key; with
     // them, the key is kept whole (it holds the separator, which no weight equals).
+    assert(hasAsciiSortKeys() && isAscii(text));
     if (hasLightCharacter(text)) return asciiSortKey(text);
     std::string out;
     appendWeights(text, *impl_->ascii, out);
