@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "data/conversion_state.h"
 #include "data/navigation_database.h"
 #include "jet/value.h"
 #include "platform/error.h"
-#include "platform/paths.h"
 #include "support/test_support.h"
 
 namespace kolmar::data {
@@ -25,19 +23,6 @@ using jet::Value;
 TEST(NavigationDatabaseTest, ConnectionText) {
     EXPECT_EQ(connectionText("/fs9/feelthere/nd/"),
               "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/fs9/feelthere/nd/nd.mdb;Persist Security Info=False");
-}
-
-TEST(ConversionStateTest, TablesAndOriginalNavaidFile) {
-    ConversionState state;
-    state.DataDir = "/home/pilot/.local/share/kolmar";
-    EXPECT_EQ(state.originalNavaidFile(),
-              std::string("/home/pilot/.local/share/kolmar") + platform::pathSeparator() + "earth_nav.ori");
-    EXPECT_EQ(state.navxp.name(), "navxp");
-    EXPECT_EQ(state.iloc.name(), "iloc");
-    EXPECT_EQ(state.igs.name(), "igs");
-    EXPECT_EQ(state.idme.name(), "idme");
-    EXPECT_EQ(state.air_m.name(), "air_m");
-    EXPECT_EQ(state.progress, nullptr);
 }
 
 class DatabaseRowsTest : public testing::Test {

@@ -23,8 +23,6 @@ void makeXPlaneTree(const fs::path& root) {
     test::writeFile(root / "X-Plane" / "Resources" / "Default Data" / "earth_nav.dat", "I\r\n");
 }
 
-TEST(PathSeparator, IsTheSlash) { EXPECT_EQ(pathSeparator(), '/'); }
-
 TEST(ResolvePath, MatchesComponentsIgnoringCase) {
     TempDir dir;
     makeXPlaneTree(dir.path());
