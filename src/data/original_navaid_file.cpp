@@ -51,7 +51,7 @@ std::vector<std::string> recordedSums(const ConversionState& state) {
 }  // namespace
 
 std::string writtenNavaidRecord(const ConversionState& state) {
-    return state.ExeDir + platform::pathSeparator() + "earth_nav.sha256";
+    return state.DataDir + platform::pathSeparator() + "earth_nav.sha256";
 }
 
 bool keepOriginalNavaidFile(const ConversionState& state) {

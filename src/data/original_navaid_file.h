@@ -21,7 +21,7 @@ bool keepOriginalNavaidFile(const ConversionState& state);
 // place then, or the next run would take it for X-Plane's.
 void recordWrittenNavaidFile(const ConversionState& state, const std::string& nativeWritten);
 
-// The record's name: ExeDir + separator + "earth_nav.sha256".
+// The record's name: DataDir + separator + "earth_nav.sha256", beside the copy.
 std::string writtenNavaidRecord(const ConversionState& state);
 
 }  // namespace kolmar::data

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const kolmar::fuzz::ScratchFile file("earth_nav.ori");
     static kolmar::data::ConversionState* state = [] {
         auto* made = new kolmar::data::ConversionState;
-        made->ExeDir = file.folder();
+        made->DataDir = file.folder();
         return made;
     }();
     file.write(data, size);

@@ -13,6 +13,7 @@ version=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
 dest=$work/dest
 bin=$dest/usr/bin
 failures=0
@@ -53,6 +54,17 @@ for program in kolmar kolmar-cli kolmar-mkdb; do
   [ "${out%%' '*}" = "Usage:" ] || fail "$program --help printed: $out"
 done
 
+# Runs a command as an ordinary user, for whom the installed folders are read-only: when the
+# test runs as root, as "nobody".
+as_user() {
+  if [ "$(id -u)" = 0 ]; then
+    runuser -u nobody -- env HOME="$HOME" XDG_CONFIG_HOME="${XDG_CONFIG_HOME-}" XDG_DATA_HOME="${XDG_DATA_HOME-}" \
+      WINEPREFIX="$WINEPREFIX" LANG="$LANG" "$@"
+  else
+    "$@"
+  fi
+}
+
 # A user's home with nothing of the program in it yet; X-Plane and the simulator below it.
 home=$work/home
 export HOME=$home
@@ -68,8 +80,9 @@ mkdir -p "$xp" "$nd" "$XDG_CONFIG_HOME/kolmar"
   { cat "$work/mkdb.log" >&2; fail "the installed kolmar-mkdb could not build the sample database"; }
 cp "$source/tools/sample-data/region/earth_nav.dat" "$xp/"
 printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$home/FS9" "$home/x-plane" > "$XDG_CONFIG_HOME/kolmar/kolmar.ini"
+[ "$(id -u)" = 0 ] && chown -R nobody "$home"
 
-if "$bin/kolmar-cli" --user Admin -q --list > "$work/cli.out" 2> "$work/cli.err"; then
+if as_user "$bin/kolmar-cli" --user Admin -q --list > "$work/cli.out" 2> "$work/cli.err"; then
   [ -s "$work/cli.err" ] && fail "kolmar-cli -q printed on standard error: $(cat "$work/cli.err")"
   for file in earth_fix.dat earth_awy.dat earth_nav.dat; do
     grep -q "^$xp/$file: [0-9]* lines\$" "$work/cli.out" || fail "kolmar-cli --list does not name $file"
@@ -77,7 +90,8 @@ if "$bin/kolmar-cli" --user Admin -q --list > "$work/cli.out" 2> "$work/cli.err"
   # The copy of X-Plane's navaid file goes to the user's data folder, which the run created.
   cmp -s "$source/tools/sample-data/region/earth_nav.dat" "$XDG_DATA_HOME/kolmar/earth_nav.ori" ||
     fail "earth_nav.ori in $XDG_DATA_HOME/kolmar is not the original navaid file"
-  [ -e "$bin/earth_nav.ori" ] && fail "earth_nav.ori was written beside the program"
+  [ -e "$XDG_DATA_HOME/kolmar/earth_nav.sha256" ] || fail "no record of the file written beside earth_nav.ori"
+  ls "$bin" | grep -v '^kolmar' && fail "the run wrote beside the program"
   # The first line of every file written: "I" and the format version line (X-Plane's
   # earth_fix.dat 600, earth_awy.dat 640, earth_nav.dat 810 specifications).
   head -c 1 "$xp/earth_fix.dat" | grep -q I || fail "earth_fix.dat does not start with I"
@@ -89,7 +103,8 @@ fi
 # Unset XDG variables give the folders below the home folder.
 mkdir -p "$home/.config/kolmar"
 cp "$XDG_CONFIG_HOME/kolmar/kolmar.ini" "$home/.config/kolmar/"
-if env -u XDG_CONFIG_HOME -u XDG_DATA_HOME "$bin/kolmar-cli" --user Admin -q > "$work/cli.err" 2>&1; then
+[ "$(id -u)" = 0 ] && chown -R nobody "$home"
+if (unset XDG_CONFIG_HOME XDG_DATA_HOME; as_user "$bin/kolmar-cli" --user Admin -q) > "$work/cli.err" 2>&1; then
   expect_file "$home/.local/share/kolmar/earth_nav.ori"
 else
   fail "kolmar-cli without XDG variables: $(cat "$work/cli.err")"
@@ -102,7 +117,7 @@ if "$bin/kolmar-cli" --user Admin -q > "$work/cli.err" 2>&1; then
 else
   fail "kolmar-cli with kolmar.ini beside it: $(cat "$work/cli.err")"
 fi
-rm -f "$bin/kolmar.ini" "$bin/earth_nav.ori"
+rm -f "$bin/kolmar.ini" "$bin/earth_nav.ori" "$bin/earth_nav.sha256"
 
 # --home wins over both; a folder that does not exist ends with status 2 and is not created.
 status=0
