@@ -5,7 +5,9 @@
 // first run is checked against the reference sums of its three output files (or, for a size
 // without stored sums, becomes the reference), and then the conversion, mdb-export and, at
 // the first size, the window run take turns, each timed as a whole process: wall time by the
-// steady clock, peak memory from wait4(). Every timed run's output is checked again.
+// steady clock, peak memory from wait4(). Every timed run's output is checked again. Each
+// round also converts the same world for X-Plane 11 (its default data from the generator), in
+// the X-Plane 11/12 layouts into Custom Data, checked against the first such run.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -164,6 +166,8 @@ struct World {
     fs::path database;                // nd.mdb
     fs::path xplane;                  // the X-Plane data folder
     fs::path existingNavaids;         // the navaid file as generated, restored before each run
+    fs::path xp11Home;                // kolmar.ini naming X-Plane 11 default data of the world
+    fs::path xp11Output;              // X-Plane 11's Custom Data, where that run writes
     std::string summary;
 };
 
@@ -174,6 +178,8 @@ World generate(const Settings& settings, int size) {
     world.database = world.home / "fs9" / "feelthere" / "nd" / "nd.mdb";
     world.xplane = world.home / "x-plane" / "resources" / "default data";
     world.existingNavaids = world.home / "earth_nav.generated";
+    world.xp11Home = world.home / "xp11";
+    world.xp11Output = world.home / "x-plane11" / "Custom Data";
     fs::remove_all(world.home);
     fs::create_directories(world.home);
     const Process made = runProcess({settings.worldgen, "--seed", std::to_string(settings.seed), "--size",
@@ -192,6 +198,8 @@ void restore(const World& world) {
     for (const std::string& name : kOutputs) fs::remove(world.xplane / name);
     fs::remove(world.home / "earth_nav.ori");
     fs::copy_file(world.existingNavaids, world.xplane / "earth_nav.dat");
+    for (const std::string& name : kOutputs) fs::remove(world.xp11Output / name);
+    fs::remove(world.xp11Home / "earth_nav.ori");
 }
 
 struct Timing {
@@ -238,17 +246,19 @@ public:
 private:
     struct SizeResult {
         int size;
-        Timing conversion, mdbExport, window;
+        Timing conversion, mdbExport, window, xp11;
     };
 
-    // Converts once and checks the three files against the sums expected of this world.
-    Process convert(const World& world, const Sums& expected, const std::string& what, Timing* timing) {
+    // Converts once (for X-Plane 11 when `xp11`) and checks the three files against the sums
+    // expected of this world.
+    Process convert(const World& world, const Sums& expected, const std::string& what, Timing* timing,
+                    bool xp11 = false) {
         restore(world);
         const fs::path err = scratch_ / "cli.err";
-        const Process process =
-            runProcess({settings_.cli, "--home", world.home.string(), "-q", "--timings"}, "", err);
+        const Process process = runProcess(
+            {settings_.cli, "--home", (xp11 ? world.xp11Home : world.home).string(), "-q", "--timings"}, "", err);
         if (process.status != 0) fail("the conversion failed (" + what + "):\n" + readText(err));
-        check(world, expected, what);
+        check(world, expected, what, xp11 ? world.xp11Output : world.xplane);
         if (timing) {
             timing->add(process);
             timing->addSteps(parseStepTimes(readText(err)));
@@ -256,9 +266,9 @@ private:
         return process;
     }
 
-    void check(const World& world, const Sums& expected, const std::string& what) {
+    void check(const World& world, const Sums& expected, const std::string& what, const fs::path& folder) {
         std::vector<fs::path> files;
-        for (const std::string& name : kOutputs) files.push_back(world.xplane / name);
+        for (const std::string& name : kOutputs) files.push_back(folder / name);
         const Sums actual = sumsOf(files, scratch_);
         for (const std::string& name : kOutputs) {
             auto want = expected.find(name);
@@ -266,7 +276,7 @@ private:
             if (want == expected.end() || got == actual.end() || want->second != got->second)
                 fail(name + " of the " + what + " at size " + std::to_string(world.size) +
                      " differs from the reference run: the output is no longer the same (the files are in " +
-                     world.xplane.string() + ")");
+                     folder.string() + ")");
         }
     }
 
@@ -312,7 +322,7 @@ private:
         const fs::path err = scratch_ / "window.err";
         const Process process = runProcess({settings_.window, world.home.string()}, "", err);
         if (process.status != 0) fail("the window run failed:\n" + readText(err));
-        check(world, expected, "window run");
+        check(world, expected, "window run", world.xplane);
         timing.add(process);
         timing.addSteps(parseStepTimes(readText(err)));
         return process;
@@ -321,15 +331,23 @@ private:
     struct Prepared {
         World world;
         Sums expected;
+        Sums expectedXp11;  // of the first conversion for X-Plane 11 at this size
     };
 
     Prepared prepareSize(int size) {
         std::cout << "\nSize " << size << ": generating the world...\n" << std::flush;
-        Prepared prepared{generate(settings_, size), {}};
+        Prepared prepared{generate(settings_, size), {}, {}};
         std::cout << "  " << prepared.world.summary << "\n";
         prepared.expected = referenceSums(prepared.world);
         // One untimed run checks the output and brings the files into the page cache.
         convert(prepared.world, prepared.expected, "first run", nullptr);
+        restore(prepared.world);
+        const Process first = runProcess({settings_.cli, "--home", prepared.world.xp11Home.string(), "-q"}, "",
+                                         scratch_ / "cli.err");
+        if (first.status != 0) fail("the conversion for X-Plane 11 failed:\n" + readText(scratch_ / "cli.err"));
+        std::vector<fs::path> files;
+        for (const std::string& name : kOutputs) files.push_back(prepared.world.xp11Output / name);
+        prepared.expectedXp11 = sumsOf(files, scratch_);
         exportTables(prepared.world);
         return prepared;
     }
@@ -338,7 +356,7 @@ private:
     // so that a machine whose speed drifts from minute to minute slows every size and both
     // programs alike, and the ratios between them hold.
     void measureSizes(const std::vector<Prepared>& worlds) {
-        for (const Prepared& prepared : worlds) results_.push_back(SizeResult{prepared.world.size, {}, {}, {}});
+        for (const Prepared& prepared : worlds) results_.push_back(SizeResult{prepared.world.size, {}, {}, {}, {}});
         const bool withWindow = !settings_.window.empty();
         std::cout << "\nTimed runs: " << settings_.runs << " rounds over the sizes...\n" << std::flush;
         for (int i = 0; i < settings_.runs; ++i) {
@@ -346,6 +364,7 @@ private:
                 const Prepared& prepared = worlds[k];
                 SizeResult& result = results_[k];
                 convert(prepared.world, prepared.expected, "conversion", &result.conversion);
+                convert(prepared.world, prepared.expectedXp11, "conversion for X-Plane 11", &result.xp11, true);
                 result.mdbExport.add(exportTables(prepared.world));
                 if (withWindow && k == 0) windowRun(prepared.world, prepared.expected, result.window);
             }
@@ -365,10 +384,14 @@ private:
         std::cout << "  mdb-export of 8 tables    " << fixed(exported, 3) << " s   peak "
                   << megabytes(r.mdbExport.largestPeak()) << "\n";
         std::cout << "  conversion / mdb-export   " << fixed(conversion / exported, 2) << "\n";
+        const double xp11 = r.xp11.medianSeconds();
+        std::cout << "  conversion for X-Plane 11 " << fixed(xp11, 3) << " s   peak " << megabytes(r.xp11.largestPeak())
+                  << "   (X-Plane 11/12 layouts into Custom Data; / classic " << fixed(xp11 / conversion, 2) << ")\n";
         std::cout << "  steps of the conversion:\n";
         for (const std::string& step : r.conversion.stepOrder)
             std::cout << "    " << step << std::string(step.size() < 24 ? 24 - step.size() : 1, ' ')
-                      << fixed(r.conversion.medianStep(step), 3) << " s\n";
+                      << fixed(r.conversion.medianStep(step), 3) << " s   (X-Plane 11: "
+                      << fixed(r.xp11.medianStep(step), 3) << " s)\n";
         if (withWindow) {
             const double headless = r.conversion.medianStep("the run");
             const double windowed = r.window.medianStep("the window run");
@@ -396,6 +419,8 @@ private:
         goal("conversion at most 1.5 x mdb-export", fixed(ratio, 2) + " x", ratio <= 1.5);
         const double peak = static_cast<double>(first.conversion.largestPeak()) * 1024 / 1e6;
         goal("peak memory under 250 MB", fixed(peak, 1) + " MB", peak < 250);
+        const double layouts = first.xp11.medianSeconds() / first.conversion.medianSeconds();
+        goal("X-Plane 11/12 layouts at most 1.5 x the classic", fixed(layouts, 2) + " x", layouts <= 1.5);
         for (const SizeResult& r : results_)
             if (r.size == 4) {
                 const double growth = r.conversion.medianSeconds() / first.conversion.medianSeconds();

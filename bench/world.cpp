@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <numbers>
 #include <set>
 #include <string_view>
@@ -709,6 +711,90 @@ void writeNavaidFile(const World& world, const std::filesystem::path& file) {
     for (const std::string& line : world.navaidFileLines) out << line << "\r\n";
     out.close();
     if (!out) throw Error("Cannot write " + file.string());
+}
+
+namespace {
+
+// A made-up ICAO region: two letters for the 15-degree square of a position.
+std::string regionAt(double latitude, double longitude) {
+    const int row = std::clamp(static_cast<int>(std::floor((latitude + 90) / 15)), 0, 11);
+    const int column = std::clamp(static_cast<int>(std::floor((longitude + 180) / 15)), 0, 23);
+    return {static_cast<char>('A' + row), static_cast<char>('A' + column)};
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::string joinedFrom(const std::vector<std::string>& words, std::size_t first) {
+    std::string text;
+    for (std::size_t i = first; i < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
+    return text;
+}
+
+void writeLines(const std::vector<std::string>& lines, const std::filesystem::path& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw Error("Cannot create " + file.string());
+    for (const std::string& line : lines) out << line << "\r\n";
+    out.close();
+    if (!out) throw Error("Cannot write " + file.string());
+}
+
+}  // namespace
+
+void writeXPlane11DefaultData(const World& world, const std::filesystem::path& folder) {
+    const std::string header = " Version - data cycle 1310, build 20131001, metadata ";
+    std::vector<std::string> nav = {"I", "1150" + header + "NavXP1150. Generated world for benchmarks.", ""};
+    std::map<std::string, std::string> localizers;  // airport + runway -> ident
+    char text[320];
+    for (const std::string& line : world.navaidFileLines) {
+        const std::vector<std::string> w = wordsOf(line);
+        if (w.size() < 9 || w[0] == "I") continue;
+        const int code = std::atoi(w[0].c_str());
+        const double lat = std::atof(w[1].c_str()), lon = std::atof(w[2].c_str());
+        double figure = std::atof(w[6].c_str());
+        int range = std::atoi(w[5].c_str());
+        const bool ilsDme = code == 12 && w.back() == "DME-ILS";
+        std::string ident = w[7], terminal = "ENRT", runway, name;
+        if ((code >= 4 && code <= 9) || ilsDme) {
+            if (w.size() < 11) continue;
+            terminal = w[8];
+            runway = w[9] + " ";
+            name = joinedFrom(w, 10);
+            if (code == 4 || code == 5) {
+                localizers[w[8] + w[9]] = ident;
+                figure += std::fmod(std::round(figure), 360.0) * 360;  // a magnetic course near the true one
+            }
+            if (code >= 7 && code <= 9) {
+                const auto found = localizers.find(w[8] + w[9]);
+                if (found == localizers.end()) continue;
+                ident = found->second;
+            }
+        } else {
+            name = joinedFrom(w, 8);
+            if (code == 2) range = range <= 15 ? 15 : range <= 25 ? 25 : range <= 50 ? 50 : 75;
+            if (code == 3) range = range < 40 ? 25 : range < 130 ? 40 : 130;
+        }
+        std::snprintf(text, sizeof text, "%2d %13.9f %14.9f %6s %5s %5d %11.3f %-4s %-4s %s %s%s", code, lat, lon,
+                      w[3].c_str(), w[4].c_str(), range, figure, ident.c_str(), terminal.c_str(),
+                      regionAt(lat, lon).c_str(), runway.c_str(), name.c_str());
+        nav.push_back(text);
+    }
+    nav.push_back("99");
+    writeLines(nav, folder / "earth_nav.dat");
+
+    std::vector<std::string> fix = {"I", "1101" + header + "FixXP1101. Generated world for benchmarks.", ""};
+    for (const Waypoint& waypoint : world.waypoints) {
+        if (waypoint.navaid) continue;
+        std::snprintf(text, sizeof text, "%13.9f %14.9f %s ENRT %s 2105426", waypoint.latitude, waypoint.longitude,
+                      waypoint.ident.c_str(), regionAt(waypoint.latitude, waypoint.longitude).c_str());
+        fix.push_back(text);
+    }
+    fix.push_back("99");
+    writeLines(fix, folder / "earth_fix.dat");
 }
 
 }  // namespace kolmar::bench

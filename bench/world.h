@@ -94,4 +94,9 @@ void writeDatabase(const World& world, const std::filesystem::path& file);
 // Writes the navaid file, lines ending in CR LF.
 void writeNavaidFile(const World& world, const std::filesystem::path& file);
 
+// Writes X-Plane 11 default data of the world into `folder`: the navaid file's rows in the
+// 1150 layout and every waypoint that is no navaid as a fix (1101), with ICAO regions of
+// 15-degree squares; lines ending in CR LF.
+void writeXPlane11DefaultData(const World& world, const std::filesystem::path& folder);
+
 }  // namespace kolmar::bench

@@ -4,6 +4,8 @@
 //   OUTDIR/fs9/feelthere/nd/nd.mdb                       the FS Wilco database
 //   OUTDIR/x-plane/resources/default data/earth_nav.dat   X-Plane's navaid file
 //   OUTDIR/kolmar.ini                                    CestaND and CestaXP for these two
+//   OUTDIR/x-plane11/Resources/default data/             X-Plane 11 default data of the world
+//   OUTDIR/xp11/kolmar.ini                               CestaND and CestaXP for the X-Plane 11 run
 //
 // The same seed and size give the same files.
 
@@ -76,11 +78,19 @@ int main(int argc, char** argv) {
         kolmar::bench::writeDatabase(world, ndFolder / "nd.mdb");
         kolmar::bench::writeNavaidFile(world, xpFolder / "earth_nav.dat");
 
-        std::ofstream ini(out / "kolmar.ini", std::ios::binary | std::ios::trunc);
-        ini << "[Main]\r\nCestaND=" << (out / "fs9").string() << "\r\nCestaXP=" << (out / "x-plane").string()
-            << "\r\n";
-        ini.close();
-        if (!ini) throw kolmar::Error("Cannot write " + (out / "kolmar.ini").string());
+        // The same world for X-Plane 11: its default data, and a program folder of its own whose
+        // kolmar.ini names it.
+        const std::filesystem::path xp11Folder = out / "x-plane11" / "Resources" / "default data";
+        std::filesystem::create_directories(xp11Folder);
+        std::filesystem::create_directories(out / "xp11");
+        kolmar::bench::writeXPlane11DefaultData(world, xp11Folder);
+
+        for (const auto& [home, xplane] : {std::pair{out, out / "x-plane"}, std::pair{out / "xp11", out / "x-plane11"}}) {
+            std::ofstream ini(home / "kolmar.ini", std::ios::binary | std::ios::trunc);
+            ini << "[Main]\r\nCestaND=" << (out / "fs9").string() << "\r\nCestaXP=" << xplane.string() << "\r\n";
+            ini.close();
+            if (!ini) throw kolmar::Error("Cannot write " + (home / "kolmar.ini").string());
+        }
 
         std::cout << "waypoints " << world.waypoints.size() << ", airways " << world.airways.size()
                   << ", airway legs " << world.legs.size() << ", navaids " << world.navaids.size()

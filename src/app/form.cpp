@@ -147,7 +147,7 @@ void TForm1::prepareLayout() {
     auto run = std::make_unique<xp11::LayoutRun>();
     run->layout = layout;
     run->oldNavaidFile = xp11::oldNavaidFile(layout, state.XpPath);
-    xp11::loadDefaultData(*run, state.XpPath);
+    xp11::startLoadingDefaultData(*run, state.XpPath);
     layoutRun_ = std::move(run);
 }
 

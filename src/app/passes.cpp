@@ -36,8 +36,9 @@ void TForm1::Button8Click() { navaids::importIls(state); }
 
 void TForm1::Button1Click() {
     if (!layoutRun_) return fixawy::writeFixFile(state);
-    xp11::makeNavaidRows(state, *layoutRun_);
-    xp11::writeFixFile(state, *layoutRun_);
+    // The rows of the navaid file tell which waypoints are navaids; they are made while the
+    // waypoints are placed by the default data.
+    xp11::writeFixFile(state, *layoutRun_, [this] { xp11::makeNavaidRows(state, *layoutRun_); });
 }
 
 void TForm1::Button4Click() {

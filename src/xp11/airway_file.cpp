@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <tuple>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <cstdio>
+#include <unordered_map>
 
 #include "data/text_words.h"
 #include "data/xplane_file.h"
@@ -34,10 +37,12 @@ std::string identKey(const std::string& ident) {
     return key;
 }
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return text;
+// The ident filled to 5 and in upper case, into `out` (5 characters).
+void sortIdents(const std::string& ident, char* out) {
+    for (std::size_t i = 0; i < 5; ++i) {
+        const char c = i < ident.size() ? ident[i] : ' ';
+        out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    }
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -63,6 +68,8 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
     data::PassProgress& progress = *state.progress;
     const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
     progress.showPass(kAirwayCaption, static_cast<int>(legs));
+    run.segmentIndex.reserve(legs);
+    run.airwayEnds.reserve(legs);
     progress.pumpMessages();
 
     for (std::size_t row = 0; row < legs; ++row) {
@@ -71,13 +78,12 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
                              airway.doubleAt(row, longitude2)};
         // The segment runs from the smaller ident to the greater, by character code.
         if (std::memcmp(identKey(first.ident).data(), identKey(second.ident).data(), 5) > 0) std::swap(first, second);
-        const std::string firstKey = waypointKey(first);
-        const std::string secondKey = waypointKey(second);
-        const auto [found, added] = run.segmentIndex.emplace(firstKey + '\n' + secondKey, run.segments.size());
+        SegmentEnds ends{std::move(first), std::move(second)};
+        const auto [found, added] = run.segmentIndex.try_emplace(ends, run.segments.size());
         if (added) {
-            run.segments.push_back({first, second, {}, {}});
-            run.airwayEnds.emplace(firstKey, true);
-            run.airwayEnds.emplace(secondKey, true);
+            run.airwayEnds.insert(ends.first);
+            run.airwayEnds.insert(ends.second);
+            run.segments.push_back({std::move(ends), {}, {}});
         }
         AirwaySegment& segment = run.segments[found->second];
         const std::string code = airway.textAt(row, level);
@@ -91,55 +97,63 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
 
 void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
     // Rows by their two ends and level, the names of segments that come to the same ends merged.
-    using EndKey = std::tuple<std::string, std::string, int>;
     struct Row {
-        EndReference first, second;
+        std::uint32_t first, second;  // objects of the written files
         const char* level;
-        std::vector<std::string> names;
-        std::size_t order;
+        const std::vector<std::string>* names;  // the first segment's, or `merged`
+        std::unique_ptr<std::vector<std::string>> merged;  // when other segments add names
+        std::array<char, 10> idents;  // the two idents filled to 5, upper case: the sort key
     };
-    std::map<std::tuple<EndKey, EndKey, const char*>, Row> rows;
-    std::size_t order = 0;
+    std::vector<Row> rows;
+    rows.reserve(2 * run.segments.size());
+    std::unordered_map<std::uint64_t, std::size_t> rowIndex;  // by the two objects and the level
+    rowIndex.reserve(2 * run.segments.size());
     for (const AirwaySegment& segment : run.segments) {
         const std::size_t levels = (segment.low.empty() ? 0 : 1) + (segment.high.empty() ? 0 : 1);
         if (levels == 0) continue;
-        const auto first = run.ends.find(waypointKey(segment.first));
-        const auto second = run.ends.find(waypointKey(segment.second));
-        if (first == run.ends.end() || second == run.ends.end()) {
+        const auto first = run.ends.find(segment.ends.first);
+        const auto second = run.ends.find(segment.ends.second);
+        if (first == run.ends.end() || second == run.ends.end() || first->second == kNoObject ||
+            second->second == kNoObject || first->second == second->second) {
             run.unresolved.segments += levels;
             continue;
         }
-        const EndKey a{first->second.ident, first->second.region, first->second.type};
-        const EndKey b{second->second.ident, second->second.region, second->second.type};
-        if (a == b) {
-            run.unresolved.segments += levels;
-            continue;
-        }
+        const std::uint32_t a = first->second;
+        const std::uint32_t b = second->second;
         for (const auto& [names, level] : {std::pair{&segment.low, kLowLevel}, std::pair{&segment.high, kHighLevel}}) {
             if (names->empty()) continue;
-            auto [row, added] = rows.try_emplace({std::min(a, b), std::max(a, b), level},
-                                                 Row{first->second, second->second, level, {}, order++});
-            for (const std::string& name : *names) addName(row->second.names, name);
+            const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 33) |
+                                      (static_cast<std::uint64_t>(std::max(a, b)) << 1) | (level == kHighLevel ? 1 : 0);
+            const auto [found, added] = rowIndex.try_emplace(key, rows.size());
+            if (added) {
+                Row row{a, b, level, names, nullptr, {}};
+                sortIdents(run.objects[a].ident, row.idents.data());
+                sortIdents(run.objects[b].ident, row.idents.data() + 5);
+                rows.push_back(std::move(row));
+                continue;
+            }
+            Row& row = rows[found->second];
+            if (!row.merged) {
+                row.merged = std::make_unique<std::vector<std::string>>(*row.names);
+                row.names = row.merged.get();
+            }
+            for (const std::string& name : *names) addName(*row.merged, name);
         }
     }
 
+    // In the classic file's order: by the first ident, then the second, letter case ignored;
+    // rows of the same idents in the order met.
     std::vector<const Row*> sorted;
     sorted.reserve(rows.size());
-    for (const auto& [key, row] : rows) sorted.push_back(&row);
-    // In the classic file's order: by the first ident, then the second, letter case ignored.
-    std::sort(sorted.begin(), sorted.end(), [](const Row* x, const Row* y) {
-        const auto keyOf = [](const Row* r) {
-            return std::tuple(upper(identKey(r->first.ident)), upper(identKey(r->second.ident)), r->order);
-        };
-        return keyOf(x) < keyOf(y);
-    });
+    for (const Row& row : rows) sorted.push_back(&row);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Row* x, const Row* y) { return x->idents < y->idents; });
 
     data::XPlaneFile file(run.layout.folder + "earth_awy.dat");
     writeHeader(file, run.layout.awyVersion, "AwyXP1101", state.db.cycleName());
     std::string line;
     for (const Row* row : sorted) {
         line.clear();
-        for (const EndReference* end : {&row->first, &row->second}) {
+        for (const EndReference* end : {&run.objects[row->first], &run.objects[row->second]}) {
             data::appendRightFilled(line, end->ident, 5);
             line += ' ';
             line += end->region;
@@ -150,7 +164,7 @@ void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
         line += "N ";
         line += row->level;
         line += ' ';
-        line += joined(row->names);
+        line += joined(*row->names);
         file.writeLine(line);
     }
     file.finish();

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "data/conversion_state.h"
 #include "xp11/layout_run.h"
 
@@ -10,7 +12,8 @@ namespace kolmar::xp11 {
 // A waypoint within 1 km of a fix of the same ident, terminal area and region written before
 // is that fix; one that cannot be placed, or repeats such a fix farther away, is left out and
 // counted. Records what every waypoint became, for the airways.
-// Runs after makeNavaidRows().
-void writeFixFile(data::ConversionState& state, LayoutRun& run);
+// Needs the rows of makeNavaidRows(), which `whilePlacing` may make while the waypoints are
+// being placed by the default data.
+void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing = {});
 
 }  // namespace kolmar::xp11

@@ -1,5 +1,6 @@
 #include "xp11/layout_run.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/side_by_side.h"
 #include "xp11/file_header.h"
 
 namespace kolmar::xp11 {
@@ -46,10 +48,16 @@ std::string xplaneFolder(const std::string& defaultDataFolder) {
 
 }  // namespace
 
-std::string waypointKey(const WaypointPlace& place) {
-    char position[64];
-    std::snprintf(position, sizeof position, "|%.17g|%.17g", place.latitude, place.longitude);
-    return place.ident + position;
+std::size_t WaypointPlaceHash::operator()(const WaypointPlace& place) const noexcept {
+    std::size_t hash = std::hash<std::string>()(place.ident);
+    for (double coordinate : {place.latitude, place.longitude})
+        hash = hash * 1099511628211u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(coordinate));
+    return hash;
+}
+
+std::size_t SegmentEndsHash::operator()(const SegmentEnds& ends) const noexcept {
+    const WaypointPlaceHash hash;
+    return hash(ends.first) * 31 + hash(ends.second);
 }
 
 bool writtenByThisProgram(const std::string& ansiPath) {
@@ -67,6 +75,8 @@ std::string oldNavaidFile(const OutputLayout& layout, const std::string& default
     return defaultDataFolder + "earth_nav.dat";
 }
 
+namespace {
+
 void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
     run.resolver.addFixFile(readIfPresent(defaultDataFolder + "earth_fix.dat"));
     run.resolver.addNavaidFile(readIfPresent(defaultDataFolder + "earth_nav.dat"));
@@ -77,6 +87,16 @@ void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
             if (c == '/') c = platform::pathSeparator();
         run.resolver.addAirportFile(readIfPresent(platform::resolvePath(path)));
     }
+}
+
+}  // namespace
+
+void startLoadingDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
+    run.loading = platform::startBeside([&run, defaultDataFolder] { loadDefaultData(run, defaultDataFolder); });
+}
+
+void waitForDefaultData(LayoutRun& run) {
+    if (run.loading.valid()) run.loading.get();
 }
 
 }  // namespace kolmar::xp11

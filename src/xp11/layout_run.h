@@ -5,8 +5,11 @@
 // the count of rows left out because they could not be resolved.
 
 #include <cstddef>
+#include <cstdint>
+#include <future>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "xp11/navaid_row.h"
@@ -27,17 +30,30 @@ struct CarriedRow {
     bool rewrite = false;
 };
 
-// A waypoint by ident and position, as the airway query and the waypoint query give it.
+// A waypoint by ident and position, as the airway query and the waypoint query give it; two
+// are the same waypoint when ident and coordinates are equal.
 struct WaypointPlace {
     std::string ident;
     double latitude = 0;
     double longitude = 0;
+    bool operator==(const WaypointPlace&) const = default;
 };
-std::string waypointKey(const WaypointPlace& place);
+struct WaypointPlaceHash {
+    std::size_t operator()(const WaypointPlace& place) const noexcept;
+};
+
+// The two waypoints of a segment, the one of the smaller ident first.
+struct SegmentEnds {
+    WaypointPlace first, second;
+    bool operator==(const SegmentEnds&) const = default;
+};
+struct SegmentEndsHash {
+    std::size_t operator()(const SegmentEnds& ends) const noexcept;
+};
 
 // One segment between two waypoints with the airways of each level, in the order met.
 struct AirwaySegment {
-    WaypointPlace first, second;
+    SegmentEnds ends;
     std::vector<std::string> low, high;
 };
 
@@ -52,7 +68,7 @@ struct EndReference {
 struct WrittenNavaid {
     double latitude = 0;
     double longitude = 0;
-    EndReference reference;
+    std::uint32_t object = 0;  // in LayoutRun::objects
 };
 
 // One row of the navaid file to be written, in row code order.
@@ -60,6 +76,8 @@ struct NavaidOutputRow {
     int code = 0;
     std::string text;
 };
+
+inline constexpr std::uint32_t kNoObject = 0xFFFFFFFF;
 
 struct UnresolvedCounts {
     std::size_t fixes = 0;
@@ -71,17 +89,21 @@ struct UnresolvedCounts {
 struct LayoutRun {
     OutputLayout layout;
     std::string oldNavaidFile;  // the file copied to earth_nav.ori (ANSI)
-    RegionResolver resolver;
+    RegionResolver resolver;   // complete once waitForDefaultData() has returned
+    std::future<void> loading;  // of the default data into the resolver
 
     std::vector<CarriedRow> carried;
     std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
     std::unordered_map<std::string, int> magneticCourses;            // airport + " " + runway, old file
     std::vector<AirwaySegment> segments;
-    std::unordered_map<std::string, std::size_t> segmentIndex;       // by the two waypoint keys
-    std::unordered_map<std::string, bool> airwayEnds;                // waypoint keys used by airways
-    std::vector<NavaidOutputRow> navaidRows;                         // made before the fixes
+    std::unordered_map<SegmentEnds, std::size_t, SegmentEndsHash> segmentIndex;
+    std::unordered_set<WaypointPlace, WaypointPlaceHash> airwayEnds;    // waypoints that airways join
+    std::vector<NavaidOutputRow> navaidRows;                            // made before the fixes
     std::unordered_map<std::string, std::vector<WrittenNavaid>> navaidsByIdent;
-    std::unordered_map<std::string, EndReference> ends;              // waypoint key -> written object
+    // The fixes and navaids written that an airway may name, and what each waypoint became
+    // (kNoObject: nothing an airway may name).
+    std::vector<EndReference> objects;
+    std::unordered_map<WaypointPlace, std::uint32_t, WaypointPlaceHash> ends;
     UnresolvedCounts unresolved;
 };
 
@@ -92,8 +114,11 @@ std::string oldNavaidFile(const OutputLayout& layout, const std::string& default
 // True when the navaid file's version line is this program's.
 bool writtenByThisProgram(const std::string& ansiPath);
 
-// Loads X-Plane's default data (earth_fix.dat, earth_nav.dat of `defaultDataFolder`, and the
-// apt.dat files of the X-Plane folder that exist) into the resolver.
-void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder);
+// Starts loading X-Plane's default data (earth_fix.dat, earth_nav.dat of `defaultDataFolder`,
+// and the apt.dat files of the X-Plane folder that exist) into the resolver, beside the first
+// passes, which do not need it.
+void startLoadingDefaultData(LayoutRun& run, const std::string& defaultDataFolder);
+// Waits until the default data is loaded; raises the error that the loading met.
+void waitForDefaultData(LayoutRun& run);
 
 }  // namespace kolmar::xp11

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 
 #include "data/text_words.h"
 #include "data/xplane_file.h"
@@ -144,8 +144,11 @@ private:
         row.frequency = v.frequency;
         const std::size_t before = rows_.size();
         add(v.code, rowText(v), key(row));
-        if (rows_.size() > before && (v.code == 2 || v.code == 3) && v.terminal == "ENRT")
-            run_.navaidsByIdent[v.ident].push_back({v.latitude, v.longitude, {v.ident, v.region, v.code}});
+        if (rows_.size() > before && (v.code == 2 || v.code == 3) && v.terminal == "ENRT") {
+            run_.navaidsByIdent[v.ident].push_back(
+                {v.latitude, v.longitude, static_cast<std::uint32_t>(run_.objects.size())});
+            run_.objects.push_back({v.ident, v.region, v.code});
+        }
     }
 
     void addRecord(RowValues v) {
@@ -199,7 +202,7 @@ private:
     data::ConversionState& state_;
     LayoutRun& run_;
     std::vector<NavaidOutputRow> rows_;
-    std::set<std::string> seen_;
+    std::unordered_set<std::string> seen_;
 };
 
 }  // namespace
@@ -220,13 +223,14 @@ void writeNavaidFile(data::ConversionState& state, LayoutRun& run) {
     state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
 }
 
-std::optional<EndReference> writtenNavaid(const LayoutRun& run, std::string_view ident, double latitude,
-                                          double longitude, double withinKm) {
+std::optional<std::uint32_t> writtenNavaid(const LayoutRun& run, std::string_view ident, double latitude,
+                                           double longitude, double withinKm) {
     const auto found = run.navaidsByIdent.find(std::string(ident));
     if (found == run.navaidsByIdent.end()) return std::nullopt;
     const WrittenNavaid* best = nullptr;
     double bestKm = withinKm;
     for (const WrittenNavaid& navaid : found->second) {
+        if (beyondByLatitude(latitude, navaid.latitude, bestKm)) continue;
         const double km = distanceKm(latitude, longitude, navaid.latitude, navaid.longitude);
         if (km <= bestKm) {
             bestKm = km;
@@ -234,7 +238,7 @@ std::optional<EndReference> writtenNavaid(const LayoutRun& run, std::string_view
         }
     }
     if (!best) return std::nullopt;
-    return best->reference;
+    return best->object;
 }
 
 }  // namespace kolmar::xp11

@@ -14,9 +14,9 @@ void makeNavaidRows(data::ConversionState& state, LayoutRun& run);
 // Writes the rows made by makeNavaidRows() into the layout's folder.
 void writeNavaidFile(data::ConversionState& state, LayoutRun& run);
 
-// The VOR or NDB of the written navaid file with this ident nearest to a position within
-// `withinKm`, as an airway end; empty when there is none.
-std::optional<EndReference> writtenNavaid(const LayoutRun& run, std::string_view ident, double latitude,
-                                          double longitude, double withinKm);
+// The en-route VOR or NDB of the written navaid file with this ident nearest to a position
+// within `withinKm` (its index in LayoutRun::objects); empty when there is none.
+std::optional<std::uint32_t> writtenNavaid(const LayoutRun& run, std::string_view ident, double latitude,
+                                           double longitude, double withinKm);
 
 }  // namespace kolmar::xp11

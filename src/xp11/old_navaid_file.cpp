@@ -37,6 +37,7 @@ void appendPosition(data::WorkTable& table, const NavaidRow& row) {
 }  // namespace
 
 void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
+    waitForDefaultData(run);
     state.navxp.close();
     state.navxp.open();
     state.iloc.open();

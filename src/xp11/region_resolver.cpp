@@ -57,6 +57,10 @@ std::string runwayKey(std::string_view airport, std::string_view runway) {
 
 }  // namespace
 
+bool beyondByLatitude(double lat1, double lat2, double km) {
+    return std::fabs(lat2 - lat1) * kRadiansPerDegree * kEarthRadiusKm > km;
+}
+
 double distanceKm(double lat1, double lon1, double lat2, double lon2) {
     const double dLat = (lat2 - lat1) * kRadiansPerDegree;
     const double dLon = (lon2 - lon1) * kRadiansPerDegree;
@@ -171,6 +175,7 @@ std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitu
         if (found == cells_.end()) return;
         for (std::size_t index : found->second) {
             const Item& object = items_[index];
+            if (beyondByLatitude(latitude, object.latitude, bestKm)) continue;
             const double km = distanceKm(latitude, longitude, object.latitude, object.longitude);
             // Of objects equally near, the one read first.
             if (km < bestKm || (km == bestKm && index < best)) {
@@ -220,6 +225,7 @@ std::optional<Placement> RegionResolver::place(ObjectKind kind, std::string_view
         double bestKm = kSameObjectKm;
         for (std::size_t index : candidates->second) {
             const Object& object = objects_[index];
+            if (beyondByLatitude(latitude, object.latitude, bestKm)) continue;
             const double km = distanceKm(latitude, longitude, object.latitude, object.longitude);
             if (km <= bestKm) {
                 bestKm = km;

@@ -98,5 +98,7 @@ private:
 
 // Great-circle distance in km.
 double distanceKm(double lat1, double lon1, double lat2, double lon2);
+// True when two latitudes alone lie farther apart than `km`, so that the positions do too.
+bool beyondByLatitude(double lat1, double lat2, double km);
 
 }  // namespace kolmar::xp11
