@@ -7,16 +7,11 @@
 #include "jet/writer/row_encoder.h"
 #include "jet/writer/usage_map.h"
 #include "platform/error.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::jet::writer {
 
 namespace {
-
-std::string narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
-}
 
 // The smallest row the table can have, for deciding which pages still have room.
 std::size_t smallestRow(const TableDef& table) {
@@ -39,7 +34,7 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
         try {
             row = encoder.encode(rows[r]);
         } catch (const std::length_error&) {
-            throw Error("Row " + std::to_string(r + 1) + " of table \"" + narrow(table.name) +
+            throw Error("Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) +
                         "\" is longer than a database page holds");
         }
         RowPointer at = data.add(row);
@@ -48,9 +43,9 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
             for (int column : table.indexes[i].columns) {
                 std::optional<Bytes> part = indexKey(table.columns[column].type, rows[r][column]);
                 if (!part) {
-                    throw Error("Row " + std::to_string(r + 1) + " of table \"" + narrow(table.name) +
-                                "\": the value of column \"" + narrow(table.columns[column].name) +
-                                "\" cannot be a key of index \"" + narrow(table.indexes[i].name) +
+                    throw Error("Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) +
+                                "\": the value of column \"" + platform::utf8FromUtf16(table.columns[column].name) +
+                                "\" cannot be a key of index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
                                 "\" (a key text may hold only letters and digits)");
                 }
                 key.insert(key.end(), part->begin(), part->end());

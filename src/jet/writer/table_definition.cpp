@@ -5,16 +5,11 @@
 
 #include "jet/writer/text_encoding.h"
 #include "platform/error.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::jet::writer {
 
 namespace {
-
-std::string narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
-}
 
 std::vector<int> listing(const std::vector<int>& given, std::size_t count) {
     if (!given.empty()) return given;
@@ -131,7 +126,7 @@ void writeTableDefinition(Page& page, const TableDef& table, const TableStorage&
     append16(def, 0xFFFF);
 
     if (def.size() + 8 > kPageSize) {
-        throw Error("The definition of table \"" + narrow(table.name) + "\" does not fit on a page (" +
+        throw Error("The definition of table \"" + platform::utf8FromUtf16(table.name) + "\" does not fit on a page (" +
                     std::to_string(def.size()) + " bytes); give it fewer or shorter-named columns");
     }
     put32(def.data() + 8, static_cast<std::uint32_t>(def.size()));
