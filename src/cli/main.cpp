@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (options.help) {
-        std::cout << kolmar::cli::usageText(forTerminal(kolmar::platform::executableDir()));
+        std::cout << kolmar::cli::usageText(kolmar::platform::executableDir());
         return 0;
     }
     if (options.version) {

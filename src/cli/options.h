@@ -27,7 +27,7 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& arguments);
 
 // The help text; it names the settings folders as they are chosen for the program in
-// `programFolder` (UTF-8).
+// `programFolder` (ANSI).
 std::string usageText(const std::string& programFolder);
 
 }  // namespace kolmar::cli

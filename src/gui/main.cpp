@@ -30,7 +30,7 @@ std::string usageText() {
            "  -h, --help   this text\n"
            "  --version    the program's version\n"
            "\n" +
-           kolmar::platform::settingsFoldersHelp(kolmar::platform::ansiToUtf8(kolmar::platform::executableDir())) +
+           kolmar::platform::settingsFoldersHelp(kolmar::platform::executableDir()) +
            "\n"
            "The window's texts are Czech in a Czech locale and English in any other.\n"
            "\n"

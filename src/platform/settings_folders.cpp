@@ -86,11 +86,15 @@ std::string homeFolderFromArgument(const std::string& utf8Folder) {
 }
 
 std::string settingsFoldersHelp(const std::string& programFolder) {
+    const SettingsFolders now = chooseSettingsFolders(programFolder, "");
     return "Settings: kolmar.ini in the folder given with --home; else kolmar.ini beside the\n"
-           "program, in " + programFolder + ", and earth_nav.ori is kept there too; else\n"
+           "program, in " + ansiToUtf8(programFolder) + ", and earth_nav.ori is kept there too; else\n"
            "  " + ansiToUtf8(userSettingsFolder()) + "/kolmar.ini, with earth_nav.ori in\n"
            "  " + ansiToUtf8(userDataFolder()) + "/\n"
-           "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n";
+           "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n"
+           "Without --home now: " + ansiToUtf8(now.settingsFile()) +
+           (now.settingsFileFound ? "" : " (not there yet)") + ",\n  earth_nav.ori in " +
+           ansiToUtf8(now.dataFolder) + "/\n";
 }
 
 }  // namespace kolmar::platform

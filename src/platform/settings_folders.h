@@ -41,7 +41,8 @@ std::string userDataFolder();
 std::string homeFolderFromArgument(const std::string& utf8Folder);
 
 // The lines of a program's --help that tell where the settings are, for the program in
-// `programFolder` (UTF-8), with the user's folders as they are now.
+// `programFolder` (ANSI), with the user's folders as they are now, and which the rule
+// chooses now (UTF-8 text).
 std::string settingsFoldersHelp(const std::string& programFolder);
 
 }  // namespace kolmar::platform

@@ -284,11 +284,18 @@ TEST(CliTest, MissingSettingsFileIsReportedWithTheFolderSearched) {
 }
 
 TEST(CliTest, HelpListsTheExitStatusesAndTheSettingsFolders) {
-    Result result = runCli("--help");
+    TempDir user;
+    Result result = runCli("XDG_CONFIG_HOME='" + (user / "config").string() + "' XDG_DATA_HOME='" +
+                               (user / "data").string() + "' " + std::string(KOLMAR_CLI_PATH) + " --help",
+                           "", fs::current_path(), false);
     EXPECT_EQ(result.status, 0);
-    for (const char* line : {"  0   the run completed\n", "  1   the run failed", "  2   a folder or file is missing",
-                             "  64  wrong options\n", "XDG_CONFIG_HOME", "kolmar.ini beside the\nprogram, in "})
-        EXPECT_NE(result.output.find(line), std::string::npos) << line;
+    for (const std::string& line :
+         {std::string("  0   the run completed\n"), std::string("  1   the run failed"),
+          std::string("  2   a folder or file is missing"), std::string("  64  wrong options\n"),
+          std::string("kolmar.ini beside the\nprogram, in "),
+          "Without --home now: " + (user / "config" / "kolmar" / "kolmar.ini").string() +
+              " (not there yet),\n  earth_nav.ori in " + (user / "data" / "kolmar").string() + "/\n"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\nin\n" << result.output;
     EXPECT_EQ(runCli("--no-such-option").status, 64);
 }
 
