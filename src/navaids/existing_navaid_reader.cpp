@@ -11,7 +11,7 @@
 #include "navaids/table_fields.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
-#include "platform/utf16_text.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::navaids {
 

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 and UTF-16 forms of the same text, converted by ICU: texts of Jet 4 files are UTF-16,
-// the program's edges (the window, the terminal, TSV tables) speak UTF-8.
+// the program's edges (the window, the terminal, TSV tables) speak UTF-8; and text files saved
+// in UTF-16 (as some editors save "Unicode" text), recognised by their first bytes.
 
 #include <optional>
 #include <string>
@@ -14,5 +15,16 @@ std::optional<std::u16string> utf16FromUtf8(std::string_view utf8);
 
 // The UTF-8 form of UTF-16 code units; a surrogate without its partner becomes `substitute`.
 std::string utf8FromUtf16(std::u16string_view units, char32_t substitute = 0xFFFD);
+
+enum class ByteOrder { LittleEndian, BigEndian };
+
+// The byte order of a text that begins with these bytes when it is UTF-16: a byte-order mark
+// (FF FE or FE FF), or, without one, a first character below 256 that is not NUL, whose other
+// byte is 0. Nothing for any other text (an 8-bit text never has a NUL as its second byte).
+std::optional<ByteOrder> utf16ByteOrder(std::string_view head);
+
+// UTF-16 bytes in that order, a byte-order mark at the front dropped, to the ANSI code page;
+// characters the code page lacks, malformed pairs and a last odd byte become "?".
+std::string utf16ToAnsi(std::string_view bytes, ByteOrder order);
 
 }  // namespace kolmar::platform
