@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "xp11/layout_validator.h"
 
 namespace {
 
@@ -322,6 +323,7 @@ TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
     EXPECT_NE(result.output.find(custom.string() + "/earth_awy.dat: "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments\n"), std::string::npos)
         << result.output;
+    for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) ADD_FAILURE() << describe(finding);
 
     // --layout 810 writes the classic layouts into the default data instead.
     Result classic = runCli(setup.homeArgument() + " --user Admin --layout 810 -q --list");
