@@ -10,6 +10,7 @@
 #include "navaids/navaid_words.h"
 #include "navaids/table_fields.h"
 #include "platform/io_error.h"
+#include "platform/code_page.h"
 #include "platform/paths.h"
 #include "platform/unicode_text.h"
 
@@ -105,7 +106,7 @@ private:
             filled_ = 0;
             if (moreData()) bytes.append(buffer_.data(), filled_);
         }
-        const std::string text = platform::utf16ToAnsi(bytes, order);
+        const std::string text = platform::utf8ToAnsi(platform::utf8FromUtf16Bytes(bytes, order));
         buffer_.assign(text.begin(), text.end());
         filled_ = buffer_.size();
         position_ = 0;

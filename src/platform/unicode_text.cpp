@@ -5,8 +5,6 @@
 
 #include <cassert>
 
-#include "platform/code_page.h"
-
 namespace kolmar::platform {
 
 std::optional<std::u16string> utf16FromUtf8(std::string_view utf8) {
@@ -46,7 +44,7 @@ std::optional<ByteOrder> utf16ByteOrder(std::string_view head) {
     return std::nullopt;
 }
 
-std::string utf16ToAnsi(std::string_view bytes, ByteOrder order) {
+std::string utf8FromUtf16Bytes(std::string_view bytes, ByteOrder order) {
     const bool little = order == ByteOrder::LittleEndian;
     std::size_t start = 0;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == (little ? 0xFF : 0xFE) &&
@@ -54,13 +52,12 @@ std::string utf16ToAnsi(std::string_view bytes, ByteOrder order) {
         start = 2;
     const bool oddByte = (bytes.size() - start) % 2 != 0;
     const std::string_view units = bytes.substr(start, bytes.size() - start - (oddByte ? 1 : 0));
-    // ICU turns malformed pairs into U+FFFD, which no ANSI code page has: "?" below.
+    // ICU turns malformed pairs into U+FFFD.
     const icu::UnicodeString text(units.data(), static_cast<int32_t>(units.size()), little ? "UTF-16LE" : "UTF-16BE");
     std::string utf8;
     text.toUTF8String(utf8);
-    std::string ansi = utf8ToAnsi(utf8);
-    if (oddByte) ansi += '?';
-    return ansi;
+    if (oddByte) utf8 += "\xEF\xBF\xBD";
+    return utf8;
 }
 
 }  // namespace kolmar::platform

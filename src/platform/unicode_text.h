@@ -23,8 +23,8 @@ enum class ByteOrder { LittleEndian, BigEndian };
 // byte is 0. Nothing for any other text (an 8-bit text never has a NUL as its second byte).
 std::optional<ByteOrder> utf16ByteOrder(std::string_view head);
 
-// UTF-16 bytes in that order, a byte-order mark at the front dropped, to the ANSI code page;
-// characters the code page lacks, malformed pairs and a last odd byte become "?".
-std::string utf16ToAnsi(std::string_view bytes, ByteOrder order);
+// UTF-16 bytes in that order, a byte-order mark at the front dropped, as UTF-8; malformed pairs
+// and a last odd byte become U+FFFD.
+std::string utf8FromUtf16Bytes(std::string_view bytes, ByteOrder order);
 
 }  // namespace kolmar::platform

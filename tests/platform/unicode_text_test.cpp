@@ -34,5 +34,21 @@ TEST(UnicodeText, LoneSurrogatesBecomeTheSubstitute) {
     EXPECT_EQ(utf8FromUtf16(units, U'?'), "a?b?");
 }
 
+TEST(UnicodeText, Utf16FilesAreKnownByTheirFirstBytes) {
+    EXPECT_EQ(utf16ByteOrder(std::string("\xFF\xFEI\0", 4)), ByteOrder::LittleEndian);
+    EXPECT_EQ(utf16ByteOrder(std::string("\xFE\xFF\0I", 4)), ByteOrder::BigEndian);
+    EXPECT_EQ(utf16ByteOrder(std::string("I\0\r\0", 4)), ByteOrder::LittleEndian);  // no mark
+    EXPECT_EQ(utf16ByteOrder(std::string("\0I\0\r", 4)), ByteOrder::BigEndian);
+    EXPECT_EQ(utf16ByteOrder("I\r\n810"), std::nullopt);
+    EXPECT_EQ(utf16ByteOrder("I"), std::nullopt);
+}
+
+TEST(UnicodeText, Utf16BytesDropTheirMarkAndMarkWhatIsBroken) {
+    // "Ř" (U+0158), a high surrogate without its partner, and a last odd byte.
+    EXPECT_EQ(utf8FromUtf16Bytes(std::string("\xFF\xFEI\0X\x01", 6), ByteOrder::LittleEndian), "I\xC5\x98");
+    EXPECT_EQ(utf8FromUtf16Bytes(std::string("\0I\xD8\0\0J", 6), ByteOrder::BigEndian), "I\xEF\xBF\xBDJ");
+    EXPECT_EQ(utf8FromUtf16Bytes(std::string("I\0J", 3), ByteOrder::LittleEndian), "I\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace kolmar::platform
