@@ -91,7 +91,9 @@ FUZZ_TARGETS ?= navaid_file settings_file jet_file tsv_table
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKOLMAR_FUZZ=ON -DKOLMAR_BUILD_GUI=OFF -DKOLMAR_BUILD_TESTS=OFF
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(addprefix kolmar-fuzz-,$(FUZZ_TARGETS))
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kolmar-mkdb $(addprefix kolmar-fuzz-,$(FUZZ_TARGETS))
+	# A small database written by kolmar-mkdb beside the fixture's, as a seed of the Jet reader.
+	$(FUZZ_BUILD_DIR)/kolmar-mkdb tests/fixtures/kinds $(FUZZ_BUILD_DIR)/tests/fuzz/seeds/jet_file/kinds.mdb
 	mkdir -p $(FUZZ_BUILD_DIR)/findings
 	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target; \

@@ -1,0 +1,43 @@
+// X-Plane's navaid file kept as earth_nav.ori, and the record of the files the program wrote.
+
+#include "data/original_navaid_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace kolmar::data {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
+
+TEST(OriginalNavaidFile, TheRecordLiesBesideTheCopyAndRecognisesTheFileWritten) {
+    // An installed program keeps its copy in a data folder of the user, not in its own folder.
+    test::TempDir dir;
+    ConversionState state;
+    state.ExeDir = (dir / "program").string();
+    state.DataDir = (dir / "data").string();
+    state.XpPath = (dir / "xp").string() + "/";
+    fs::create_directories(dir / "program");
+    fs::create_directories(dir / "xp");
+    writeFile(dir / "xp" / "earth_nav.dat", "X-Plane's own");
+
+    EXPECT_TRUE(keepOriginalNavaidFile(state));
+    EXPECT_EQ(readFile(dir / "data" / "earth_nav.ori"), "X-Plane's own");
+
+    writeFile(dir / "written", "the program's");
+    recordWrittenNavaidFile(state, (dir / "written").string());
+    EXPECT_TRUE(fs::exists(dir / "data" / "earth_nav.sha256"));
+    EXPECT_TRUE(fs::is_empty(dir / "program"));
+
+    fs::rename(dir / "written", dir / "xp" / "earth_nav.dat");
+    EXPECT_FALSE(keepOriginalNavaidFile(state));
+    EXPECT_EQ(readFile(dir / "data" / "earth_nav.ori"), "X-Plane's own");
+}
+
+}  // namespace
+}  // namespace kolmar::data
