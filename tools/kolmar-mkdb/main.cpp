@@ -37,7 +37,7 @@ const char* const kUsage =
     "\n"
     "Primary key: the column whose heading ends in :KEY (for example Ident:TEXT(5):KEY),\n"
     "otherwise a column named ID. Its cells must be present and distinct; a key text holds\n"
-    "only letters and digits; a MEMO or BOOL column cannot be the key. A table name holds only\n"
+    "only letters, digits and blanks; a MEMO or BOOL column cannot be the key. A table name holds only\n"
     "letters and digits; a column name has 1 to 64 characters, does not begin with a blank and\n"
     "holds no control character, \".\", \"!\", \"`\", \"[\" or \"]\".\n"
     "\n"

@@ -262,8 +262,18 @@ inline constexpr Layout kJet4Layout{
     .logicalIndexKindOffset = 23,
 };
 
-// Jet 4 index pages: entries from this offset on, a bit mask of entry ends from kIndexMaskStart.
-inline constexpr std::size_t kIndexEntriesStart = 0x1E0;
+// Jet 4 index pages: after the owner (the table's definition page) the neighbours on the same
+// level, the tail (on a node: its last child, which has no entry), the length of the prefix
+// that every entry shares with the first, and the level (0 on a leaf); entries from
+// kIndexEntriesStart on, a bit mask of entry ends from kIndexMaskStart. A leaf entry is the
+// key followed by the row's page (3 bytes) and row, most significant first; a node entry is
+// its child's last entry followed by the child's page (4 bytes, most significant first).
+inline constexpr std::size_t kIndexPreviousOffset = 12;
+inline constexpr std::size_t kIndexNextOffset = 16;
+inline constexpr std::size_t kIndexTailOffset = 20;
+inline constexpr std::size_t kIndexPrefixOffset = 24;
+inline constexpr std::size_t kIndexLevelOffset = 26;
 inline constexpr std::size_t kIndexMaskStart = 0x1B;
+inline constexpr std::size_t kIndexEntriesStart = 0x1E0;
 
 }  // namespace kolmar::jet::format

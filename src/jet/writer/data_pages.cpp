@@ -1,6 +1,8 @@
 #include "jet/writer/data_pages.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace kolmar::jet::writer {
 
@@ -34,12 +36,7 @@ DataPageWriter::DataPageWriter(PageFile& file, std::uint32_t owner, std::optiona
 
 void DataPageWriter::startPage(std::optional<std::uint32_t> number) {
     std::uint32_t pageNumber = number ? *number : file_.allocate();
-    Page& page = file_.page(pageNumber);
-    page.fill(0);
-    page[0] = kDataPage;
-    page[1] = kPageMark;
-    put16(page.data() + kFreeSpaceOffset, kPageSize - kDataPageHeaderSize);
-    put32(page.data() + kOwnerOffset, owner_);
+    startDataPage(file_.page(pageNumber), owner_);
     pages_.push_back(pageNumber);
 }
 
@@ -57,6 +54,33 @@ RowPointer DataPageWriter::add(std::span<const std::uint8_t> row) {
     put16(page.data() + kRowCountOffset, static_cast<std::uint32_t>(rows + 1));
     put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(dataPageFreeSpace(page)));
     return RowPointer{pages_.back(), static_cast<std::uint8_t>(rows)};
+}
+
+void startDataPage(Page& page, std::uint32_t owner) {
+    page.fill(0);
+    page[0] = kDataPage;
+    page[1] = kPageMark;
+    put16(page.data() + kFreeSpaceOffset, kPageSize - kDataPageHeaderSize);
+    put32(page.data() + kOwnerOffset, owner);
+}
+
+std::optional<RowPointer> addRowToPage(PageFile& file, std::uint32_t number, std::span<const std::uint8_t> row) {
+    const Page& page = std::as_const(file).page(number);
+    const std::size_t rows = rowCount(page);
+    const std::size_t tableEnd = kDataPageHeaderSize + 2 * rows;
+    if (page[0] != kDataPage || rows >= kMaxRowsPerDataPage || tableEnd + 2 > kPageSize) return std::nullopt;
+    // Rows written by other programs need not lie in the order of the row table.
+    std::size_t lowest = kPageSize;
+    for (std::size_t r = 0; r < rows; ++r)
+        lowest = std::min<std::size_t>(lowest, get16(page.data() + kDataPageHeaderSize + 2 * r) & kRowOffsetMask);
+    if (lowest < tableEnd + 2 || lowest - (tableEnd + 2) < row.size()) return std::nullopt;
+    Page& changed = file.page(number);
+    const std::size_t start = lowest - row.size();
+    std::copy(row.begin(), row.end(), changed.begin() + static_cast<std::ptrdiff_t>(start));
+    put16(changed.data() + tableEnd, static_cast<std::uint32_t>(start));
+    put16(changed.data() + kRowCountOffset, static_cast<std::uint32_t>(rows + 1));
+    put16(changed.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(start - (tableEnd + 2)));
+    return RowPointer{number, static_cast<std::uint8_t>(rows)};
 }
 
 std::vector<std::uint32_t> DataPageWriter::pagesWithRoomFor(std::size_t size) const {

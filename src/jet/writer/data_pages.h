@@ -18,6 +18,13 @@ inline constexpr std::size_t kMaxRowSize = 4060;
 // Free bytes of a data page (between the offset table and the lowest row).
 std::size_t dataPageFreeSpace(const Page& page);
 
+// Makes `page` an empty data page of `owner`.
+void startDataPage(Page& page, std::uint32_t owner);
+
+// Adds a row to a data page of an existing file (below the lowest row it holds) when it has
+// room and a free row number; the row's place, or nothing.
+std::optional<RowPointer> addRowToPage(PageFile& file, std::uint32_t page, std::span<const std::uint8_t> row);
+
 class DataPageWriter {
 public:
     // Rows go to pages owned by `owner`; the first of them may be a page allocated earlier.

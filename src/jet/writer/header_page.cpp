@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t kEncodedStart = 0x18;
 constexpr std::size_t kEncodedLength = 128;
 constexpr std::uint32_t kHeaderKey = 0x6B39DAC7;
+constexpr std::size_t kPasswordOffset = 0x42;
+constexpr std::size_t kPasswordLength = 40;
+constexpr std::size_t kCreationDateOffset = 0x72;
 
 // RC4 over `data`, keyed with the four little-endian bytes of `key`.
 void rc4(std::uint8_t* data, std::size_t length, std::uint32_t key) {
@@ -53,15 +56,38 @@ void writeHeaderPage(Page& page, double creationDate) {
     put32(p + kDatabaseKeyOffset, 0);  // no database key: pages are not encrypted
     // The database password, 40 bytes: an empty password leaves only the mask that the
     // creation date gives, its whole days repeated.
-    for (std::size_t i = 0x42; i < 0x6A; i += 4) put32(p + i, static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate)));
+    for (std::size_t i = kPasswordOffset; i < kPasswordOffset + kPasswordLength; i += 4)
+        put32(p + i, static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate)));
     put32(p + 0x6A, 0x000021AA);
     put16(p + 0x6E, 0x0409);  // General sort order
-    put64(p + 0x72, std::bit_cast<std::uint64_t>(creationDate));
+    put64(p + kCreationDateOffset, std::bit_cast<std::uint64_t>(creationDate));
     rc4(p + kEncodedStart, kEncodedLength, kHeaderKey);
     put32(p + 0x98, 0x00000654);
     std::memcpy(p + 0x9C, "4.0", 4);
     p[0xE00] = 0x01;
     for (std::size_t i = 0xE01; i < kPageSize; i += 2) p[i] = 0x01;
+}
+
+namespace {
+
+Page decodedHeader(const Page& header) {
+    Page decoded = header;
+    rc4(decoded.data() + kEncodedStart, kEncodedLength, kHeaderKey);
+    return decoded;
+}
+
+}  // namespace
+
+std::uint32_t databaseKey(const Page& header) { return get32(decodedHeader(header).data() + kDatabaseKeyOffset); }
+
+bool hasDatabasePassword(const Page& header) {
+    const Page decoded = decodedHeader(header);
+    const double creationDate = std::bit_cast<double>(get64(decoded.data() + kCreationDateOffset));
+    std::uint8_t mask[4];
+    put32(mask, static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate)));
+    for (std::size_t i = 0; i < kPasswordLength; ++i)
+        if ((decoded[kPasswordOffset + i] ^ mask[i % 4]) != 0) return true;
+    return false;
 }
 
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {

@@ -12,6 +12,13 @@ namespace kolmar::jet::writer {
 // bytes from 0x18 on are kept RC4-encoded, as Jet keeps them.
 void writeHeaderPage(Page& page, double creationDate);
 
+// The database key of a Jet 4 file's header: when not zero, its pages are encrypted.
+std::uint32_t databaseKey(const Page& header);
+
+// Whether the header of a Jet 4 file holds a database password (what is left of the password
+// field once decoded and its mask removed is not all zeros).
+bool hasDatabasePassword(const Page& header);
+
 // Page 1: the map of the pages that are free, here every page from `pageCount` on.
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount);
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
+#include <utility>
 
 #include "jet/writer/text_encoding.h"
 #include "platform/byte_key.h"
+#include "platform/error.h"
 
 namespace kolmar::jet::writer {
 
@@ -29,30 +32,49 @@ struct LevelItem {
     Bytes lastEntry;  // the last leaf entry below this page
 };
 
-struct PageContent {
-    std::vector<Bytes> entries;
-    std::uint32_t tail = 0;
-};
+}  // namespace
 
 void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, std::uint32_t previous,
-                    std::uint32_t next, std::uint8_t level, const PageContent& content) {
+                    std::uint32_t next, std::uint8_t level, const IndexPageContent& content) {
     page.fill(0);
     page[0] = leaf ? kIndexLeafPage : kIndexNodePage;
     page[1] = kPageMark;
     put32(page.data() + kOwnerOffset, tableDefinitionPage);
-    put32(page.data() + 12, previous);
-    put32(page.data() + 16, next);
-    put32(page.data() + 20, content.tail);
-    put16(page.data() + 24, 0);  // no shared entry prefix
-    page[26] = level;
+    put32(page.data() + kIndexPreviousOffset, previous);
+    put32(page.data() + kIndexNextOffset, next);
+    put32(page.data() + kIndexTailOffset, content.tail);
+    put16(page.data() + kIndexPrefixOffset, 0);  // no shared entry prefix
+    page[kIndexLevelOffset] = level;
     std::size_t offset = 0;
     for (const Bytes& entry : content.entries) {
         std::copy(entry.begin(), entry.end(), page.begin() + static_cast<std::ptrdiff_t>(kIndexEntriesStart + offset));
         offset += entry.size();
         page[kIndexMaskStart + offset / 8] |= static_cast<std::uint8_t>(1 << (offset % 8));
     }
-    put16(page.data() + 2, static_cast<std::uint32_t>(kEntryCapacity - offset));
+    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(kEntryCapacity - offset));
 }
+
+std::vector<Bytes> indexPageEntries(const Page& page) {
+    std::vector<Bytes> entries;
+    std::size_t start = kIndexEntriesStart;
+    for (std::size_t bit = 1; bit < (kIndexEntriesStart - kIndexMaskStart) * 8; ++bit) {
+        if (!(page[kIndexMaskStart + bit / 8] & (1u << (bit % 8)))) continue;
+        const std::size_t end = kIndexEntriesStart + bit;
+        if (end > kPageSize) break;
+        entries.emplace_back(page.begin() + static_cast<std::ptrdiff_t>(start),
+                             page.begin() + static_cast<std::ptrdiff_t>(end));
+        start = end;
+    }
+    // Every entry after the first shares the first's leading bytes.
+    const std::size_t prefix = get16(page.data() + kIndexPrefixOffset);
+    if (prefix > 0 && !entries.empty() && prefix <= entries.front().size())
+        for (std::size_t i = 1; i < entries.size(); ++i)
+            entries[i].insert(entries[i].begin(), entries.front().begin(),
+                              entries.front().begin() + static_cast<std::ptrdiff_t>(prefix));
+    return entries;
+}
+
+namespace {
 
 // Splits entries into pages, each as full as it gets.
 std::vector<std::vector<std::size_t>> fillPages(const std::vector<Bytes>& entries) {
@@ -116,7 +138,7 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
     for (std::size_t i = 0; i < leafPages.size(); ++i) numbers.push_back(file.allocate());
     std::vector<LevelItem> level;
     for (std::size_t i = 0; i < leafPages.size(); ++i) {
-        PageContent content;
+        IndexPageContent content;
         for (std::size_t k : leafPages[i]) content.entries.push_back(leafEntries[k]);
         writeIndexPage(file.page(numbers[i]), true, tableDefinitionPage, i > 0 ? numbers[i - 1] : 0,
                        i + 1 < numbers.size() ? numbers[i + 1] : 0, 0, content);
@@ -140,7 +162,7 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
         for (std::size_t i = 0; i < nodePages.size(); ++i) numbers.push_back(file.allocate());
         std::vector<LevelItem> parents;
         for (std::size_t i = 0; i < nodePages.size(); ++i) {
-            PageContent content;
+            IndexPageContent content;
             for (std::size_t k : nodePages[i]) content.entries.push_back(nodeEntries[k]);
             bool last = i + 1 == nodePages.size();
             if (last) content.tail = level.back().page;
@@ -154,6 +176,45 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
     }
     built.root = level.front().page;
     return built;
+}
+
+void insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
+    const Bytes added = leafEntry(entry);
+    // Down the tree: on a node, the first child whose last entry is not below the new one, or
+    // the node's tail.
+    std::uint32_t number = root;
+    for (int depth = 0;; ++depth) {
+        if (depth > 16 || number >= file.pageCount()) throw Error("An index of the database is not a tree of index pages.");
+        const Page& page = std::as_const(file).page(number);
+        if (page[0] == kIndexLeafPage) break;
+        if (page[0] != kIndexNodePage) throw Error("An index of the database is not a tree of index pages.");
+        std::uint32_t child = get32(page.data() + kIndexTailOffset);
+        for (const Bytes& nodeEntry : indexPageEntries(page)) {
+            if (nodeEntry.size() < 4) throw Error("An index of the database has a node entry cut short.");
+            const Bytes last(nodeEntry.begin(), nodeEntry.end() - 4);
+            if (!(last < added)) {
+                child = (std::uint32_t{nodeEntry[nodeEntry.size() - 4]} << 24) |
+                        (std::uint32_t{nodeEntry[nodeEntry.size() - 3]} << 16) |
+                        (std::uint32_t{nodeEntry[nodeEntry.size() - 2]} << 8) | nodeEntry[nodeEntry.size() - 1];
+                break;
+            }
+        }
+        number = child;
+    }
+    const Page& leaf = std::as_const(file).page(number);
+    IndexPageContent content;
+    content.entries = indexPageEntries(leaf);
+    content.tail = get32(leaf.data() + kIndexTailOffset);
+    content.entries.insert(std::upper_bound(content.entries.begin(), content.entries.end(), added), added);
+    std::size_t used = 0;
+    for (const Bytes& e : content.entries) used += e.size();
+    if (used > kEntryCapacity)
+        throw Error("An index page of the database (page " + std::to_string(number) + ") has no room for one more entry.");
+    const std::uint32_t owner = get32(leaf.data() + kOwnerOffset);
+    const std::uint32_t previous = get32(leaf.data() + kIndexPreviousOffset);
+    const std::uint32_t next = get32(leaf.data() + kIndexNextOffset);
+    const std::uint8_t level = leaf[kIndexLevelOffset];
+    writeIndexPage(file.page(number), true, owner, previous, next, level, content);
 }
 
 }  // namespace kolmar::jet::writer

@@ -32,6 +32,24 @@ struct BuiltIndex {
     std::uint32_t distinctKeys = 0;  // how many different keys the entries have
 };
 
+// The entries and the tail of one index page.
+struct IndexPageContent {
+    std::vector<Bytes> entries;
+    std::uint32_t tail = 0;
+};
+
+// Writes an index page (leaf or node) with its neighbours on the level, without a shared prefix.
+void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, std::uint32_t previous,
+                    std::uint32_t next, std::uint8_t level, const IndexPageContent& content);
+
+// The entries of an index page, whole (the shared prefix put back).
+std::vector<Bytes> indexPageEntries(const Page& page);
+
+// Adds one leaf entry (key, row page, row) to the index whose root is `root`, on the leaf where
+// it sorts; raises kolmar::Error when that leaf has no room for it or the tree is not one of
+// index pages.
+void insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
+
 // Sorts the entries and writes the index pages for the table whose definition is on page
 // `tableDefinitionPage`. An index without entries is one empty leaf.
 BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries);

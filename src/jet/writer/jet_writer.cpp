@@ -1,5 +1,6 @@
 #include "jet/writer/jet_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -171,7 +172,10 @@ void DatabaseWriter::addTable(TableContents table) {
 
     const auto failForTable = [](const std::string& message) { return TableError(message, message, {}, {}); };
     std::optional<std::u16string> name = platform::utf16FromUtf8(table.name);
-    if (!name || name->empty() || name->size() > kMaxNameLength || !generalSortKey(*name)) {
+    const auto letterOrDigit = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    if (!name || name->empty() || name->size() > kMaxNameLength || !std::all_of(name->begin(), name->end(), letterOrDigit)) {
         throw failForTable("The table name \"" + table.name +
                            "\" cannot be written: a table name here is 1 to 64 letters and digits");
     }
@@ -233,7 +237,7 @@ void DatabaseWriter::addTable(TableContents table) {
             }
             std::optional<Bytes> key = indexKey(def.columns[keyColumn].type, cells[keyColumn]);
             const auto keyNumber = static_cast<std::size_t>(keyColumn);
-            if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only letters and digits (and trailing blanks)");
+            if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only letters, digits and blanks");
             if (!keys.insert(*key).second) failIn(table, r, keyNumber, "the primary key repeats an earlier row's");
         }
         prepared->rows.push_back(std::move(cells));

@@ -46,7 +46,7 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
                     throw Error("Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) +
                                 "\": the value of column \"" + platform::utf8FromUtf16(table.columns[column].name) +
                                 "\" cannot be a key of index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
-                                "\" (a key text may hold only letters and digits)");
+                                "\" (a key text may hold only letters, digits and blanks)");
                 }
                 key.insert(key.end(), part->begin(), part->end());
             }

@@ -20,8 +20,8 @@ Bytes encodeText(const std::u16string& text, bool unicodeCompression);
 Bytes encodeName(const std::u16string& name);
 
 // The index key of a text in the database's General sort order: 0x7F, one weight per character,
-// then the end marks 01 00. Letters weigh alike in both cases. Only letters and digits are
-// encoded; an empty optional tells that the text holds another character. Trailing blanks are
+// then the end marks 01 00. Letters weigh alike in both cases. Only letters, digits and
+// blanks are encoded; an empty optional tells that the text holds another character. Trailing blanks are
 // dropped first, as the database does.
 std::optional<Bytes> generalSortKey(const std::u16string& text);
 

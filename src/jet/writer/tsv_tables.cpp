@@ -240,7 +240,7 @@ TableContents parseTsvTable(const std::string& name, std::string_view text, cons
             std::string normal = cells[*keyColumn];
             if (table.columns[*keyColumn].type == ColumnType::Text) {
                 if (!generalSortKey(*platform::utf16FromUtf8(normal))) {
-                    source.fail(*keyColumn, name, "a key text may hold only letters and digits, not \"" + normal + "\"");
+                    source.fail(*keyColumn, name, "a key text may hold only letters, digits and blanks, not \"" + normal + "\"");
                 }
                 while (!normal.empty() && normal.back() == ' ') normal.pop_back();
                 normal = upperCase(normal);

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"invalid UTF-8", "A:TEXT(3)\n\xff\n", "2: column 1 (\"A\"): the text is not valid UTF-8"},
         BadFile{"empty key", "ID:LONG\tA:LONG\n\t1\n", "2: column 1 (\"ID\"): the primary key cannot be empty"},
         BadFile{"repeated key", "ID:LONG\n1\n2\n1\n", "4: column 1 (\"ID\"): the key 1 repeats"},
-        BadFile{"key text with a blank inside", "K:TEXT(5):KEY\nA B\n", "2: column 1 (\"K\"): a key text may hold only letters and digits, not \"A B\""},
+        BadFile{"key text with a hyphen inside", "K:TEXT(5):KEY\nA-B\n", "2: column 1 (\"K\"): a key text may hold only letters, digits and blanks, not \"A-B\""},
         BadFile{"memo key", "ID:LONG\tM:MEMO:KEY\n1\tx\n", "1: column 2 (\"M\"): a MEMO column cannot carry the primary key"},
         BadFile{"memo column named ID", "ID:MEMO\nx\n", "1: column 1 (\"ID\"): a MEMO column cannot carry the primary key"},
         BadFile{"boolean key", "F:BOOL:KEY\n1\n", "1: column 1 (\"F\"): a BOOL column cannot carry the primary key"}),

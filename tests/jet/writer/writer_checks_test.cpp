@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"empty key", one({kLong}, {{std::int64_t{1}}, {Value{}}}, "N"), "row 2, column \"N\": the primary key cannot be empty"},
         Refusal{"repeated key", one({kLong}, {{std::int64_t{1}}, {std::int64_t{1}}}, "N"), "row 2, column \"N\": the primary key repeats"},
         Refusal{"key texts equal but for case", one({kText}, {{std::string("ab")}, {std::string("AB")}}, "S"), "repeats"},
-        Refusal{"key text with a hyphen", one({kText}, {{std::string("A-B")}}, "S"), "only letters and digits"},
+        Refusal{"key text with a hyphen", one({kText}, {{std::string("A-B")}}, "S"), "only letters, digits and blanks"},
         Refusal{"key on a memo", one({{"M", ColumnType::Memo}}, {}, "M"), "cannot carry the primary key"},
         Refusal{"key on a Boolean", one({{"F", ColumnType::Boolean}}, {}, "F"), "cannot carry the primary key"},
         Refusal{"full stop in a column name", one({{"A.B", ColumnType::Long}}, {}), "column \"A.B\": a column name cannot hold \".\""},

@@ -1,0 +1,391 @@
+#include "jet/writer/table_replacement.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "jet/reader/catalog_reader.h"
+#include "jet/reader/data_rows.h"
+#include "jet/reader/page_reader.h"
+#include "jet/reader/table_definition_reader.h"
+#include "jet/reader/table_rows.h"
+#include "jet/reader/usage_map_reader.h"
+#include "jet/writer/free_page_map.h"
+#include "jet/writer/header_page.h"
+#include "jet/writer/index_builder.h"
+#include "jet/writer/row_encoder.h"
+#include "jet/writer/system_catalog.h"
+#include "jet/writer/table_builder.h"
+#include "jet/writer/text_encoding.h"
+#include "jet/writer/usage_map.h"
+#include "platform/ascii_text.h"
+#include "platform/error.h"
+#include "platform/unicode_text.h"
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+constexpr std::int64_t kContainerObject = 3;
+constexpr std::int64_t kRootContainer = 0x0F000000;
+
+// The catalog's columns that a change writes (their numbers in MSysObjects).
+constexpr int kCatalogName = 2;
+constexpr int kCatalogDateCreate = 4;
+constexpr int kCatalogDateUpdate = 5;
+constexpr int kCatalogOwner = 6;
+// The permission rows' columns.
+constexpr int kAceObjectId = 0;
+constexpr int kAceSid = 1;
+constexpr int kAceRights = 2;
+constexpr int kAceInheritable = 3;
+
+class Change {
+public:
+    Change(const Bytes& image, const std::string& displayName)
+        : image_(image), name_(displayName), pages_(image, displayName), file_(image) {}
+
+    ChangedFile run(const TableDef& table, const std::vector<std::vector<Cell>>& rows, double timestamp);
+
+private:
+    [[noreturn]] void refuse(const std::string& reason) const {
+        throw Error("Cannot change the database '" + name_ + "': " + reason + ".");
+    }
+    void checkHeader() const;
+    reader::FileTable systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
+                                  const TableDef& expected);
+    void checkLayout(const reader::FileTable& found, const TableDef& expected) const;
+    std::vector<std::uint32_t> pagesOf(const reader::FileTable& old);
+    void updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp);
+    void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
+                        const std::vector<reader::CatalogEntry>& entries);
+    RowPointer insertRow(reader::FileTable& table, const Bytes& row);
+    // Adds a page to the usage map in the row `pointer` names; false when the map cannot hold it.
+    bool addToUsageMap(std::uint32_t pointer, std::uint32_t page);
+    void countRows(std::uint32_t definitionPage, std::uint32_t added);
+
+    // Where a row lies in the old file, following a moved row.
+    reader::RowPlace rowPlace(std::uint32_t pointer, reader::PageBuffer& page);
+    // Where the value of a variable-length column of a row of the old file lies on the row's
+    // page (an empty stretch when NULL), and its bytes.
+    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const reader::FileColumn& column,
+                                                        reader::PageBuffer& page);
+    Bytes variableValue(std::uint32_t pointer, const reader::FileColumn& column);
+    const reader::FileColumn& column(const reader::FileTable& table, int number) const;
+
+    const Bytes& image_;
+    std::string name_;
+    reader::PageReader pages_;
+    PageFile file_;
+    reader::FileTable catalog_, aces_;
+    reader::PageBuffer buffer_, mapPage_;
+};
+
+void Change::checkHeader() const {
+    if (image_.size() < kPageSize * (kCatalogDefinitionPage + 1) || image_.size() % kPageSize != 0)
+        refuse("it is not a whole number of 4096-byte pages holding a catalog");
+    if (get32(image_.data() + kVersionOffset) != kJet4Version) refuse("only Jet 4 (Access 2000 to 2003) files are changed");
+    if (databaseKey(std::as_const(file_).page(kDatabaseDefinitionPage)) != 0) refuse("it is encrypted");
+    if (hasDatabasePassword(std::as_const(file_).page(kDatabaseDefinitionPage))) refuse("it is protected by a database password");
+}
+
+void Change::checkLayout(const reader::FileTable& found, const TableDef& expected) const {
+    const RowLayout layout = layoutOf(expected);
+    if (!found.indexesRead || found.columns.size() != expected.columns.size())
+        refuse("its table " + found.name + " is not laid out as Jet lays it out");
+    for (std::size_t i = 0; i < expected.columns.size(); ++i) {
+        const reader::FileColumn& column = found.columns[i];
+        const RowLayout::Slot& slot = layout.slots[i];
+        const bool same = column.number == static_cast<int>(i) && column.type == expected.columns[i].type &&
+                          column.fixed == slot.fixed &&
+                          (slot.fixed ? (column.type == JetType::Boolean || column.fixedOffset == slot.fixedOffset)
+                                      : column.variableIndex == slot.variableIndex);
+        if (!same) refuse("its table " + found.name + " has its column " + column.name + " where Jet does not put it");
+    }
+}
+
+reader::FileTable Change::systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
+                                      const TableDef& expected) {
+    for (const reader::CatalogEntry& entry : entries) {
+        if (!entry.isTable() || entry.name != name) continue;
+        reader::FileTable table = reader::readTableDefinition(pages_, name, entry.definitionPage(), buffer_, mapPage_);
+        checkLayout(table, expected);
+        return table;
+    }
+    refuse(std::string("its catalog lists no table ") + name);
+}
+
+const reader::FileColumn& Change::column(const reader::FileTable& table, int number) const {
+    for (const reader::FileColumn& column : table.columns)
+        if (column.number == number) return column;
+    refuse("its table " + table.name + " has no column " + std::to_string(number));
+}
+
+reader::RowPlace Change::rowPlace(std::uint32_t pointer, reader::PageBuffer& page) {
+    reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
+    if (place.flags & kOverflowRow) {
+        if (place.end - place.start < 4) refuse("a moved row of its catalog cannot be followed");
+        place = reader::rowAt(pages_, reader::u32(page, place.start), page, "a moved row of the catalog");
+    }
+    return place;
+}
+
+std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const reader::FileColumn& column,
+                                                            reader::PageBuffer& page) {
+    const reader::RowPlace place = rowPlace(pointer, page);
+    const std::size_t columns = reader::u16(page, place.start);
+    const std::size_t maskStart = place.end - (columns + 7) / 8;
+    const auto number = static_cast<std::size_t>(column.number);
+    if (number >= columns || !((page[maskStart + number / 8] >> (number % 8)) & 1)) return {0, 0};
+    const std::size_t count = reader::u16(page, maskStart - 2);
+    const auto index = static_cast<std::size_t>(column.variableIndex);
+    if (index >= count) return {0, 0};
+    const std::size_t from = reader::u16(page, maskStart - 4 - 2 * index);
+    const std::size_t to = reader::u16(page, maskStart - 6 - 2 * index);
+    if (from > to || place.start + to > maskStart) refuse("a row of its catalog does not fit its bytes");
+    return {place.start + from, place.start + to};
+}
+
+Bytes Change::variableValue(std::uint32_t pointer, const reader::FileColumn& column) {
+    reader::PageBuffer page;
+    const auto [from, to] = variableStretch(pointer, column, page);
+    return Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// The pages the old table owns: its data pages, index pages, long-value pages, further
+// definition pages and usage map pages, as far as they name the table as their owner.
+std::vector<std::uint32_t> Change::pagesOf(const reader::FileTable& old) {
+    std::set<std::uint32_t> owned;
+    const std::uint32_t definition = old.definitionPage;
+    const auto ownerOf = [&](std::uint32_t page) { return get32(image_.data() + std::size_t{page} * kPageSize + kOwnerOffset); };
+    const auto kindOf = [&](std::uint32_t page) { return image_[std::size_t{page} * kPageSize]; };
+    for (std::uint32_t page : old.dataPages)
+        if (kindOf(page) == kDataPage && ownerOf(page) == definition) owned.insert(page);
+    std::vector<std::uint32_t> maps{old.usedPagesPointer, old.freePagesPointer};
+    for (const reader::FileIndex& index : old.indexes) {
+        maps.push_back(index.usedPages);
+        for (std::uint32_t page : reader::usageMapPages(pages_, index.usedPages, "an index of table " + old.name, buffer_, mapPage_))
+            if ((kindOf(page) == kIndexLeafPage || kindOf(page) == kIndexNodePage) && ownerOf(page) == definition)
+                owned.insert(page);
+    }
+    for (const reader::FileLongColumn& column : old.longColumns) {
+        maps.push_back(column.usedPages);
+        maps.push_back(column.freePages);
+        for (std::uint32_t page : reader::usageMapPages(pages_, column.usedPages, "a long column of table " + old.name, buffer_, mapPage_))
+            if (kindOf(page) == kDataPage && ownerOf(page) == kLongValueOwner) owned.insert(page);
+    }
+    for (std::size_t i = 1; i < old.definitionPages.size(); ++i) owned.insert(old.definitionPages[i]);
+    // A page of map rows is freed when it holds nothing but the old table's maps; the bitmap
+    // pages of its reference maps go with them.
+    std::set<std::uint32_t> hosts;
+    for (std::uint32_t pointer : maps) {
+        hosts.insert(pointerPage(pointer));
+        const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map of table " + old.name);
+        if (buffer_[place.start] == kReferenceUsageMap)
+            for (std::size_t at = place.start + 1; at + 4 <= place.end; at += 4)
+                if (std::uint32_t bitmap = reader::u32(buffer_, at); bitmap != 0 && bitmap < pages_.pageCount() &&
+                                                                     kindOf(bitmap) == kUsageMapPage)
+                    owned.insert(bitmap);
+    }
+    for (std::uint32_t host : hosts) {
+        pages_.readPage(host, buffer_, "a page of usage maps");
+        const std::size_t count = reader::u16(buffer_, kLayout.rowCountOffset);
+        bool onlyOld = ownerOf(host) == 0;
+        for (std::size_t row = 0; row < count && onlyOld; ++row) {
+            const std::uint32_t entry = reader::u16(buffer_, kLayout.dataPageHeaderSize + 2 * row);
+            if (entry & kDeletedRow) continue;
+            onlyOld = std::find(maps.begin(), maps.end(), makePointer(host, static_cast<unsigned>(row))) != maps.end();
+        }
+        if (onlyOld) owned.insert(host);
+    }
+    owned.erase(definition);
+    return {owned.begin(), owned.end()};
+}
+
+RowPointer Change::insertRow(reader::FileTable& table, const Bytes& row) {
+    for (std::uint32_t page : table.dataPages)
+        if (get32(std::as_const(file_).page(page).data() + kOwnerOffset) == table.definitionPage)
+            if (std::optional<RowPointer> at = addRowToPage(file_, page, row)) return *at;
+    // A new page for the table, in both its usage maps.
+    const std::uint32_t page = file_.allocate();
+    startDataPage(file_.page(page), table.definitionPage);
+    for (std::uint32_t map : {table.usedPagesPointer, table.freePagesPointer})
+        if (!addToUsageMap(map, page)) refuse("the usage map of its table " + table.name + " cannot hold one more page");
+    table.dataPages.push_back(page);
+    std::optional<RowPointer> at = addRowToPage(file_, page, row);
+    if (!at) refuse("a row of its table " + table.name + " does not fit on a page");
+    return *at;
+}
+
+bool Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
+    const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map");
+    Page& host = file_.page(pointerPage(pointer));
+    if (host[place.start] == kInlineUsageMap) {
+        if (place.end - place.start < kInlineMapBitsOffset) return false;
+        const std::uint32_t start = get32(host.data() + place.start + 1);
+        const std::uint64_t bits = std::uint64_t{place.end - place.start - kInlineMapBitsOffset} * 8;
+        if (page < start || page - start >= bits) return false;
+        host[place.start + kInlineMapBitsOffset + (page - start) / 8] |= static_cast<std::uint8_t>(1u << ((page - start) % 8));
+        return true;
+    }
+    const std::size_t slotAt = place.start + 1 + 4 * (page / kPagesPerMapPage);
+    if (host[place.start] != kReferenceUsageMap || slotAt + 4 > place.end) return false;
+    const std::uint32_t bitmap = get32(host.data() + slotAt);
+    if (bitmap == 0 || bitmap >= file_.pageCount() || std::as_const(file_).page(bitmap)[0] != kUsageMapPage) return false;
+    const std::uint32_t bit = page % kPagesPerMapPage;
+    file_.page(bitmap)[kUsageMapPageBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    return true;
+}
+
+void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {
+    std::uint8_t* at = file_.page(definitionPage).data() + kLayout.tableRowCountOffset;
+    put32(at, get32(at) + added);
+}
+
+void Change::updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp) {
+    reader::PageBuffer page;
+    const reader::RowPlace place = rowPlace(entry.pointer, page);
+    const std::uint32_t pageNumber = pointerPage(entry.pointer);
+    Page& changed = file_.page(pageNumber);
+    for (int number : {kCatalogDateCreate, kCatalogDateUpdate}) {
+        const reader::FileColumn& date = column(catalog_, number);
+        put64(changed.data() + place.start + 2 + static_cast<std::size_t>(date.fixedOffset), std::bit_cast<std::uint64_t>(timestamp));
+    }
+    // The name in the new letter case, in the stored form of the old one (of the same length).
+    reader::PageBuffer namePage;
+    const auto [from, to] = variableStretch(entry.pointer, column(catalog_, kCatalogName), namePage);
+    const bool compressed = to - from >= 2 && namePage[from] == kCompressedTextMark[0] && namePage[from + 1] == kCompressedTextMark[1];
+    const Bytes wanted = encodeText(name, compressed);
+    if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
+                            const std::vector<reader::CatalogEntry>& entries) {
+    const reader::CatalogEntry* tables = nullptr;
+    const reader::CatalogEntry* model = nullptr;  // the first user table: its owner and permissions
+    for (const reader::CatalogEntry& entry : entries) {
+        if (!tables && entry.type == kContainerObject && entry.parentId == kRootContainer &&
+            platform::equalsIgnoringCase(entry.name, "Tables"))
+            tables = &entry;
+        if (!model && entry.isTable() && !entry.isSystemOrHidden()) model = &entry;
+    }
+    if (!tables) refuse("its catalog has no container Tables");
+    if (!model) refuse("it has no table whose owner and permissions a new table could take");
+
+    // The catalog row and its entries in the catalog's indexes (ParentId and Name; Id).
+    const TableDef catalogDefinition = catalogTable();
+    std::vector<Cell> cells(catalogDefinition.columns.size());
+    cells[0] = static_cast<std::int64_t>(definitionPage);
+    cells[1] = tables->id;
+    cells[kCatalogName] = name;
+    cells[3] = std::int64_t{1};
+    cells[kCatalogDateCreate] = timestamp;
+    cells[kCatalogDateUpdate] = timestamp;
+    cells[kCatalogOwner] = variableValue(model->pointer, column(catalog_, kCatalogOwner));
+    cells[7] = std::int64_t{0};
+    RowEncoder catalogRows(catalogDefinition, file_);
+    const RowPointer at = insertRow(catalog_, catalogRows.encode(cells));
+    for (const reader::FileIndex& index : catalog_.indexes) {
+        Bytes key;
+        for (int number : index.columns) {
+            std::optional<Bytes> part = indexKey(catalogDefinition.columns[static_cast<std::size_t>(number)].type,
+                                                 cells[static_cast<std::size_t>(number)]);
+            if (!part) refuse("the name of the new table cannot be a key of the catalog's indexes");
+            key.insert(key.end(), part->begin(), part->end());
+        }
+        insertIndexEntry(file_, index.root, {std::move(key), at});
+    }
+    countRows(catalog_.definitionPage, 1);
+
+    // The permissions of the model table, for the new one.
+    const TableDef aceDefinition = acesTable();
+    std::vector<std::vector<Cell>> permissions;
+    reader::readPlacedRows(pages_, aces_, [&](std::uint32_t pointer, std::vector<jet::Value>& row) {
+        const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
+        if (!object || *object != model->id) return;
+        std::vector<Cell> copy(aceDefinition.columns.size());
+        copy[kAceObjectId] = static_cast<std::int64_t>(definitionPage);
+        copy[kAceSid] = variableValue(pointer, column(aces_, kAceSid));
+        if (const auto* rights = std::get_if<std::int64_t>(&row[kAceRights])) copy[kAceRights] = *rights;
+        if (const auto* inheritable = std::get_if<std::int64_t>(&row[kAceInheritable])) copy[kAceInheritable] = *inheritable;
+        permissions.push_back(std::move(copy));
+    });
+    RowEncoder aceRows(aceDefinition, file_);
+    for (const std::vector<Cell>& permission : permissions) {
+        const RowPointer placed = insertRow(aces_, aceRows.encode(permission));
+        for (const reader::FileIndex& index : aces_.indexes) {
+            std::optional<Bytes> key = indexKey(JetType::Long, permission[kAceObjectId]);
+            insertIndexEntry(file_, index.root, {std::move(*key), placed});
+        }
+    }
+    countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));
+}
+
+ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cell>>& rows, double timestamp) {
+    checkHeader();
+    catalog_ = reader::readCatalogDefinition(pages_);
+    checkLayout(catalog_, catalogTable());
+    const std::vector<reader::CatalogEntry> entries = reader::catalogEntries(pages_, catalog_);
+    aces_ = systemTable(entries, "MSysACEs", acesTable());
+
+    const std::string wantedName = platform::utf8FromUtf16(table.name);
+    const reader::CatalogEntry* existing = nullptr;
+    for (const reader::CatalogEntry& entry : entries)
+        if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, wantedName))
+            existing = &entry;
+
+    FreePageMap freeMap(file_);
+    const std::uint32_t oldEnd = file_.pageCount();
+    std::vector<std::uint32_t> freePages = freeMap.freePages(oldEnd);
+    ChangedFile result;
+    std::uint32_t definitionPage = 0;
+    if (existing) {
+        const reader::FileTable old =
+            reader::readTableDefinition(pages_, existing->name, existing->definitionPage(), buffer_, mapPage_);
+        if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
+        result.freedPages = pagesOf(old);
+        result.replaced = true;
+        definitionPage = old.definitionPage;
+        freePages.insert(freePages.end(), result.freedPages.begin(), result.freedPages.end());
+        file_.reuse(freePages);
+        updateCatalogRow(*existing, table.name, timestamp);
+    } else {
+        file_.reuse(freePages);
+        definitionPage = file_.allocate();
+        addCatalogRows(definitionPage, table.name, timestamp, entries);
+    }
+    DataPageWriter maps(file_, 0, file_.allocate());
+    buildTable(file_, table, rows, definitionPage, maps);
+
+    // The map of free pages: the pages handed out are in use, the freed ones left over free.
+    const std::vector<std::uint32_t>& unused = file_.unusedFreePages();
+    for (std::uint32_t page : file_.changedPages())
+        if (std::find(unused.begin(), unused.end(), page) == unused.end()) freeMap.markUsed(page);
+    for (std::uint32_t page = oldEnd; page < file_.pageCount(); ++page) freeMap.markUsed(page);
+    for (std::uint32_t page : unused) {
+        if (freeMap.isFree(page)) continue;
+        if (!freeMap.markFree(page)) {
+            // A page the map cannot hold stays as it is: the table no longer names it.
+        }
+    }
+    result.changedPages = file_.changedPages();
+    result.image = file_.bytes();
+    return result;
+}
+
+}  // namespace
+
+ChangedFile replaceTable(const Bytes& image, const std::string& displayName, const TableDef& table,
+                         const std::vector<std::vector<Cell>>& rows, double timestamp) {
+    try {
+        Change change(image, displayName);
+        return change.run(table, rows, timestamp);
+    } catch (const std::out_of_range&) {
+        throw Error("Cannot change the database '" + displayName + "': it refers beyond the end of a page.");
+    }
+}
+
+}  // namespace kolmar::jet::writer

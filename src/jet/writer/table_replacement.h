@@ -1,0 +1,37 @@
+#pragma once
+// Changes an existing Jet 4 file: replaces one user table (found by its name, letter case not
+// counting) with a new table and its rows, or adds it when the file has none of that name.
+// Nothing else of the file changes: the change is made on a copy of the file's pages, and only
+// the pages of the table, of the catalog MSysObjects and the permissions MSysACEs (rows,
+// indexes, definitions) and of the map of free pages are written.
+//
+// A table that is replaced keeps its definition page, and with it its object id, catalog row
+// and permission rows, as when Jet takes the freed page for the new table: the catalog row gets
+// the new name's letter case and the time of the change. Its other pages (data, index, usage
+// maps, long values, further definition pages) are freed and reused first. A table that is
+// added gets a catalog row under "Tables", the owner and the permissions of the file's first
+// user table, and entries in the catalog's two indexes and the permissions' index.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jet/writer/page_file.h"
+#include "jet/writer/table_model.h"
+
+namespace kolmar::jet::writer {
+
+struct ChangedFile {
+    Bytes image;                               // the whole new file
+    std::vector<std::uint32_t> changedPages;   // pages that may differ from the old file (ascending)
+    std::vector<std::uint32_t> freedPages;     // pages of the old table that became free
+    bool replaced = false;                     // the file had a table of that name
+};
+
+// Raises kolmar::Error naming `displayName` when the file is not one the changer handles (not
+// Jet 4, encrypted, protected by a database password, a catalog of another layout, an index
+// page without room) or is damaged.
+ChangedFile replaceTable(const Bytes& image, const std::string& displayName, const TableDef& table,
+                         const std::vector<std::vector<Cell>>& rows, double timestamp);
+
+}  // namespace kolmar::jet::writer

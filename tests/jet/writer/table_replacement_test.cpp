@@ -1,0 +1,213 @@
+// Changing an existing file: table keys added to the region fixture (a file of an independent
+// Jet library), then replaced, read back by libmdb and by the project's reader; every other
+// table reads as before, pages outside the change keep their bytes, and a second change reuses
+// the pages the first one freed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "jet/database.h"
+#include "jet/format/jet_format.h"
+#include "jet/reader/catalog_reader.h"
+#include "jet/reader/page_reader.h"
+#include "jet/reader/table_definition_reader.h"
+#include "jet/reader/usage_map_reader.h"
+#include "jet/writer/index_builder.h"
+#include "jet/writer/jet_writer.h"
+#include "jet/writer/table_replacement.h"
+#include "platform/error.h"
+#include "support/jet_support.h"
+#include "support/libmdb_reader.h"
+#include "support/region_tables.h"
+#include "support/test_support.h"
+
+namespace kolmar::jet::writer {
+namespace {
+
+using test::readWithLibmdb;
+
+// Table keys as the run creates it: one text column klic of 10 characters, its primary key.
+TableDef keysTable(const std::u16string& name = u"keys") {
+    TableDef table;
+    table.name = name;
+    ColumnDef klic;
+    klic.name = u"klic";
+    klic.type = JetType::Text;
+    klic.length = 20;
+    klic.misc = kGeneralSortOrder;
+    table.columns = {klic};
+    IndexDef key;
+    key.name = u"PrimaryKey";
+    key.columns = {0};
+    key.flags = kWrittenByJet4 | kUnique | kRequired;
+    key.primaryKey = true;
+    table.indexes = {key};
+    return table;
+}
+
+std::vector<std::vector<Cell>> keyRows(const std::vector<std::u16string>& keys) {
+    std::vector<std::vector<Cell>> rows;
+    for (const std::u16string& key : keys) rows.push_back({key});
+    return rows;
+}
+
+Bytes imageOf(const std::filesystem::path& file) {
+    const std::string text = kolmar::test::readFile(file);
+    return Bytes(text.begin(), text.end());
+}
+
+void writeImage(const std::filesystem::path& file, const Bytes& image) {
+    kolmar::test::writeFile(file, std::string(image.begin(), image.end()));
+}
+
+// The klic values of table keys as libmdb and as the project's reader give them, sorted.
+std::vector<std::string> libmdbKeys(const std::filesystem::path& file) {
+    std::vector<std::string> keys;
+    for (const auto& row : readWithLibmdb(file, "keys").rows) keys.push_back(std::get<std::string>(row.at(0)));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<std::string> projectKeys(const std::filesystem::path& file) {
+    Database database;
+    jet::test::openFile(database, file.string());
+    std::vector<std::string> keys;
+    const auto rows = database.selectTable("keys", "klic");
+    for (std::size_t r = 0; r < rows->rowCount(); ++r) keys.push_back(std::get<std::string>(rows->value(r, 0)));
+    return keys;
+}
+
+TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges) {
+    kolmar::test::TempDir dir;
+    const std::filesystem::path original = jet::test::regionDatabase();
+    const Bytes before = imageOf(original);
+    const ChangedFile changed =
+        replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  ", u"OKL  VLM  "}), 45000.0);
+    EXPECT_FALSE(changed.replaced);
+    const std::filesystem::path file = dir / "nd.mdb";
+    writeImage(file, changed.image);
+
+    const std::vector<std::string> expected{"AB1  CD2  ", "OKL  VLM  ", "PRG  BAL  "};
+    EXPECT_EQ(libmdbKeys(file), expected);
+    EXPECT_EQ(projectKeys(file), expected);
+    for (const std::string& table : jet::test::regionTableNames())
+        EXPECT_EQ(readWithLibmdb(file, table).rows, readWithLibmdb(original, table).rows) << table;
+
+    // Pages outside the change keep their bytes; the change stays within the new pages, the
+    // catalog, the permissions and the map of free pages.
+    const std::set<std::uint32_t> changedPages(changed.changedPages.begin(), changed.changedPages.end());
+    const std::uint32_t oldCount = static_cast<std::uint32_t>(before.size() / kPageSize);
+    for (std::uint32_t page = 0; page < oldCount; ++page) {
+        if (changedPages.count(page)) continue;
+        EXPECT_TRUE(std::equal(before.begin() + page * kPageSize, before.begin() + (page + 1) * kPageSize,
+                               changed.image.begin() + page * kPageSize))
+            << "page " << page;
+    }
+    for (std::uint32_t page : changedPages) {
+        if (page >= oldCount || page == kGlobalUsageMapPage) continue;
+        const std::uint8_t* at = before.data() + std::size_t{page} * kPageSize;
+        const std::uint32_t owner = get32(at + kOwnerOffset);
+        // Catalog (page 2) and permission pages, their index pages, the system usage maps, or
+        // pages that were free.
+        EXPECT_TRUE(page == kCatalogDefinitionPage || owner == kCatalogDefinitionPage || at[0] == kTableDefinitionPage ||
+                    owner == 0 || owner < 16)
+            << "page " << page << " of kind " << int(at[0]) << " owned by " << owner;
+    }
+}
+
+TEST(TableReplacement, ASecondChangeReplacesTheTableAndReusesItsPages) {
+    kolmar::test::TempDir dir;
+    const Bytes first = replaceTable(imageOf(jet::test::regionDatabase()), "nd.mdb", keysTable(),
+                                     keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0)
+                            .image;
+    std::vector<std::u16string> many;
+    for (int i = 0; i < 600; ++i) many.push_back(u"K" + std::u16string(1, u'A' + i % 26) + u"   " + std::u16string(1, u'0' + i / 100) + std::u16string(1, u'0' + i / 10 % 10) + std::u16string(1, u'0' + i % 10) + u"  ");
+    const ChangedFile second = replaceTable(first, "nd.mdb", keysTable(), keyRows(many), 45001.0);
+    EXPECT_TRUE(second.replaced);
+    EXPECT_FALSE(second.freedPages.empty());
+    const ChangedFile third = replaceTable(second.image, "nd.mdb", keysTable(), keyRows(many), 45002.0);
+    EXPECT_EQ(third.image.size(), second.image.size());
+
+    const std::filesystem::path file = dir / "nd.mdb";
+    writeImage(file, third.image);
+    EXPECT_EQ(libmdbKeys(file).size(), many.size());
+    EXPECT_EQ(projectKeys(file).size(), many.size());
+    const std::vector<std::string> tables = test::libmdbTables(file);
+    EXPECT_EQ(std::count(tables.begin(), tables.end(), "keys"), 1);
+}
+
+// Every index of the catalog and of the permissions lists each row once, in order, after a
+// table was added to them.
+TEST(TableReplacement, TheIndexesOfTheCatalogAndThePermissionsListEveryRowInOrder) {
+    const ChangedFile changed = replaceTable(imageOf(jet::test::regionDatabase()), "nd.mdb", keysTable(),
+                                             keyRows({u"PRG  BAL  "}), 45000.0);
+    reader::PageReader pages(changed.image, "nd.mdb");
+    const PageFile file(changed.image);
+    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+    reader::PageBuffer buffer, mapPage;
+    std::vector<reader::FileTable> tables{catalog};
+    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
+        if (entry.name == "MSysACEs")
+            tables.push_back(reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
+    ASSERT_EQ(tables.size(), 2u);
+    for (const reader::FileTable& table : tables) {
+        for (const reader::FileIndex& index : table.indexes) {
+            std::size_t entries = 0;
+            for (std::uint32_t page : reader::usageMapPages(pages, index.usedPages, table.name, buffer, mapPage)) {
+                if (file.page(page)[0] != kIndexLeafPage) continue;
+                const std::vector<Bytes> onPage = indexPageEntries(file.page(page));
+                EXPECT_TRUE(std::is_sorted(onPage.begin(), onPage.end())) << table.name << " page " << page;
+                entries += onPage.size();
+            }
+            EXPECT_EQ(entries, table.rowCount) << table.name;
+        }
+    }
+}
+
+// A table named KEYS is the run's table keys in another letter case: it is replaced and
+// takes the name keys.
+TEST(TableReplacement, ATableNamedInCapitalsIsReplacedAndRenamed) {
+    kolmar::test::TempDir dir;
+    DatabaseWriter writer;
+    writer.setTimestamp(0);
+    writer.addTable({"config", {{"key", ColumnType::Text, 50}, {"val", ColumnType::Text, 50}},
+                     {{std::string("CycleName"), std::string("1310")}}, ""});
+    writer.addTable({"KEYS", {{"klic", ColumnType::Text, 10}}, {{std::string("OLD")}}, "klic"});
+    const ChangedFile changed = replaceTable(writer.build(), "nd.mdb", keysTable(), keyRows({u"NEW       "}), 45000.0);
+    EXPECT_TRUE(changed.replaced);
+    const std::filesystem::path file = dir / "nd.mdb";
+    writeImage(file, changed.image);
+    EXPECT_EQ(test::libmdbTables(file), (std::vector<std::string>{"config", "keys"}));
+    EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"NEW       "}));
+}
+
+struct Refusal {
+    const char* name;
+    std::size_t offset;  // in page 0
+    std::uint8_t value;
+    const char* expected;
+};
+
+class Refusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refusals, AFileTheChangerDoesNotHandleIsRefusedNamingTheReason) {
+    Bytes image = imageOf(jet::test::regionDatabase());
+    image[GetParam().offset] = GetParam().value;
+    try {
+        replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0);
+        ADD_FAILURE() << "changed";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), std::string("Cannot change the database '/x/nd.mdb': ") + GetParam().expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
+                         ::testing::Values(Refusal{"Jet3", kVersionOffset, 0, "only Jet 4 (Access 2000 to 2003) files are changed."},
+                                           Refusal{"Encrypted", kDatabaseKeyOffset, 1, "it is encrypted."},
+                                           Refusal{"Password", 0x42, 0x55, "it is protected by a database password."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kolmar::jet::writer
