@@ -12,6 +12,7 @@
 
 #include "app/form.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 #include "xp11/layout_validator.h"
 
@@ -157,6 +158,8 @@ struct OldFileCase {
     const char* expectedFigure;  // of the written localizer
 };
 
+void PrintTo(const OldFileCase& test, std::ostream* os) { *os << test.name; }
+
 class OldNavaidFiles : public testing::TestWithParam<OldFileCase> {};
 
 TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
@@ -207,7 +210,7 @@ const OldFileCase kOldFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, OldNavaidFiles, testing::ValuesIn(kOldFileCases),
-                         [](const testing::TestParamInfo<OldFileCase>& info) { return std::string(info.param.name); });
+                         kolmar::test::ByCaseName());
 
 TEST(Xp11Run, TheClassicLayoutCanBeRequested) {
     Xp11Setup setup;

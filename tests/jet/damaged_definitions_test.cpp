@@ -12,6 +12,7 @@
 #include "jet/format/jet_format.h"
 #include "jet/writer/jet_writer.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/jet_support.h"
 #include "support/test_support.h"
 
@@ -85,6 +86,8 @@ struct DamagedDefinition {
     const char* expected;  // after "is damaged: the definition of table ILSes "
 };
 
+void PrintTo(const DamagedDefinition& test, std::ostream* os) { *os << test.name; }
+
 class DamagedDefinitions : public ::testing::TestWithParam<DamagedDefinition> {};
 
 TEST_P(DamagedDefinitions, AreRefusedNamingWhatIsWrong) {
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             0);
                           },
                           "gives column 2 the impossible number 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 // The region fixture's ILSes (written by an independent Jet library) with its first column's
 // name run into the next.

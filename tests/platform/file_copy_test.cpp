@@ -1,6 +1,7 @@
 #include "platform/file_copy.h"
 
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,8 @@ struct SpecialTarget {
     const char* reason;
 };
 
+void PrintTo(const SpecialTarget& test, std::ostream* os) { *os << test.name; }
+
 class SpecialFileInPlaceOfTheCopy : public ::testing::TestWithParam<SpecialTarget> {};
 
 TEST_P(SpecialFileInPlaceOfTheCopy, EndsTheCopyNamingItAndWritesNothing) {
@@ -172,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "it is a folder"},
         SpecialTarget{"Device", [](const TempDir&) { return std::string("/dev/null"); }, "it is a device"}),
-    [](const ::testing::TestParamInfo<SpecialTarget>& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 TEST(CopyFileWithTime, LinkInPlaceOfTheCopyIsReplacedNotWrittenThrough) {
     TempDir dir;

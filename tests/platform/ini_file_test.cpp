@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ struct SpecialSettings {
     const char* reason;
 };
 
+void PrintTo(const SpecialSettings& test, std::ostream* os) { *os << test.name; }
+
 class SpecialSettingsFile : public ::testing::TestWithParam<SpecialSettings> {};
 
 TEST_P(SpecialSettingsFile, IsRefusedNamingTheFileWithoutWaitingOrReadingItWhole) {
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                             writeFile(path, "[Main]\r\nCestaXP=x\r\n" + std::string(1 << 20, ';'));
                         },
                         "it is larger than 1 MiB"}),
-    [](const ::testing::TestParamInfo<SpecialSettings>& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 TEST(ReadIniString, FileOfExactlyOneMebibyteIsRead) {
     TempDir dir;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/settings_folders.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -53,6 +54,8 @@ const Case kCases[] = {
     {"HomeWinsOverBoth", true, true, Xdg::Set, true, Origin::Home, "given", "given", {"given"}, false},
 };
 
+void PrintTo(const Case& test, std::ostream* os) { *os << test.name; }
+
 class SettingsFoldersTest : public testing::TestWithParam<Case> {};
 
 TEST_P(SettingsFoldersTest, ChoosesTheFolders) {
@@ -97,6 +100,6 @@ TEST_P(SettingsFoldersTest, ChoosesTheFolders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rule, SettingsFoldersTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         kolmar::test::ByCaseName());
 
 }  // namespace

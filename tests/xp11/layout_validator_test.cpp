@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/test_support.h"
 #include "xp11/layout_validator.h"
 
@@ -100,6 +101,8 @@ struct BrokenCase {
     const char* finding;
 };
 
+void PrintTo(const BrokenCase& test, std::ostream* os) { *os << test.name; }
+
 class BrokenFiles : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenFiles, AreReported) {
@@ -162,7 +165,7 @@ const BrokenCase kBrokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, BrokenFiles, testing::ValuesIn(kBrokenCases),
-                         [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+                         kolmar::test::ByCaseName());
 
 TEST(LayoutValidator, MixedLineEndsAreReported) {
     NavdataTexts texts = textsOf(LineSets{});

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/case_names.h"
 #include "xp11/navaid_row.h"
 
 namespace kolmar::xp11 {
@@ -23,6 +24,8 @@ struct RowCase {
     const char* runway;
     const char* rowName;
 };
+
+void PrintTo(const RowCase& test, std::ostream* os) { *os << test.name; }
 
 class NavaidRows : public testing::TestWithParam<RowCase> {};
 
@@ -67,7 +70,7 @@ const RowCase kRowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, NavaidRows, testing::ValuesIn(kRowCases),
-                         [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+                         kolmar::test::ByCaseName());
 
 TEST(NavaidRow, KeepsTheNumbers) {
     const auto row = parseNavaidRow(" 4  50.973244000 12.495178000 625 10870 18 79419.964 IALW EDAC ED 22 ILS-cat-I", 1150);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 #include "xp11/output_layout.h"
 
@@ -39,6 +40,8 @@ struct VersionCase {
     int awyVersion;
 };
 
+void PrintTo(const VersionCase& test, std::ostream* os) { *os << test.name; }
+
 class AutomaticLayout : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(AutomaticLayout, FollowsTheDefaultDataVersion) {
@@ -60,7 +63,7 @@ const VersionCase kVersionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, AutomaticLayout, testing::ValuesIn(kVersionCases),
-                         [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+                         kolmar::test::ByCaseName());
 
 TEST(OutputLayout, ARequestOverridesTheDefaultDataVersion) {
     XPlaneFolder xplane(1200);

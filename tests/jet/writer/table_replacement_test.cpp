@@ -18,6 +18,7 @@
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/jet_support.h"
 #include "support/libmdb_reader.h"
 #include "support/region_tables.h"
@@ -190,6 +191,8 @@ struct Refusal {
     const char* expected;
 };
 
+void PrintTo(const Refusal& test, std::ostream* os) { *os << test.name; }
+
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refusals, AFileTheChangerDoesNotHandleIsRefusedNamingTheReason) {
@@ -207,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
                          ::testing::Values(Refusal{"Jet3", kVersionOffset, 0, "only Jet 4 (Access 2000 to 2003) files are changed."},
                                            Refusal{"Encrypted", kDatabaseKeyOffset, 1, "it is encrypted."},
                                            Refusal{"Password", 0x42, 0x55, "it is protected by a database password."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kolmar::test::ByCaseName());
 
 }  // namespace
 }  // namespace kolmar::jet::writer

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadName{"LeadingBlank", " A", "(\" A\"): a column name cannot begin with a blank"},
         BadName{"SixtyFiveCharacters", std::string(65, 'n'),
                 "(\"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\"): a column name has 1 to 64 characters"}),
-    [](const ::testing::TestParamInfo<BadName>& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 TEST(TsvTables, SixtyFourCharactersAndInnerBlanksMakeAColumnName) {
     kolmar::test::TempDir dir;
@@ -250,6 +250,8 @@ struct SpecialEntry {
     std::function<void(const std::filesystem::path&)> make;
     const char* reason;
 };
+
+void PrintTo(const SpecialEntry& test, std::ostream* os) { *os << test.name; }
 
 class SpecialTableEntry : public ::testing::TestWithParam<SpecialEntry> {};
 
@@ -281,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                          std::filesystem::create_symlink(path.parent_path() / "gone", path);
                      },
                      "No such file or directory"}),
-    [](const ::testing::TestParamInfo<SpecialEntry>& info) { return std::string(info.param.name); });
+    kolmar::test::ByCaseName());
 
 TEST(TsvTables, CrLfLinesAndATrailingLineEnd) {
     kolmar::test::TempDir dir;
