@@ -764,6 +764,11 @@ void writeXPlane11DefaultData(const World& world, const std::filesystem::path& f
             terminal = w[8];
             runway = w[9] + " ";
             name = joinedFrom(w, 10);
+            // Bearings from 0 to 360, the glideslope's behind its angle.
+            if (code == 6)
+                figure = std::floor(figure / 1000) * 1000 + std::fmod(figure - std::floor(figure / 1000) * 1000, 360.0);
+            else
+                figure = std::fmod(figure, 360.0);
             if (code == 4 || code == 5) {
                 localizers[w[8] + w[9]] = ident;
                 figure += std::fmod(std::round(figure), 360.0) * 360;  // a magnetic course near the true one

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/navigation_database.h"
+#include "data/work_table.h"
 #include "data/original_navaid_file.h"
 #include "platform/error.h"
 #include "platform/file_copy.h"
@@ -137,11 +138,20 @@ void TForm1::showLayout() {
     }
 }
 
+std::string TForm1::unresolvedSummary() const {
+    if (!layoutRun_ || !layoutRun_->complete) return {};
+    const xp11::UnresolvedCounts& left = layoutRun_->unresolved;
+    return "Left out as unresolved: " + std::to_string(left.fixes) + " fixes, " + std::to_string(left.navaids) +
+           " navaids, " + std::to_string(left.segments) + " airway segments";
+}
+
 // Chooses the layouts of the run; for X-Plane 11 and 12 makes the Custom Data folder, picks
 // the old navaid file and loads X-Plane's default data for the regions.
 void TForm1::prepareLayout() {
     layoutRun_.reset();
     const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
+    // The classic navaid file holds names of up to 40 characters; the newer layouts cut none.
+    state.navxp = data::makeNavxpTable(layout.classic() ? 40 : xp11::kNameWidth);
     if (layout.classic()) return;
     xp11::makeFolder(layout.folder);
     auto run = std::make_unique<xp11::LayoutRun>();

@@ -45,6 +45,7 @@ void TForm1::Button4Click() {
     if (!layoutRun_) return navaids::writeNavaidFile(state);
     xp11::writeNavaidFile(state, *layoutRun_);
     xp11::writeAirwayFile(state, *layoutRun_);
+    layoutRun_->complete = true;
     hidePanel();
 }
 

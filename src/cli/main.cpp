@@ -108,11 +108,7 @@ void reportWrittenFiles(const TForm1& form, std::ostream& out) {
     for (const auto& file : form.state.written)
         out << forTerminal(file.path) << ": " << file.lines << " lines\n";
     // The X-Plane 11/12 layouts leave out what they cannot give a region or refer to.
-    if (const kolmar::xp11::LayoutRun* run = form.layoutRun(); run && form.state.written.size() == 3) {
-        const kolmar::xp11::UnresolvedCounts& left = run->unresolved;
-        out << "Left out as unresolved: " << left.fixes << " fixes, " << left.navaids << " navaids, " << left.segments
-            << " airway segments\n";
-    }
+    if (const std::string left = form.unresolvedSummary(); !left.empty()) out << left << '\n';
 }
 
 // What the run could not do as expected without failing, one line each.

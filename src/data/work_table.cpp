@@ -355,10 +355,10 @@ FieldDef textField(const char* name, int width) { return {name, FieldKind::Text,
 
 }  // namespace
 
-WorkTable makeNavxpTable() {
+WorkTable makeNavxpTable(int nameWidth) {
     return WorkTable("navxp", {integerField("typ"), doubleField("lat"), doubleField("lon"), integerField("elev"),
                                integerField("freq"), integerField("dist"), doubleField("flags"),
-                               textField("id", 8), textField("name", 40)});
+                               textField("id", 8), textField("name", nameWidth)});
 }
 
 WorkTable makeIlocTable() {

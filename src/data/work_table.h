@@ -147,7 +147,9 @@ private:
 };
 
 // The working tables of the conversion, with their field layouts.
-WorkTable makeNavxpTable();  // typ, lat, lon, elev, freq, dist, flags, id(8), name(40)
+// typ, lat, lon, elev, freq, dist, flags, id(8), name(40); the X-Plane 11/12 layouts, which
+// never cut a name, ask for a wider name.
+WorkTable makeNavxpTable(int nameWidth = 40);
 WorkTable makeIlocTable();   // id(15), lat, lon, hdg, ident(8)
 WorkTable makeIgsTable();    // id(15), lat, lon, ident(8)
 WorkTable makeIdmeTable();   // id(15), lat, lon, ident(8), bias

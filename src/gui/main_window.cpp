@@ -198,9 +198,12 @@ void MainWindow::startClicked() {
 
 void MainWindow::showWarnings() {
     const std::vector<std::string>& warnings = form_->state.warnings;
-    if (warnings.empty()) return;
+    const xp11::LayoutRun* run = form_->layoutRun();
+    const bool leftOut = run && run->unresolved.total() > 0;
+    if (warnings.empty() && !leftOut) return;
     QStringList lines;
     for (const std::string& warning : warnings) lines << fromAnsi(warning);
+    if (leftOut) lines << fromAnsi(form_->unresolvedSummary());
     QMessageBox box(QMessageBox::Warning, windowTitle(), lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
     box.exec();
 }

@@ -113,8 +113,7 @@ void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
         if (levels == 0) continue;
         const auto first = run.ends.find(segment.ends.first);
         const auto second = run.ends.find(segment.ends.second);
-        if (first == run.ends.end() || second == run.ends.end() || first->second == kNoObject ||
-            second->second == kNoObject || first->second == second->second) {
+        if (first == run.ends.end() || second == run.ends.end() || first->second == second->second) {
             run.unresolved.segments += levels;
             continue;
         }

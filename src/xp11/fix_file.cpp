@@ -1,19 +1,16 @@
 #include "xp11/fix_file.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
-#include "platform/side_by_side.h"
 #include "xp11/file_header.h"
 #include "xp11/navaid_file.h"
+#include "xp11/stretches.h"
 
 namespace kolmar::xp11 {
 
@@ -68,6 +65,7 @@ struct Resolved {
     std::optional<Placement> placement;   // a waypoint that ends an airway is en route
     std::string key;                      // ident, terminal area and region of the fix
     std::string line;                     // of the fix file
+    bool airwayEnd = false;               // an airway joins it
 };
 
 // Places the waypoints of rows `first` to `end` of the query by the default data, and makes
@@ -80,10 +78,11 @@ void placeWaypoints(const jet::Query& wpq, const LayoutRun& run, std::size_t fir
     for (std::size_t row = first; row < end; ++row) {
         Resolved& r = resolved[row];
         r.place = {wpq.textAt(row, identField), wpq.doubleAt(row, latitudeField), wpq.doubleAt(row, longitudeField)};
+        r.airwayEnd = run.airwayEnds.count(r.place) > 0;
         r.placement = run.resolver.place(ObjectKind::Fix, r.place.ident, r.place.latitude, r.place.longitude);
         if (!r.placement) continue;
         Placement& placement = *r.placement;
-        if (run.airwayEnds.count(r.place)) placement.terminal = "ENRT";  // airways join en-route fixes only
+        if (r.airwayEnd) placement.terminal = "ENRT";  // airways join en-route fixes only
         r.key = r.place.ident + ' ' + placement.terminal + ' ' + placement.region;
         r.line = data::CoordinateText(r.place.latitude, data::Axis::Latitude, 8);
         r.line += ' ';
@@ -113,25 +112,6 @@ void findNavaids(const jet::Query& wpq, const LayoutRun& run,
     }
 }
 
-// From this many waypoints on, they are resolved in stretches side by side.
-constexpr std::size_t kWaypointsWorthStretches = 20000;
-
-// Calls `work(first, end)` for stretches of the rows side by side; the calling thread runs
-// `meanwhile` (when given) or the first stretch.
-template <class Work>
-void inStretches(std::size_t rows, const Work& work, const std::function<void()>& meanwhile = {}) {
-    const std::size_t stretches =
-        rows >= kWaypointsWorthStretches ? std::max(1u, std::min(4u, std::thread::hardware_concurrency())) : 1;
-    std::vector<std::future<void>> others;
-    for (std::size_t k = meanwhile ? 0 : 1; k < stretches; ++k)
-        others.push_back(platform::startBeside([&, k] { work(rows * k / stretches, rows * (k + 1) / stretches); }));
-    if (meanwhile)
-        meanwhile();
-    else
-        work(0, rows / stretches);
-    for (std::future<void>& other : others) other.get();
-}
-
 }  // namespace
 
 void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
@@ -151,7 +131,7 @@ void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::funct
     // The written fixes by ident, terminal area and region, with their positions and objects.
     std::unordered_map<std::string, std::pair<WaypointPlace, std::uint32_t>> written;
     written.reserve(rows);
-    run.ends.reserve(run.ends.size() + rows);
+    run.ends.reserve(run.airwayEnds.size());
     data::XPlaneFile file(run.layout.folder + "earth_fix.dat");
     writeHeader(file, run.layout.fixVersion, "FixXP1101", state.db.cycleName());
 
@@ -159,35 +139,33 @@ void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::funct
         state.progress->advance();
         state.progress->pumpMessages();
         const WaypointPlace& place = r.place;
-        // A waypoint that repeats one before it, ident and position alike, is the same.
-        const auto [end, newWaypoint] = run.ends.try_emplace(place, kNoObject);
-        if (!newWaypoint) continue;
         if (r.navaid) {
-            end->second = *r.navaid;
+            if (r.airwayEnd) run.ends.emplace(place, *r.navaid);
             continue;
         }
         if (!r.placement) {
             ++run.unresolved.fixes;
             continue;
         }
-        const bool enRoute = r.placement->terminal == "ENRT";
-        const auto object = static_cast<std::uint32_t>(run.objects.size());
-        const auto [fix, added] = written.try_emplace(r.key, place, object);
+        const auto [fix, added] = written.try_emplace(r.key, place, kNoObject);
         if (added) {
             file.writeLine(r.line);
-            if (enRoute) {
-                run.objects.push_back({place.ident, r.placement->region, 11});
-                end->second = object;
-            }
+        } else if (distanceKm(fix->second.first.latitude, fix->second.first.longitude, place.latitude,
+                              place.longitude) > kSameNavaidKm) {
+            // The database may hold one fix twice, a few metres apart (or the same waypoint
+            // twice): it is written once. A fix farther away is another one, which the region
+            // cannot tell apart.
+            ++run.unresolved.fixes;
             continue;
         }
-        // The database may hold one fix twice, a few metres apart: it is written once. A fix
-        // farther away is another one, which the region cannot tell apart.
-        const WaypointPlace& first = fix->second.first;
-        if (distanceKm(first.latitude, first.longitude, place.latitude, place.longitude) > kSameNavaidKm)
-            ++run.unresolved.fixes;
-        else if (enRoute)
-            end->second = fix->second.second;
+        if (r.airwayEnd && r.placement->terminal == "ENRT") {
+            std::uint32_t& object = fix->second.second;
+            if (object == kNoObject) {
+                object = static_cast<std::uint32_t>(run.objects.size());
+                run.objects.push_back({place.ident, r.placement->region, 11});
+            }
+            run.ends.emplace(place, object);
+        }
     }
     file.finish();
     state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});

@@ -100,11 +100,12 @@ struct LayoutRun {
     std::unordered_set<WaypointPlace, WaypointPlaceHash> airwayEnds;    // waypoints that airways join
     std::vector<NavaidOutputRow> navaidRows;                            // made before the fixes
     std::unordered_map<std::string, std::vector<WrittenNavaid>> navaidsByIdent;
-    // The fixes and navaids written that an airway may name, and what each waypoint became
-    // (kNoObject: nothing an airway may name).
+    // The fixes and navaids written that an airway may name, and what each waypoint that an
+    // airway joins became (none when it is nothing an airway may name).
     std::vector<EndReference> objects;
     std::unordered_map<WaypointPlace, std::uint32_t, WaypointPlaceHash> ends;
     UnresolvedCounts unresolved;
+    bool complete = false;  // the three files are written
 };
 
 // The old navaid file of a run in the newer layouts: "Custom Data/earth_nav.dat" when it

@@ -125,7 +125,7 @@ CheckedFile checkFrame(FileCheck& check, std::string_view text, const std::set<i
     return result;
 }
 
-const std::regex kIdent("^[A-Z0-9]{1,5}$");
+const std::regex kIdent("^[A-Za-z0-9]{1,5}$");
 const std::regex kTerminal("^[A-Z0-9]{3,7}$");
 const std::regex kRegion("^[A-Z][A-Z0-9]$");
 const std::regex kRunway("^(0[1-9]|[12][0-9]|3[0-6])[LCR]?$");

@@ -9,6 +9,7 @@
 #include "data/xplane_text.h"
 #include "navaids/table_fields.h"
 #include "xp11/file_header.h"
+#include "xp11/stretches.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -70,47 +71,111 @@ int magneticCourse(const LayoutRun& run, const std::string& runwayKey, double be
     return course < 0 ? course + 360 : course;
 }
 
-class RowMaker {
-public:
-    RowMaker(data::ConversionState& state, LayoutRun& run) : state_(state), run_(run) {}
+// A row of the navaid file made from a record or a carried row, before it is checked against
+// the rows made before it.
+struct MadeRow {
+    enum class Kind { NoLine, Unresolved, Row } kind = Kind::NoLine;
+    RowValues values;
+    std::string text;
+    std::string key;  // row code, ident, terminal area, region, runway and frequency
+};
 
-    void addRecords() {
-        data::WorkTable& navxp = state_.navxp;
-        navxp.sort("typ;name");
-        const navaids::NavxpFields f(navxp);
-        for (navxp.first(); !navxp.eof(); navxp.next()) {
-            RowValues v;
-            v.code = navxp.asInteger(f.typ);
-            v.latitude = navxp.asDouble(f.lat);
-            v.longitude = navxp.asDouble(f.lon);
-            v.elevation = navxp.asInteger(f.elev);
-            v.frequency = navxp.asInteger(f.freq);
-            v.range = navxp.asInteger(f.dist);
-            v.figure = navxp.asDouble(f.flags);
-            v.ident = navxp.asText(f.id);
-            v.name = navxp.asText(f.name);
-            addRecord(std::move(v));
+MadeRow madeRow(const RowValues& v) {
+    MadeRow made{MadeRow::Kind::Row, v, rowText(v), {}};
+    made.key = std::to_string(v.code) + ' ' + v.ident + ' ' + v.terminal + ' ' + v.region + ' ' + v.runway + ' ' +
+               std::to_string(v.frequency);
+    return made;
+}
+
+// Makes the row of a record of `navxp`; reads the run, changes nothing.
+MadeRow rowOfRecord(const LayoutRun& run, RowValues v) {
+    const bool newest = run.layout.navVersion >= 1150;
+    const data::LineWords words(v.name);
+    const bool ilsDme = (v.code == 12 || v.code == 13) && words.word(words.count()) == kIlsDme;
+    if ((v.code >= 4 && v.code <= 9) || ilsDme) {
+        // An ILS part's name is the airport, the runway and the kind ("EDDC 04 ILS-cat-II").
+        const std::string airport(words.word(1));
+        v.runway = std::string(words.word(2));
+        std::string kind;
+        for (int n = 3; n <= words.count(); ++n) kind += (kind.empty() ? "" : " ") + std::string(words.word(n));
+        const auto place = run.resolver.placeIlsPart(airport, v.runway, v.latitude, v.longitude);
+        if (!place || airport.empty() || v.runway.empty()) return {MadeRow::Kind::Unresolved, {}, {}, {}};
+        v.terminal = place->terminal;
+        v.region = place->region;
+        v.name = kind;
+        if (v.code == 6) {
+            // The glide angle x 100 000 + the true bearing, which may have come as 360 or more.
+            const double angle = std::floor(v.figure / 1000);
+            v.figure = angle * 1000 + std::fmod(v.figure - angle * 1000, 360.0);
         }
+        if ((v.code == 4 || v.code == 5) && newest) {
+            const double bearing = std::fmod(std::fmod(v.figure, 360.0) + 360.0, 360.0);
+            v.figure =
+                magneticCourse(run, airport + ' ' + v.runway, bearing, v.latitude, v.longitude) * 360.0 + bearing;
+        }
+        return madeRow(v);
+    }
+    // A TACAN is a row 3 navaid in the newer layouts; the classic file lists it as a DME.
+    if (v.code == 13 && v.name.size() > 6 && v.name.ends_with(" TACAN")) v.code = 3;
+    ObjectKind kind;
+    switch (v.code) {
+        case 2: kind = ObjectKind::Ndb; break;
+        case 3: kind = ObjectKind::Vor; break;
+        case 12:
+        case 13: kind = ObjectKind::Dme; break;
+        default: return {};  // no line, as in the classic file
+    }
+    const auto place = run.resolver.place(kind, v.ident, v.latitude, v.longitude);
+    if (!place) return {MadeRow::Kind::Unresolved, {}, {}, {}};
+    v.terminal = v.code == 3 ? "ENRT" : place->terminal;
+    v.region = place->region;
+    if (newest && v.code == 2) v.range = ndbClass(v.range);
+    if (newest && v.code == 3) v.range = vorClass(v.range);
+    return madeRow(v);
+}
+
+// Makes the row of a row carried over from the old file; reads the run, changes nothing.
+MadeRow rowOfCarried(const LayoutRun& run, const CarriedRow& carried) {
+    if (!carried.rewrite) {
+        const auto row = parseNavaidRow(carried.text, 1150);
+        if (!row) return {};
+        MadeRow made{MadeRow::Kind::Row, {}, carried.text, {}};
+        made.values.code = carried.code;
+        made.key = std::to_string(row->code) + ' ' + row->ident + ' ' + row->terminal + ' ' + row->region + ' ' +
+                   row->runway + ' ' + std::to_string(row->frequency);
+        return made;
+    }
+    // A marker of an 810 file names no localizer ("----") and no region.
+    const NavaidRow& row = carried.row;
+    const auto ident = run.localizerIdents.find(row.airport + ' ' + row.runway);
+    const auto place = run.resolver.placeIlsPart(row.airport, row.runway, row.latitude, row.longitude);
+    if (ident == run.localizerIdents.end() || !place) return {MadeRow::Kind::Unresolved, {}, {}, {}};
+    return madeRow({row.code, row.latitude, row.longitude, row.elevation, row.frequency, row.range, row.figure,
+                    ident->second, place->terminal, place->region, row.runway, row.name});
+}
+
+// Takes the made rows in their order: a row that repeats one before it is left out and
+// counted, as is one that could not be resolved; every en-route VOR and NDB becomes an object
+// an airway may name.
+class RowCollector {
+public:
+    explicit RowCollector(LayoutRun& run, std::size_t expected) : run_(run) {
+        seen_.reserve(expected);
+        rows_.reserve(expected);
     }
 
-    void addCarried() {
-        for (const CarriedRow& carried : run_.carried) {
-            if (!carried.rewrite) {
-                const auto row = parseNavaidRow(carried.text, 1150);
-                if (row) add(carried.code, carried.text, key(*row));
-                continue;
-            }
-            // A marker of an 810 file names no localizer ("----") and no region.
-            const NavaidRow& row = carried.row;
-            const auto ident = run_.localizerIdents.find(row.airport + ' ' + row.runway);
-            const auto place = run_.resolver.placeIlsPart(row.airport, row.runway, row.latitude, row.longitude);
-            if (ident == run_.localizerIdents.end() || !place) {
-                ++run_.unresolved.navaids;
-                continue;
-            }
-            RowValues v{row.code, row.latitude, row.longitude, row.elevation, row.frequency, row.range,
-                        row.figure, ident->second, place->terminal, place->region, row.runway, row.name};
-            addValues(v);
+    void add(MadeRow& made) {
+        if (made.kind == MadeRow::Kind::NoLine) return;
+        if (made.kind == MadeRow::Kind::Unresolved || !seen_.insert(made.key).second) {
+            ++run_.unresolved.navaids;
+            return;
+        }
+        const RowValues& v = made.values;
+        rows_.push_back({v.code, std::move(made.text)});
+        if ((v.code == 2 || v.code == 3) && v.terminal == "ENRT") {
+            run_.navaidsByIdent[v.ident].push_back(
+                {v.latitude, v.longitude, static_cast<std::uint32_t>(run_.objects.size())});
+            run_.objects.push_back({v.ident, v.region, v.code});
         }
     }
 
@@ -121,97 +186,50 @@ public:
     }
 
 private:
-    static std::string key(const NavaidRow& row) {
-        return std::to_string(row.code) + ' ' + row.ident + ' ' + row.terminal + ' ' + row.region + ' ' + row.runway +
-               ' ' + std::to_string(row.frequency);
-    }
-
-    void add(int code, std::string text, const std::string& rowKey) {
-        if (!seen_.insert(rowKey).second) {
-            ++run_.unresolved.navaids;
-            return;
-        }
-        rows_.push_back({code, std::move(text)});
-    }
-
-    void addValues(const RowValues& v) {
-        NavaidRow row;
-        row.code = v.code;
-        row.ident = v.ident;
-        row.terminal = v.terminal;
-        row.region = v.region;
-        row.runway = v.runway;
-        row.frequency = v.frequency;
-        const std::size_t before = rows_.size();
-        add(v.code, rowText(v), key(row));
-        if (rows_.size() > before && (v.code == 2 || v.code == 3) && v.terminal == "ENRT") {
-            run_.navaidsByIdent[v.ident].push_back(
-                {v.latitude, v.longitude, static_cast<std::uint32_t>(run_.objects.size())});
-            run_.objects.push_back({v.ident, v.region, v.code});
-        }
-    }
-
-    void addRecord(RowValues v) {
-        const bool newest = run_.layout.navVersion >= 1150;
-        const data::LineWords words(v.name);
-        const bool ilsDme = (v.code == 12 || v.code == 13) && words.word(words.count()) == kIlsDme;
-        if ((v.code >= 4 && v.code <= 9) || ilsDme) {
-            // An ILS part's name is the airport, the runway and the kind ("EDDC 04 ILS-cat-II").
-            const std::string airport(words.word(1));
-            v.runway = std::string(words.word(2));
-            std::string kind;
-            for (int n = 3; n <= words.count(); ++n) kind += (kind.empty() ? "" : " ") + std::string(words.word(n));
-            const auto place = run_.resolver.placeIlsPart(airport, v.runway, v.latitude, v.longitude);
-            if (!place || airport.empty() || v.runway.empty()) {
-                ++run_.unresolved.navaids;
-                return;
-            }
-            v.terminal = place->terminal;
-            v.region = place->region;
-            v.name = kind;
-            if ((v.code == 4 || v.code == 5) && newest) {
-                const double bearing = std::fmod(std::fmod(v.figure, 360.0) + 360.0, 360.0);
-                v.figure = magneticCourse(run_, airport + ' ' + v.runway, bearing, v.latitude, v.longitude) * 360.0 +
-                           bearing;
-            }
-            addValues(v);
-            return;
-        }
-        // A TACAN is a row 3 navaid in the newer layouts; the classic file lists it as a DME.
-        if (v.code == 13 && v.name.size() > 6 && v.name.ends_with(" TACAN")) v.code = 3;
-        ObjectKind kind;
-        switch (v.code) {
-            case 2: kind = ObjectKind::Ndb; break;
-            case 3: kind = ObjectKind::Vor; break;
-            case 12:
-            case 13: kind = ObjectKind::Dme; break;
-            default: return;  // no line, as in the classic file
-        }
-        const auto place = run_.resolver.place(kind, v.ident, v.latitude, v.longitude);
-        if (!place) {
-            ++run_.unresolved.navaids;
-            return;
-        }
-        v.terminal = v.code == 3 ? "ENRT" : place->terminal;
-        v.region = place->region;
-        if (newest && v.code == 2) v.range = ndbClass(v.range);
-        if (newest && v.code == 3) v.range = vorClass(v.range);
-        addValues(v);
-    }
-
-    data::ConversionState& state_;
     LayoutRun& run_;
     std::vector<NavaidOutputRow> rows_;
     std::unordered_set<std::string> seen_;
 };
 
+// The records of `navxp` in the classic file's order (row code, then name).
+std::vector<RowValues> recordsInOrder(data::WorkTable& navxp) {
+    navxp.sort("typ;name");
+    const navaids::NavxpFields f(navxp);
+    std::vector<RowValues> records;
+    records.reserve(static_cast<std::size_t>(navxp.recordCount()));
+    for (navxp.first(); !navxp.eof(); navxp.next()) {
+        RowValues& v = records.emplace_back();
+        v.code = navxp.asInteger(f.typ);
+        v.latitude = navxp.asDouble(f.lat);
+        v.longitude = navxp.asDouble(f.lon);
+        v.elevation = navxp.asInteger(f.elev);
+        v.frequency = navxp.asInteger(f.freq);
+        v.range = navxp.asInteger(f.dist);
+        v.figure = navxp.asDouble(f.flags);
+        v.ident = navxp.asText(f.id);
+        v.name = navxp.asText(f.name);
+    }
+    return records;
+}
+
 }  // namespace
 
 void makeNavaidRows(data::ConversionState& state, LayoutRun& run) {
-    RowMaker maker(state, run);
-    maker.addRecords();
-    maker.addCarried();
-    maker.finish();
+    const std::vector<RowValues> records = recordsInOrder(state.navxp);
+    std::vector<MadeRow> made(records.size());
+    inStretches(
+        records.size(),
+        [&](std::size_t first, std::size_t end) {
+            for (std::size_t i = first; i < end; ++i) made[i] = rowOfRecord(run, records[i]);
+        },
+        {}, 2);
+    RowCollector rows(run, records.size() + run.carried.size());
+    for (MadeRow& row : made) rows.add(row);
+    for (const CarriedRow& carried : run.carried) {
+        MadeRow row = rowOfCarried(run, carried);
+        rows.add(row);
+    }
+    rows.finish();
 }
 
 void writeNavaidFile(data::ConversionState& state, LayoutRun& run) {

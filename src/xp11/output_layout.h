@@ -14,6 +14,10 @@ namespace kolmar::xp11 {
 
 enum class LayoutRequest { Auto, Classic, Xp11 };
 
+// The width of navaid names in the newer layouts: far more than any name the database gives
+// (38 characters and a suffix such as " VOR-DME DME").
+inline constexpr int kNameWidth = 255;
+
 // "auto", "810" or "1150"; anything else fails naming the value.
 LayoutRequest parseLayoutRequest(std::string_view text);
 

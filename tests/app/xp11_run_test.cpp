@@ -112,6 +112,7 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
     EXPECT_EQ(form->layoutRun()->unresolved.fixes, 3u);
     EXPECT_EQ(form->layoutRun()->unresolved.navaids, 0u);
     EXPECT_EQ(form->layoutRun()->unresolved.segments, 0u);
+    EXPECT_EQ(form->unresolvedSummary(), "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments");
 }
 
 TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {
