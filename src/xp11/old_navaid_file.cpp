@@ -8,19 +8,35 @@
 
 #include "navaids/table_fields.h"
 #include "platform/error.h"
+#include "platform/code_page.h"
 #include "platform/paths.h"
+#include "platform/unicode_text.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
 
 namespace {
 
+// The file's text with LF line ends: a file saved in UTF-16 is read as that text, and a CR
+// alone ends a line as CR LF and LF do.
 std::string readWhole(const std::string& ansiPath) {
     std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
     if (!in) throw Error("Cannot read " + ansiPath + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::string text = read.str();
+    if (const auto order = platform::utf16ByteOrder(std::string_view(text).substr(0, 4)))
+        text = platform::utf8ToAnsi(platform::utf8FromUtf16Bytes(text, *order));
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+            lines += '\n';
+        }
+    }
+    return lines;
 }
 
 std::string runwayKey(const NavaidRow& row) { return row.airport + ' ' + row.runway; }
@@ -60,7 +76,6 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         std::string_view line = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
         if (++lineNumber <= 2) continue;  // "I" and the version line
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const auto fields = splitFields(line);
         if (fields.size() == 1 && fields[0] == "99") break;
         const auto row = parseNavaidRow(line, version);

@@ -213,6 +213,62 @@ const OldFileCase kOldFileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Layouts, OldNavaidFiles, testing::ValuesIn(kOldFileCases),
                          kolmar::test::ByCaseName());
 
+// The old navaid file as some editors save it: in UTF-16 (with or without a byte-order mark)
+// or with CR alone ending its lines; its rows are read like the same text.
+struct EncodingCase {
+    const char* name;
+    std::string (*encode)(const std::string&);
+};
+
+std::string utf16LittleEndianWithMark(const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) (bytes += c) += '\0';
+    return bytes;
+}
+
+std::string utf16BigEndian(const std::string& text) {
+    std::string bytes;
+    for (char c : text) (bytes += '\0') += c;
+    return bytes;
+}
+
+std::string crAlone(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\n') out += c;
+    return out;
+}
+
+void PrintTo(const EncodingCase& test, std::ostream* os) { *os << test.name; }
+
+class OldNavaidFileEncodings : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(OldNavaidFileEncodings, AreReadAsTheirText) {
+    Xp11Setup setup;
+    const fs::path custom = setup.xplane / "Custom Data";
+    fs::create_directory(custom);
+    fs::permissions(custom, fs::perms::all);
+    writeFile(custom / "earth_nav.dat",
+              GetParam().encode("I\r\n1150 Version - data cycle 1310, build 20131001, metadata NavXP1150.\r\n"
+                                " 4  51.14700000   13.78500000    703  11050    18   13720.830 IDRE EDDC ED 04 ILS-cat-II\r\n"
+                                "99\r\n"));
+    auto form = setup.readyForm();
+    form->Button2Click();
+    EXPECT_TRUE(hasLine(readCrlfLines(custom / "earth_nav.dat"), " 4  51.14700000  013.78500000",
+                        "13720.830 IDRE EDDC ED 04"))
+        << readFile(custom / "earth_nav.dat");
+    EXPECT_THAT(findings(custom), testing::IsEmpty());
+}
+
+const EncodingCase kEncodingCases[] = {
+    {"Utf16LittleEndianWithMark", utf16LittleEndianWithMark},
+    {"Utf16BigEndianWithoutMark", utf16BigEndian},
+    {"CrAlone", crAlone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, OldNavaidFileEncodings, testing::ValuesIn(kEncodingCases),
+                         kolmar::test::ByCaseName());
+
 TEST(Xp11Run, TheClassicLayoutCanBeRequested) {
     Xp11Setup setup;
     auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, setup.exeDir.string());
