@@ -96,11 +96,11 @@ std::string customDataFolder(const std::string& defaultDataFolder) {
 
 void makeFolder(const std::string& folder) {
     if (platform::folderExists(folder)) return;
-    const std::string native = platform::nativePath(withoutTrailingSeparators(folder));
+    const std::string name(withoutTrailingSeparators(folder));
     errno = 0;
-    if (::mkdir(native.c_str(), 0777) != 0 && errno != EEXIST)
-        throw Error("Cannot create the folder " + std::string(withoutTrailingSeparators(folder)) + ": " +
-                    std::strerror(errno));
+    if (::mkdir(platform::nativePath(name).c_str(), 0777) != 0 && !(errno == EEXIST && platform::folderExists(folder)))
+        throw Error("Cannot create the folder " + name + ": " +
+                    (errno == EEXIST ? std::string("a file of that name is in the way") : std::strerror(errno)));
 }
 
 }  // namespace kolmar::xp11

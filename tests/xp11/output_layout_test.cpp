@@ -109,6 +109,18 @@ TEST(OutputLayout, CustomDataThatCannotBeCreatedIsReported) {
     EXPECT_EQ(message, "Cannot create the folder " + xplane.root() + "/Custom Data: Permission denied");
 }
 
+TEST(OutputLayout, AFileNamedCustomDataIsReported) {
+    XPlaneFolder xplane(1150);
+    test::writeFile(xplane.dir / "Custom Data", "not a folder");
+    try {
+        makeFolder(customDataFolder(xplane.defaultData));
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create the folder " + xplane.root() + "/Custom Data: a file of that name is in the way");
+    }
+}
+
 TEST(OutputLayout, ADefaultDataFolderOutsideXPlaneLeavesCustomDataUnknown) {
     test::TempDir dir;
     test::writeFile(dir / "earth_nav.dat", "I\r\n1150 Version - data cycle 1310\r\n99\r\n");
