@@ -98,9 +98,11 @@ void makeFolder(const std::string& folder) {
     if (platform::folderExists(folder)) return;
     const std::string name(withoutTrailingSeparators(folder));
     errno = 0;
-    if (::mkdir(platform::nativePath(name).c_str(), 0777) != 0 && !(errno == EEXIST && platform::folderExists(folder)))
-        throw Error("Cannot create the folder " + name + ": " +
-                    (errno == EEXIST ? std::string("a file of that name is in the way") : std::strerror(errno)));
+    if (::mkdir(platform::nativePath(name).c_str(), 0777) == 0) return;
+    const int reason = errno;
+    if (reason == EEXIST && platform::folderExists(folder)) return;  // made meanwhile
+    throw Error("Cannot create the folder " + name + ": " +
+                (reason == EEXIST ? std::string("a file of that name is in the way") : std::strerror(reason)));
 }
 
 }  // namespace kolmar::xp11
