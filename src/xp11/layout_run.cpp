@@ -85,7 +85,7 @@ void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
         std::string path = root + airports;
         for (char& c : path)
             if (c == '/') c = platform::pathSeparator();
-        run.resolver.addAirportFile(readIfPresent(platform::resolvePath(path)));
+        run.resolver.readAirportFile(platform::nativePath(platform::resolvePath(path)));
     }
 }
 

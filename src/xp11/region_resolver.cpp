@@ -1,9 +1,13 @@
 #include "xp11/region_resolver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <cmath>
 #include <limits>
 
+#include "platform/error.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -124,44 +128,65 @@ void RegionResolver::addRunwayRegions(std::string_view navaidText) {
     });
 }
 
+// The airports of an apt.dat, line by line. An airport begins with row 1 (land), 16 (seaplane
+// base) or 17 (heliport), whose fifth field is its ident; row 1302 gives its metadata, among
+// them icao_code and region_code. An airport already known keeps its region.
+class RegionResolver::AirportLines {
+public:
+    explicit AirportLines(std::unordered_map<std::string, std::string>& regions) : regions_(regions) {}
+    ~AirportLines() { flush(); }
+
+    void line(std::string_view line) {
+        // Only header and metadata rows matter; most rows of a large apt.dat are passed over
+        // without being split.
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos) return;
+        const std::string_view rest = line.substr(start);
+        const bool header = rest.starts_with("1 ") || rest.starts_with("16 ") || rest.starts_with("17 ") ||
+                            rest.starts_with("1\t") || rest.starts_with("16\t") || rest.starts_with("17\t");
+        if (!header && !rest.starts_with("1302")) return;
+        const auto f = splitFields(rest);
+        if (header && f.size() >= 5) {
+            flush();
+            ident_ = std::string(f[4]);
+        } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "region_code") {
+            region_ = std::string(f[2]);
+        } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "icao_code") {
+            icao_ = std::string(f[2]);
+        }
+    }
+
+private:
+    void flush() {
+        const std::string& key = icao_.empty() ? ident_ : icao_;
+        if (!key.empty() && !region_.empty()) regions_.emplace(key, region_);
+        ident_.clear();
+        icao_.clear();
+        region_.clear();
+    }
+
+    std::unordered_map<std::string, std::string>& regions_;
+    std::string ident_, icao_, region_;
+};
+
 void RegionResolver::addAirportFile(std::string_view text) {
-    // An airport begins with row 1 (land), 16 (seaplane base) or 17 (heliport), whose fifth
-    // field is its ident; row 1302 gives its metadata, among them icao_code and region_code.
-    std::string ident;
-    std::string icao;
-    std::string region;
-    const auto flush = [&] {
-        const std::string& key = icao.empty() ? ident : icao;
-        if (!key.empty() && !region.empty()) airportRegions_.emplace(key, region);
-        ident.clear();
-        icao.clear();
-        region.clear();
-    };
+    AirportLines airports(airportRegions_);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
+        airports.line(text.substr(pos, end - pos));
         pos = end + 1;
-        // Only header and metadata rows matter; most rows of a large apt.dat are passed over
-        // without being split.
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string_view::npos) continue;
-        const std::string_view rest = line.substr(start);
-        const bool header = rest.starts_with("1 ") || rest.starts_with("16 ") || rest.starts_with("17 ") ||
-                            rest.starts_with("1\t") || rest.starts_with("16\t") || rest.starts_with("17\t");
-        if (!header && !rest.starts_with("1302")) continue;
-        const auto f = splitFields(rest);
-        if (header && f.size() >= 5) {
-            flush();
-            ident = std::string(f[4]);
-        } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "region_code") {
-            region = std::string(f[2]);
-        } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "icao_code") {
-            icao = std::string(f[2]);
-        }
     }
-    flush();
+}
+
+void RegionResolver::readAirportFile(const std::string& nativePath) {
+    // An apt.dat of the whole world is hundreds of megabytes: it is read line by line.
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) return;
+    AirportLines airports(airportRegions_);
+    for (std::string line; std::getline(in, line);) airports.line(line);
+    if (in.bad()) throw Error("Cannot read " + nativePath + ": " + std::strerror(errno));
 }
 
 std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude) const {

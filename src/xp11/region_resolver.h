@@ -60,6 +60,8 @@ public:
     void addNavaidFile(std::string_view text);
     // Airports and their region_code from an apt.dat; an airport already known keeps its region.
     void addAirportFile(std::string_view text);
+    // The same from the file at `nativePath`, when it exists; a read that fails names the file.
+    void readAirportFile(const std::string& nativePath);
     // The region of each ILS part's airport and runway in an old navaid file (1100 or later).
     void addRunwayRegions(std::string_view navaidText);
 
@@ -75,6 +77,7 @@ public:
     double variationNear(double latitude, double longitude) const;
 
 private:
+    class AirportLines;
     struct Object {
         double latitude;
         double longitude;

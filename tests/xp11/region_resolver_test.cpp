@@ -113,6 +113,15 @@ TEST(RegionResolver, AirportsAreKnownByTheirIcaoCode) {
     EXPECT_FALSE(r.airportRegion("H01").has_value());
 }
 
+TEST(RegionResolver, AirportsAreReadFromAnAptDatFile) {
+    test::TempDir dir;
+    test::writeFile(dir / "apt.dat", "I\r\n1100 Version\r\n1 703 0 0 EDDC Dresden\r\n1302 region_code XX\r\n99\r\n");
+    RegionResolver r;
+    r.readAirportFile((dir / "apt.dat").string());
+    r.readAirportFile((dir / "missing.dat").string());  // no such file: nothing
+    EXPECT_EQ(r.airportRegion("EDDC"), "XX");
+}
+
 TEST(RegionResolver, ClassicNavaidFilesGiveNoRegions) {
     RegionResolver r;
     r.addNavaidFile("I\r\n810 Version - 2013.10\r\n\r\n2  50.99 012.52 581 330 25 0.0 ABU  ALTENBURG NDB\r\n99\r\n");
