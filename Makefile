@@ -83,7 +83,8 @@ deb: deps
 # the address and undefined-behaviour sanitizers in $(FUZZ_BUILD_DIR) and runs each for
 # FUZZ_SECONDS, starting from its seeds (tests/fuzz/CMakeLists.txt) and the corpus earlier
 # runs left in $(FUZZ_BUILD_DIR)/corpus/TARGET. FUZZ_TARGETS picks some of them. A finding
-# ends the run with the input in $(FUZZ_BUILD_DIR)/findings/.
+# ends the run with the input in $(FUZZ_BUILD_DIR)/findings/. Besides the fixture's database,
+# the Jet reader is seeded with a small one that kolmar-mkdb writes.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= navaid_file settings_file jet_file tsv_table
@@ -92,7 +93,6 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKOLMAR_FUZZ=ON -DKOLMAR_BUILD_GUI=OFF -DKOLMAR_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kolmar-mkdb $(addprefix kolmar-fuzz-,$(FUZZ_TARGETS))
-	# A small database written by kolmar-mkdb beside the fixture's, as a seed of the Jet reader.
 	$(FUZZ_BUILD_DIR)/kolmar-mkdb tests/fixtures/kinds $(FUZZ_BUILD_DIR)/tests/fuzz/seeds/jet_file/kinds.mdb
 	mkdir -p $(FUZZ_BUILD_DIR)/findings
 	for target in $(FUZZ_TARGETS); do \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -152,6 +153,15 @@ Cell cellFor(const TableContents& table, std::size_t row, std::size_t number, co
             for (char16_t unit : *unicode) {
                 if (unit >= 0xD800 && unit <= 0xDFFF) {
                     throw fail("the text \"" + *text + "\" has a character beyond U+FFFF, which Jet 4 texts cannot hold");
+                }
+                // A text that begins with U+FEFF is stored behind the compressed-text marker
+                // (text_encoding.h), where a zero byte switches the form: a character whose
+                // code ends in 00 cannot follow it.
+                if (unicode->front() == 0xFEFF && (unit & 0xFF) == 0) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(unit));
+                    throw fail(std::string("a text that begins with U+FEFF cannot hold U+") + code +
+                               ", which Jet 4 cannot store behind it");
                 }
             }
             if (column.type == ColumnType::Text && unicode->size() > static_cast<std::size_t>(column.width)) {

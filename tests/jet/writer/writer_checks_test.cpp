@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"key text with a hyphen", one({kText}, {{std::string("A-B")}}, "S"), "only letters, digits and blanks"},
         Refusal{"key on a memo", one({{"M", ColumnType::Memo}}, {}, "M"), "cannot carry the primary key"},
         Refusal{"key on a Boolean", one({{"F", ColumnType::Boolean}}, {}, "F"), "cannot carry the primary key"},
+        Refusal{"U+0100 after a leading U+FEFF", one({kText}, {{std::string("\xEF\xBB\xBF\xC4\x80")}}), "cannot hold U+0100"},
+        Refusal{"NUL after a leading U+FEFF", one({{"M", ColumnType::Memo}}, {{std::string("\xEF\xBB\xBF\0", 4)}}), "cannot hold U+0000"},
         Refusal{"full stop in a column name", one({{"A.B", ColumnType::Long}}, {}), "column \"A.B\": a column name cannot hold \".\""},
         Refusal{"NUL in a column name", one({{std::string("A\0B", 3), ColumnType::Long}}, {}), "cannot hold control characters"},
         Refusal{"column name of 65 characters", one({{std::string(65, 'c'), ColumnType::Long}}, {}), "1 to 64 characters"}),
