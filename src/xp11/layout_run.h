@@ -16,10 +16,6 @@
 #include "xp11/output_layout.h"
 #include "xp11/region_resolver.h"
 
-namespace kolmar::data {
-struct ConversionState;
-}
-
 namespace kolmar::xp11 {
 
 // A row of the old navaid file written again as it was (markers, approach path points).
@@ -77,6 +73,7 @@ struct NavaidOutputRow {
     std::string text;
 };
 
+// The object of a written fix that no airway end has named yet.
 inline constexpr std::uint32_t kNoObject = 0xFFFFFFFF;
 
 struct UnresolvedCounts {

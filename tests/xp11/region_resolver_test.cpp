@@ -51,6 +51,15 @@ TEST(RegionResolver, AnIdentInSeveralRegionsTakesTheNearestOfItsKind) {
     expectPlacement(r.place(ObjectKind::Ndb, "DOBRO", 50.01, 15.02), "ENRT", "LO", true);
 }
 
+TEST(RegionResolver, FixesOfXPlane12CarryANameAfterTheirType) {
+    // XP-FIX1200: a name, which may hold blanks, follows the waypoint type.
+    RegionResolver r;
+    r.addFixFile("I\r\n1200 Version - data cycle 2403\r\n 36.157361111 -5.240083333 27D05 LXGB LX 5906505 RWY27 D05\r\n99\r\n");
+    const auto placement = r.place(ObjectKind::Fix, "27D05", 36.157, -5.24);
+    expectPlacement(placement, "LXGB", "LX", true);
+    EXPECT_EQ(placement->fixType, "5906505");
+}
+
 TEST(RegionResolver, ATerminalFixKeepsItsAirport) {
     expectPlacement(resolver().place(ObjectKind::Fix, "MUN01", 48.301, 11.801), "EDDM", "ED", true);
 }
