@@ -197,9 +197,10 @@ void TForm1::Button2Click() {
     });
 
     timed("copy of earth_nav.dat", [&] {
-        if (layoutRun_)
+        if (layoutRun_) {
             platform::copyFileWithTime(layoutRun_->oldNavaidFile, state.originalNavaidFile());
-        else
+            xp11::keepOtherProvidersFiles(*layoutRun_, state.DataDir);
+        } else
             data::keepOriginalNavaidFile(state);
     });
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/error.h"
+#include "platform/file_copy.h"
 #include "platform/paths.h"
 #include "platform/side_by_side.h"
 #include "xp11/file_header.h"
@@ -67,6 +68,14 @@ bool writtenByThisProgram(const std::string& ansiPath) {
     head.resize(static_cast<std::size_t>(in.gcount()));
     const std::size_t lineEnd = head.find('\n', head.find('\n') + 1);
     return head.substr(0, lineEnd).find(kOwnMark) != std::string::npos;
+}
+
+void keepOtherProvidersFiles(const LayoutRun& run, const std::string& dataFolder) {
+    for (const char* name : {"earth_fix", "earth_awy"}) {
+        const std::string file = run.layout.folder + name + ".dat";
+        if (platform::fileExists(file) && !writtenByThisProgram(file))
+            platform::copyFileWithTime(file, dataFolder + platform::pathSeparator() + name + ".ori");
+    }
 }
 
 std::string oldNavaidFile(const OutputLayout& layout, const std::string& defaultDataFolder) {

@@ -179,10 +179,15 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
         (c.version >= 1200 ? "16  51.12260000   13.75190000    755  56789    50  300040.830 R04Z EDDC ED 04 WAAS W04A\r\n" : "") +
         "99\r\n";
     writeFile(custom / "earth_nav.dat", old);
+    const std::string providersFixes = "I\r\n1101 Version - data cycle 1310, metadata FixXP1101. Another provider.\r\n99\r\n";
+    writeFile(custom / "earth_fix.dat", providersFixes);
     auto form = setup.readyForm();
     form->Button2Click();
 
     EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), old);
+    // The provider's fix file, which the run replaced, is kept too; it had no airway file.
+    EXPECT_EQ(readFile(setup.exeDir / "earth_fix.ori"), providersFixes);
+    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_awy.ori"));
     EXPECT_THAT(findings(custom), testing::IsEmpty());
     const auto nav = readCrlfLines(custom / "earth_nav.dat");
     EXPECT_TRUE(hasLine(nav, " 4  51.14700000  013.78500000", std::string(c.expectedFigure) + " IDRE EDDC ED 04"))
@@ -194,10 +199,12 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
         EXPECT_TRUE(hasLine(nav, "16  51.12260000", "R04Z EDDC ED 04 WAAS W04A"));
     }
 
-    // A second run finds its own output in Custom Data and reads the default data instead.
+    // A second run finds its own output in Custom Data and reads the default data instead; the
+    // provider's files kept stay as they were.
     auto again = setup.readyForm();
     again->Button2Click();
     EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), readFile(setup.defaultData / "earth_nav.dat"));
+    EXPECT_EQ(readFile(setup.exeDir / "earth_fix.ori"), providersFixes);
     EXPECT_THAT(findings(custom), testing::IsEmpty());
 }
 
