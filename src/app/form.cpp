@@ -179,8 +179,33 @@ void TForm1::Button2Click() {
 
     stepTimes_.clear();
     data::NavigationDatabase& db = state.db;
+    // Once table keys is created, the run ends (done or failed) with it written into nd.mdb.
+    bool keysCreated = false;
+    try {
+        convert(keysCreated);
+    } catch (const std::exception& error) {
+        if (!keysCreated) throw;
+        try {
+            writeKeys();
+        } catch (const std::exception& writing) {
+            throw Error(std::string(error.what()) + " " + writing.what());
+        }
+        throw;
+    }
+    if (keysCreated) writeKeys();
+
+    if (host_.close) host_.close();
+}
+
+void TForm1::writeKeys() {
+    timed("keys written into nd.mdb", [&] { state.db.ND.writeCreatedTables(); });
+}
+
+void TForm1::convert(bool& keysCreated) {
+    data::NavigationDatabase& db = state.db;
     timed("connect and prepare", [&] {
         db.ND.setConnectionString(data::connectionText(state.NdPath));
+        db.ND.setKeepFileUnchanged(keepDatabase);
         db.ND.open();
         db.configq.open();
         try {
@@ -190,6 +215,10 @@ void TForm1::Button2Click() {
             // table that stays makes the creation below fail.
         }
         db.crm.execute();
+        keysCreated = true;
+        if (db.ND.keepsCreatedTables() && !keepDatabase)
+            state.warnings.push_back("Table keys was not written into " + state.NdPath +
+                                     "nd.mdb: only Jet 4 files are changed, and this one is Jet 3.");
         db.keys.open();
         db.Nav.open();
         db.ilsq.open();
@@ -210,8 +239,6 @@ void TForm1::Button2Click() {
     timed("ILSes", [&] { Button8Click(); });
     timed("fixes", [&] { Button1Click(); });
     timed("navaid file", [&] { Button4Click(); });
-
-    if (host_.close) host_.close();
 }
 
 void TForm1::showPass(std::string_view caption, int maximum) {

@@ -71,6 +71,8 @@ public:
     // Which layouts a run writes (see xp11/output_layout.h); a front end sets it before
     // start-up. Automatic: X-Plane 11 and 12 get theirs, older versions the classic ones.
     xp11::LayoutRequest layoutRequest = xp11::LayoutRequest::Auto;
+    // Leaves nd.mdb unchanged: table keys stays in the engine's working store.
+    bool keepDatabase = false;
 
     // Start-up check when the window is first shown.
     void FormShow();
@@ -113,6 +115,10 @@ private:
     void becomeReady();
     void showLayout();
     void prepareLayout();
+    // The run's steps and passes; `keysCreated` is set once table keys exists.
+    void convert(bool& keysCreated);
+    // Writes table keys into nd.mdb.
+    void writeKeys();
     template <class Step>
     void timed(const char* name, Step step);
 

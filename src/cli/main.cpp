@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     display = &progress;
 
     form.layoutRequest = options.layout;
+    form.keepDatabase = options.keepDatabase;
     try {
         form.FormShow();
         if (!form.settingsFolders().settingsFileFound && !options.quiet)

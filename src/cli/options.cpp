@@ -30,6 +30,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.layout = xp11::parseLayoutRequest(value(argument));
         } else if (argument == "--list") {
             options.listOnStdout = true;
+        } else if (argument == "--keep-database") {
+            options.keepDatabase = true;
         } else if (argument == "--timings") {
             options.timings = true;
         } else if (argument == "--quiet" || argument == "-q") {
@@ -59,6 +61,7 @@ std::string usageText(const std::string& programFolder) {
            "                        folder when the default data is of X-Plane 11 or later, else the\n"
            "                        classic ones into the default data; 810: the classic layouts;\n"
            "                        1150: the X-Plane 11/12 layouts\n"
+           "  --keep-database       leave nd.mdb unchanged (table keys is not written into it)\n"
            "  --list                print the written files and their line counts on standard output\n"
            "  --timings             print how long each step of the run took on standard error\n"
            "  -q, --quiet           print nothing but errors (and what --list or --timings asks for)\n"

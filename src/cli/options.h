@@ -19,6 +19,7 @@ struct Options {
     bool listOnStdout = false;  // print the written files on standard output
     bool quiet = false;         // no progress display
     bool timings = false;       // print the duration of each step of the run on standard error
+    bool keepDatabase = false;  // leave nd.mdb unchanged: table keys stays in the working store
     bool help = false;
     bool version = false;
 };

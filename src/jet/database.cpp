@@ -75,6 +75,7 @@ void Database::open() {
     impl->fileName = source;
     impl->nativeFile = platform::nativePath(source);
     impl->file = std::make_unique<reader::JetFile>(impl->nativeFile, source);
+    impl->keepFile = keepFileUnchanged_;
     impl->openStore(impl->file->languageId());
     languageId_ = impl->file->languageId();
     impl_ = std::move(impl);
@@ -188,11 +189,13 @@ void Database::execute(std::string_view sql) {
             impl.fixedWidth.erase(table);
             for (const detail::FixedWidthColumn& column : plan->fixedWidth)
                 impl.fixedWidth[table][lowerCase(column.column)] = column.width;
+            if (impl.writesFile()) impl.createdForFile.insert(table);
             return;
         }
     }
     impl.run(utf8, sql);
     if (std::optional<std::string> dropped = detail::droppedTable(tokens)) {
+        impl.createdForFile.erase(lowerCase(*dropped));
         impl.settled.insert(lowerCase(*dropped));
         impl.fixedWidth.erase(lowerCase(*dropped));
     }
@@ -301,6 +304,18 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+}
+
+bool Database::keepsCreatedTables() const { return !impl_ || !impl_->writesFile(); }
+
+void Database::writeCreatedTables() {
+    requireOpen();
+    Impl& impl = *impl_;
+    while (!impl.createdForFile.empty()) {
+        const std::string table = *impl.createdForFile.begin();
+        if (impl.tableExists(table)) impl.writeTableIntoFile(table);
+        impl.createdForFile.erase(table);
+    }
 }
 
 }  // namespace kolmar::jet

@@ -82,6 +82,18 @@ public:
     // The value as the column stores it: padded with blanks to the width of a char(n) column.
     std::string storedValue(std::string_view table, std::string_view column, std::string_view ansiValue) const;
 
+    // Tables that commands create ("CREATE TABLE keys ...") belong to the database file: with a
+    // Jet 4 file, writeCreatedTables() puts them into it, replacing the file's table of that
+    // name (database_file_change.h). Set before open(), keepFileUnchanged leaves the file as
+    // it is and every created table in the working store; so does a Jet 3 file.
+    void setKeepFileUnchanged(bool keep) { keepFileUnchanged_ = keep; }
+    // Whether created tables stay in the working store (the file kept unchanged, or Jet 3).
+    bool keepsCreatedTables() const;
+    // Writes every table created since the opening (or the last writing) into the file, with
+    // the rows it holds now; raises kolmar::Error naming the file and the reason on failure,
+    // when the file stays as it was.
+    void writeCreatedTables();
+
     // libmdb's `lang_id` of the file (1033 when no file is open).
     int languageId() const { return languageId_; }
 
@@ -95,6 +107,7 @@ private:
     std::string connectionString_;
     LoginPrompt loginPrompt_;
     bool connected_ = false;
+    bool keepFileUnchanged_ = false;
     int languageId_ = 1033;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,10 +1,5 @@
 #include "jet/database_impl.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace kolmar::jet {
 
 using detail::lowerCase;
@@ -67,18 +62,9 @@ sqlite3_stmt* Database::Impl::cached(const std::string& key, const std::string& 
     return statement;
 }
 
-void Database::Impl::checkWritable() const {
-    if (!file) return;
-    if (::faccessat(AT_FDCWD, nativeFile.c_str(), W_OK, AT_EACCESS) != 0) {
-        if (errno == ENOENT) throw Error("Cannot modify database '" + fileName + "': the file no longer exists.");
-        throw Error("Cannot modify database '" + fileName + "': the file is read-only.");
-    }
-    const std::size_t slash = nativeFile.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : nativeFile.substr(0, slash);
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        throw Error("Cannot modify database '" + fileName + "': its folder is read-only.");
+void Database::Impl::checkWritable() {
+    if (!file || keepFile) return;
+    fileLock.acquire(nativeFile, fileName, writesFile());
 }
 
 int Database::Impl::fixedWidthOf(std::string_view table, std::string_view column) const {

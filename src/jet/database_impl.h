@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "jet/database.h"
+#include "jet/database_file_change.h"
 #include "jet/dataset.h"
 #include "jet/held_rows.h"
 #include "jet/held_table_module.h"
@@ -56,6 +57,11 @@ struct Database::Impl {
     // Fixed-width text columns: table -> column -> width (all lower case).
     std::map<std::string, std::map<std::string, int>> fixedWidth;
     std::map<std::string, sqlite3_stmt*> statements;
+    // The database file is left as it is: tables created by commands stay in the store.
+    bool keepFile = false;
+    detail::FileChangeLock fileLock;
+    // Tables (lower case) created by commands, to be written into the file.
+    std::set<std::string> createdForFile;
 
     // The presence test and append of one text column, for the airway pass's one lookup per
     // group. A column that is its table's only column and primary key, compared by the
@@ -162,9 +168,14 @@ struct Database::Impl {
     // Undoes a load that did not complete.
     void discardTable(const std::string& utf8Name);
 
-    // A database file that the process cannot change (the file or its folder not writable)
-    // refuses every statement that would change it.
-    void checkWritable() const;
+    // A database file that the process cannot change (the file or its folder not writable, or,
+    // when tables go into the file, a file the changer cannot change now) refuses every
+    // statement that would change it; the first that passes takes the file's advisory lock.
+    void checkWritable();
+    // Whether tables created by commands go into the file: a Jet 4 file not kept unchanged.
+    bool writesFile() const { return file && !keepFile && !file->isJet3(); }
+    // Writes a table of the store (lower-case name) into the file (Database::writeCreatedTables).
+    void writeTableIntoFile(const std::string& table);
 
     int fixedWidthOf(std::string_view table, std::string_view column) const;
 

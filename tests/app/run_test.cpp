@@ -2,6 +2,7 @@
 // independent Jet library, earth_nav.dat a real X-Plane extract).
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -21,7 +22,8 @@ using kolmar::test::TempDir;
 namespace fs = std::filesystem;
 
 // A program folder, a database folder and an X-Plane data folder, all writable by everyone
-// so that a run may also be made as an unprivileged user.
+// so that a run may also be made as an unprivileged user, who owns the files (as a user owns
+// the files of an add-on installed for them: a run keeps the owner of nd.mdb).
 struct RunSetup {
     TempDir root;
     fs::path exeDir = root / "program";
@@ -37,8 +39,10 @@ struct RunSetup {
         }
         fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
         fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
-        for (const auto& file : {ndFolder / "nd.mdb", xpFolder / "earth_nav.dat"})
+        for (const auto& file : {ndFolder / "nd.mdb", xpFolder / "earth_nav.dat"}) {
             fs::permissions(file, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+            kolmar::test::giveToNobody(file);
+        }
     }
 
     FormHost host(std::optional<kolmar::jet::Login> login = kolmar::jet::Login{}) {
@@ -177,9 +181,10 @@ TEST(RunTest, StepTimesNameTheCompletedStepsInOrder) {
         EXPECT_GE(step.seconds, 0) << step.step;
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"connect and prepare", "copy of earth_nav.dat", "airways",
-                                               "existing navaid file", "navaids", "ILSes", "fixes", "navaid file"}));
+                                               "existing navaid file", "navaids", "ILSes", "fixes", "navaid file",
+                                               "keys written into nd.mdb"}));
 
-    // A run that fails at the copy has completed only its preparation.
+    // A run that fails at the copy has completed only its preparation...
     RunSetup failing;
     kolmar::test::writeFile(failing.exeDir / "earth_nav.ori", "old copy");
     fs::permissions(failing.exeDir / "earth_nav.ori", fs::perms::owner_read | fs::perms::others_read);
@@ -188,8 +193,10 @@ TEST(RunTest, StepTimesNameTheCompletedStepsInOrder) {
         kolmar::test::AsNobody nobody;
         EXPECT_NE(failing.runError(*failed), "");
     }
-    ASSERT_EQ(failed->stepTimes().size(), 1u);
+    // ... and, table keys being created, has written it into nd.mdb.
+    ASSERT_EQ(failed->stepTimes().size(), 2u);
     EXPECT_EQ(failed->stepTimes().front().step, "connect and prepare");
+    EXPECT_EQ(failed->stepTimes().back().step, "keys written into nd.mdb");
 }
 
 TEST(RunTest, ErrorInTheFixPassKeepsTheAirwaysAndTheOldNavaidFile) {

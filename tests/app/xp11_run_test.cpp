@@ -43,6 +43,7 @@ struct Xp11Setup {
         for (const auto& entry : fs::recursive_directory_iterator(root.path()))
             fs::permissions(entry.path(), fs::perms::all);
         fs::permissions(root.path(), fs::perms::all);
+        kolmar::test::giveToNobody(ndFolder / "nd.mdb");
     }
 
     std::unique_ptr<TForm1> readyForm() {

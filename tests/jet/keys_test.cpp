@@ -136,6 +136,7 @@ struct Permissions {
     fs::perms file;
     fs::perms folder;
     const char* failure;  // nullptr: the table is created
+    bool ownFile = true;  // the file belongs to the user who runs the code
 };
 
 void PrintTo(const Permissions& test, std::ostream* os) { *os << test.name; }
@@ -151,6 +152,7 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
     fs::copy_file(regionDatabase(), file);
     fs::permissions(file, test.file);
     fs::permissions(folder, test.folder);
+    if (test.ownFile) kolmar::test::giveToNobody(file);
     {
         AsNobody nobody;
         Database database;
@@ -184,7 +186,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyDatabase,
                          ::testing::Values(Permissions{"ReadOnlyFile", kReadable, kOpenFolder, "the file is read-only."},
                                            Permissions{"ReadOnlyFolder", kWritable, kClosedFolder,
                                                        "its folder is read-only."},
-                                           Permissions{"Writable", kWritable, kOpenFolder, nullptr}),
+                                           Permissions{"Writable", kWritable, kOpenFolder, nullptr},
+                                           Permissions{"AnotherUsersFile", kWritable, kOpenFolder,
+                                                       "it belongs to another user, and a changed file could not "
+                                                       "keep its owner.",
+                                                       false}),
                          kolmar::test::ByCaseName());
 
 TEST(UnreadableDatabase, OpeningFailsNamingTheFile) {

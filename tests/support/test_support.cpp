@@ -101,6 +101,11 @@ int runAsNobody(const std::string& commandLine) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void giveToNobody(const std::filesystem::path& path) {
+    if (::geteuid() == 0 && ::chown(path.c_str(), 65534, 65534) != 0)
+        throw std::runtime_error("cannot give " + path.string() + " to nobody");
+}
+
 AsNobody::AsNobody() {
     if (::geteuid() != 0) return;
     if (::setegid(65534) != 0) throw std::runtime_error("setegid(nobody) failed");

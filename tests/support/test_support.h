@@ -53,6 +53,9 @@ std::string errorOf(Action&& action) {
 // True when the tests run as root, for whom read-only files stay writable; such tests run
 // the code under test as the unprivileged user "nobody" (runuser).
 bool runningAsRoot();
+// Makes "nobody" the owner of a file when the tests run as root (a file that nobody's runs
+// change as its owner).
+void giveToNobody(const std::filesystem::path& path);
 // Runs a shell command line as "nobody"; returns its exit status.
 int runAsNobody(const std::string& commandLine);
 

@@ -25,6 +25,7 @@ public:
     JetFile(const std::string& nativePath, const std::string& displayName);
 
     int languageId() const { return pages_.languageId(); }
+    bool isJet3() const { return pages_.isJet3(); }
 
     // The user tables of the catalog.
     const std::vector<FileTable>& tables() const { return tables_; }

@@ -1,0 +1,111 @@
+#include "jet/database_impl.h"
+
+#include "jet/writer/jet_writer.h"
+#include "platform/code_page.h"
+#include "platform/unicode_text.h"
+
+namespace kolmar::jet {
+
+using detail::lowerCase;
+using detail::quoteName;
+using detail::StatementGuard;
+
+// A table that a command created, written into the database file: its columns as the command
+// declared them (texts of their width, char(n) of n, integers as Long, numbers as Double), its
+// primary key, and its rows in the order they were added.
+void Database::Impl::writeTableIntoFile(const std::string& table) {
+    const std::string shown = "write table " + platform::utf8ToAnsi(table) + " into the database";
+    std::string name = table;
+    {
+        StatementGuard found{prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", shown)};
+        sqlite3_bind_text(found.statement, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+        if (sqlite3_step(found.statement) == SQLITE_ROW)
+            name = reinterpret_cast<const char*>(sqlite3_column_text(found.statement, 0));
+    }
+    const auto refuse = [&](const std::string& reason) {
+        throw Error("Cannot write table " + platform::utf8ToAnsi(name) + " into the database '" + fileName + "': " +
+                    reason + ".");
+    };
+    const std::optional<std::u16string> tableName = platform::utf16FromUtf8(name);
+    if (!tableName) refuse("its name is not a text");
+
+    writer::TableDef definition;
+    definition.name = *tableName;
+    StatementGuard columns{prepare("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid", shown)};
+    sqlite3_bind_text(columns.statement, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    std::vector<bool> isText;
+    while (sqlite3_step(columns.statement) == SQLITE_ROW) {
+        const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(columns.statement, 0));
+        const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(columns.statement, 1));
+        const std::string type = platform::upperCase(declared ? declared : "");
+        writer::ColumnDef out;
+        out.name = platform::utf16FromUtf8(column).value_or(u"");
+        if (type.rfind("TEXT", 0) == 0) {
+            const int width = fixedWidthOf(table, column);
+            out.type = writer::JetType::Text;
+            out.length = static_cast<std::uint16_t>(2 * (width > 0 ? width : 255));
+            out.misc = writer::kGeneralSortOrder;
+        } else if (type.rfind("INT", 0) == 0) {
+            out.type = writer::JetType::Long;
+            out.length = writer::fixedSize(out.type);
+        } else if (type == "REAL" || type == "DOUBLE" || type == "FLOAT") {
+            out.type = writer::JetType::Double;
+            out.length = writer::fixedSize(out.type);
+        } else {
+            refuse("its column " + platform::utf8ToAnsi(column) + " is of a type the file does not take (" + type + ")");
+        }
+        isText.push_back(out.type == writer::JetType::Text);
+        if (sqlite3_column_int(columns.statement, 2) > 0) {
+            writer::IndexDef key;
+            key.name = u"PrimaryKey";
+            key.columns = {static_cast<int>(definition.columns.size())};
+            key.flags = writer::kWrittenByJet4 | writer::kUnique | writer::kRequired;
+            key.primaryKey = true;
+            definition.indexes = {key};
+        }
+        definition.columns.push_back(std::move(out));
+    }
+    if (definition.columns.empty()) refuse("it has no columns");
+
+    // A key column served from memory holds every value; other tables are read from the store.
+    std::vector<std::vector<writer::Cell>> rows;
+    const auto textCell = [&](std::string_view utf8) -> writer::Cell {
+        std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
+        if (!text) refuse("a value is not a text");
+        return *text;
+    };
+    const KeyColumn* served = nullptr;
+    for (const auto& [key, entry] : keyColumns)
+        if (entry.values && lowerCase(entry.table) == table) served = &entry;
+    if (served && definition.columns.size() == 1) {
+        rows.reserve(served->values->values().size());
+        for (const std::string& value : served->values->values()) rows.push_back({textCell(value)});
+    } else {
+        storePendingOf({name});
+        StatementGuard all{prepare("SELECT * FROM " + quoteName(name) + " ORDER BY rowid", shown)};
+        while (sqlite3_step(all.statement) == SQLITE_ROW) {
+            std::vector<writer::Cell> row;
+            for (std::size_t c = 0; c < definition.columns.size(); ++c) {
+                const int i = static_cast<int>(c);
+                switch (sqlite3_column_type(all.statement, i)) {
+                    case SQLITE_NULL:
+                        row.emplace_back();
+                        break;
+                    case SQLITE_INTEGER:
+                        row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(all.statement, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        row.emplace_back(sqlite3_column_double(all.statement, i));
+                        break;
+                    default:
+                        row.push_back(textCell(reinterpret_cast<const char*>(sqlite3_column_text(all.statement, i))));
+                        break;
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    detail::replaceTableInFile(nativeFile, fileName, definition, rows);
+}
+
+}  // namespace kolmar::jet

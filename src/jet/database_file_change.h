@@ -1,0 +1,46 @@
+#pragma once
+// Changes of the database file itself, made as safely as the file allows: the changed file is
+// written beside the old one in the same folder, checked (the table read back by the engine's
+// reader and by libmdb, every page outside the change byte for byte as before), put on the
+// disk with its folder, and renamed over the old file, keeping its permissions and owner. A
+// failure at any point removes the new file and leaves the old one as it was; a process killed
+// at any point leaves either the old file or the new one.
+//
+// While a connection may change its file it holds an advisory lock on it, so that a second run
+// of the program cannot change it at the same time; a Jet lock file (".ldb") beside it that
+// another program holds means the file is open there.
+
+#include <string>
+#include <vector>
+
+#include "jet/writer/table_model.h"
+
+namespace kolmar::jet::detail {
+
+// Why the file cannot be changed (empty when it can): the file or its folder not writable,
+// held by another program or another run, or of a layout the changer does not handle (Jet 3
+// files are told apart by `isJet3` before). `lock` keeps the advisory lock once taken.
+class FileChangeLock {
+public:
+    FileChangeLock() = default;
+    ~FileChangeLock();
+    FileChangeLock(const FileChangeLock&) = delete;
+    FileChangeLock& operator=(const FileChangeLock&) = delete;
+
+    // Raises kolmar::Error "Cannot modify database '<file>': <reason>." when the file or its
+    // folder is not writable; when `writesFile`, also when the changer cannot change the file
+    // now, and takes the advisory lock the first time it succeeds.
+    void acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile);
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Replaces table `table.name` of the file (or adds it) with `rows`, as above. Raises
+// kolmar::Error naming the file and the reason (the operating system's, or what the check
+// found) when anything fails.
+void replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table,
+                        const std::vector<std::vector<writer::Cell>>& rows);
+
+}  // namespace kolmar::jet::detail
