@@ -178,7 +178,6 @@ void TForm1::Button2Click() {
     } runEnd{running_};
 
     stepTimes_.clear();
-    data::NavigationDatabase& db = state.db;
     // Once table keys is created, the run ends (done or failed) with it written into nd.mdb.
     bool keysCreated = false;
     try {
