@@ -128,12 +128,14 @@ void TForm1::becomeReady() {
 void TForm1::showLayout() {
     try {
         const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
+        controls.layout = layout;
         if (layout.classic())
             controls.layoutLabel = "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + layout.folder;
         else
             controls.layoutLabel = "X-Plane 11 and 12 (navaids " + std::to_string(layout.navVersion) +
                                    ", fixes 1101, airways 1100) into " + layout.folder;
     } catch (const Error& error) {
+        controls.layout.reset();
         controls.layoutLabel = error.what();
     }
 }

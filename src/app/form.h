@@ -29,6 +29,7 @@ struct FormControls {
     bool Panel3Visible = false;
     std::string Label3;
     std::string layoutLabel;  // the layouts a run writes and their folder, or why none can be written
+    std::optional<xp11::OutputLayout> layout;  // the same as parts, when a layout could be chosen
     int gaugeMinimum = 0;
     int gaugeMaximum = 0;
     int gaugeProgress = 0;

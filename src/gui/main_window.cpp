@@ -137,7 +137,12 @@ void MainWindow::render() {
     }
     label1_->adjustSize();
     label2_->adjustSize();
-    layoutLabel_->setText(fromAnsi(c.layoutLabel));
+    // The layouts and their folder on one line, a long folder shortened in its middle; the
+    // whole line shows as the label's tool tip.
+    const QString layoutText = layoutLine(c);
+    const int layoutWidth = width() - layoutLabel_->x() - 8;
+    layoutLabel_->setText(layoutLabel_->fontMetrics().elidedText(layoutText, Qt::ElideMiddle, layoutWidth));
+    layoutLabel_->setToolTip(layoutText);
     layoutLabel_->adjustSize();
     layoutLabel_->setVisible(c.Button2Enabled && !c.dirVisible);
     QString dirText = fromAnsi(c.dirText);
@@ -196,6 +201,13 @@ void MainWindow::startClicked() {
     }
 }
 
+QString MainWindow::layoutLine(const app::FormControls& c) const {
+    if (!c.layout) return fromAnsi(c.layoutLabel);  // why no layout can be written
+    const QString folder = fromAnsi(c.layout->folder);
+    if (c.layout->classic()) return tr("X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do %1").arg(folder);
+    return tr("X-Plane 11 a 12 (navaidy %1, fixy 1101, airways 1100) do %2").arg(c.layout->navVersion).arg(folder);
+}
+
 void MainWindow::showWarnings() {
     const std::vector<std::string>& warnings = form_->state.warnings;
     const xp11::LayoutRun* run = form_->layoutRun();
@@ -203,7 +215,11 @@ void MainWindow::showWarnings() {
     if (warnings.empty() && !leftOut) return;
     QStringList lines;
     for (const std::string& warning : warnings) lines << fromAnsi(warning);
-    if (leftOut) lines << fromAnsi(form_->unresolvedSummary());
+    if (leftOut)
+        lines << tr("Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3")
+                     .arg(run->unresolved.fixes)
+                     .arg(run->unresolved.navaids)
+                     .arg(run->unresolved.segments);
     QMessageBox box(QMessageBox::Warning, windowTitle(), lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
     box.exec();
 }

@@ -29,6 +29,9 @@ public:
     QLabel* label1() const { return label1_; }
     QLabel* label2() const { return label2_; }
     QLabel* layoutLabel() const { return layoutLabel_; }
+    // The layouts a run writes and their folder, in the window's language: the text of
+    // layoutLabel() before it is shortened to the window's width.
+    QString layoutLine(const app::FormControls& controls) const;
     QPushButton* startButton() const { return button2_; }
     QLineEdit* dirEdit() const { return dir_; }
     QToolButton* dirbButton() const { return dirb_; }

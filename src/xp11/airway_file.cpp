@@ -72,10 +72,19 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
     run.airwayEnds.reserve(legs);
     progress.pumpMessages();
 
+    // Table `keys` holds the segment key of every group of consecutive legs between the same
+    // two waypoints (the query's first endpoint first), as the classic airway pass leaves it.
+    jet::Table& keys = state.db.keys;
+    std::string groupPair;
     for (std::size_t row = 0; row < legs; ++row) {
         WaypointPlace first{airway.textAt(row, ident1), airway.doubleAt(row, latitude1), airway.doubleAt(row, longitude1)};
         WaypointPlace second{airway.textAt(row, ident2), airway.doubleAt(row, latitude2),
                              airway.doubleAt(row, longitude2)};
+        if (row == 0 || groupPair != first.ident + second.ident) {
+            groupPair = first.ident + second.ident;
+            const std::string segmentKey = identKey(first.ident) + identKey(second.ident);
+            if (!keys.containsValue("klic", segmentKey)) keys.appendValue("klic", segmentKey);
+        }
         // The segment runs from the smaller ident to the greater, by character code.
         if (std::memcmp(identKey(first.ident).data(), identKey(second.ident).data(), 5) > 0) std::swap(first, second);
         SegmentEnds ends{std::move(first), std::move(second)};

@@ -46,8 +46,11 @@ struct Xp11Setup {
         kolmar::test::giveToNobody(ndFolder / "nd.mdb");
     }
 
-    std::unique_ptr<TForm1> readyForm() {
+    // A form ready to start, asked for `request` (the layouts chosen by the default data when
+    // left to Auto).
+    std::unique_ptr<TForm1> readyForm(kolmar::xp11::LayoutRequest request = kolmar::xp11::LayoutRequest::Auto) {
         auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, exeDir.string());
+        form->layoutRequest = request;
         form->FormShow();
         form->controls.dirText = defaultData.string();
         form->dirbClick();
@@ -277,15 +280,34 @@ const EncodingCase kEncodingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Encodings, OldNavaidFileEncodings, testing::ValuesIn(kEncodingCases),
                          kolmar::test::ByCaseName());
 
+// The segment keys of the run's table `keys`, in order.
+std::vector<std::string> storedKeys(TForm1& form) {
+    std::vector<std::string> keys;
+    for (const auto& row : form.state.db.ND.select("SELECT klic FROM keys ORDER BY klic")->rows())
+        keys.push_back(std::get<std::string>(row.at(0)));
+    return keys;
+}
+
+// Table `keys` holds the segment key of every group of legs whichever layout is written.
+TEST(Xp11Run, KeysHoldTheSegmentKeysOfTheClassicRun) {
+    Xp11Setup xp11;
+    auto newer = xp11.readyForm();
+    newer->Button2Click();
+    ASSERT_NE(newer->layoutRun(), nullptr);
+
+    Xp11Setup classic;
+    auto older = classic.readyForm(kolmar::xp11::LayoutRequest::Classic);
+    older->Button2Click();
+    ASSERT_EQ(older->layoutRun(), nullptr);
+
+    const std::vector<std::string> keys = storedKeys(*older);
+    EXPECT_GT(keys.size(), 100u);
+    EXPECT_EQ(storedKeys(*newer), keys);
+}
+
 TEST(Xp11Run, TheClassicLayoutCanBeRequested) {
     Xp11Setup setup;
-    auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, setup.exeDir.string());
-    form->layoutRequest = kolmar::xp11::LayoutRequest::Classic;
-    form->FormShow();
-    form->controls.dirText = setup.defaultData.string();
-    form->dirbClick();
-    form->controls.dirText = setup.ndFolder.string();
-    form->dirbClick();
+    auto form = setup.readyForm(kolmar::xp11::LayoutRequest::Classic);
     EXPECT_EQ(form->controls.layoutLabel, "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " +
                                               setup.defaultData.string() + "/");
     form->Button2Click();

@@ -137,7 +137,26 @@ TEST_F(MainWindowTest, PromptsAskForXPlaneThenTheDatabase) {
     // Below them the layouts a run writes and where: the navaid file is of X-Plane 10.
     EXPECT_TRUE(window.layoutLabel()->isVisible());
     EXPECT_EQ(window.layoutLabel()->text().toStdString(),
-              "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + setup.xpFolder.string() + "/");
+              "X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do " + setup.xpFolder.string() + "/");
+}
+
+// A folder too long for the window is shortened in its middle; the tool tip has it whole.
+TEST_F(MainWindowTest, LongLayoutFolderIsShortenedToTheWindow) {
+    Installation setup;
+    const fs::path deep = setup.xpFolder / std::string(120, 'x') / "Resources" / "default data";
+    fs::create_directories(deep);
+    fs::copy_file(kolmar::test::fixture("region/earth_nav.dat"), deep / "earth_nav.dat");
+    setup.putFixture();
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    confirm(window, deep);
+    confirm(window, setup.ndFolder);
+    ASSERT_TRUE(window.layoutLabel()->isVisible());
+    const QString whole = QString::fromUtf8("X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do ") +
+                          QString::fromStdString(deep.string()) + "/";
+    EXPECT_EQ(window.layoutLabel()->toolTip(), whole);
+    EXPECT_TRUE(window.layoutLabel()->text().contains(QChar(0x2026))) << window.layoutLabel()->text().toStdString();
+    EXPECT_LE(window.layoutLabel()->geometry().right(), window.width());
 }
 
 TEST_F(MainWindowTest, LoginDialogTextsLimitsAndButtons) {
@@ -327,6 +346,13 @@ TEST_F(WindowLanguageTest, EnglishOutsideACzechLocale) {
     EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos ILS"), "Converting ILS");
     EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos FIX"), "Converting fixes");
     EXPECT_EQ(kolmar::gui::formText("Zadej cestu na datab\xE1zi Wilco"), "Enter the path of the Wilco database");
+    // The layouts a run writes.
+    kolmar::app::FormControls classic;
+    classic.layout = kolmar::xp11::OutputLayout{810, 600, 640, "/x/"};
+    EXPECT_EQ(window.layoutLine(classic), "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into /x/");
+    kolmar::app::FormControls newer;
+    newer.layout = kolmar::xp11::OutputLayout{1150, 1101, 1100, "/x/Custom Data/"};
+    EXPECT_EQ(window.layoutLine(newer), "X-Plane 11 and 12 (navaids 1150, fixes 1101, airways 1100) into /x/Custom Data/");
 }
 
 TEST_F(WindowLanguageTest, CzechTextsStayInACzechLocale) {

@@ -69,5 +69,17 @@
         <source>Zadejte složky níže.</source>
         <translation>Please give the folders below.</translation>
     </message>
+    <message>
+        <source>X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do %1</source>
+        <translation>X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into %1</translation>
+    </message>
+    <message>
+        <source>X-Plane 11 a 12 (navaidy %1, fixy 1101, airways 1100) do %2</source>
+        <translation>X-Plane 11 and 12 (navaids %1, fixes 1101, airways 1100) into %2</translation>
+    </message>
+    <message>
+        <source>Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3</source>
+        <translation>Left out as unresolved: %1 fixes, %2 navaids, %3 airway segments</translation>
+    </message>
 </context>
 </TS>
