@@ -23,7 +23,7 @@ RegularFileReader::RegularFileReader(const std::string& nativePath) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     fd_ = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) {
-        missing_ = errno == ENOENT;
+        missing_ = errno == ENOENT || errno == ENOTDIR;
         reason_ = systemReason(errno);
         return;
     }

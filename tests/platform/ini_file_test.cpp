@@ -72,6 +72,9 @@ TEST(ReadIniString, CutsValuesAt2047Characters) {
 TEST(ReadIniString, MissingFileGivesTheDefault) {
     TempDir dir;
     EXPECT_EQ(readIniString((dir / "none.ini").string(), "Main", "CestaXP", "c:\\x-plane"), "c:\\x-plane");
+    // A file where its folder should be: no folder, so no file either.
+    writeFile(dir / "plain", "x");
+    EXPECT_EQ(readIniString((dir / "plain" / "kolmar.ini").string(), "Main", "CestaXP", "c:\\x-plane"), "c:\\x-plane");
     // Trailing blanks of a default are dropped, as the profile functions do.
     EXPECT_EQ(readIniString((dir / "none.ini").string(), "Main", "CestaXP", "x  "), "x");
 }
