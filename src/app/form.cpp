@@ -200,6 +200,9 @@ void TForm1::Button2Click() {
 
 void TForm1::writeKeys() {
     timed("keys written into nd.mdb", [&] { state.db.ND.writeCreatedTables(); });
+    // The writing went on beside the passes since the airways; its own duration.
+    if (const double beside = state.db.ND.writingSeconds(); beside > 0)
+        stepTimes_.push_back({"writing of keys beside the passes", beside, true});
 }
 
 void TForm1::convert(bool& keysCreated) {
@@ -235,6 +238,8 @@ void TForm1::convert(bool& keysCreated) {
     });
 
     timed("airways", [&] { setairway(); });
+    // Table keys is complete: it is written into nd.mdb while the other passes run.
+    timed("keys handed to the writer", [&] { db.ND.startWritingCreatedTables(); });
     timed("existing navaid file", [&] { Button3Click(); });
     timed("navaids", [&] { Button6Click(); });
     timed("ILSes", [&] { Button8Click(); });

@@ -53,6 +53,7 @@ struct FormHost {
 struct StepTime {
     std::string step;
     double seconds = 0;
+    bool beside = false;  // done beside the other steps: its time is not part of the run's
 };
 
 class TForm1 final : private data::PassProgress {

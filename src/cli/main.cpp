@@ -124,7 +124,7 @@ void reportStepTimes(const TForm1& form, std::ostream& out) {
     for (const auto& step : form.stepTimes()) {
         std::snprintf(seconds, sizeof seconds, "%.3f", step.seconds);
         out << "Time of " << step.step << ": " << seconds << " s\n";
-        total += step.seconds;
+        if (!step.beside) total += step.seconds;
     }
     std::snprintf(seconds, sizeof seconds, "%.3f", total);
     out << "Time of the run: " << seconds << " s\n";

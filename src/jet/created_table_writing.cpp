@@ -1,7 +1,10 @@
 #include "jet/database_impl.h"
 
+#include <chrono>
+
 #include "jet/writer/jet_writer.h"
 #include "platform/code_page.h"
+#include "platform/side_by_side.h"
 #include "platform/unicode_text.h"
 
 namespace kolmar::jet {
@@ -13,7 +16,7 @@ using detail::StatementGuard;
 // A table that a command created, written into the database file: its columns as the command
 // declared them (texts of their width, char(n) of n, integers as Long, numbers as Double), its
 // primary key, and its rows in the order they were added.
-void Database::Impl::writeTableIntoFile(const std::string& table) {
+Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& table) {
     const std::string shown = "write table " + platform::utf8ToAnsi(table) + " into the database";
     std::string name = table;
     {
@@ -105,7 +108,50 @@ void Database::Impl::writeTableIntoFile(const std::string& table) {
             rows.push_back(std::move(row));
         }
     }
-    detail::replaceTableInFile(nativeFile, fileName, definition, rows);
+    return {table, std::move(definition), std::move(rows)};
+}
+
+std::size_t Database::Impl::rowCountOf(const std::string& table) {
+    for (const auto& [key, entry] : keyColumns)
+        if (entry.values && lowerCase(entry.table) == table && tableColumnCount(entry.table) == 1)
+            return entry.values->values().size();
+    storePendingOf({table});
+    StatementGuard count{prepare("SELECT count(*) FROM " + quoteName(table), "count the rows of " + platform::utf8ToAnsi(table))};
+    return sqlite3_step(count.statement) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(count.statement, 0)) : 0;
+}
+
+void Database::Impl::startWriting() {
+    if (writing.valid()) finishWriting();
+    std::vector<TableForFile> tables;
+    for (const std::string& table : createdForFile)
+        if (tableExists(table)) tables.push_back(tableForFile(table));
+    createdForFile.clear();
+    if (tables.empty()) return;
+    for (const TableForFile& table : tables) writtenRows[table.name] = table.rows.size();
+    writing = platform::startBeside([native = nativeFile, shown = fileName, tables = std::move(tables)] {
+        const auto start = std::chrono::steady_clock::now();
+        for (const TableForFile& table : tables) detail::replaceTableInFile(native, shown, table.definition, table.rows);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+}
+
+void Database::Impl::finishWriting() {
+    if (writing.valid()) {
+        std::future<double> started = std::move(writing);
+        writingSeconds = started.get();
+    }
+    // Rows added since the writing started (or a table created since) are written now.
+    for (const auto& [table, rows] : writtenRows)
+        if (tableExists(table) && rowCountOf(table) != rows) createdForFile.insert(table);
+    writtenRows.clear();
+    while (!createdForFile.empty()) {
+        const std::string table = *createdForFile.begin();
+        if (tableExists(table)) {
+            const TableForFile prepared = tableForFile(table);
+            detail::replaceTableInFile(nativeFile, fileName, prepared.definition, prepared.rows);
+        }
+        createdForFile.erase(table);
+    }
 }
 
 }  // namespace kolmar::jet

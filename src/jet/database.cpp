@@ -308,14 +308,16 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
 
 bool Database::keepsCreatedTables() const { return !impl_ || !impl_->writesFile(); }
 
+void Database::startWritingCreatedTables() {
+    requireOpen();
+    impl_->startWriting();
+}
+
+double Database::writingSeconds() const { return impl_ ? impl_->writingSeconds : 0; }
+
 void Database::writeCreatedTables() {
     requireOpen();
-    Impl& impl = *impl_;
-    while (!impl.createdForFile.empty()) {
-        const std::string table = *impl.createdForFile.begin();
-        if (impl.tableExists(table)) impl.writeTableIntoFile(table);
-        impl.createdForFile.erase(table);
-    }
+    impl_->finishWriting();
 }
 
 }  // namespace kolmar::jet

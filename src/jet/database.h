@@ -93,6 +93,12 @@ public:
     // the rows it holds now; raises kolmar::Error naming the file and the reason on failure,
     // when the file stays as it was.
     void writeCreatedTables();
+    // Starts that writing beside the caller, with the rows the tables hold now, so that other
+    // work goes on meanwhile; writeCreatedTables() then waits for it (and writes again a table
+    // that has gained rows since).
+    void startWritingCreatedTables();
+    // How long the last writing started beside took (seconds).
+    double writingSeconds() const;
 
     // libmdb's `lang_id` of the file (1033 when no file is open).
     int languageId() const { return languageId_; }

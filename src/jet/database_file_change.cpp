@@ -6,15 +6,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <ctime>
+#include <future>
 #include <vector>
 
 #include "jet/reader/jet_file.h"
@@ -22,6 +25,7 @@
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
+#include "platform/side_by_side.h"
 #include "platform/unicode_text.h"
 
 namespace kolmar::jet::detail {
@@ -70,11 +74,11 @@ private:
     int fd_;
 };
 
-bool readWhole(int fd, writer::Bytes& out, std::size_t size) {
+bool readWhole(int fd, writer::Bytes& out, std::size_t size, std::size_t offset = 0) {
     out.resize(size);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(got));
+        const ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
@@ -159,20 +163,29 @@ void replaceTableInFile(const std::string& nativeFile, const std::string& displa
     const auto fail = [&](const std::string& reason) {
         throw Error("Cannot write table " + tableName + " into the database '" + displayName + "': " + reason + ".");
     };
-    writer::Bytes before;
+    const auto failWith = [&](int error) { fail(std::strerror(error)); };
+
+    // The old file, mapped: it is read where it lies, never copied whole into memory.
+    FileDescriptor original(::open(nativeFile.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    {
-        FileDescriptor fd(::open(nativeFile.c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) fail(std::strerror(errno));
-        if (!readWhole(fd.get(), before, static_cast<std::size_t>(status.st_size))) fail("the file cannot be read whole");
-    }
+    if (original.get() < 0 || ::fstat(original.get(), &status) != 0) failWith(errno);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size == 0) fail("the file is empty");
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, original.get(), 0);
+    if (mapped == MAP_FAILED) failWith(errno);
+    struct Unmap {
+        void* at;
+        std::size_t size;
+        ~Unmap() { ::munmap(at, size); }
+    } unmap{mapped, size};
+    const std::span<const std::uint8_t> before(static_cast<const std::uint8_t*>(mapped), size);
     const writer::ChangedFile changed =
         writer::replaceTable(before, displayName, table, rows, writer::oleDate(std::time(nullptr)));
 
     const std::string temporary = folderOf(nativeFile) + "/." + nativeFile.substr(nativeFile.find_last_of('/') + 1) +
                                   "." + std::to_string(::getpid()) + ".new";
     FileDescriptor fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) fail(std::strerror(errno));
+    if (fd.get() < 0) failWith(errno);
     struct Discard {
         const std::string& path;
         bool keep = false;
@@ -180,7 +193,6 @@ void replaceTableInFile(const std::string& nativeFile, const std::string& displa
             if (!keep) ::unlink(path.c_str());
         }
     } discard{temporary};
-    const auto failWith = [&](int error) { fail(std::strerror(error)); };
 
     if (::fchmod(fd.get(), status.st_mode & 07777) != 0) failWith(errno);
     // The owner is kept (the lock refused a file of another user unless run as administrator);
@@ -188,47 +200,90 @@ void replaceTableInFile(const std::string& nativeFile, const std::string& displa
     if (status.st_uid != ::geteuid() && ::fchown(fd.get(), status.st_uid, status.st_gid) != 0)
         fail(std::string("its owner cannot be kept (") + std::strerror(errno) + ")");
     if (status.st_uid == ::geteuid() && status.st_gid != ::getegid()) (void)::fchown(fd.get(), status.st_uid, status.st_gid);
-    for (std::size_t written = 0; written < changed.image.size();) {
-        const ssize_t n = ::write(fd.get(), changed.image.data() + written, changed.image.size() - written);
+
+    // The old file's bytes, copied by the system, then the changed pages over them.
+    const auto writeAll = [&](const std::uint8_t* data, std::size_t length, off_t at) {
+        for (std::size_t done = 0; done < length;) {
+            const ssize_t n = ::pwrite(fd.get(), data + done, length - done, at + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failWith(errno);
+            if (n == 0) failWith(ENOSPC);
+            done += static_cast<std::size_t>(n);
+        }
+    };
+    std::size_t copied = 0;
+    while (copied < size) {
+        loff_t from = static_cast<loff_t>(copied), to = static_cast<loff_t>(copied);
+        const ssize_t n = ::copy_file_range(original.get(), &from, fd.get(), &to, size - copied, 0);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && copied == 0) break;
         if (n < 0) failWith(errno);
         if (n == 0) failWith(ENOSPC);
-        written += static_cast<std::size_t>(n);
+        copied += static_cast<std::size_t>(n);
     }
+    if (copied < size) writeAll(before.data(), size, 0);
+    for (std::size_t i = 0; i < changed.changedPages.size(); ++i)
+        writeAll(changed.pages[i].data(), writer::kPageSize,
+                 static_cast<off_t>(std::size_t{changed.changedPages[i]} * writer::kPageSize));
     if (::fsync(fd.get()) != 0) failWith(errno);
 
-    // The check: the bytes on the disk are those meant, pages outside the change are as they
-    // were, and the table reads back with the engine's reader and with libmdb.
-    writer::Bytes after;
-    if (!readWhole(fd.get(), after, changed.image.size()) || after != changed.image)
-        fail("the new file does not read back as written");
-    for (std::size_t page = 0; page < before.size() / writer::kPageSize; ++page) {
-        if (std::binary_search(changed.changedPages.begin(), changed.changedPages.end(), page)) continue;
-        if (!std::equal(before.begin() + page * writer::kPageSize, before.begin() + (page + 1) * writer::kPageSize,
-                        after.begin() + page * writer::kPageSize))
-            fail("page " + std::to_string(page) + " changed outside the table");
-    }
+    // The check, its three parts side by side: every page on the disk is the changed one or,
+    // outside the change, the old file's; the table reads back with the engine's reader and
+    // with libmdb. Each part gives what it found wrong (empty when nothing).
+    const auto checkPages = [&]() -> std::string {
+        std::size_t next = 0;  // index into changedPages
+        writer::Bytes bytes;
+        for (std::uint32_t page = 0; page < changed.pageCount;) {
+            const std::uint32_t count = std::min<std::uint32_t>(256, changed.pageCount - page);
+            if (!readWhole(fd.get(), bytes, std::size_t{count} * writer::kPageSize, std::size_t{page} * writer::kPageSize))
+                return "the new file does not read back";
+            for (std::uint32_t k = 0; k < count; ++k, ++page) {
+                const std::uint8_t* want = nullptr;
+                if (next < changed.changedPages.size() && changed.changedPages[next] == page) {
+                    want = changed.pages[next++].data();
+                } else if (std::size_t{page} * writer::kPageSize < size) {
+                    want = before.data() + std::size_t{page} * writer::kPageSize;
+                } else {
+                    return "page " + std::to_string(page) + " of the new file was never written";
+                }
+                if (std::memcmp(bytes.data() + std::size_t{k} * writer::kPageSize, want, writer::kPageSize) != 0)
+                    return "page " + std::to_string(page) + " of the new file does not read back as written";
+            }
+        }
+        return {};
+    };
     std::vector<std::string> expected;
     for (const std::vector<writer::Cell>& row : rows)
         expected.push_back(platform::utf8FromUtf16(std::get<std::u16string>(row.at(0))));
-    std::vector<std::string> read;
-    {
-        reader::JetFile file(temporary, displayName);
-        const reader::FileTable* found = file.findTable(tableName);
-        if (!found) fail("the new file has no table " + tableName);
-        file.readRows(*found, [&read](std::vector<Value>& row) {
-            read.push_back(std::holds_alternative<std::string>(row.at(0)) ? std::get<std::string>(row[0]) : std::string());
-        });
-    }
-    if (read != expected) fail("the new file's table does not hold the rows written");
-    try {
-        std::vector<std::string> byLibmdb = libmdbFirstColumn(temporary, tableName);
-        std::sort(byLibmdb.begin(), byLibmdb.end());
-        std::sort(read.begin(), read.end());
-        if (byLibmdb != read) fail("libmdb reads other rows from the new file's table");
-    } catch (const std::string& reason) {
-        fail(reason + " in the new file");
-    }
+    std::sort(expected.begin(), expected.end());
+    const auto checkReader = [&]() -> std::string {
+        try {
+            std::vector<std::string> read;
+            reader::JetFile file(temporary, displayName);
+            const reader::FileTable* found = file.findTable(tableName);
+            if (!found) return "the new file has no table " + tableName;
+            file.readRows(*found, [&read](std::vector<Value>& row) {
+                read.push_back(std::holds_alternative<std::string>(row.at(0)) ? std::get<std::string>(row[0]) : std::string());
+            });
+            std::sort(read.begin(), read.end());
+            return read == expected ? std::string() : "the new file's table does not hold the rows written";
+        } catch (const Error& error) {
+            return std::string("the new file does not read back (") + error.what() + ")";
+        }
+    };
+    const auto checkLibmdb = [&]() -> std::string {
+        try {
+            std::vector<std::string> read = libmdbFirstColumn(temporary, tableName);
+            std::sort(read.begin(), read.end());
+            return read == expected ? std::string() : "libmdb reads other rows from the new file's table";
+        } catch (const std::string& reason) {
+            return reason + " in the new file";
+        }
+    };
+    std::future<std::string> byReader = platform::startBeside(checkReader);
+    std::future<std::string> byLibmdb = platform::startBeside(checkLibmdb);
+    for (const std::string& problem : {checkPages(), byReader.get(), byLibmdb.get()})
+        if (!problem.empty()) fail(problem);
 
     if (::close(fd.release()) != 0) failWith(errno);
     if (::rename(temporary.c_str(), nativeFile.c_str()) != 0) failWith(errno);

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,10 @@ struct Database::Impl {
     detail::FileChangeLock fileLock;
     // Tables (lower case) created by commands, to be written into the file.
     std::set<std::string> createdForFile;
+    // The writing of created tables going on beside, and the rows it writes of each table.
+    std::future<double> writing;  // its duration in seconds
+    double writingSeconds = 0;
+    std::map<std::string, std::size_t> writtenRows;
 
     // The presence test and append of one text column, for the airway pass's one lookup per
     // group. A column that is its table's only column and primary key, compared by the
@@ -174,8 +179,17 @@ struct Database::Impl {
     void checkWritable();
     // Whether tables created by commands go into the file: a Jet 4 file not kept unchanged.
     bool writesFile() const { return file && !keepFile && !file->isJet3(); }
-    // Writes a table of the store (lower-case name) into the file (Database::writeCreatedTables).
-    void writeTableIntoFile(const std::string& table);
+    // A table of the store (lower-case name) as it goes into the file: its definition and rows.
+    struct TableForFile {
+        std::string name;
+        writer::TableDef definition;
+        std::vector<std::vector<writer::Cell>> rows;
+    };
+    TableForFile tableForFile(const std::string& table);
+    std::size_t rowCountOf(const std::string& table);
+    // Database::startWritingCreatedTables and writeCreatedTables.
+    void startWriting();
+    void finishWriting();
 
     int fixedWidthOf(std::string_view table, std::string_view column) const;
 

@@ -181,8 +181,9 @@ TEST(RunTest, StepTimesNameTheCompletedStepsInOrder) {
         EXPECT_GE(step.seconds, 0) << step.step;
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"connect and prepare", "copy of earth_nav.dat", "airways",
-                                               "existing navaid file", "navaids", "ILSes", "fixes", "navaid file",
-                                               "keys written into nd.mdb"}));
+                                               "keys handed to the writer", "existing navaid file", "navaids", "ILSes",
+                                               "fixes", "navaid file", "keys written into nd.mdb",
+                                               "writing of keys beside the passes"}));
 
     // A run that fails at the copy has completed only its preparation...
     RunSetup failing;

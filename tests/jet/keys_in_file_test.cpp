@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "jet/database.h"
@@ -149,6 +152,84 @@ TEST(KeysInFile, AHeldLockFileOrASecondRunRefusesTheCreationAndAStaleLockFileDoe
     ASSERT_TRUE(fs::exists(lockFile));  // left behind by a program that ended
     EXPECT_EQ(creationFails(), "");
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
+}
+
+// A full disk: a small file system that holds nd.mdb but not a second copy of it (made when
+// the tests run as root, who may mount one).
+TEST(KeysInFile, AFullDiskLeavesTheFileAsItWasAndNoNewFileBehind) {
+    if (!kolmar::test::runningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    const std::string options = "size=" + std::to_string(fs::file_size(regionDatabase()) + 64 * 1024);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()), 0) << std::strerror(errno);
+    struct Unmount {
+        const fs::path& path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{disk};
+    const std::string file = (disk / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    try {
+        runWith(file, {"PRG  BAL"});
+        ADD_FAILURE() << "wrote the file on a full disk";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write table keys into the database '" + file + "': No space left on device.");
+    }
+    EXPECT_EQ(readFile(file), readFile(regionDatabase()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+}
+
+// A run killed while it writes (at several moments from the appearance of the new file on):
+// nd.mdb is the old file or the new one, whole.
+TEST(KeysInFile, ARunKilledWhileWritingLeavesTheOldFileOrTheNew) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    const std::string old = readFile(regionDatabase());
+    std::vector<std::string> keys;
+    for (int i = 0; i < 20000; ++i) keys.push_back("K" + std::to_string(100000 + i));
+    std::vector<std::string> expected;
+    for (const std::string& key : keys) expected.push_back(key + std::string(10 - key.size(), ' '));
+    std::sort(expected.begin(), expected.end());
+    int sawOld = 0, sawNew = 0;
+    // The last one is not killed.
+    for (int delay : {0, 100, 300, 1000, 3000, 10000, 30000, 100000, -1}) {
+        kolmar::test::writeFile(file, old);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path() != fs::path(file)) fs::remove(entry.path());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                runWith(file, keys);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        // The moment the new file appears, then the delay (microseconds).
+        bool appeared = false;
+        for (int wait = 0; wait < 200000 && !appeared; ++wait) {
+            for (const auto& entry : fs::directory_iterator(dir.path()))
+                if (entry.path().filename().string().rfind(".nd.mdb.", 0) == 0) appeared = true;
+            int status = 0;
+            if (!appeared && ::waitpid(child, &status, WNOHANG) == child) break;
+            if (!appeared) ::usleep(50);
+        }
+        if (delay >= 0) {
+            ::usleep(static_cast<useconds_t>(delay));
+            ::kill(child, SIGKILL);
+        }
+        ::waitpid(child, nullptr, 0);
+        const std::string now = readFile(file);
+        if (now == old) {
+            ++sawOld;
+        } else {
+            ++sawNew;
+            EXPECT_EQ(libmdbKeys(file), expected) << "killed " << delay << " us after the new file appeared";
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ PageReader::PageReader(const std::string& nativePath, const std::string& display
     codePage_ = mdb->f->code_page != 0 ? mdb->f->code_page : 1252;
 }
 
-PageReader::PageReader(const std::vector<std::uint8_t>& image, const std::string& displayName)
-    : displayName_(displayName), image_(&image) {
+PageReader::PageReader(std::span<const std::uint8_t> image, const std::string& displayName)
+    : displayName_(displayName), image_(image), inMemory_(true) {
     if (image.size() % layout_->pageSize != 0 || image.size() / layout_->pageSize <= format::kCatalogDefinitionPage)
         damaged("it is not a whole number of pages holding a catalog");
     pageCount_ = static_cast<std::uint32_t>(image.size() / layout_->pageSize);
@@ -144,8 +144,8 @@ void PageReader::readPage(std::uint32_t number, PageBuffer& out, const std::stri
     if (number >= pageCount_)
         damaged(what + " refers to page " + std::to_string(number) + ", beyond the end of the file (" +
                 std::to_string(pageCount_) + " pages; the file is truncated)");
-    if (image_) {
-        const auto from = image_->begin() + static_cast<std::ptrdiff_t>(number * layout_->pageSize);
+    if (inMemory_) {
+        const auto from = image_.begin() + static_cast<std::ptrdiff_t>(std::size_t{number} * layout_->pageSize);
         out.assign(from, from + static_cast<std::ptrdiff_t>(layout_->pageSize));
         return;
     }

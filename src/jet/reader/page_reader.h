@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     PageReader(const std::string& nativePath, const std::string& displayName);
     // Reads the pages of an unencrypted Jet 4 file held in memory (the changer's image of a
     // file); the header has been checked by the caller. `image` must outlive the reader.
-    PageReader(const std::vector<std::uint8_t>& image, const std::string& displayName);
+    PageReader(std::span<const std::uint8_t> image, const std::string& displayName);
     ~PageReader();
     PageReader(const PageReader&) = delete;
     PageReader& operator=(const PageReader&) = delete;
@@ -45,7 +46,8 @@ private:
 
     std::string displayName_;
     std::unique_ptr<Handle> handle_;
-    const std::vector<std::uint8_t>* image_ = nullptr;
+    std::span<const std::uint8_t> image_;
+    bool inMemory_ = false;
     const format::Layout* layout_ = &format::kJet4Layout;
     std::uint32_t pageCount_ = 0;
     int languageId_ = 1033;

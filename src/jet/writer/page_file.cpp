@@ -15,11 +15,9 @@
 
 namespace kolmar::jet::writer {
 
-PageFile::PageFile(std::span<const std::uint8_t> image) {
+PageFile::PageFile(std::span<const std::uint8_t> image) : base_(image) {
     if (image.size() % kPageSize != 0) throw std::invalid_argument("an image of a file holds whole pages");
     pages_.resize(image.size() / kPageSize);
-    for (std::size_t i = 0; i < pages_.size(); ++i)
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(i * kPageSize), kPageSize, pages_[i].begin());
     changed_.assign(pages_.size(), false);
 }
 
@@ -41,15 +39,28 @@ std::uint32_t PageFile::allocate() {
         pages_.emplace_back();
         changed_.push_back(false);
     }
-    pages_[number].fill(0);
+    if (!pages_[number]) pages_[number] = std::make_unique<Page>();
+    pages_[number]->fill(0);
     changed_[number] = true;
     return number;
 }
 
 Page& PageFile::page(std::uint32_t number) {
     if (number >= pages_.size()) throw std::out_of_range("page " + std::to_string(number) + " was never allocated");
+    if (!pages_[number]) {
+        pages_[number] = std::make_unique<Page>();
+        std::copy_n(base_.begin() + static_cast<std::ptrdiff_t>(std::size_t{number} * kPageSize), kPageSize,
+                    pages_[number]->begin());
+    }
     changed_[number] = true;
-    return pages_[number];
+    return *pages_[number];
+}
+
+const Page& PageFile::page(std::uint32_t number) const {
+    if (number >= pages_.size()) throw std::out_of_range("page " + std::to_string(number) + " was never allocated");
+    if (pages_[number]) return *pages_[number];
+    // An unchanged page of the image: its bytes read as a page (an array of bytes).
+    return *reinterpret_cast<const Page*>(base_.data() + std::size_t{number} * kPageSize);
 }
 
 std::vector<std::uint32_t> PageFile::changedPages() const {
@@ -59,15 +70,13 @@ std::vector<std::uint32_t> PageFile::changedPages() const {
     return out;
 }
 
-const Page& PageFile::page(std::uint32_t number) const {
-    if (number >= pages_.size()) throw std::out_of_range("page " + std::to_string(number) + " was never allocated");
-    return pages_[number];
-}
-
 Bytes PageFile::bytes() const {
     Bytes out;
     out.reserve(pages_.size() * kPageSize);
-    for (const Page& p : pages_) out.insert(out.end(), p.begin(), p.end());
+    for (std::uint32_t n = 0; n < pageCount(); ++n) {
+        const Page& p = page(n);
+        out.insert(out.end(), p.begin(), p.end());
+    }
     return out;
 }
 

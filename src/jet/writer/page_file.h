@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ class PageFile {
 public:
     // An empty file.
     PageFile() = default;
-    // The pages of an existing file, to be changed: `image` holds whole pages.
+    // The pages of an existing file, to be changed: `image` holds whole pages and stays in
+    // place while the page file lives; a page is copied when it is first given out for change.
     explicit PageFile(std::span<const std::uint8_t> image);
 
     // Pages that allocate() hands out before it appends any: free pages of an existing file.
@@ -58,8 +60,9 @@ public:
     Bytes bytes() const;
 
 private:
-    std::vector<Page> pages_;
-    std::vector<std::uint32_t> reusable_;  // descending, the next one last
+    std::span<const std::uint8_t> base_;
+    std::vector<std::unique_ptr<Page>> pages_;  // null: the page of `base_`, unchanged
+    std::vector<std::uint32_t> reusable_;       // descending, the next one last
     std::vector<bool> changed_;
 };
 

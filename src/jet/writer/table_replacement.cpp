@@ -45,7 +45,7 @@ constexpr int kAceInheritable = 3;
 
 class Change {
 public:
-    Change(const Bytes& image, const std::string& displayName)
+    Change(std::span<const std::uint8_t> image, const std::string& displayName)
         : image_(image), name_(displayName), pages_(image, displayName), file_(image) {}
 
     ChangedFile run(const TableDef& table, const std::vector<std::vector<Cell>>& rows, double timestamp);
@@ -76,7 +76,7 @@ private:
     Bytes variableValue(std::uint32_t pointer, const reader::FileColumn& column);
     const reader::FileColumn& column(const reader::FileTable& table, int number) const;
 
-    const Bytes& image_;
+    std::span<const std::uint8_t> image_;
     std::string name_;
     reader::PageReader pages_;
     PageFile file_;
@@ -371,14 +371,23 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
             // A page the map cannot hold stays as it is: the table no longer names it.
         }
     }
+    result.pageCount = file_.pageCount();
     result.changedPages = file_.changedPages();
-    result.image = file_.bytes();
+    for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));
     return result;
 }
 
 }  // namespace
 
-ChangedFile replaceTable(const Bytes& image, const std::string& displayName, const TableDef& table,
+Bytes ChangedFile::applyTo(std::span<const std::uint8_t> before) const {
+    Bytes after(before.begin(), before.end());
+    after.resize(std::size_t{pageCount} * kPageSize, 0);
+    for (std::size_t i = 0; i < changedPages.size(); ++i)
+        std::copy(pages[i].begin(), pages[i].end(), after.begin() + static_cast<std::ptrdiff_t>(std::size_t{changedPages[i]} * kPageSize));
+    return after;
+}
+
+ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const TableDef& table,
                          const std::vector<std::vector<Cell>>& rows, double timestamp) {
     try {
         Change change(image, displayName);

@@ -13,6 +13,7 @@
 // user table, and entries in the catalog's two indexes and the permissions' index.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,20 @@
 namespace kolmar::jet::writer {
 
 struct ChangedFile {
-    Bytes image;                               // the whole new file
-    std::vector<std::uint32_t> changedPages;   // pages that may differ from the old file (ascending)
-    std::vector<std::uint32_t> freedPages;     // pages of the old table that became free
-    bool replaced = false;                     // the file had a table of that name
+    std::uint32_t pageCount = 0;              // of the new file (never fewer than the old one's)
+    std::vector<std::uint32_t> changedPages;  // pages that may differ from the old file (ascending)
+    std::vector<Page> pages;                  // their contents, in the same order
+    std::vector<std::uint32_t> freedPages;    // pages of the old table that became free
+    bool replaced = false;                    // the file had a table of that name
+
+    // The whole new file, from the old one's bytes.
+    Bytes applyTo(std::span<const std::uint8_t> before) const;
 };
 
 // Raises kolmar::Error naming `displayName` when the file is not one the changer handles (not
 // Jet 4, encrypted, protected by a database password, a catalog of another layout, an index
 // page without room) or is damaged.
-ChangedFile replaceTable(const Bytes& image, const std::string& displayName, const TableDef& table,
+ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const TableDef& table,
                          const std::vector<std::vector<Cell>>& rows, double timestamp);
 
 }  // namespace kolmar::jet::writer

@@ -87,8 +87,9 @@ TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges)
     const ChangedFile changed =
         replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  ", u"OKL  VLM  "}), 45000.0);
     EXPECT_FALSE(changed.replaced);
+    const Bytes after = changed.applyTo(before);
     const std::filesystem::path file = dir / "nd.mdb";
-    writeImage(file, changed.image);
+    writeImage(file, after);
 
     const std::vector<std::string> expected{"AB1  CD2  ", "OKL  VLM  ", "PRG  BAL  "};
     EXPECT_EQ(libmdbKeys(file), expected);
@@ -103,7 +104,7 @@ TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges)
     for (std::uint32_t page = 0; page < oldCount; ++page) {
         if (changedPages.count(page)) continue;
         EXPECT_TRUE(std::equal(before.begin() + page * kPageSize, before.begin() + (page + 1) * kPageSize,
-                               changed.image.begin() + page * kPageSize))
+                               after.begin() + page * kPageSize))
             << "page " << page;
     }
     for (std::uint32_t page : changedPages) {
@@ -120,19 +121,20 @@ TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges)
 
 TEST(TableReplacement, ASecondChangeReplacesTheTableAndReusesItsPages) {
     kolmar::test::TempDir dir;
-    const Bytes first = replaceTable(imageOf(jet::test::regionDatabase()), "nd.mdb", keysTable(),
-                                     keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0)
-                            .image;
+    const Bytes region = imageOf(jet::test::regionDatabase());
+    const Bytes first =
+        replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0).applyTo(region);
     std::vector<std::u16string> many;
     for (int i = 0; i < 600; ++i) many.push_back(u"K" + std::u16string(1, u'A' + i % 26) + u"   " + std::u16string(1, u'0' + i / 100) + std::u16string(1, u'0' + i / 10 % 10) + std::u16string(1, u'0' + i % 10) + u"  ");
     const ChangedFile second = replaceTable(first, "nd.mdb", keysTable(), keyRows(many), 45001.0);
     EXPECT_TRUE(second.replaced);
     EXPECT_FALSE(second.freedPages.empty());
-    const ChangedFile third = replaceTable(second.image, "nd.mdb", keysTable(), keyRows(many), 45002.0);
-    EXPECT_EQ(third.image.size(), second.image.size());
+    const Bytes secondImage = second.applyTo(first);
+    const ChangedFile third = replaceTable(secondImage, "nd.mdb", keysTable(), keyRows(many), 45002.0);
+    EXPECT_EQ(third.pageCount, second.pageCount);
 
     const std::filesystem::path file = dir / "nd.mdb";
-    writeImage(file, third.image);
+    writeImage(file, third.applyTo(secondImage));
     EXPECT_EQ(libmdbKeys(file).size(), many.size());
     EXPECT_EQ(projectKeys(file).size(), many.size());
     const std::vector<std::string> tables = test::libmdbTables(file);
@@ -142,10 +144,10 @@ TEST(TableReplacement, ASecondChangeReplacesTheTableAndReusesItsPages) {
 // Every index of the catalog and of the permissions lists each row once, in order, after a
 // table was added to them.
 TEST(TableReplacement, TheIndexesOfTheCatalogAndThePermissionsListEveryRowInOrder) {
-    const ChangedFile changed = replaceTable(imageOf(jet::test::regionDatabase()), "nd.mdb", keysTable(),
-                                             keyRows({u"PRG  BAL  "}), 45000.0);
-    reader::PageReader pages(changed.image, "nd.mdb");
-    const PageFile file(changed.image);
+    const Bytes region = imageOf(jet::test::regionDatabase());
+    const Bytes after = replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(region);
+    reader::PageReader pages(after, "nd.mdb");
+    const PageFile file(after);
     const reader::FileTable catalog = reader::readCatalogDefinition(pages);
     reader::PageBuffer buffer, mapPage;
     std::vector<reader::FileTable> tables{catalog};
@@ -176,10 +178,11 @@ TEST(TableReplacement, ATableNamedInCapitalsIsReplacedAndRenamed) {
     writer.addTable({"config", {{"key", ColumnType::Text, 50}, {"val", ColumnType::Text, 50}},
                      {{std::string("CycleName"), std::string("1310")}}, ""});
     writer.addTable({"KEYS", {{"klic", ColumnType::Text, 10}}, {{std::string("OLD")}}, "klic"});
-    const ChangedFile changed = replaceTable(writer.build(), "nd.mdb", keysTable(), keyRows({u"NEW       "}), 45000.0);
+    const Bytes before = writer.build();
+    const ChangedFile changed = replaceTable(before, "nd.mdb", keysTable(), keyRows({u"NEW       "}), 45000.0);
     EXPECT_TRUE(changed.replaced);
     const std::filesystem::path file = dir / "nd.mdb";
-    writeImage(file, changed.image);
+    writeImage(file, changed.applyTo(before));
     EXPECT_EQ(test::libmdbTables(file), (std::vector<std::string>{"config", "keys"}));
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"NEW       "}));
 }
