@@ -41,6 +41,29 @@ std::vector<std::string> libmdbKeys(const fs::path& file) {
     return keys;
 }
 
+// The rows of a table as the npm package mdb-reader reads them (tests/mdb-reader: one JSON
+// array per row), installed from its lock file into the build folder on first use.
+std::vector<std::string> rowsByMdbReader(const fs::path& file, const std::string& table) {
+    const fs::path folder = fs::path(KOLMAR_CLI_PATH).parent_path() / "mdb-reader";
+    const fs::path source = kolmar::test::sourceFile("tests/mdb-reader");
+    fs::create_directories(folder);
+    for (const char* name : {"package.json", "package-lock.json", "read_table.mjs"})
+        fs::copy_file(source / name, folder / name, fs::copy_options::overwrite_existing);
+    using writer::test::quoted;
+    if (!fs::exists(folder / "node_modules" / "mdb-reader" / "package.json")) {
+        const auto installed = writer::test::runCommand("cd " + quoted(folder) + " && npm ci --no-audit --no-fund 2>&1");
+        if (installed.status != 0) throw std::runtime_error("npm ci in " + folder.string() + " failed: " + installed.output);
+    }
+    const auto read = writer::test::runCommand("node " + quoted(folder / "read_table.mjs") + " " + quoted(fs::path(file)) + " " +
+                                               quoted(fs::path(table)) + " 2>&1");
+    if (read.status != 0) throw std::runtime_error("mdb-reader cannot read table " + table + ": " + read.output);
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (std::size_t end; (end = read.output.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(read.output.substr(start, end - start));
+    return rows;
+}
+
 // Creates keys, appends the values and writes it into the file.
 void runWith(const std::string& file, const std::vector<std::string>& values) {
     Database database;
@@ -73,6 +96,25 @@ TEST(KeysInFile, TheKeysAppendedAreInTheFileAndASecondRunDoesNotMakeItGrow) {
     EXPECT_EQ(database.selectTable("keys", "klic")->rows(), (std::vector<std::vector<Value>>{{std::string("XYZ  UVW  ")}}));
     // Nothing is left beside the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A second reader that shares nothing with libmdb or the project: the npm package mdb-reader.
+TEST(KeysInFile, AnIndependentReaderReadsTheKeysAndEveryTable) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    for (const std::vector<std::string>& keys : {std::vector<std::string>{"PRG  BAL", "AB1  CD2"},
+                                                 std::vector<std::string>{"XYZ  UVW"}}) {
+        runWith(file, keys);
+        std::vector<std::string> rows = rowsByMdbReader(file, "keys");
+        std::sort(rows.begin(), rows.end());
+        std::vector<std::string> expected;
+        for (const std::string& key : keys) expected.push_back("[\"" + key + std::string(10 - key.size(), ' ') + "\"]");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rows, expected);
+    }
+    for (const std::string& table : {"config", "Waypoints", "Airways", "AirwayLegs", "Navaids", "Airports", "Runways", "ILSes"})
+        EXPECT_EQ(rowsByMdbReader(file, table), rowsByMdbReader(regionDatabase(), table)) << table;
 }
 
 TEST(KeysInFile, AFileKeptUnchangedStaysAsItWas) {
