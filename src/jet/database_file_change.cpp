@@ -5,6 +5,7 @@
 #include <mdbtools.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 #include <span>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <ctime>
 #include <future>
@@ -114,6 +117,23 @@ std::vector<std::string> libmdbFirstColumn(const std::string& file, const std::s
     return values;
 }
 
+// New files that runs killed while writing left beside the database (".nd.mdb.<process>.new"
+// of a process that no longer runs) are removed.
+void removeLeftovers(const std::string& folder, const std::string& prefix) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".new") != 0)
+            continue;
+        const std::string process = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (process.empty() || !std::all_of(process.begin(), process.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const long pid = std::strtol(process.c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    }
+}
+
 }  // namespace
 
 FileChangeLock::~FileChangeLock() {
@@ -182,8 +202,10 @@ void replaceTableInFile(const std::string& nativeFile, const std::string& displa
     const writer::ChangedFile changed =
         writer::replaceTable(before, displayName, table, rows, writer::oleDate(std::time(nullptr)));
 
-    const std::string temporary = folderOf(nativeFile) + "/." + nativeFile.substr(nativeFile.find_last_of('/') + 1) +
-                                  "." + std::to_string(::getpid()) + ".new";
+    const std::string folder = folderOf(nativeFile);
+    const std::string prefix = "." + nativeFile.substr(nativeFile.find_last_of('/') + 1) + ".";
+    removeLeftovers(folder, prefix);
+    const std::string temporary = folder + "/" + prefix + std::to_string(::getpid()) + ".new";
     FileDescriptor fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0) failWith(errno);
     struct Discard {
@@ -288,8 +310,8 @@ void replaceTableInFile(const std::string& nativeFile, const std::string& displa
     if (::close(fd.release()) != 0) failWith(errno);
     if (::rename(temporary.c_str(), nativeFile.c_str()) != 0) failWith(errno);
     discard.keep = true;
-    FileDescriptor folder(::open(folderOf(nativeFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
+    FileDescriptor folderHandle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderHandle.get() >= 0) ::fsync(folderHandle.get());
 }
 
 }  // namespace kolmar::jet::detail

@@ -272,6 +272,11 @@ TEST(KeysInFile, ARunKilledWhileWritingLeavesTheOldFileOrTheNew) {
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+
+    // A run killed while writing leaves its new file beside nd.mdb; the next run removes it.
+    kolmar::test::writeFile(dir / ".nd.mdb.999999999.new", "left by a killed run");
+    runWith(file, {"PRG  BAL"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
