@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/ascii_text.h"
+#include "platform/code_page.h"
 #include "platform/error.h"
 #include "platform/regular_file.h"
 
@@ -28,8 +29,7 @@ std::string cut(std::string_view value) { return std::string(value.substr(0, kMa
 constexpr std::size_t kMaxFileSize = 1 << 20;
 
 [[noreturn]] void failReading(const std::string& path, const std::string& reason) {
-    throw FileError("Cannot read the settings file " + path + ": " + reason, path, reason,
-                    "Cannot read the settings file");
+    throw FileError("Cannot read the settings file " + utf8ToAnsi(path), path, reason, "Cannot read the settings file");
 }
 
 // The whole file, or nothing when it does not exist. Anything but a regular file of at most

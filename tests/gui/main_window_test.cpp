@@ -314,6 +314,27 @@ TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
     EXPECT_TRUE(window.startButton()->isEnabled());
 }
 
+TEST_F(MainWindowTest, SettingsFileThatIsANamedPipeIsAnErrorAtStartUp) {
+    // Opening it must not wait for a writer: the window shows the error and asks for the folders.
+    Installation setup;
+    fs::remove(setup.exeDir / "kolmar.ini");
+    const fs::path settings = setup.exeDir / "kolmar.ini";
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    MainWindow window(setup.exeDir.string());
+    QString shown;
+    onNextModal([&shown](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        shown = message->text();
+        message->button(QMessageBox::Ok)->click();
+    });
+    window.show();
+    const QString path = QString::fromStdString(settings.string());
+    EXPECT_EQ(shown.toStdString(),
+              ("Cannot read the settings file " + path + ".\n" + path + ": it is a named pipe (FIFO).").toStdString());
+    EXPECT_FALSE(window.startButton()->isEnabled());
+}
+
 TEST_F(MainWindowTest, MissingSettingsFileIsShownWhileTheFoldersAreAskedFor) {
     Installation setup;
     fs::remove(setup.exeDir / "kolmar.ini");

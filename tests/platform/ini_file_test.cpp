@@ -98,7 +98,7 @@ TEST_P(SpecialSettingsFile, IsRefusedNamingTheFileWithoutWaitingOrReadingItWhole
         readIniString(path, "Main", "CestaXP", "c:\\x-plane");
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read the settings file " + path + ": " + GetParam().reason);
+        EXPECT_EQ(std::string(error.what()), "Cannot read the settings file " + path);
         EXPECT_EQ(error.file(), path);
         EXPECT_EQ(error.reason(), GetParam().reason);
     }
@@ -133,15 +133,18 @@ TEST(ReadIniString, UnreadableFileIsRefusedWithTheSystemsReason) {
     writeFile(dir / "kolmar.ini", "[Main]\r\nCestaXP=x\r\n");
     std::filesystem::permissions(dir / "kolmar.ini", std::filesystem::perms::owner_write);
     std::string message;
+    std::string reason;
     {
         test::AsNobody nobody;
         try {
             readIniString((dir / "kolmar.ini").string(), "Main", "CestaXP", "");
         } catch (const FileError& error) {
             message = error.what();
+            reason = error.reason();
         }
     }
-    EXPECT_EQ(message, "Cannot read the settings file " + (dir / "kolmar.ini").string() + ": Permission denied");
+    EXPECT_EQ(message, "Cannot read the settings file " + (dir / "kolmar.ini").string());
+    EXPECT_EQ(reason, "Permission denied");
 }
 
 }  // namespace
