@@ -78,6 +78,8 @@ Page decodedHeader(const Page& header) {
 
 }  // namespace
 
+void maskHeaderArea(std::uint8_t* header, std::size_t length) { rc4(header + kEncodedStart, length, kHeaderKey); }
+
 std::uint32_t databaseKey(const Page& header) { return get32(decodedHeader(header).data() + kDatabaseKeyOffset); }
 
 bool hasDatabasePassword(const Page& header) {

@@ -12,6 +12,10 @@ namespace kolmar::jet::writer {
 // bytes from 0x18 on are kept RC4-encoded, as Jet keeps them.
 void writeHeaderPage(Page& page, double creationDate);
 
+// Masks or unmasks (the same operation) the `length` bytes from 0x18 of a header page, which
+// Jet keeps RC4-encoded: 128 in Jet 4, 126 in Jet 3.
+void maskHeaderArea(std::uint8_t* header, std::size_t length);
+
 // The database key of a Jet 4 file's header: when not zero, its pages are encrypted.
 std::uint32_t databaseKey(const Page& header);
 
