@@ -14,8 +14,8 @@ using detail::quoteName;
 using detail::StatementGuard;
 
 // A table that a command created, written into the database file: its columns as the command
-// declared them (texts of their width, char(n) of n, integers as Long, numbers as Double), its
-// primary key, and its rows in the order they were added.
+// declared them (texts of their width, char(n) as a fixed-width text of n, integers as Long,
+// numbers as Double), its primary key, and its rows in the order they were added.
 Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& table) {
     const std::string shown = "write table " + platform::utf8ToAnsi(table) + " into the database";
     std::string name = table;
@@ -47,6 +47,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
             const int width = fixedWidthOf(table, column);
             out.type = writer::JetType::Text;
             out.length = static_cast<std::uint16_t>(2 * (width > 0 ? width : 255));
+            out.fixedText = width > 0;  // char(n): as Jet stores it, fixed-width, padded with blanks
             out.misc = writer::kGeneralSortOrder;
         } else if (type.rfind("INT", 0) == 0) {
             out.type = writer::JetType::Long;

@@ -70,7 +70,12 @@ Bytes RowEncoder::encode(const std::vector<Cell>& cells) {
         }
         if (!present) continue;
         mask[i / 8] |= static_cast<std::uint8_t>(1 << (i % 8));
-        if (slot.fixed) {
+        if (slot.fixed && column.type == JetType::Text) {
+            // A fixed-width text: UTF-16, padded with blanks to the column's width.
+            const std::u16string& text = std::get<std::u16string>(cell);
+            for (std::size_t c = 0; 2 * c + 1 < column.length; ++c)
+                put16(fixedArea.data() + slot.fixedOffset + 2 * c, c < text.size() ? text[c] : u' ');
+        } else if (slot.fixed) {
             putFixed(fixedArea.data() + slot.fixedOffset, column.type, cell);
         } else {
             variable[slot.variableIndex] = variableBytes(column, cell);

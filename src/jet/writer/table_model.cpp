@@ -30,6 +30,14 @@ std::uint16_t fixedSize(JetType type) {
     }
 }
 
+bool isFixedColumn(const ColumnDef& column) {
+    return isFixedLength(column.type) || (column.type == JetType::Text && column.fixedText);
+}
+
+std::uint16_t fixedColumnSize(const ColumnDef& column) {
+    return isFixedLength(column.type) ? fixedSize(column.type) : column.length;
+}
+
 RowLayout layoutOf(const TableDef& table) {
     RowLayout layout;
     layout.slots.resize(table.columns.size());
@@ -37,11 +45,11 @@ RowLayout layoutOf(const TableDef& table) {
         const ColumnDef& column = table.columns[i];
         RowLayout::Slot& slot = layout.slots[i];
         slot.variableBefore = layout.variableCount;
-        if (isFixedLength(column.type)) {
+        if (isFixedColumn(column)) {
             slot.fixed = true;
             if (column.type != JetType::Boolean) {
                 slot.fixedOffset = layout.fixedAreaSize;
-                layout.fixedAreaSize = static_cast<std::uint16_t>(layout.fixedAreaSize + fixedSize(column.type));
+                layout.fixedAreaSize = static_cast<std::uint16_t>(layout.fixedAreaSize + fixedColumnSize(column));
             }
         } else {
             slot.variableIndex = layout.variableCount++;

@@ -23,6 +23,9 @@ struct ColumnDef {
     // Binary, 0 for Memo and OLE; the fixed types have their size.
     std::uint16_t length = 0;
     bool unicodeCompression = false;  // Text and Memo
+    // A Text column of fixed width (char(n) of Jet's DDL): stored in the row's fixed area,
+    // `length` bytes of UTF-16 padded with blanks, never compressed.
+    bool fixedText = false;
     std::uint8_t extraFlags = 0;      // kHiddenSystemColumn, kSecurityIdentifier
     std::uint16_t misc = 0;           // sort order of text columns (system tables: on every column)
 };
@@ -68,5 +71,9 @@ struct RowLayout {
 };
 
 RowLayout layoutOf(const TableDef& table);
+
+// Whether a column's values lie in the fixed area of a row, and how many bytes they take there.
+bool isFixedColumn(const ColumnDef& column);
+std::uint16_t fixedColumnSize(const ColumnDef& column);
 
 }  // namespace kolmar::jet::writer

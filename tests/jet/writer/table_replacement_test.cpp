@@ -29,7 +29,8 @@ namespace {
 
 using test::readWithLibmdb;
 
-// Table keys as the run creates it: one text column klic of 10 characters, its primary key.
+// Table keys as the run creates it: one fixed-width text column klic of 10 characters (Jet's
+// char(10)), its primary key.
 TableDef keysTable(const std::u16string& name = u"keys") {
     TableDef table;
     table.name = name;
@@ -37,6 +38,7 @@ TableDef keysTable(const std::u16string& name = u"keys") {
     klic.name = u"klic";
     klic.type = JetType::Text;
     klic.length = 20;
+    klic.fixedText = true;
     klic.misc = kGeneralSortOrder;
     table.columns = {klic};
     IndexDef key;
@@ -91,6 +93,22 @@ TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges)
     const std::filesystem::path file = dir / "nd.mdb";
     writeImage(file, after);
 
+    // Column klic as Jet stores char(10): a fixed-width text of 20 bytes (UTF-16), the primary key.
+    {
+        reader::PageReader pages(after, "nd.mdb");
+        reader::PageBuffer buffer, mapPage;
+        for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, reader::readCatalogDefinition(pages))) {
+            if (entry.name != "keys") continue;
+            const reader::FileTable keys = reader::readTableDefinition(pages, "keys", entry.definitionPage(), buffer, mapPage);
+            ASSERT_EQ(keys.columns.size(), 1u);
+            EXPECT_EQ(keys.columns[0].name, "klic");
+            EXPECT_EQ(keys.columns[0].type, JetType::Text);
+            EXPECT_TRUE(keys.columns[0].fixed);
+            EXPECT_EQ(keys.columns[0].size, 20);
+            ASSERT_EQ(keys.logicalIndexes.size(), 1u);
+            EXPECT_TRUE(keys.logicalIndexes[0].primaryKey);
+        }
+    }
     const std::vector<std::string> expected{"AB1  CD2  ", "OKL  VLM  ", "PRG  BAL  "};
     EXPECT_EQ(libmdbKeys(file), expected);
     EXPECT_EQ(projectKeys(file), expected);
