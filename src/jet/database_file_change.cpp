@@ -40,6 +40,17 @@ std::string folderOf(const std::string& file) {
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
+// The file a path names, its symbolic links followed: the changed file is written beside it and
+// renamed over it, so that a link to the database stays a link to the changed file. The path
+// as given when it cannot be followed (opening it then gives the reason).
+std::string linkedFile(const std::string& file) {
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    if (!resolved) return file;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
 // The Jet lock file of a database: its name with the extension ".ldb".
 std::string lockFileOf(const std::string& file) {
     const std::size_t slash = file.find_last_of('/');
@@ -148,7 +159,7 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
         if (errno == ENOENT) refuse("the file no longer exists");
         refuse("the file is read-only");
     }
-    if (::faccessat(AT_FDCWD, folderOf(nativeFile).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, folderOf(linkedFile(nativeFile)).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         refuse("its folder is read-only");
     if (!writesFile || fd_ >= 0) return;
 
@@ -177,8 +188,9 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     fd_ = fd.release();
 }
 
-void replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table,
+void replaceTableInFile(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
                         const std::vector<std::vector<writer::Cell>>& rows) {
+    const std::string nativeFile = linkedFile(givenFile);
     const std::string tableName = platform::utf8FromUtf16(table.name);
     const auto fail = [&](const std::string& reason) {
         throw Error("Cannot write table " + tableName + " into the database '" + displayName + "': " + reason + ".");

@@ -37,7 +37,8 @@ private:
     int fd_ = -1;
 };
 
-// Replaces table `table.name` of the file (or adds it) with `rows`, as above. Raises
+// Replaces table `table.name` of the file (or adds it) with `rows`, as above; when the file is
+// a symbolic link, the file it names is changed and the link stays. Raises
 // kolmar::Error naming the file and the reason (the operating system's, or what the check
 // found) when anything fails.
 void replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table,

@@ -132,6 +132,23 @@ TEST(KeysInFile, AFileKeptUnchangedStaysAsItWas) {
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
 }
 
+// nd.mdb as a symbolic link (to a file in another folder): the file it names is changed, and
+// the link stays.
+TEST(KeysInFile, ALinkedFileIsChangedWhereItLiesAndTheLinkStays) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    fs::create_directory(dir / "nd");
+    const fs::path target = dir / "real" / "nd.mdb";
+    fs::copy_file(regionDatabase(), target);
+    const fs::path link = dir / "nd" / "nd.mdb";
+    fs::create_symlink("../real/nd.mdb", link);
+    runWith(link.string(), {"PRG  BAL"});
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(libmdbKeys(target), (std::vector<std::string>{"PRG  BAL  "}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "nd"), fs::directory_iterator()), 1);
+}
+
 // A child process that holds a lock on `file` until it is ended: a byte-range lock as Jet takes
 // on its lock file, or the advisory lock of another run.
 class LockHolder {
