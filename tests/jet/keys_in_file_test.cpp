@@ -84,7 +84,7 @@ TEST(KeysInFile, TheKeysAppendedAreInTheFileAndASecondRunDoesNotMakeItGrow) {
     runWith(file, {"PRG  BAL", "AB1  CD2", "OKL  VLM"});
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"AB1  CD2  ", "OKL  VLM  ", "PRG  BAL  "}));
     const auto size = fs::file_size(file);
-    for (const std::string& table : {"Waypoints", "Airways", "AirwayLegs", "Navaids"})
+    for (const char* table : {"Waypoints", "Airways", "AirwayLegs", "Navaids"})
         EXPECT_EQ(writer::test::readWithLibmdb(file, table).rows, writer::test::readWithLibmdb(regionDatabase(), table).rows)
             << table;
 
@@ -113,7 +113,7 @@ TEST(KeysInFile, AnIndependentReaderReadsTheKeysAndEveryTable) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(rows, expected);
     }
-    for (const std::string& table : {"config", "Waypoints", "Airways", "AirwayLegs", "Navaids", "Airports", "Runways", "ILSes"})
+    for (const char* table : {"config", "Waypoints", "Airways", "AirwayLegs", "Navaids", "Airports", "Runways", "ILSes"})
         EXPECT_EQ(rowsByMdbReader(file, table), rowsByMdbReader(regionDatabase(), table)) << table;
 }
 
