@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -234,6 +236,12 @@ void replaceTableInFile(const std::string& givenFile, const std::string& display
     if (status.st_uid != ::geteuid() && ::fchown(fd.get(), status.st_uid, status.st_gid) != 0)
         fail(std::string("its owner cannot be kept (") + std::strerror(errno) + ")");
     if (status.st_uid == ::geteuid() && status.st_gid != ::getegid()) (void)::fchown(fd.get(), status.st_uid, status.st_gid);
+    // Its access control list (the group's bits of the mode are the list's mask: without the
+    // list they would give the group what the mask allows) and its other extended attributes.
+    if (::perm_copy_fd(nativeFile.c_str(), original.get(), temporary.c_str(), fd.get(), nullptr) != 0)
+        fail(std::string("its access control list cannot be kept (") + std::strerror(errno) + ")");
+    if (::attr_copy_fd(nativeFile.c_str(), original.get(), temporary.c_str(), fd.get(), nullptr, nullptr) != 0)
+        fail(std::string("its extended attributes cannot be kept (") + std::strerror(errno) + ")");
 
     // The old file's bytes, copied by the system, then the changed pages over them.
     const auto writeAll = [&](const std::uint8_t* data, std::size_t length, off_t at) {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,6 +151,32 @@ TEST(KeysInFile, ALinkedFileIsChangedWhereItLiesAndTheLinkStays) {
     EXPECT_EQ(libmdbKeys(target), (std::vector<std::string>{"PRG  BAL  "}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "nd"), fs::directory_iterator()), 1);
+}
+
+// The access control list of nd.mdb (here one more user who may change it) and its other
+// extended attributes are those of the changed file too: the group, which may only read it,
+// does not gain the right to change it from the list's mask.
+TEST(KeysInFile, TheChangedFileKeepsTheAccessControlListAndExtendedAttributes) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    const std::string listed = "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::r--\n";
+    acl_t access = acl_from_text(listed.c_str());
+    ASSERT_NE(access, nullptr);
+    ASSERT_EQ(acl_set_file(file.c_str(), ACL_TYPE_ACCESS, access), 0) << std::strerror(errno);
+    acl_free(access);
+    if (::setxattr(file.c_str(), "user.origin", "add-on", 6, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+    runWith(file, {"PRG  BAL"});
+    EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
+    acl_t kept = acl_get_file(file.c_str(), ACL_TYPE_ACCESS);
+    ASSERT_NE(kept, nullptr);
+    char* text = acl_to_any_text(kept, nullptr, '\n', 0);
+    EXPECT_EQ(std::string(text) + "\n", listed);
+    acl_free(text);
+    acl_free(kept);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 6);
+    EXPECT_STREQ(value, "add-on");
 }
 
 // A child process that holds a lock on `file` until it is ended: a byte-range lock as Jet takes
