@@ -21,6 +21,14 @@ int fileVersion(std::string_view headerText) {
 
 bool isRunwayRow(int code) { return (code >= 4 && code <= 9) || (code >= 14 && code <= 16); }
 
+bool isRunwayDesignator(std::string_view word) {
+    if (word.size() < 2 || word.size() > 3 || word[0] < '0' || word[0] > '3' || word[1] < '0' || word[1] > '9')
+        return false;
+    const int number = (word[0] - '0') * 10 + (word[1] - '0');
+    if (number < 1 || number > 36) return false;
+    return word.size() == 2 || word[2] == 'L' || word[2] == 'C' || word[2] == 'R';
+}
+
 namespace {
 
 constexpr std::string_view kIlsDme = "DME-ILS";
@@ -58,8 +66,10 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version) {
         row.region = std::string(fields[9]);
         next = 10;
         if (runwayRow) row.airport = row.terminal;
-        // An ILS DME of another provider may leave the runway out: then only "DME-ILS" follows.
-        if (isRunwayRow(row.code) || (ilsDme && fields.size() > next + 1)) {
+        // The DME row has no runway column: X-Plane's own files name an ILS DME after its
+        // airport ("SEATTLE-TACOMA INTL DME-ILS"), others give the runway or nothing before
+        // "DME-ILS". A runway designator there is taken as the runway.
+        if (isRunwayRow(row.code) || (ilsDme && fields.size() > next + 1 && isRunwayDesignator(fields[next]))) {
             if (fields.size() <= next) return std::nullopt;
             row.runway = std::string(fields[next++]);
         }

@@ -38,6 +38,9 @@ struct NavaidRow {
 // ends in "DME-ILS".
 bool isRunwayRow(int code);
 
+// True for a runway designator: 01 to 36, then L, C or R or nothing.
+bool isRunwayDesignator(std::string_view word);
+
 // The row of a data line in the layout of `version` (810, 1100, 1150 or 1200; any version
 // below 1100 reads as 810). Words are separated by blanks or tabs. Empty when the line is
 // not a navaid row: no row code, a number that does not convert, or too few words.

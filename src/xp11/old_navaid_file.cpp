@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 #include "navaids/table_fields.h"
 #include "platform/error.h"
@@ -50,6 +52,12 @@ void appendPosition(data::WorkTable& table, const NavaidRow& row) {
     table.setText(f.ident, row.ident);
 }
 
+// The position and bias of an ILS DME.
+void appendDme(data::WorkTable& idme, const NavaidRow& row, int biasField) {
+    appendPosition(idme, row);
+    idme.setDouble(biasField, row.figure);
+}
+
 }  // namespace
 
 void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
@@ -67,6 +75,9 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     const int hdg = state.iloc.fieldIndex("hdg");
     const int bias = state.idme.fieldIndex("bias");
     bool localizers = false;
+    // The runway of each localizer by airport and ident, for the ILS DMEs that name no runway.
+    std::unordered_map<std::string, std::string> localizerRunways;
+    std::vector<NavaidRow> dmesWithoutRunway;
 
     std::size_t pos = 0;
     int lineNumber = 0;
@@ -86,6 +97,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
             case 5: {
                 localizers = true;
                 run.localizerIdents.emplace(runwayKey(*row), row->ident);
+                localizerRunways.emplace(row->airport + ' ' + row->ident, row->runway);
                 // From 1150 on the figure is the magnetic course x 360 + the true bearing.
                 double bearing = row->figure;
                 if (version >= 1150) {
@@ -99,10 +111,12 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
             }
             case 6: appendPosition(state.igs, *row); break;
             case 12:
-                if (row->name == "DME-ILS" && !row->runway.empty()) {
-                    appendPosition(state.idme, *row);
-                    state.idme.setDouble(bias, row->figure);
-                }
+                // An ILS DME: its airport is its terminal area.
+                if (row->airport.empty() || row->airport == "ENRT") break;
+                if (!row->runway.empty())
+                    appendDme(state.idme, *row, bias);
+                else
+                    dmesWithoutRunway.push_back(*row);
                 break;
             case 7:
             case 8:
@@ -122,6 +136,12 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
             }
             default: break;
         }
+    }
+    for (NavaidRow& dme : dmesWithoutRunway) {
+        const auto runway = localizerRunways.find(dme.airport + ' ' + dme.ident);
+        if (runway == localizerRunways.end()) continue;
+        dme.runway = runway->second;
+        appendDme(state.idme, dme, bias);
     }
     if (!localizers)
         state.warnings.push_back(state.originalNavaidFile() +

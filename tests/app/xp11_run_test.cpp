@@ -155,7 +155,7 @@ TEST(Xp11Run, AReadOnlyCustomDataFailsTheRunAndLeavesEverythingAsItWas) {
 
 // An old navaid file in Custom Data of another provider, in each newer layout, with one ILS
 // of the database (IDRE at EDDC, runway 04), its outer marker and (1200) a runway threshold
-// of an approach path. Its rows are read and it is kept as earth_nav.ori.
+// of an approach path, and the localizer and DME of another (KVY at LKKV, runway 29). Its rows are read and it is kept as earth_nav.ori.
 struct OldFileCase {
     const char* name;
     int version;
@@ -179,7 +179,10 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
         ". Another provider.\r\n"
         " 3  49.15006400   16.69258100    800  11390   130       4.500 BNO  ENRT LK BRNO VOR-DME\r\n"
         " 4  51.14700000   13.78500000    703  11050    18 " + c.localizerFigure + " IDRE EDDC ED 04 ILS-cat-II\r\n"
-        " 7  51.07500000   13.68800000    755      0     0      41.000 IDRE EDDC ED 04 OM\r\n" +
+        " 7  51.07500000   13.68800000    755      0     0      41.000 IDRE EDDC ED 04 OM\r\n"
+        " 4  50.20100000   12.93000000   1988  11155    18 " + c.localizerFigure + " KVY  LKKV LK 29 ILS-cat-I\r\n"
+        // X-Plane's own data names an ILS DME by its airport, with no runway column.
+        "12  50.20000000   12.92000000   1988  11155    18       0.400 KVY  LKKV LK KARLOVY VARY DME-ILS\r\n" +
         (c.version >= 1200 ? "16  51.12260000   13.75190000    755  56789    50  300040.830 R04Z EDDC ED 04 WAAS W04A\r\n" : "") +
         "99\r\n";
     writeFile(custom / "earth_nav.dat", old);
@@ -197,6 +200,8 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
     EXPECT_TRUE(hasLine(nav, " 4  51.14700000  013.78500000", std::string(c.expectedFigure) + " IDRE EDDC ED 04"))
         << readFile(custom / "earth_nav.dat");
     EXPECT_TRUE(hasLine(nav, " 7  51.07500000   13.68800000", "41.000 IDRE EDDC ED 04 OM"));
+    // The ILS DME takes the old file's position and bias, found through its localizer's ident.
+    EXPECT_TRUE(hasLine(nav, "12  50.20000000  012.92000000", "0.400 KVY  LKKV LK 29 DME-ILS"));
     // The VOR's variation comes from the old file.
     EXPECT_TRUE(hasLine(nav, " 3  49.15006400  016.69258100", "4.500 BNO  ENRT LK"));
     if (c.version >= 1200) {

@@ -61,6 +61,11 @@ const RowCase kRowCases[] = {
      "EDQM", "ED", "EDQM", "09", "DME-ILS"},
     {"Layout1150IlsDmeWithoutRunway", 1150, "12 36.71015 3.249166667 131 11030 25 0.000 AG DAAG DA DME-ILS", 12, "AG",
      "DAAG", "DA", "DAAG", "", "DME-ILS"},
+    // X-Plane's own files name an ILS DME after its airport ("SEATTLE-TACOMA INTL DME-ILS"):
+    // the DME row of XP-NAV1100/1150 has no runway column.
+    {"Layout1150IlsDmeNamedByItsAirport", 1150,
+     "12  47.434333333 -122.306300000    369 11030  25    0.000 ISEA KSEA K1 SEATTLE-TACOMA INTL DME-ILS", 12,
+     "ISEA", "KSEA", "K1", "KSEA", "", "SEATTLE-TACOMA INTL DME-ILS"},
     {"Layout1150VorDme", 1150, "12  49.150064 16.692581 800 11390 130 0.000 BNO ENRT LK BRNO VOR-DME", 12, "BNO",
      "ENRT", "LK", "", "", "BRNO VOR-DME"},
     {"Layout1200Ltp", 1200, "16 47.4 8.5 1300 56789 50 300279.100 R14Z LSZH LS 14 WAAS W14A", 16, "R14Z", "LSZH", "LS",
