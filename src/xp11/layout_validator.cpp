@@ -257,7 +257,10 @@ void checkNavFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& e
         }
         const int c = static_cast<int>(*code);
         const bool ilsDme = (c == 12 || c == 13) && f.back() == "DME-ILS";
-        const bool runwayRow = (c >= 4 && c <= 9) || c >= 14 || ilsDme;
+        // The DME row has no runway column; X-Plane's own files name an ILS DME after its
+        // airport ("SEATTLE-TACOMA INTL DME-ILS"), others put the runway before "DME-ILS".
+        const bool dmeRunway = ilsDme && f.size() > 11 && matches(f[10], kRunway);
+        const bool runwayRow = (c >= 4 && c <= 9) || c >= 14 || dmeRunway;
         const std::size_t nameAt = runwayRow ? 11 : 10;
         if (f.size() < nameAt + 1) {
             check.add(line.number, "row " + std::to_string(c) + " has " + std::to_string(f.size()) +
@@ -293,7 +296,8 @@ void checkNavFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& e
 
         checkNames(check, line, f[7], f[8], f[9]);
         if (c == 3 && f[8] != "ENRT") check.add(line.number, "a VOR's terminal area is not ENRT");
-        if (runwayRow && f[8] == "ENRT") check.add(line.number, "an ILS part's terminal area is not an airport");
+        if ((runwayRow || ilsDme) && f[8] == "ENRT")
+            check.add(line.number, "an ILS part's terminal area is not an airport");
         if (runwayRow && !matches(f[10], kRunway))
             check.add(line.number, "runway \"" + std::string(f[10]) + "\" is not 01 to 36 with L, C or R");
 

@@ -80,6 +80,14 @@ TEST(LayoutValidator, FindsOnlyTheRepeatedFixesInTheDerivedDefaultData) {
                                             "earth_fix.dat:944: fix WW116 ENRT LO listed twice"));
 }
 
+// The DME row of XP-NAV1150 has no runway column: X-Plane's own files name an ILS DME after
+// its airport.
+TEST(LayoutValidator, AcceptsAnIlsDmeNamedByItsAirport) {
+    LineSets sets;
+    sets.nav[8] = "12  50.973244000   12.495178000    625  10870    18       0.000 IALW EDAC ED ALTENBURG NOBITZ DME-ILS";
+    EXPECT_THAT(messages(textsOf(sets)), testing::IsEmpty());
+}
+
 TEST(LayoutValidator, ReportsAMissingFile) {
     test::TempDir dir;
     test::writeFile(dir / "earth_nav.dat", joined(LineSets{}.nav));
@@ -138,6 +146,7 @@ const BrokenCase kBrokenCases[] = {
     {"GlideslopeWithoutAngle", [](LineSets& s) { setField(s.nav[6], 6, "220.613"); },
      "glideslope figure is not angle"},
     {"IlsPartEnRoute", [](LineSets& s) { setField(s.nav[7], 8, "ENRT"); }, "an ILS part's terminal area"},
+    {"IlsDmeEnRoute", [](LineSets& s) { setField(s.nav[8], 8, "ENRT"); }, "earth_nav.dat:9: an ILS part's terminal area"},
     {"RunwayOutOfRange", [](LineSets& s) { setField(s.nav[7], 10, "40"); }, "runway \"40\""},
     {"MarkerWithoutRunway", [](LineSets& s) { setField(s.nav[7], 10, ""); }, "fewer than 12"},
     {"RegionOfOneLetter", [](LineSets& s) { setField(s.nav[3], 9, "E"); }, "ICAO region \"E\""},
