@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One command from a fresh Debian machine to a green test run: installs what is missing,
 # configures, builds and runs every test.
 BUILD_DIR ?= build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar-bench: times the conversion of generated world-scale data against mdb-export of the
 // same eight tables, and a run through the window against the headless one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar-bench-window HOME: one conversion run through the desktop window, as a user makes it:
 // the window is shown (its start-up check reads HOME/kolmar.ini), Start is clicked, the login
 // dialog is answered with OK, and the run ends with the window closing. Prints the time from

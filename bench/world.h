@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A world-scale navigation data cycle for benchmarks: the tables of an FS Wilco database and
 // the X-Plane navaid file that a conversion merges, with the shapes of real data. The world

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar-worldgen: writes a world-scale navigation data cycle for benchmarks, laid out as the
 // conversion finds it:
 //

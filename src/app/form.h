@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window `Form1` without any window system: it owns every database object, working
 // table and folder string, and models its controls as plain state that a front end shows.

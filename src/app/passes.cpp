@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passes of the run, as operations of the main window; each is implemented in its
 // subsystem. A run in the X-Plane 11/12 layouts reads the old navaid file and writes the three
 // files with the writers of those layouts; the airway file follows the other two, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar-cli: the conversion from a terminal or a script, driving the same form as the
 // desktop window.
 

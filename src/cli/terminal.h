@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What kolmar-cli shows and asks on the terminal: the progress of the passes on standard
 // error and the database login.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the passes of a conversion share: the navigation database objects, the working
 // tables, the three folder strings and the progress panel. The form owns one; each pass

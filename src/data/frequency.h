@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decoding of the BCD-coded frequencies of the navigation database, and the calculated field
 // `freqi` of the navaid table and the ILS query.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Distances on the earth between two positions given in degrees (north and east positive).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The navigation database as the conversion uses it: the connection `ND` and every query,
 // table and command, with their SQL lines, and the cycle name.

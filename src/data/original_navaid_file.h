@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // X-Plane's own navaid file, kept as "earth_nav.ori" in the program's folder. The run copies
 // "earth_nav.dat" there only when it is not a file the program wrote itself: otherwise a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a pass shows while it runs: the progress panel with its caption and gauge, and the
 // letting-run of pending window messages. The form implements it; passes only call it.

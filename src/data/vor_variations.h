@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The slaved magnetic variation of every VOR of the navaid file being replaced, by ident and
 // position. A VOR of the database has no variation of its own; it takes the one X-Plane's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // In-memory working tables: ordered lists of records with typed fields (integer, double,
 // text cut to a width). Fields start unset and read as 0, 0.0 or "". Each record carries a

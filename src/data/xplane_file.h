@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An X-Plane text file being written. Lines end with CR LF. The file is written to a
 // temporary file in the target's folder and moved over the target only by finish(), when it

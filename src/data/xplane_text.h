@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text form shared by the three X-Plane files: fixed-point numbers, the coordinate
 // text, the four header lines and the terminator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The airway legs of query `airway` as groups: consecutive legs between the same two
 // waypoints (the first ident directly followed by the second, compared exactly) form one

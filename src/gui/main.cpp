@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar: the desktop window of the converter.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop window: shows the form's state and forwards clicks; the conversion itself is the
 // form's.

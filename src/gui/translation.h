@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's language. Its texts are written in Czech, the program's own language, and
 // shown as they are in a Czech locale; in any other locale they are shown in English, from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rows of values held compactly, row by row: a kind and an 8-byte cell per value, the texts of
 // the rows one after another in one buffer, each followed by a zero byte. The cells of a row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The database engine that stands in for ADO with the Jet OLE DB provider. A Jet 3 or Jet 4
 // ".mdb" file is read with libmdb; statements run on an in-memory SQLite (the working store)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Changes of the database file itself, made as safely as the file allows: the changed file is
 // written beside the old one in the same folder, checked (the table read back by the engine's

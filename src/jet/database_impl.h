@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inside of a database connection (Database::Impl), shared by the engine's sources: the
 // working store and its statements (database_impl.cpp), the tables of the file loaded into it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Client-side row sets: a query (SQL lines), a table opened directly, a command. Opening
 // fetches every row; a freshly opened row set stands on its first row. Columns are read by

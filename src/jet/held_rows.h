@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of one table of the database file, decoded once and held in memory row by row
 // (CellRows). The working store reads them in place (held_table_module.h) instead of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tables of the database file served to the working store in place: a virtual-table module
 // of SQLite over rows held in memory (HeldRows), so that a table that statements only read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fetching the rows of a statement into a result, and the engine's own ORDER BY: the rows of
 // the statement's EngineOrder form are fetched unsorted with their sort values, made into

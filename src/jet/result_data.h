@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fully fetched rows of a statement and the names of its result columns, held compactly
 // (CellRows) with texts in the ANSI code page. A column selected as `X.Y` whose name Y is

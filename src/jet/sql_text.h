@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The statements of the Jet SQL dialect as the engine runs them on SQLite: their words, the
 // tables they name, the names of a query's result columns, and the few rewrites that bridge

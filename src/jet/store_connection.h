@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The in-memory SQLite connections of the working store: text compared by the database's
 // collation "JET", the tables of the file read in place through the held-table module, and

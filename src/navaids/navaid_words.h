@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversion of the words of a line of X-Plane's navaid file (data::LineWords) to
 // numbers, as the existing navaid file reader takes them: numbers are read with "." as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Field indices of the navaid working tables, resolved once per pass: the passes run over
 // tens of thousands of records and address fields by index, not by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Letter case and blanks of texts as names, keywords and settings compare them: only the
 // ASCII letters A-Z and a-z change case, every other byte (of any code page) stays as it is,

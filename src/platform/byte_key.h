@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sort key held as bytes elsewhere (a buffer of many keys), ordered as memcmp orders bytes,
 // a key that is the beginning of another first. Its first eight bytes are kept as a number,

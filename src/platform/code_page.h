@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ANSI code page of the user's locale, and conversions between it and UTF-8.
 // Texts inside the program are byte strings in this code page; UTF-8 is used only at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Locale collation that ignores letter case (secondary strength), as the Windows
 // locale-aware comparison does it: hyphens and apostrophes weigh less than every other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exception types of the program. Errors are raised with the text the user sees; the
 // front end shows it (with a full stop added unless it already ends with one).

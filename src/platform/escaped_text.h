@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts from outside (a settings value, a database text, a column name) as messages show
 // them: control characters are written as \xNN (C0 and DEL) or \u00NN (U+0080 to U+009F in

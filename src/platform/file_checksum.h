@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SHA-256 sum of a file's content, by GLib's checksum functions.
 

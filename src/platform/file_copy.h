@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copy of a file in blocks of 8192 bytes, giving the copy the source's last-write time in
 // steps of two seconds. The target's folder is created when missing; an existing target is

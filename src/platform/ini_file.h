@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading of Windows INI settings files with the rules of the profile functions:
 // section and key names match regardless of letter case, blanks around a value are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Input/output errors of text files, reported with the texts the program has always used
 // for the Windows error codes they stand for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Folder strings keep their Windows logic (a folder string ends with a separator and file
 // names are appended to it) with the platform's separator. Folder strings are texts in the

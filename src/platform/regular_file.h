@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening of files the user hands the program (settings, navaid file, tables): only a
 // regular file is read. A named pipe or a device in its place would block or never end,

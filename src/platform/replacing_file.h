@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A regular file written beside the file it replaces and moved over it only when complete:
 // the new content goes into a temporary file in the target's folder, which commit() renames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program keeps its settings file "kolmar.ini" and its copy "earth_nav.ori".
 //

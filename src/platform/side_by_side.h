@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work started beside the calling thread: on a thread of its own, or, when the system has no
 // thread to give, on the thread that asks for its result, at that moment. Either way the

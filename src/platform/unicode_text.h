@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 and UTF-16 forms of the same text, converted by ICU: texts of Jet 4 files are UTF-16,
 // the program's edges (the window, the terminal, TSV tables) speak UTF-8; and text files saved

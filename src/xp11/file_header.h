@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The header of the X-Plane 11/12 files: "I", then the version line that the format documents
 // ask for, with the four-digit AIRAC cycle, an eight-digit build date and the reference to

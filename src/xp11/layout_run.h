@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a run in the X-Plane 11/12 layouts keeps beside the working tables: the layout and
 // its folder, the resolver of regions and terminal areas, the rows of the old navaid file

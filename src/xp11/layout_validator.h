@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A strict check of a set of X-Plane 11/12 navigation data files: earth_nav.dat (1100, 1150,
 // 1200), earth_fix.dat (1101, 1200) and earth_awy.dat (1100), as Laminar Research's format

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "xp11/navaid_row.h"
 
 #include "xp11/words.h"

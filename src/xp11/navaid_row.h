@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One data row of an X-Plane navaid file in any of the layouts the program reads: 810
 // (X-Plane 8 to 10) and 1100, 1150, 1200 (X-Plane 11 and 12). The layouts share the first

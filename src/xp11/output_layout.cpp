@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "xp11/output_layout.h"
 
 #include <sys/stat.h>

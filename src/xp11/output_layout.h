@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which layouts a run writes, and where. X-Plane 8 to 10 read the classic layouts (navaids
 // 810, fixes 600, airways 640) from their default data; X-Plane 11 and 12 read only their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "xp11/region_resolver.h"
 
 #include <algorithm>

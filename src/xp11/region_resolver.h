@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ICAO region and terminal area of every object the X-Plane 11/12 layouts write, taken
 // from X-Plane's own default data (earth_fix.dat, earth_nav.dat) and the region_code of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work over many rows in stretches side by side, for work on each row that reads shared data
 // but changes only the row's own result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Words and numbers of the X-Plane 11/12 data files: fields are separated by one or more
 // blanks or tabs; numbers use "." whatever the user's locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion runs on databases built by the writer from small table folders
 // (tests/fixtures/conversion/<case>/, each with a README saying what it shows): the run reads
 // the real .mdb file through the engine, as it reads the add-on's database. A case holds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gauge's percentage, as the window and the terminal program show it.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run on a copy of the region fixture (tests/fixtures/region: nd.mdb written by an
 // independent Jet library, earth_nav.dat a real X-Plane extract).
 

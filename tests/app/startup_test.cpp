@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up check and folder prompt of the form, on temporary folder trees.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in the X-Plane 11/12 layouts on the region database with X-Plane 11 default data of
 // the same box (tests/fixtures/xp11-region). Every written file set passes the strict check
 // of the three layouts (XP-NAV1150, XP-FIX1101, XP-AWY1101).

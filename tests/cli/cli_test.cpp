@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar-cli end to end on the region fixture (tests/fixtures/region: nd.mdb written by an
 // independent Jet library with its tables as TSV beside it, earth_nav.dat a real X-Plane
 // extract). The expected lines were worked out by hand from the TSV tables.

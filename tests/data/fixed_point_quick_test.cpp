@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick way of fixedPointText against the 18-digit decimal form it stands for: values of
 // every size, coordinates as the database holds them, exact halves of the last decimal and
 // the doubles next to them, and the documented edge cases.

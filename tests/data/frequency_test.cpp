@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of the BCD-coded frequencies into X-Plane's units.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database objects: the calculated field freqi and the cycle name (their statements run
 // on the region database in tests/jet/queries_test.cpp). The tables are put into the engine's
 // working store, with the columns of the region fixture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blank-delimited words, right-filling and trimming shared by the passes.
 
 #include <gtest/gtest.h>

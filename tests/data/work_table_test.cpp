@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working tables: layouts, unset fields, cutting of texts, walking, sorting, locating.
 
 #include <gtest/gtest.h>

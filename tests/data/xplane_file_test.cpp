@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing an X-Plane file: CR LF lines, the terminator, and replacing the previous file only
 // when the new one is complete.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text form of the X-Plane files: fixed-point numbers, coordinates, version lines.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The airway pass: legs of query `airway` folded into segments (table `air_m`, keys in table
 // `keys`), sorted and written as "earth_awy.dat".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fix pass: one line per waypoint of query `wpq`, in query order, in the fix file form.
 
 #include "fixawy/fix_file_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixawy/fixawy_fixture.h"
 
 #include <variant>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the fix and airway tests: a progress panel that records what the passes
 // show, a conversion state on the engine's working store, builders of the database tables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both passes on the region database (tests/fixtures/region/nd.mdb, made by an independent
 // Jet library; the expected lines below are worked out by hand from region/tables/*.tsv).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Positions as FlightGear compares them: earth-centred WGS84 coordinates, distances as the
 # straight line between two such points (its SGVec3d::fromGeod and dist()).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What FlightGear 2020.3 keeps of an X-Plane navigation data file, by the rules of its loaders
 # (src/Navaids/navdb.cxx, fixlist.cxx and airways.cxx of FlightGear), so that the cache it
 # builds can be compared with the file:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes an X-Plane 1000 airport file (FlightGear reads them from Scenery/NavData/apt/ICAO.dat)
 # for every airport that the localizer, glideslope and marker rows (codes 4 to 9) of an
 # earth_nav.dat name, with every runway they name. FlightGear drops such a navaid when its

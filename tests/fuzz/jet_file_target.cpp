@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: a database file nd.mdb through the Jet reader: the header, the catalog, the
 // table definitions and every row of every table. A damaged file may be refused with the
 // program's error; nothing else may go wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: an old X-Plane navaid file, as the run reads its copy earth_nav.ori (markers
 // into navxp; localizer, glideslope and ILS-DME positions into iloc, igs and idme). A file
 // that cannot be read may raise the program's error; nothing else may go wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over given inputs, files or folders of files, without libFuzzer: the
 // seed inputs and the inputs of past findings, as a test of every build.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file in a folder of its own, rewritten with each input of a fuzz target: the programs
 // read their inputs from files by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the settings file kolmar.ini, read for the two folders as at start-up and for
 // a key of another section. A file that cannot be read may raise the program's error.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: a table file of kolmar-mkdb. What the reader accepts is added to a database,
 // which is written and read back: every value must come back as it was given. A bad table
 // may be refused with the program's error; nothing else may go wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop window on Qt's offscreen platform. The run uses a copy of the region fixture
 // (tests/fixtures/region: nd.mdb made by an independent Jet library, a real X-Plane extract).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a DESTDIR and runs the installed programs as a user would: kolmar-cli
 # with its settings in the XDG folders (then beside the program, then in --home) on the bundled
 # sample region, the window on Qt's offscreen platform; checks the installed desktop entry and

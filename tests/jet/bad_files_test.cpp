@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are not sound Jet databases: each gives a clear error naming the file, never a
 // crash. The damaged copies are made from the region fixture's nd.mdb (written by an
 // independent Jet library).

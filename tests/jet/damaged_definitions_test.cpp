@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged table definitions and long values: the reader checks what it takes from a table's
 // definition (counts, column numbers, name lengths and names) and follows a long value's chain
 // of rows only once through each row, and says what it found wrong. The damaged files are

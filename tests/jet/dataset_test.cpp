@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Row sets on the working store: moving, reading with conversions, calculated fields and the
 // errors of a wrong field name.
 

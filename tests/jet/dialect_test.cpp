@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Jet SQL of the program's statements run on the working store: result column names,
 // nested inner joins, TOP, and statements the engine refuses.
 

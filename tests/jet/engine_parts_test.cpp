@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written here with thousands of rows, which the engine reads in pieces of pages and
 // whose ordered queries it fetches in two parts side by side: a table read in pieces keeps its
 // stored order; the rows come in the order SQLite itself gives (the same query with a limit,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written here and read by the database engine: a table numbered by a first column that
 // rises in stored order and tables whose first column does not rise keep the stored order in
 // unordered queries and in the ties of ORDER BY, and joins on the numbers find every row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading of a real Jet 4 file: the region fixture's nd.mdb, written by an independent Jet
 // library, against the TSV copies of its tables written by the same tool.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of the database file read in place: lookups by value, commands that change a table
 // the engine has been reading, and the held rows themselves. Uses the region fixture (nd.mdb
 // and its TSV tables, made by an independent Jet library).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Jet 3 (Access 97) file: its table definitions are read in Jet 3's layout, and a table that
 // commands create stays in the working store, the file unchanged. The file is built here,
 // page by page, after the Jet 3 layout of mdbtools' format description (HACKING): 2048-byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presence test and append of a key column, as the airway pass uses them on table `keys`:
 // what a later statement sees of the appended values, and columns whose table has more to it
 // than one key column. The tables are made in the working store.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table keys written into the database file: created by the run's command, filled, written
 // into a copy of the region fixture and read back by libmdb and the engine; refused at its
 // creation while another program or another run holds the file; left out of the file when

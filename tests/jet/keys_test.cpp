@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table `keys`: dropped and created by the run's commands, opened ordered by `klic`, tested
 // for and appended to by the airway pass. The file is a copy of the region fixture's nd.mdb
 // (made by an independent Jet library).

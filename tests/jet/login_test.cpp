@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the connection: the login prompt and the check an unsecured Jet database makes.
 // The file is the region fixture's nd.mdb (made by an independent Jet library).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ORDER BY as the engine applies it to the fetched rows, against the order SQLite itself
 // gives: texts by the database's collation (letter case not counting, hyphens weighing less,
 // texts beyond ASCII), numbers by value, NULL first, ties in stored order, several columns and

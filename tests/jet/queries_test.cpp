@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's queries on the region fixture (nd.mdb and its TSV tables, made by an
 // independent Jet library): result columns, values, and the order of the rows.
 

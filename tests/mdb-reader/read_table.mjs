@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the rows of one table of a Jet database as the npm package mdb-reader reads them:
 // one JSON array of the values per line, in stored order.
 //   node read_table.mjs FILE TABLE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The existing navaid file reader: markers into navxp, localizer, glideslope and ILS-DME
 // positions into iloc, igs and idme, from the copy "earth_nav.ori" in DataDir.
 

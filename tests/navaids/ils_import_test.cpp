@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ILS import: localizer, glideslope and ILS-DME records of navxp for every ILS of the
 // database, at the positions of the existing navaid file where it has them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The navaid file writer: navxp sorted by row code and name, written as "earth_nav.dat".
 
 #include <gtest/gtest.h>

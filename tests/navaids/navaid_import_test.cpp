@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The navaid import: rows of table Navaids become VOR, NDB and DME records of navxp.
 
 #include <gtest/gtest.h>

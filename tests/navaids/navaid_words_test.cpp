@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion of the words of a navaid-file line to numbers.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "navaids/navaids_fixture.h"
 
 #include <iomanip>

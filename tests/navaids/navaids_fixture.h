@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the navaid tests: a progress panel that records what the passes show, a
 // conversion state on the engine's working store with its folders in a temporary folder,

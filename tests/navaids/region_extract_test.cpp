@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The navaid passes on the region fixture: earth_nav.dat, a real X-Plane navaid extract
 // (tests/fixtures/region/, made outside this project), and nd.mdb, the region's database
 // written by an independent Jet library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter case and blanks of names, keywords and settings: only ASCII letters change case.
 
 #include "platform/ascii_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bits from which sort keys are built order as the numbers they stand for.
 
 #include "platform/byte_key.h"

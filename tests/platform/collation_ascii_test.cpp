@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick comparison of ASCII texts: where a locale orders ASCII texts character by
 // character, comparisons, ASCII sort keys and ASCII identity keys must give exactly what the
 // full collation keys give, for texts of every ASCII character (controls, blanks,

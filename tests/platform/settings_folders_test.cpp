@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule that chooses the folders of "kolmar.ini" and "earth_nav.ori": the folder named
 // with --home, else the program's folder when it holds kolmar.ini, else the XDG folders.
 

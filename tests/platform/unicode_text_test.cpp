@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 and UTF-16 forms of a text: what Jet 4 files hold and what the edges of the program
 // speak.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/case_names.h"
 
 #include "platform/ascii_text.h"

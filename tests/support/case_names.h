@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names of the cases of parametrised tests: each case says what it is, and the test's name
 // and GoogleTest's messages show that instead of the bytes of the parameter.

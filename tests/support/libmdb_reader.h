@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads written databases back through libmdb (the reading library Debian ships), the way
 // every other program reads them, so that the writer's tests check what a reader sees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tables of the region fixture's nd.mdb as written out beside it in TSV form (one file
 // per table in region/tables/, made by the tool that wrote the database): the first line

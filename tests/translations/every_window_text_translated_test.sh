@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every text of the window has its English: the translation tool is run over the window's
 # sources into a copy of the project's translation file, and no text may come out unfinished
 # (a text added to the window without its English) or be lost from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strict check of the X-Plane 11/12 files. The valid set below follows the row layouts of
 // XP-NAV1150 (navaids), XP-FIX1101 (fixes) and XP-AWY1101 (airways, "1100 Version"); each case
 // breaks one rule of those documents and expects the finding that names it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows of old navaid files in the layouts the program reads: XP-NAV810 (X-Plane 8 to 10) and
 // XP-NAV1100/1150/1200 (X-Plane 11 and 12), where the terminal area and the ICAO region stand
 // after the ident and the airport of an ILS part is its terminal area.

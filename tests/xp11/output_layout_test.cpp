@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which layouts a run writes and where: the default data's navaid file version decides
 // (XP-NAV1150: "1150 Version" on the second row, X-Plane 11.50 and later; XP-NAV1100 for
 // 11.00 to 11.49; X-Plane 12 loads 11.50 or later navdata), and the newer layouts go into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Regions and terminal areas from X-Plane's default data. The row layouts are those of
 // XP-FIX1101 (lat lon ident terminal region type) and XP-NAV1150; apt.dat carries an
 // airport's region in its "1302 region_code" row (X-Plane's "Navdata in X-Plane 11").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar-mkdb: builds a Jet 4 (Access 2000) database from a folder of tables kept as
 // tab-separated text, one NAME.tsv file per table.
 

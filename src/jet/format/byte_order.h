@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loads and stores of the little-endian numbers of Jet pages, and appends to a byte vector.
 // The callers see to it that the bytes lie inside their buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Jet database file format, as the reader, the writer and the changer of ".mdb" files all
 // see it: page kinds, the places of the fields of each page kind per version (Jet 3 files of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalog MSysObjects, whose definition is always on page 2: one row per object of the
 // database; a table's row gives its name and, in its id, its definition page.

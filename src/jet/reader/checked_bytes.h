@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Little-endian loads from a page buffer that never leave it: a load beyond its end throws
 // std::out_of_range, which the reader reports as damage of the page it was reading.

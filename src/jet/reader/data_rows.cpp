@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/reader/data_rows.h"
 
 namespace kolmar::jet::reader {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of data pages: where a row lies on its page, and the row a row pointer names.
 

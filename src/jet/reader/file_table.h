@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table of a Jet file as the reader knows it: its name, definition page, columns and data
 // pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading of a Jet 3 or Jet 4 ".mdb" file, in layers like the writer's: the pages
 // (page_reader.h), the rows of data pages (data_rows.h), usage maps (usage_map_reader.h),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/reader/long_value_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Long values (Memo): kept in the row after their 12-byte reference, in one row of a
 // long-value page, or in a chain of such rows, each beginning with the pointer to the next.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/reader/page_reader.h"
 
 // glib must come before libmdb's header, which includes it inside an extern "C" block.

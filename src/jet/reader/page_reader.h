@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages of an existing Jet 3 or Jet 4 file. The header is checked here before libmdb sees
 // the file; libmdb then reads the pages (and decrypts them where the file is encrypted) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Table definitions: the columns of a table and the pages it owns, read from its definition
 // pages. Everything read is checked before it is used: the chain of definition pages, the

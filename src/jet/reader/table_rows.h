@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of a table in stored order: its data pages in ascending page order, the rows of a
 // page in the order of its row table; deleted rows are passed over, moved rows followed.

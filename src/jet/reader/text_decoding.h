@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts as a Jet file stores them, decoded to UTF-8: Jet 3 in the database's code page, Jet 4
 // in UTF-16, compressed where it begins with the compression mark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/reader/usage_map_reader.h"
 
 #include "jet/reader/data_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Usage maps: the pages a table owns, from the map row its definition points to.
 

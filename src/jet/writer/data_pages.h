@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Data pages: rows stored from the end of the page towards its header, with a table of row
 // offsets after the header. The same page form holds the rows of a table (the page names the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The map of free pages on page 1 of a Jet 4 file (the page's first row): a page whose bit is
 // set is free for Jet to allocate. The map is an inline map (a window of pages from a start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Index pages: a B-tree whose leaves (type 0x04) hold one entry per row, the row's key followed
 // by the row's page (3 bytes, most significant first) and row number; node pages (type 0x03)

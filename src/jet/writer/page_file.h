@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages of a Jet 4 database file being built (jet/format/jet_format.h says what lies where).
 // Builders allocate pages here, in the order they need them, and fill them in place.

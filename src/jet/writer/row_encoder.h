@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Encodes the rows of one table in Jet 4's row form:
 //   column count (2) | fixed-length area | variable-length values | end offset (2) |

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system tables every Jet 4 database holds, as Jet creates them: the catalog MSysObjects
 // (one row per object: the containers, the database object, every table), the permissions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes one table into a database file: its data pages and long-value pages, its index
 // pages, the rows of its usage maps and its definition page.

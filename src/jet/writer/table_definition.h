@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table definition page (type 0x02): the table's row count, its columns, its indexes and
 // the usage maps of its pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/writer/table_model.h"
 
 namespace kolmar::jet::writer {

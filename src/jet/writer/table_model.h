@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The writer's model of a table: its columns in Jet's own terms, its indexes, the layout of its
 // rows, and the cell values of a row in the form they are stored.

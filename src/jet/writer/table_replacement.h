@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Changes an existing Jet 4 file: replaces one user table (found by its name, letter case not
 // counting) with a new table and its rows, or adds it when the file has none of that name.

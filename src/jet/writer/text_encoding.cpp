@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/writer/text_encoding.h"
 
 namespace kolmar::jet::writer {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts as Jet 4 stores them. The writer takes texts in UTF-8; the file holds UTF-16 code units
 // (little-endian). A column with Unicode compression stores a text whose characters all lie

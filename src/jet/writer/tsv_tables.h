@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tables kept as tab-separated text, one file per table (NAME.tsv becomes table NAME):
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Usage maps: the set of pages a table, an index or a long column owns, kept as a row of a
 // data page. An inline map (type 0) holds a start page and 64 bytes of bits, one per page from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts a change of an existing file builds on: its pages read from memory with what the
 // table definitions say of indexes and long columns, the catalog's rows with their places, the
 // page file over the pages of an existing file with free pages reused first, and the map of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The index pages the writer builds, read page by page: the tree from the root the table
 // definition names, the leaf chain, the order of the keys and the rows they point to.
 

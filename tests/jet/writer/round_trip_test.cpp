@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round trips through the writer and libmdb: every column kind, NULLs, texts beyond ASCII,
 // tables spanning many pages, the primary key.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing an existing file: table keys added to the region fixture (a file of an independent
 // Jet library), then replaced, read back by libmdb and by the project's reader; every other
 // table reads as before, pages outside the change keep their bytes, and a second change reuses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables kept as tab-separated text: reading them, the errors that name the file, line and
 // column, the database built from them, and the kolmar-mkdb program.
 

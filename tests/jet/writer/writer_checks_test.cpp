@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the writer refuses, what it lays out besides the tables, and how it writes the file.
 
 #include <gtest/gtest.h>
