@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version line of the X-Plane 11/12 files: XP-FIX1101 and XP-NAV1150 ask for the
 // four-digit AIRAC cycle ("data cycle 1602", read by X-Plane as the cycle it shows) and an
 // eight-digit build date; here the build date is the cycle's effective date.
