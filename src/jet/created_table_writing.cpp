@@ -113,6 +113,10 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
     return {table, std::move(definition), std::move(rows)};
 }
 
+void Database::Impl::checkTableFits(const std::string& table) {
+    detail::checkTableFits(nativeFile, fileName, tableForFile(table).definition);
+}
+
 std::size_t Database::Impl::rowCountOf(const std::string& table) {
     for (const auto& [key, entry] : keyColumns)
         if (entry.values && lowerCase(entry.table) == table && tableColumnCount(entry.table) == 1)

@@ -190,7 +190,10 @@ void Database::execute(std::string_view sql) {
             impl.fixedWidth.erase(table);
             for (const detail::FixedWidthColumn& column : plan->fixedWidth)
                 impl.fixedWidth[table][lowerCase(column.column)] = column.width;
-            if (impl.writesFile()) impl.createdForFile.insert(table);
+            if (impl.writesFile()) {
+                impl.checkTableFits(table);
+                impl.createdForFile.insert(table);
+            }
             return;
         }
     }

@@ -131,6 +131,27 @@ std::vector<std::string> libmdbFirstColumn(const std::string& file, const std::s
     return values;
 }
 
+// The database file, mapped: it is read where it lies, never copied whole into memory.
+// `fail(reason)` raises the error when it cannot be.
+struct MappedFile {
+    template <typename Fail>
+    MappedFile(const std::string& file, const Fail& fail) : descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0) fail(std::strerror(errno));
+        const auto size = static_cast<std::size_t>(status.st_size);
+        if (size == 0) fail("the file is empty");
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor.get(), 0);
+        if (at == MAP_FAILED) fail(std::strerror(errno));
+        bytes = {static_cast<const std::uint8_t*>(at), size};
+    }
+    ~MappedFile() { ::munmap(const_cast<std::uint8_t*>(bytes.data()), bytes.size()); }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    FileDescriptor descriptor;
+    struct stat status {};
+    std::span<const std::uint8_t> bytes;
+};
+
 // New files that runs killed while writing left beside the database (".nd.mdb.<process>.new"
 // of a process that no longer runs) are removed.
 void removeLeftovers(const std::string& folder, const std::string& prefix) {
@@ -191,6 +212,13 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     fd_ = fd.release();
 }
 
+void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table) {
+    const MappedFile mapped(linkedFile(nativeFile), [&](const std::string& reason) {
+        throw Error("Cannot modify database '" + displayName + "': " + reason + ".");
+    });
+    (void)writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
+}
+
 void replaceTableInFile(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
                         const std::vector<std::vector<writer::Cell>>& rows) {
     const std::string nativeFile = linkedFile(givenFile);
@@ -200,20 +228,11 @@ void replaceTableInFile(const std::string& givenFile, const std::string& display
     };
     const auto failWith = [&](int error) { fail(std::strerror(error)); };
 
-    // The old file, mapped: it is read where it lies, never copied whole into memory.
-    FileDescriptor original(::open(nativeFile.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (original.get() < 0 || ::fstat(original.get(), &status) != 0) failWith(errno);
-    const auto size = static_cast<std::size_t>(status.st_size);
-    if (size == 0) fail("the file is empty");
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, original.get(), 0);
-    if (mapped == MAP_FAILED) failWith(errno);
-    struct Unmap {
-        void* at;
-        std::size_t size;
-        ~Unmap() { ::munmap(at, size); }
-    } unmap{mapped, size};
-    const std::span<const std::uint8_t> before(static_cast<const std::uint8_t*>(mapped), size);
+    const MappedFile mapped(nativeFile, fail);
+    const FileDescriptor& original = mapped.descriptor;
+    const struct stat& status = mapped.status;
+    const std::span<const std::uint8_t> before = mapped.bytes;
+    const std::size_t size = before.size();
     const writer::ChangedFile changed =
         writer::replaceTable(before, displayName, table, rows, writer::oleDate(std::time(nullptr)));
 

@@ -39,6 +39,11 @@ private:
     int fd_ = -1;
 };
 
+// Raises kolmar::Error naming the file and the reason when replaceTableInFile would refuse to
+// put table `table` (without rows) into the file as it is now: a layout the changer does not
+// handle. Changes nothing.
+void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table);
+
 // Replaces table `table.name` of the file (or adds it) with `rows`, as above; when the file is
 // a symbolic link, the file it names is changed and the link stays. Raises
 // kolmar::Error naming the file and the reason (the operating system's, or what the check

@@ -187,6 +187,9 @@ struct Database::Impl {
         std::vector<std::vector<writer::Cell>> rows;
     };
     TableForFile tableForFile(const std::string& table);
+    // Raises kolmar::Error naming the file when a table just created (lower-case name) could not
+    // go into the file as it is: a layout the changer does not handle refuses the creation.
+    void checkTableFits(const std::string& table);
     std::size_t rowCountOf(const std::string& table);
     // Database::startWritingCreatedTables and writeCreatedTables.
     void startWriting();

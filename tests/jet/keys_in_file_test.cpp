@@ -23,6 +23,7 @@
 #include <filesystem>
 
 #include "jet/database.h"
+#include "jet/writer/jet_writer.h"
 #include "platform/error.h"
 #include "support/jet_support.h"
 #include "support/libmdb_reader.h"
@@ -178,6 +179,32 @@ TEST(KeysInFile, TheChangedFileKeepsTheAccessControlListAndExtendedAttributes) {
     char value[16] = {};
     EXPECT_EQ(::getxattr(file.c_str(), "user.origin", value, sizeof value), 6);
     EXPECT_STREQ(value, "add-on");
+}
+
+// A catalog whose index has no room for one more name where "keys" sorts (a thousand tables
+// named around it fill that index page; index pages are not split): the creation of keys is
+// refused, before anything is written, naming the file.
+TEST(KeysInFile, ACatalogIndexWithoutRoomForTheNewNameRefusesTheCreation) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    writer::DatabaseWriter crowded;
+    for (const char* stem : {"kex", "kez"})
+        for (int i = 1000; i < 1500; ++i)
+            crowded.addTable({stem + std::to_string(i), {{"a", ColumnType::Long}}, {}, ""});
+    crowded.write(file);
+    const std::string before = readFile(file);
+    Database database;
+    openFile(database, file);
+    try {
+        database.execute(kCreateKeys);
+        ADD_FAILURE() << "keys was created";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot change the database '" + file +
+                      "': an index of its table MSysObjects has no room where the name keys sorts (index pages are "
+                      "not split).");
+    }
+    EXPECT_EQ(readFile(file), before);
 }
 
 // A child process that holds a lock on `file` until it is ended: a byte-range lock as Jet takes

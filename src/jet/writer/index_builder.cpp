@@ -179,7 +179,7 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
     return built;
 }
 
-void insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
+bool insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
     const Bytes added = leafEntry(entry);
     // Down the tree: on a node, the first child whose last entry is not below the new one, or
     // the node's tail.
@@ -209,13 +209,13 @@ void insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entr
     content.entries.insert(std::upper_bound(content.entries.begin(), content.entries.end(), added), added);
     std::size_t used = 0;
     for (const Bytes& e : content.entries) used += e.size();
-    if (used > kEntryCapacity)
-        throw Error("An index page of the database (page " + std::to_string(number) + ") has no room for one more entry.");
+    if (used > kEntryCapacity) return false;
     const std::uint32_t owner = get32(leaf.data() + kOwnerOffset);
     const std::uint32_t previous = get32(leaf.data() + kIndexPreviousOffset);
     const std::uint32_t next = get32(leaf.data() + kIndexNextOffset);
     const std::uint8_t level = leaf[kIndexLevelOffset];
     writeIndexPage(file.page(number), true, owner, previous, next, level, content);
+    return true;
 }
 
 }  // namespace kolmar::jet::writer

@@ -47,9 +47,9 @@ void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, st
 std::vector<Bytes> indexPageEntries(const Page& page);
 
 // Adds one leaf entry (key, row page, row) to the index whose root is `root`, on the leaf where
-// it sorts; raises kolmar::Error when that leaf has no room for it or the tree is not one of
-// index pages.
-void insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
+// it sorts; false (nothing changed) when that leaf has no room for it. Raises kolmar::Error when
+// the tree is not one of index pages.
+bool insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
 
 // Sorts the entries and writes the index pages for the table whose definition is on page
 // `tableDefinitionPage`. An index without entries is one empty leaf.

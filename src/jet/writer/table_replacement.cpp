@@ -55,6 +55,11 @@ private:
     [[noreturn]] void refuse(const std::string& reason) const {
         throw Error("Cannot change the database '" + name_ + "': " + reason + ".");
     }
+    // An index page is not split: a new entry where a leaf is full ends the change.
+    [[noreturn]] void refuseFullIndex(const reader::FileTable& table, const std::u16string& name) const {
+        refuse("an index of its table " + table.name + " has no room where the name " + platform::utf8FromUtf16(name) +
+               " sorts (index pages are not split)");
+    }
     void checkHeader() const;
     reader::FileTable systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
                                   const TableDef& expected);
@@ -297,7 +302,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
             if (!part) refuse("the name of the new table cannot be a key of the catalog's indexes");
             key.insert(key.end(), part->begin(), part->end());
         }
-        insertIndexEntry(file_, index.root, {std::move(key), at});
+        if (!insertIndexEntry(file_, index.root, {std::move(key), at})) refuseFullIndex(catalog_, name);
     }
     countRows(catalog_.definitionPage, 1);
 
@@ -319,7 +324,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
         const RowPointer placed = insertRow(aces_, aceRows.encode(permission));
         for (const reader::FileIndex& index : aces_.indexes) {
             std::optional<Bytes> key = indexKey(JetType::Long, permission[kAceObjectId]);
-            insertIndexEntry(file_, index.root, {std::move(*key), placed});
+            if (!insertIndexEntry(file_, index.root, {std::move(*key), placed})) refuseFullIndex(aces_, name);
         }
     }
     countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));
