@@ -88,8 +88,9 @@ MadeRow madeRow(const RowValues& v) {
     return made;
 }
 
-// Makes the row of a record of `navxp`; reads the run, changes nothing.
-MadeRow rowOfRecord(const LayoutRun& run, RowValues v) {
+// Makes the row of a record of `navxp`; reads the run and the VORs of the old navaid file,
+// changes nothing.
+MadeRow rowOfRecord(const LayoutRun& run, const data::VorVariations& oldVors, RowValues v) {
     const bool newest = run.layout.navVersion >= 1150;
     const data::LineWords words(v.name);
     const bool ilsDme = (v.code == 12 || v.code == 13) && words.word(words.count()) == kIlsDme;
@@ -116,8 +117,12 @@ MadeRow rowOfRecord(const LayoutRun& run, RowValues v) {
         }
         return madeRow(v);
     }
-    // A TACAN is a row 3 navaid in the newer layouts; the classic file lists it as a DME.
-    if (v.code == 13 && v.name.size() > 6 && v.name.ends_with(" TACAN")) v.code = 3;
+    // A TACAN is a row 3 navaid in the newer layouts, whose figure is the station's slaved
+    // variation, taken from the old file as a VOR's is; the classic file lists it as a DME.
+    if (v.code == 13 && v.name.size() > 6 && v.name.ends_with(" TACAN")) {
+        v.code = 3;
+        v.figure = oldVors.nearest(v.ident, v.latitude, v.longitude).value_or(0.0);
+    }
     ObjectKind kind;
     switch (v.code) {
         case 2: kind = ObjectKind::Ndb; break;
@@ -221,7 +226,7 @@ void makeNavaidRows(data::ConversionState& state, LayoutRun& run) {
     inStretches(
         records.size(),
         [&](std::size_t first, std::size_t end) {
-            for (std::size_t i = first; i < end; ++i) made[i] = rowOfRecord(run, records[i]);
+            for (std::size_t i = first; i < end; ++i) made[i] = rowOfRecord(run, state.oldVors, records[i]);
         },
         {}, 2);
     RowCollector rows(run, records.size() + run.carried.size());
