@@ -205,6 +205,7 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     if (lockedByAnother(lockFile))
         refuse("it is open in another program (its lock file " + lockFile.substr(lockFile.find_last_of('/') + 1) +
                " is held)");
+    if (lockedByAnother(nativeFile)) refuse("it is open in another program (it holds a lock on the file)");
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) refuse("another run of this program is changing it");
         refuse(std::strerror(errno));

@@ -10,7 +10,8 @@
 //
 // While a connection may change its file it holds an advisory lock on it, so that a second run
 // of the program cannot change it at the same time; a Jet lock file (".ldb") beside it that
-// another program holds means the file is open there.
+// another program holds, or a lock another program holds on the file itself, means the file is
+// open there.
 
 #include <string>
 #include <vector>

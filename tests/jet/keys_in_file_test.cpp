@@ -243,7 +243,7 @@ private:
     pid_t pid_ = -1;
 };
 
-TEST(KeysInFile, AHeldLockFileOrASecondRunRefusesTheCreationAndAStaleLockFileDoesNot) {
+TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAndAStaleLockFileDoesNot) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
     const std::string lockFile = (dir / "nd.ldb").string();
@@ -261,6 +261,11 @@ TEST(KeysInFile, AHeldLockFileOrASecondRunRefusesTheCreationAndAStaleLockFileDoe
     {
         LockHolder jet(lockFile, true);
         EXPECT_EQ(creationFails(), "Cannot modify database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
+    }
+    {
+        // A program that locks a byte range of the database file itself.
+        LockHolder program(file, true);
+        EXPECT_EQ(creationFails(), "Cannot modify database '" + file + "': it is open in another program (it holds a lock on the file).");
     }
     {
         LockHolder otherRun(file, false);
