@@ -207,6 +207,42 @@ TEST(KeysInFile, ACatalogIndexWithoutRoomForTheNewNameRefusesTheCreation) {
     EXPECT_EQ(readFile(file), before);
 }
 
+// A file whose catalog holds a query named "Keys" (here a table's catalog row given the type of
+// a query): a table keys beside it would be a second object of that name, which Jet does not
+// allow; the creation is refused, naming the file.
+TEST(KeysInFile, AQueryOfTheSameNameRefusesTheCreation) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    writer::DatabaseWriter writer;
+    writer.addTable({"config", {{"key", ColumnType::Text, 50}}, {{std::string("CycleName")}}, ""});
+    writer.addTable({"Keys", {{"a", ColumnType::Long}}, {}, ""});
+    writer.write(file);
+    std::string bytes = readFile(file);
+    for (const auto& row : writer::test::readWithLibmdb(file, "MSysObjects").rows) {
+        if (row.at(2) != Value(std::string("Keys"))) continue;
+        // Id, ParentId and Type lead the row's fixed part; 5 is a query.
+        std::string fixed(10, '\0');
+        for (int i = 0; i < 4; ++i) fixed[i] = static_cast<char>(std::get<std::int64_t>(row.at(0)) >> (8 * i));
+        for (int i = 0; i < 4; ++i) fixed[4 + i] = static_cast<char>(std::get<std::int64_t>(row.at(1)) >> (8 * i));
+        fixed[8] = 1;
+        const std::size_t at = bytes.find(fixed);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 8] = 5;
+    }
+    kolmar::test::writeFile(file, bytes);
+    Database database;
+    openFile(database, file);
+    try {
+        database.execute(kCreateKeys);
+        ADD_FAILURE() << "keys was created";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot change the database '" + file +
+                                                 "': its catalog holds an object named Keys that is not a table (a query, "
+                                                 "a linked table or a system table), which a table keys would clash with.");
+    }
+    EXPECT_EQ(readFile(file), bytes);
+}
+
 // A child process that holds a lock on `file` until it is ended: a byte-range lock as Jet takes
 // on its lock file, or the advisory lock of another run.
 class LockHolder {

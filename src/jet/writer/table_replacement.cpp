@@ -66,6 +66,7 @@ private:
     void checkLayout(const reader::FileTable& found, const TableDef& expected) const;
     std::vector<std::uint32_t> pagesOf(const reader::FileTable& old);
     void updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp);
+    const reader::CatalogEntry& tablesContainer(const std::vector<reader::CatalogEntry>& entries) const;
     void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
                         const std::vector<reader::CatalogEntry>& entries);
     RowPointer insertRow(reader::FileTable& table, const Bytes& row);
@@ -268,17 +269,19 @@ void Change::updateCatalogRow(const reader::CatalogEntry& entry, const std::u16s
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
+const reader::CatalogEntry& Change::tablesContainer(const std::vector<reader::CatalogEntry>& entries) const {
+    for (const reader::CatalogEntry& entry : entries)
+        if (entry.type == kContainerObject && entry.parentId == kRootContainer && platform::equalsIgnoringCase(entry.name, "Tables"))
+            return entry;
+    refuse("its catalog has no container Tables");
+}
+
 void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
                             const std::vector<reader::CatalogEntry>& entries) {
-    const reader::CatalogEntry* tables = nullptr;
+    const reader::CatalogEntry* tables = &tablesContainer(entries);
     const reader::CatalogEntry* model = nullptr;  // the first user table: its owner and permissions
-    for (const reader::CatalogEntry& entry : entries) {
-        if (!tables && entry.type == kContainerObject && entry.parentId == kRootContainer &&
-            platform::equalsIgnoringCase(entry.name, "Tables"))
-            tables = &entry;
+    for (const reader::CatalogEntry& entry : entries)
         if (!model && entry.isTable() && !entry.isSystemOrHidden()) model = &entry;
-    }
-    if (!tables) refuse("its catalog has no container Tables");
     if (!model) refuse("it has no table whose owner and permissions a new table could take");
 
     // The catalog row and its entries in the catalog's indexes (ParentId and Name; Id).
@@ -342,6 +345,15 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
     for (const reader::CatalogEntry& entry : entries)
         if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, wantedName))
             existing = &entry;
+
+    // Names are unique among the objects of the container Tables (tables, queries, linked
+    // tables): another object of the name is not replaced, and a table beside it would clash.
+    for (const reader::CatalogEntry& entry : entries)
+        if (&entry != existing && entry.parentId == tablesContainer(entries).id &&
+            platform::equalsIgnoringCase(entry.name, wantedName))
+            refuse("its catalog holds an object named " + entry.name +
+                   " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
+                   " would clash with");
 
     FreePageMap freeMap(file_);
     const std::uint32_t oldEnd = file_.pageCount();
