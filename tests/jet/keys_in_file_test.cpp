@@ -83,6 +83,18 @@ void runWith(const std::string& file, const std::vector<std::string>& values) {
     database.writeCreatedTables();
 }
 
+// Why the creation of keys in the file is refused (empty when it is not).
+std::string creationRefusal(const std::string& file) {
+    Database database;
+    openFile(database, file);
+    try {
+        database.execute(kCreateKeys);
+        return std::string();
+    } catch (const Error& error) {
+        return std::string(error.what());
+    }
+}
+
 TEST(KeysInFile, TheKeysAppendedAreInTheFileAndASecondRunDoesNotMakeItGrow) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
@@ -193,17 +205,9 @@ TEST(KeysInFile, ACatalogIndexWithoutRoomForTheNewNameRefusesTheCreation) {
             crowded.addTable({stem + std::to_string(i), {{"a", ColumnType::Long}}, {}, ""});
     crowded.write(file);
     const std::string before = readFile(file);
-    Database database;
-    openFile(database, file);
-    try {
-        database.execute(kCreateKeys);
-        ADD_FAILURE() << "keys was created";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot change the database '" + file +
-                      "': an index of its table MSysObjects has no room where the name keys sorts (index pages are "
-                      "not split).");
-    }
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
+                                         "': an index of its table MSysObjects has no room where the name keys sorts "
+                                         "(index pages are not split).");
     EXPECT_EQ(readFile(file), before);
 }
 
@@ -230,16 +234,9 @@ TEST(KeysInFile, AQueryOfTheSameNameRefusesTheCreation) {
         bytes[at + 8] = 5;
     }
     kolmar::test::writeFile(file, bytes);
-    Database database;
-    openFile(database, file);
-    try {
-        database.execute(kCreateKeys);
-        ADD_FAILURE() << "keys was created";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot change the database '" + file +
-                                                 "': its catalog holds an object named Keys that is not a table (a query, "
-                                                 "a linked table or a system table), which a table keys would clash with.");
-    }
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
+                                         "': its catalog holds an object named Keys that is not a table (a query, a "
+                                         "linked table or a system table), which a table keys would clash with.");
     EXPECT_EQ(readFile(file), bytes);
 }
 
@@ -284,31 +281,21 @@ TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAn
     const std::string file = (dir / "nd.mdb").string();
     const std::string lockFile = (dir / "nd.ldb").string();
     fs::copy_file(regionDatabase(), file);
-    const auto creationFails = [&] {
-        Database database;
-        openFile(database, file);
-        try {
-            database.execute(kCreateKeys);
-            return std::string();
-        } catch (const Error& error) {
-            return std::string(error.what());
-        }
-    };
     {
         LockHolder jet(lockFile, true);
-        EXPECT_EQ(creationFails(), "Cannot modify database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
     }
     {
         // A program that locks a byte range of the database file itself.
         LockHolder program(file, true);
-        EXPECT_EQ(creationFails(), "Cannot modify database '" + file + "': it is open in another program (it holds a lock on the file).");
+        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': it is open in another program (it holds a lock on the file).");
     }
     {
         LockHolder otherRun(file, false);
-        EXPECT_EQ(creationFails(), "Cannot modify database '" + file + "': another run of this program is changing it.");
+        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
     }
     ASSERT_TRUE(fs::exists(lockFile));  // left behind by a program that ended
-    EXPECT_EQ(creationFails(), "");
+    EXPECT_EQ(creationRefusal(file), "");
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
 }
 
