@@ -134,9 +134,12 @@ void Database::Impl::startWriting() {
     createdForFile.clear();
     if (tables.empty()) return;
     for (const TableForFile& table : tables) writtenRows[table.name] = table.rows.size();
-    writing = platform::startBeside([native = nativeFile, shown = fileName, tables = std::move(tables)] {
+    // The writing moves the lock to the changed file; it ends before the lock is destroyed (the
+    // future that waits for it is a later member).
+    writing = platform::startBeside([native = nativeFile, shown = fileName, tables = std::move(tables), &lock = fileLock] {
         const auto start = std::chrono::steady_clock::now();
-        for (const TableForFile& table : tables) detail::replaceTableInFile(native, shown, table.definition, table.rows);
+        for (const TableForFile& table : tables)
+            detail::replaceTableInFile(native, shown, table.definition, table.rows, lock);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
 }
@@ -154,7 +157,7 @@ void Database::Impl::finishWriting() {
         const std::string table = *createdForFile.begin();
         if (tableExists(table)) {
             const TableForFile prepared = tableForFile(table);
-            detail::replaceTableInFile(nativeFile, fileName, prepared.definition, prepared.rows);
+            detail::replaceTableInFile(nativeFile, fileName, prepared.definition, prepared.rows, fileLock);
         }
         createdForFile.erase(table);
     }

@@ -175,6 +175,7 @@ FileChangeLock::~FileChangeLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+
 void FileChangeLock::acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile) {
     const auto refuse = [&](const std::string& reason) {
         throw Error("Cannot modify database '" + displayName + "': " + reason + ".");
@@ -221,7 +222,7 @@ void checkTableFits(const std::string& nativeFile, const std::string& displayNam
 }
 
 void replaceTableInFile(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
-                        const std::vector<std::vector<writer::Cell>>& rows) {
+                        const std::vector<std::vector<writer::Cell>>& rows, FileChangeLock& lock) {
     const std::string nativeFile = linkedFile(givenFile);
     const std::string tableName = platform::utf8FromUtf16(table.name);
     const auto fail = [&](const std::string& reason) {
@@ -348,9 +349,15 @@ void replaceTableInFile(const std::string& givenFile, const std::string& display
     for (const std::string& problem : {checkPages(), byReader.get(), byLibmdb.get()})
         if (!problem.empty()) fail(problem);
 
+    // The advisory lock, taken on the new file before it takes the old one's place, so that
+    // another run finds it locked from the moment it is there.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) failWith(errno);
+    FileDescriptor newLock(::dup(fd.get()));
+    if (newLock.get() < 0) failWith(errno);
     if (::close(fd.release()) != 0) failWith(errno);
     if (::rename(temporary.c_str(), nativeFile.c_str()) != 0) failWith(errno);
     discard.keep = true;
+    lock.moveTo(newLock.release());
     FileDescriptor folderHandle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderHandle.get() >= 0) ::fsync(folderHandle.get());
 }

@@ -13,6 +13,9 @@
 // another program holds, or a lock another program holds on the file itself, means the file is
 // open there.
 
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,9 +38,12 @@ public:
     // now, and takes the advisory lock the first time it succeeds.
     void acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile);
     bool held() const { return fd_ >= 0; }
+    // The lock moves to the changed file that replaces the locked one: `fd`, open on it and
+    // locked, is kept in place of the old file's.
+    void moveTo(int fd) { ::close(fd_.exchange(fd)); }
 
 private:
-    int fd_ = -1;
+    std::atomic<int> fd_ = -1;
 };
 
 // Raises kolmar::Error naming the file and the reason when replaceTableInFile would refuse to
@@ -46,10 +52,10 @@ private:
 void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table);
 
 // Replaces table `table.name` of the file (or adds it) with `rows`, as above; when the file is
-// a symbolic link, the file it names is changed and the link stays. Raises
-// kolmar::Error naming the file and the reason (the operating system's, or what the check
-// found) when anything fails.
+// a symbolic link, the file it names is changed and the link stays. `lock` moves to the changed
+// file. Raises kolmar::Error naming the file and the reason (the operating system's, or what
+// the check found) when anything fails.
 void replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table,
-                        const std::vector<std::vector<writer::Cell>>& rows);
+                        const std::vector<std::vector<writer::Cell>>& rows, FileChangeLock& lock);
 
 }  // namespace kolmar::jet::detail

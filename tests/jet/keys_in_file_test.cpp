@@ -83,10 +83,15 @@ void runWith(const std::string& file, const std::vector<std::string>& values) {
     database.writeCreatedTables();
 }
 
-// Why the creation of keys in the file is refused (empty when it is not).
+// Why the creation of keys in the file is refused (empty when it is not), after the drop of
+// keys as the run makes it (its failure ignored).
 std::string creationRefusal(const std::string& file) {
     Database database;
     openFile(database, file);
+    try {
+        database.execute(kDropKeys);
+    } catch (const Error&) {
+    }
     try {
         database.execute(kCreateKeys);
         return std::string();
@@ -297,6 +302,24 @@ TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAn
     ASSERT_TRUE(fs::exists(lockFile));  // left behind by a program that ended
     EXPECT_EQ(creationRefusal(file), "");
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
+}
+
+// The run's advisory lock moves with the file: once a run has put its changed file in place,
+// a second run is still refused until the first one ends.
+TEST(KeysInFile, ASecondRunIsRefusedAfterTheFirstHasChangedTheFile) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    {
+        Database first;
+        openFile(first, file);
+        first.execute(kCreateKeys);
+        first.appendValue("keys", "klic", "PRG  BAL");
+        first.writeCreatedTables();
+        ASSERT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
+        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
+    }
+    EXPECT_EQ(creationRefusal(file), "");
 }
 
 // A full disk: a small file system that holds nd.mdb but not a second copy of it (made when
