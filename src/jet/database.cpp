@@ -321,6 +321,11 @@ double Database::writingSeconds() const { return impl_ ? impl_->writingSeconds :
 
 void Database::writeCreatedTables() {
     requireOpen();
+    // The tables written (or their writing failed), the run no longer changes the file.
+    struct Release {
+        detail::FileChangeLock& lock;
+        ~Release() { lock.release(); }
+    } release{impl_->fileLock};
     impl_->finishWriting();
 }
 

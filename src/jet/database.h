@@ -92,7 +92,8 @@ public:
     bool keepsCreatedTables() const;
     // Writes every table created since the opening (or the last writing) into the file, with
     // the rows it holds now; raises kolmar::Error naming the file and the reason on failure,
-    // when the file stays as it was.
+    // when the file stays as it was. The lock that keeps other runs from changing the file is
+    // then given up (a later command that changes the file takes it again).
     void writeCreatedTables();
     // Starts that writing beside the caller, with the rows the tables hold now, so that other
     // work goes on meanwhile; writeCreatedTables() then waits for it (and writes again a table

@@ -41,6 +41,8 @@ public:
     // The lock moves to the changed file that replaces the locked one: `fd`, open on it and
     // locked, is kept in place of the old file's.
     void moveTo(int fd) { ::close(fd_.exchange(fd)); }
+    // The file is no longer changed: another run may take it.
+    void release() { ::close(fd_.exchange(-1)); }
 
 private:
     std::atomic<int> fd_ = -1;

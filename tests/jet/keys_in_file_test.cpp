@@ -304,21 +304,23 @@ TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAn
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
 }
 
-// The run's advisory lock moves with the file: once a run has put its changed file in place,
-// a second run is still refused until the first one ends.
+// The run's advisory lock moves with the file: once the writing beside the passes has put the
+// changed file in place, a second run is still refused until the first one has written its
+// tables for the last time.
 TEST(KeysInFile, ASecondRunIsRefusedAfterTheFirstHasChangedTheFile) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
     fs::copy_file(regionDatabase(), file);
-    {
-        Database first;
-        openFile(first, file);
-        first.execute(kCreateKeys);
-        first.appendValue("keys", "klic", "PRG  BAL");
-        first.writeCreatedTables();
-        ASSERT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
-        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
-    }
+    Database first;
+    openFile(first, file);
+    first.execute(kCreateKeys);
+    first.appendValue("keys", "klic", "PRG  BAL");
+    const std::string before = readFile(file);
+    first.startWritingCreatedTables();
+    for (int wait = 0; wait < 100000 && readFile(file) == before; ++wait) ::usleep(100);
+    ASSERT_NE(readFile(file), before) << "the writing beside did not change the file";
+    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
+    first.writeCreatedTables();
     EXPECT_EQ(creationRefusal(file), "");
 }
 
