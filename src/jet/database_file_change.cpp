@@ -76,6 +76,16 @@ bool lockedByAnother(const std::string& file) {
     return held;
 }
 
+// Why another program is taken to have the database open (empty when none): its Jet lock
+// file is held, or it holds a lock on the database file itself.
+std::string openElsewhere(const std::string& file) {
+    const std::string lockFile = lockFileOf(file);
+    if (lockedByAnother(lockFile))
+        return "it is open in another program (its lock file " + lockFile.substr(lockFile.find_last_of('/') + 1) + " is held)";
+    if (lockedByAnother(file)) return "it is open in another program (it holds a lock on the file)";
+    return {};
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -202,11 +212,7 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
         refuse("only Jet 4 (Access 2000 to 2003) files are changed");
     if (writer::databaseKey(page) != 0) refuse("it is encrypted");
     if (writer::hasDatabasePassword(page)) refuse("it is protected by a database password");
-    const std::string lockFile = lockFileOf(nativeFile);
-    if (lockedByAnother(lockFile))
-        refuse("it is open in another program (its lock file " + lockFile.substr(lockFile.find_last_of('/') + 1) +
-               " is held)");
-    if (lockedByAnother(nativeFile)) refuse("it is open in another program (it holds a lock on the file)");
+    if (const std::string reason = openElsewhere(nativeFile); !reason.empty()) refuse(reason);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) refuse("another run of this program is changing it");
         refuse(std::strerror(errno));
@@ -349,6 +355,8 @@ void replaceTableInFile(const std::string& givenFile, const std::string& display
     for (const std::string& problem : {checkPages(), byReader.get(), byLibmdb.get()})
         if (!problem.empty()) fail(problem);
 
+    // A program that opened the file meanwhile keeps it: the changed file does not replace it.
+    if (const std::string reason = openElsewhere(givenFile); !reason.empty()) fail(reason);
     // The advisory lock, taken on the new file before it takes the old one's place, so that
     // another run finds it locked from the moment it is there.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) failWith(errno);

@@ -3,10 +3,10 @@
 // Changes of the database file itself, made as safely as the file allows: the changed file is
 // written beside the old one in the same folder, checked (the table read back by the engine's
 // reader and by libmdb, every page outside the change byte for byte as before), put on the
-// disk with its folder, and renamed over the old file, keeping its permissions (its access
-// control list too), owner and extended attributes. A failure at any point removes the new
-// file and leaves the old one as it was; a process killed at any point leaves either the old
-// file or the new one.
+// disk with its folder, and renamed over the old file (unless another program has opened it
+// meanwhile), keeping its permissions (its access control list too), owner and extended
+// attributes. A failure at any point removes the new file and leaves the old one as it was; a
+// process killed at any point leaves either the old file or the new one.
 //
 // While a connection may change its file it holds an advisory lock on it, so that a second run
 // of the program cannot change it at the same time; a Jet lock file (".ldb") beside it that

@@ -324,6 +324,28 @@ TEST(KeysInFile, ASecondRunIsRefusedAfterTheFirstHasChangedTheFile) {
     EXPECT_EQ(creationRefusal(file), "");
 }
 
+// Another program that opens the file while the run goes on (after the creation of keys): the
+// changed file does not replace the one it has open; the writing fails, naming the reason.
+TEST(KeysInFile, AFileOpenedElsewhereDuringTheRunIsNotReplaced) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    Database database;
+    openFile(database, file);
+    database.execute(kCreateKeys);
+    database.appendValue("keys", "klic", "PRG  BAL");
+    LockHolder jet((dir / "nd.ldb").string(), true);
+    try {
+        database.writeCreatedTables();
+        ADD_FAILURE() << "the file was replaced";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write table keys into the database '" + file +
+                                                 "': it is open in another program (its lock file nd.ldb is held).");
+    }
+    EXPECT_TRUE(readFile(file) == readFile(regionDatabase())) << "the file changed";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // nd.mdb, nd.ldb
+}
+
 // A full disk: a small file system that holds nd.mdb but not a second copy of it (made when
 // the tests run as root, who may mount one).
 TEST(KeysInFile, AFullDiskLeavesTheFileAsItWasAndNoNewFileBehind) {
