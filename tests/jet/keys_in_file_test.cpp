@@ -100,6 +100,15 @@ std::string creationRefusal(const std::string& file) {
     }
 }
 
+// A run on a copy of the region fixture at `file`, keys created and one key appended, its
+// writing still to come.
+void startRunOnRegionCopy(Database& database, const std::string& file) {
+    fs::copy_file(regionDatabase(), file);
+    openFile(database, file);
+    database.execute(kCreateKeys);
+    database.appendValue("keys", "klic", "PRG  BAL");
+}
+
 TEST(KeysInFile, TheKeysAppendedAreInTheFileAndASecondRunDoesNotMakeItGrow) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
@@ -310,11 +319,8 @@ TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAn
 TEST(KeysInFile, ASecondRunIsRefusedAfterTheFirstHasChangedTheFile) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
-    fs::copy_file(regionDatabase(), file);
     Database first;
-    openFile(first, file);
-    first.execute(kCreateKeys);
-    first.appendValue("keys", "klic", "PRG  BAL");
+    startRunOnRegionCopy(first, file);
     const std::string before = readFile(file);
     first.startWritingCreatedTables();
     for (int wait = 0; wait < 100000 && readFile(file) == before; ++wait) ::usleep(100);
@@ -329,11 +335,8 @@ TEST(KeysInFile, ASecondRunIsRefusedAfterTheFirstHasChangedTheFile) {
 TEST(KeysInFile, AFileOpenedElsewhereDuringTheRunIsNotReplaced) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
-    fs::copy_file(regionDatabase(), file);
     Database database;
-    openFile(database, file);
-    database.execute(kCreateKeys);
-    database.appendValue("keys", "klic", "PRG  BAL");
+    startRunOnRegionCopy(database, file);
     LockHolder jet((dir / "nd.ldb").string(), true);
     try {
         database.writeCreatedTables();
