@@ -163,7 +163,8 @@ struct MappedFile {
 };
 
 // New files that runs killed while writing left beside the database (".nd.mdb.<process>.new"
-// of a process that no longer runs) are removed.
+// of a process that no longer runs, or of this one: a killed run of the same number, as runs in
+// a container often have, since this process writes one new file at a time) are removed.
 void removeLeftovers(const std::string& folder, const std::string& prefix) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
@@ -175,7 +176,8 @@ void removeLeftovers(const std::string& folder, const std::string& prefix) {
         if (process.empty() || !std::all_of(process.begin(), process.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const long pid = std::strtol(process.c_str(), nullptr, 10);
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+        if (pid > 0 && (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)))
+            ::unlink(entry.path().c_str());
     }
 }
 

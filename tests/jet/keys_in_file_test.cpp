@@ -426,8 +426,10 @@ TEST(KeysInFile, ARunKilledWhileWritingLeavesTheOldFileOrTheNew) {
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
 
-    // A run killed while writing leaves its new file beside nd.mdb; the next run removes it.
+    // A run killed while writing leaves its new file beside nd.mdb; the next run removes it,
+    // also when it has the same process number (as runs in a container often have).
     kolmar::test::writeFile(dir / ".nd.mdb.999999999.new", "left by a killed run");
+    kolmar::test::writeFile(dir / (".nd.mdb." + std::to_string(::getpid()) + ".new"), "left by a killed run");
     runWith(file, {"PRG  BAL"});
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
