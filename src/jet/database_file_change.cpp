@@ -187,7 +187,6 @@ FileChangeLock::~FileChangeLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-
 void FileChangeLock::acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile) {
     const auto refuse = [&](const std::string& reason) {
         throw Error("Cannot modify database '" + displayName + "': " + reason + ".");
