@@ -86,6 +86,18 @@ std::string openElsewhere(const std::string& file) {
     return {};
 }
 
+// Whether the file is a mount of its own (a single file mounted into its folder, as a
+// container's volume may be), over which no other file can be renamed. Told by the mounts the
+// file and its folder lie on; false where the system does not tell them.
+bool mountedOnItsOwn(const std::string& file) {
+    struct statx ofFile {}, ofFolder {};
+    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_MNT_ID, &ofFile) != 0 ||
+        ::statx(AT_FDCWD, folderOf(file).c_str(), 0, STATX_MNT_ID, &ofFolder) != 0)
+        return false;
+    if (!(ofFile.stx_mask & ofFolder.stx_mask & STATX_MNT_ID)) return false;
+    return ofFile.stx_mnt_id != ofFolder.stx_mnt_id;
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -213,6 +225,7 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
         refuse("only Jet 4 (Access 2000 to 2003) files are changed");
     if (writer::databaseKey(page) != 0) refuse("it is encrypted");
     if (writer::hasDatabasePassword(page)) refuse("it is protected by a database password");
+    if (mountedOnItsOwn(linkedFile(nativeFile))) refuse("it is mounted on its own, and a changed file cannot take its place");
     if (const std::string reason = openElsewhere(nativeFile); !reason.empty()) refuse(reason);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) refuse("another run of this program is changing it");

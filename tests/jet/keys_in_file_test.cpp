@@ -375,6 +375,25 @@ TEST(KeysInFile, AFullDiskLeavesTheFileAsItWasAndNoNewFileBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
 }
 
+// nd.mdb mounted on its own (a single file mounted into the folder, as a container's volume
+// may be): no file can be renamed over it, so its change is refused at the creation of keys
+// (made when the tests run as root, who may mount one).
+TEST(KeysInFile, AFileMountedOnItsOwnRefusesTheCreation) {
+    if (!kolmar::test::runningAsRoot()) GTEST_SKIP() << "mounting a file needs root";
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    const std::string source = (dir / "elsewhere.mdb").string();
+    fs::copy_file(regionDatabase(), source);
+    kolmar::test::writeFile(file, "");
+    ASSERT_EQ(::mount(source.c_str(), file.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    struct Unmount {
+        const std::string& path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{file};
+    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file +
+                                         "': it is mounted on its own, and a changed file cannot take its place.");
+}
+
 // A run killed while it writes (at several moments from the appearance of the new file on):
 // nd.mdb is the old file or the new one, whole.
 TEST(KeysInFile, ARunKilledWhileWritingLeavesTheOldFileOrTheNew) {
