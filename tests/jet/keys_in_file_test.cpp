@@ -191,8 +191,11 @@ TEST(KeysInFile, TheChangedFileKeepsTheAccessControlListAndExtendedAttributes) {
     const std::string listed = "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::r--\n";
     acl_t access = acl_from_text(listed.c_str());
     ASSERT_NE(access, nullptr);
-    ASSERT_EQ(acl_set_file(file.c_str(), ACL_TYPE_ACCESS, access), 0) << std::strerror(errno);
+    const int set = acl_set_file(file.c_str(), ACL_TYPE_ACCESS, access);
+    const int reason = errno;
     acl_free(access);
+    if (set != 0 && reason == ENOTSUP) GTEST_SKIP() << "no access control lists here";
+    ASSERT_EQ(set, 0) << std::strerror(reason);
     if (::setxattr(file.c_str(), "user.origin", "add-on", 6, 0) != 0) GTEST_SKIP() << "no extended attributes here";
     runWith(file, {"PRG  BAL"});
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
