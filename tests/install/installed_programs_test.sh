@@ -94,7 +94,7 @@ if as_user "$bin/kolmar-cli" --user Admin -q --list > "$work/cli.out" 2> "$work/
   [ -e "$XDG_DATA_HOME/kolmar/earth_nav.sha256" ] || fail "no record of the file written beside earth_nav.ori"
   ls "$bin" | grep -v '^kolmar' && fail "the run wrote beside the program"
   # The first line of every file written: "I" and the format version line (X-Plane's
-  # earth_fix.dat 600, earth_awy.dat 640, earth_nav.dat 810 specifications).
+  # published layouts of earth_fix.dat 600, earth_awy.dat 640 and earth_nav.dat 810).
   head -c 1 "$xp/earth_fix.dat" | grep -q I || fail "earth_fix.dat does not start with I"
   sed -n 2p "$xp/earth_awy.dat" | grep -q '^640 ' || fail "earth_awy.dat has no 640 version line"
 else
