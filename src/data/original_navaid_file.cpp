@@ -2,10 +2,8 @@
 #include "data/original_navaid_file.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
-#include "platform/code_page.h"
 #include "platform/file_checksum.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
@@ -66,9 +64,8 @@ bool keepOriginalNavaidFile(const ConversionState& state) {
     return true;
 }
 
-void recordWrittenNavaidFile(const ConversionState& state, const std::string& nativeWritten) {
+void recordWrittenNavaidFile(const ConversionState& state, const std::string& sum) {
     std::vector<std::string> sums = recordedSums(state);
-    const std::string sum = platform::sha256OfFile(platform::utf8ToAnsi(nativeWritten));
     sums.erase(std::remove(sums.begin(), sums.end(), sum), sums.end());
     sums.insert(sums.begin(), sum);
     if (sums.size() > kSumsKept) sums.resize(kSumsKept);

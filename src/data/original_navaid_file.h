@@ -17,10 +17,10 @@ namespace kolmar::data {
 // and earth_nav.ori holds the original already. Returns true when it copied.
 bool keepOriginalNavaidFile(const ConversionState& state);
 
-// Records the sum of the navaid file at `nativeWritten` (complete, about to replace
+// Records `sum`, the SHA-256 sum of the navaid file written (complete, about to replace
 // XpPath + "earth_nav.dat"). Failures raise kolmar::FileError; the file must not take its
 // place then, or the next run would take it for X-Plane's.
-void recordWrittenNavaidFile(const ConversionState& state, const std::string& nativeWritten);
+void recordWrittenNavaidFile(const ConversionState& state, const std::string& sum);
 
 // The record's name: DataDir + separator + "earth_nav.sha256", beside the copy.
 std::string writtenNavaidRecord(const ConversionState& state);

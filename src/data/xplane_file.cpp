@@ -106,10 +106,14 @@ void XPlaneFile::writeLine(std::string_view line) {
     errno = 0;
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fwrite("\r\n", 1, 2, file_) != 2)
         fail(errno != 0 ? errno : EIO);
+    if (sum_) {
+        sum_->update(line.data(), line.size());
+        sum_->update("\r\n", 2);
+    }
     ++lines_;
 }
 
-void XPlaneFile::finish(const std::function<void(const std::string& nativeComplete)>& beforeReplacing) {
+void XPlaneFile::finish(const std::function<void()>& beforeReplacing) {
     writeLine(kTerminatorLine);
     errno = 0;
     if (std::fflush(file_) != 0) fail(errno != 0 ? errno : EIO);
@@ -119,7 +123,7 @@ void XPlaneFile::finish(const std::function<void(const std::string& nativeComple
     if (std::fclose(f) != 0) fail(errno != 0 ? errno : EIO);
     if (beforeReplacing) {
         try {
-            beforeReplacing(nativeTemp_);
+            beforeReplacing();
         } catch (...) {
             discard();
             throw;

@@ -8,8 +8,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_checksum.h"
 
 namespace kolmar::data {
 
@@ -24,10 +27,13 @@ public:
 
     void writeLine(std::string_view line);  // the line and CR LF
     // Writes the terminator line "99", closes the file and moves it over the target. Writing
-    // after it fails with "I/O error 103". `beforeReplacing`, when given, is called with the
-    // complete file's name just before it takes the target's place; an error it raises
-    // leaves the target as it was.
-    void finish(const std::function<void(const std::string& nativeComplete)>& beforeReplacing = {});
+    // after it fails with "I/O error 103". `beforeReplacing`, when given, is called when the
+    // file is complete, just before it takes the target's place; an error it raises leaves the
+    // target as it was.
+    void finish(const std::function<void()>& beforeReplacing = {});
+    // From now on the bytes written are summed (SHA-256); contentSum() gives the sum so far.
+    void sumContent() { sum_ = std::make_unique<platform::Sha256>(); }
+    std::string contentSum() const { return sum_ ? sum_->hex() : std::string(); }
     std::size_t linesWritten() const { return lines_; }
     const std::string& path() const { return path_; }
 
@@ -40,6 +46,7 @@ private:
     std::string nativeTemp_;
     std::FILE* file_ = nullptr;
     std::size_t lines_ = 0;
+    std::unique_ptr<platform::Sha256> sum_;
 };
 
 }  // namespace kolmar::data

@@ -22,6 +22,7 @@ void writeNavaidFile(data::ConversionState& state) {
     data::WorkTable& navxp = state.navxp;
 
     data::XPlaneFile file(state.XpPath + "earth_nav.dat");
+    file.sumContent();  // the sum by which the next run knows the file for its own
     data::WriteFileHeader(file, kNavaidFileVersion, state.db.cycleName());
 
     navxp.sort("typ;name");
@@ -61,7 +62,7 @@ void writeNavaidFile(data::ConversionState& state) {
 
     // The file is recorded as the program's own before it replaces X-Plane's, so that the next
     // run does not copy it over the original kept in earth_nav.ori.
-    file.finish([&state](const std::string& complete) { data::recordWrittenNavaidFile(state, complete); });
+    file.finish([&state, &file] { data::recordWrittenNavaidFile(state, file.contentSum()); });
     state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
     state.progressPanel().hidePanel();
 }

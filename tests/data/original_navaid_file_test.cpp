@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/file_checksum.h"
 #include "support/test_support.h"
 
 namespace kolmar::data {
@@ -31,7 +32,7 @@ TEST(OriginalNavaidFile, TheRecordLiesBesideTheCopyAndRecognisesTheFileWritten) 
     EXPECT_EQ(readFile(dir / "data" / "earth_nav.ori"), "X-Plane's own");
 
     writeFile(dir / "written", "the program's");
-    recordWrittenNavaidFile(state, (dir / "written").string());
+    recordWrittenNavaidFile(state, platform::sha256OfFile((dir / "written").string()));
     EXPECT_TRUE(fs::exists(dir / "data" / "earth_nav.sha256"));
     EXPECT_TRUE(fs::is_empty(dir / "program"));
 
