@@ -35,31 +35,36 @@ long double glideslopeFigure(double gsAngle) {
     return std::nearbyint(static_cast<long double>(gsAngle) * 100.0L);
 }
 
-// The position records of the existing file (`iloc`, `igs`, `idme`) by runway key and
-// navaid ident: where the file has two localizers for one runway end (an ILS and an LDA, say),
-// each ILS of the database finds its own. The first record of each pair counts.
-class IdentPositions {
+// A lookup table of the existing file's positions (`iloc`, `igs`, `idme`). A record of the
+// runway key with the ILS's own ident wins: where the file has two localizers for one runway
+// end (an ILS and an LDA, say), each ILS of the database finds its own; the first record of
+// each pair counts, and finding it moves no table. Without one, the runway's record is
+// located from where the table stands.
+class ExistingPositions {
 public:
     struct Values {
         double lat, lon, extra;  // extra: the localizer's bearing, the DME's bias, else 0
     };
 
-    IdentPositions(data::WorkTable& table, const PositionFields& f, int extraField) {
-        const data::WorkTable::Bookmark mark = table.bookmark();
-        for (table.first(); !table.eof(); table.next())
-            byKey_.try_emplace(keyOf(table.asText(f.id), table.asText(f.ident)),
-                               Values{table.asDouble(f.lat), table.asDouble(f.lon),
-                                      extraField >= 0 ? table.asDouble(extraField) : 0.0});
-        table.gotoBookmark(mark);
+    // `extraField` names the field of `extra`, or is empty for a table without one.
+    ExistingPositions(data::WorkTable& table, std::string_view extraField)
+        : table_(table), f_(table), extra_(extraField.empty() ? -1 : table.fieldIndex(extraField)) {
+        const data::WorkTable::Bookmark mark = table_.bookmark();
+        for (table_.first(); !table_.eof(); table_.next())
+            byIdent_.try_emplace(keyOf(table_.asText(f_.id), table_.asText(f_.ident)), current());
+        table_.gotoBookmark(mark);
     }
 
-    std::optional<Values> find(std::string_view runwayKey, std::string_view ident) const {
-        const auto found = byKey_.find(keyOf(runwayKey, ident));
-        if (found == byKey_.end()) return std::nullopt;
-        return found->second;
+    std::optional<Values> lookUp(std::string_view runwayKey, std::string_view ident) {
+        if (const auto found = byIdent_.find(keyOf(runwayKey, ident)); found != byIdent_.end()) return found->second;
+        if (!table_.locate(f_.id, runwayKey)) return std::nullopt;
+        return current();
     }
 
 private:
+    Values current() const {
+        return Values{table_.asDouble(f_.lat), table_.asDouble(f_.lon), extra_ >= 0 ? table_.asDouble(extra_) : 0.0};
+    }
     // A line end never occurs in a runway key or an ident read from a line.
     static std::string keyOf(std::string_view runwayKey, std::string_view ident) {
         std::string key(runwayKey);
@@ -67,7 +72,11 @@ private:
         key += ident;
         return key;
     }
-    std::unordered_map<std::string, Values> byKey_;
+
+    data::WorkTable& table_;
+    const PositionFields f_;
+    const int extra_;
+    std::unordered_map<std::string, Values> byIdent_;
 };
 
 }  // namespace
@@ -89,15 +98,9 @@ void importIls(data::ConversionState& state) {
 
     const NavxpFields f(navxp);
 
-    const PositionFields ilocFields(iloc);
-    const int ilocHdg = iloc.fieldIndex("hdg");
-    const PositionFields igsFields(igs);
-    const PositionFields idmeFields(idme);
-    const int idmeBias = idme.fieldIndex("bias");
-    constexpr int kNoExtra = -1;
-    const IdentPositions ilocByIdent(iloc, ilocFields, ilocHdg);
-    const IdentPositions igsByIdent(igs, igsFields, kNoExtra);
-    const IdentPositions idmeByIdent(idme, idmeFields, idmeBias);
+    ExistingPositions localizers(iloc, "hdg");
+    ExistingPositions glideslopes(igs, {});
+    ExistingPositions dmes(idme, "bias");
 
     const int colIcao = ilsq.fieldIndex("ICAO");
     const int colRunway = ilsq.fieldIndex("Runways.Ident");
@@ -133,16 +136,7 @@ void importIls(data::ConversionState& state) {
             navxp.setInteger(f.freq, frequency);
         };
 
-        // The existing file's record of the runway and the ILS's ident; else its record of
-        // the runway, searched from where the lookup table stands; else nothing.
-        auto lookUp = [&](const IdentPositions& byIdent, data::WorkTable& table, const PositionFields& p,
-                          int extraField) -> std::optional<IdentPositions::Values> {
-            if (auto values = byIdent.find(key, ident)) return values;
-            if (!table.locate(p.id, key)) return std::nullopt;
-            return IdentPositions::Values{table.asDouble(p.lat), table.asDouble(p.lon),
-                                          extraField >= 0 ? table.asDouble(extraField) : 0.0};
-        };
-        auto setPosition = [&](const std::optional<IdentPositions::Values>& found) {
+        auto setPosition = [&](const std::optional<ExistingPositions::Values>& found) {
             navxp.setDouble(f.lat, found ? found->lat : latitude);
             navxp.setDouble(f.lon, found ? found->lon : longitude);
         };
@@ -151,7 +145,7 @@ void importIls(data::ConversionState& state) {
         // the first one when none has the ILS's ident), else the database's.
         appendRecord(runwayName + " " + std::string(categoryText(category)));
         iloc.first();
-        const auto localizer = lookUp(ilocByIdent, iloc, ilocFields, ilocHdg);
+        const auto localizer = localizers.lookUp(key, ident);
         setPosition(localizer);
         navxp.setDouble(f.flags, localizer ? localizer->extra : heading);
         if (category >= 0 && category <= 3) {
@@ -167,7 +161,7 @@ void importIls(data::ConversionState& state) {
         const bool withoutGlideAngle = category >= 1 && category <= 3 && gsAngle == 0.0;
         if (category > 0 && !withoutGlideAngle) {
             appendRecord(runwayName + " GS");
-            setPosition(lookUp(igsByIdent, igs, igsFields, kNoExtra));
+            setPosition(glideslopes.lookUp(key, ident));
             navxp.setInteger(f.typ, 6);
             navxp.setInteger(f.dist, 20);
             const long double gsFlags =
@@ -178,7 +172,7 @@ void importIls(data::ConversionState& state) {
         // ILS-DME: position and bias of the existing file's DME, else the database's position.
         if (ilsq.asBoolean(colHasDme)) {
             appendRecord(runwayName + " DME-ILS");
-            const auto dme = lookUp(idmeByIdent, idme, idmeFields, idmeBias);
+            const auto dme = dmes.lookUp(key, ident);
             setPosition(dme);
             navxp.setInteger(f.typ, 12);
             navxp.setInteger(f.dist, 18);
