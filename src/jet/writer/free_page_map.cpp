@@ -69,7 +69,8 @@ bool FreePageMap::markFree(std::uint32_t page) {
     std::size_t byte = 0;
     unsigned bit = 0;
     if (!locate(page, pageNumber, byte, bit)) return false;
-    file_.page(pageNumber)[byte] |= static_cast<std::uint8_t>(1u << bit);
+    if (!((std::as_const(file_).page(pageNumber)[byte] >> bit) & 1))
+        file_.page(pageNumber)[byte] |= static_cast<std::uint8_t>(1u << bit);
     return true;
 }
 

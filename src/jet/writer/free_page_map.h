@@ -21,8 +21,9 @@ public:
     std::vector<std::uint32_t> freePages(std::uint32_t end) const;
     bool isFree(std::uint32_t page) const;
 
-    // Marks a page free; false when the map cannot hold it (outside an inline map's window, or
-    // in a stretch of a reference map without a bitmap page).
+    // Marks a page free, leaving the map's page unchanged when it is free already; false when
+    // the map cannot hold it (outside an inline map's window, or in a stretch of a reference map
+    // without a bitmap page).
     bool markFree(std::uint32_t page);
     // Marks a page in use (a page the map cannot hold is in use already).
     void markUsed(std::uint32_t page);

@@ -383,12 +383,8 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
     for (std::uint32_t page : file_.changedPages())
         if (std::find(unused.begin(), unused.end(), page) == unused.end()) freeMap.markUsed(page);
     for (std::uint32_t page = oldEnd; page < file_.pageCount(); ++page) freeMap.markUsed(page);
-    for (std::uint32_t page : unused) {
-        if (freeMap.isFree(page)) continue;
-        if (!freeMap.markFree(page)) {
-            // A page the map cannot hold stays as it is: the table no longer names it.
-        }
-    }
+    // A freed page the map cannot hold stays as it is: the table no longer names it.
+    for (std::uint32_t page : unused) freeMap.markFree(page);
     result.pageCount = file_.pageCount();
     result.changedPages = file_.changedPages();
     for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));
