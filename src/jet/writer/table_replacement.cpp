@@ -348,8 +348,9 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
 
     // Names are unique among the objects of the container Tables (tables, queries, linked
     // tables): another object of the name is not replaced, and a table beside it would clash.
+    const reader::CatalogEntry& tables = tablesContainer(entries);
     for (const reader::CatalogEntry& entry : entries)
-        if (&entry != existing && entry.parentId == tablesContainer(entries).id &&
+        if (&entry != existing && entry.parentId == tables.id &&
             platform::equalsIgnoringCase(entry.name, wantedName))
             refuse("its catalog holds an object named " + entry.name +
                    " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
