@@ -169,13 +169,17 @@ void noteVor(data::VorVariations& vors, const NavLine& line) {
 
 }  // namespace
 
-void readExistingNavaids(data::ConversionState& state) {
+void clearExistingNavaidTables(data::ConversionState& state) {
     state.navxp.close();
     state.navxp.open();
     state.iloc.open();
     state.igs.open();
     state.idme.open();
     state.oldVors.clear();
+}
+
+void readExistingNavaids(data::ConversionState& state) {
+    clearExistingNavaidTables(state);
 
     const NavxpFields navxpFields(state.navxp);
     const PositionFields ilocFields(state.iloc);

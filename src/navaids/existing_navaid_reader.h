@@ -8,4 +8,8 @@ namespace kolmar::navaids {
 // glideslope and ILS-DME positions into `iloc`, `igs`, `idme`.
 void readExistingNavaids(data::ConversionState& state);
 
+// Empties the tables "earth_nav.ori" is read into (`navxp`, `iloc`, `igs`, `idme`) and the
+// slaved variations of its VORs, so that a reading starts from nothing.
+void clearExistingNavaidTables(data::ConversionState& state);
+
 }  // namespace kolmar::navaids

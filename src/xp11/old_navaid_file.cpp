@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "navaids/existing_navaid_reader.h"
 #include "navaids/table_fields.h"
 #include "platform/error.h"
 #include "platform/code_page.h"
@@ -63,12 +64,7 @@ void appendDme(data::WorkTable& idme, const NavaidRow& row, int biasField) {
 
 void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     waitForDefaultData(run);
-    state.navxp.close();
-    state.navxp.open();
-    state.iloc.open();
-    state.igs.open();
-    state.idme.open();
-    state.oldVors.clear();
+    navaids::clearExistingNavaidTables(state);
 
     const std::string text = readWhole(state.originalNavaidFile());
     const int version = fileVersion(std::string_view(text).substr(0, 4096));
