@@ -45,8 +45,7 @@ std::string readWhole(const std::string& ansiPath) {
 
 std::string runwayKey(const NavaidRow& row) { return row.airport + ' ' + row.runway; }
 
-void appendPosition(data::WorkTable& table, const NavaidRow& row) {
-    const navaids::PositionFields f(table);
+void appendPosition(data::WorkTable& table, const navaids::PositionFields& f, const NavaidRow& row) {
     table.append();
     table.setText(f.id, row.airport + row.runway);
     table.setDouble(f.lat, row.latitude);
@@ -55,8 +54,8 @@ void appendPosition(data::WorkTable& table, const NavaidRow& row) {
 }
 
 // The position and bias of an ILS DME.
-void appendDme(data::WorkTable& idme, const NavaidRow& row, int biasField) {
-    appendPosition(idme, row);
+void appendDme(data::WorkTable& idme, const navaids::PositionFields& f, int biasField, const NavaidRow& row) {
+    appendPosition(idme, f, row);
     idme.setDouble(biasField, row.figure);
 }
 
@@ -69,7 +68,10 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     const std::string text = readWhole(state.originalNavaidFile());
     const int version = fileVersion(std::string_view(text).substr(0, 4096));
     run.resolver.addRunwayRegions(text);
+    const navaids::PositionFields ilocFields(state.iloc);
     const int hdg = state.iloc.fieldIndex("hdg");
+    const navaids::PositionFields igsFields(state.igs);
+    const navaids::PositionFields idmeFields(state.idme);
     const int bias = state.idme.fieldIndex("bias");
     bool localizers = false;
     // The runway of each localizer by airport and ident, for the ILS DMEs that name no runway.
@@ -102,16 +104,16 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
                     bearing = std::fmod(row->figure, 360.0);
                 }
                 if (row->code == 5) break;
-                appendPosition(state.iloc, *row);
+                appendPosition(state.iloc, ilocFields, *row);
                 state.iloc.setDouble(hdg, bearing);
                 break;
             }
-            case 6: appendPosition(state.igs, *row); break;
+            case 6: appendPosition(state.igs, igsFields, *row); break;
             case 12:
                 // An ILS DME: its airport is its terminal area.
                 if (row->airport.empty() || row->airport == "ENRT") break;
                 if (!row->runway.empty())
-                    appendDme(state.idme, *row, bias);
+                    appendDme(state.idme, idmeFields, bias, *row);
                 else
                     dmesWithoutRunway.push_back(*row);
                 break;
@@ -138,7 +140,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         const auto runway = localizerRunways.find(dme.airport + ' ' + dme.ident);
         if (runway == localizerRunways.end()) continue;
         dme.runway = runway->second;
-        appendDme(state.idme, dme, bias);
+        appendDme(state.idme, idmeFields, bias, dme);
     }
     if (!localizers)
         state.warnings.push_back(state.originalNavaidFile() +
