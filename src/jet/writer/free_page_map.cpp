@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "jet/writer/usage_map.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::writer {
@@ -18,43 +17,21 @@ FreePageMap::FreePageMap(PageFile& file) : file_(file) {
     rowStart_ = get16(page.data() + kLayout.dataPageHeaderSize) & kRowOffsetMask;
     rowEnd_ = kPageSize;
     if (rowStart_ < kLayout.dataPageHeaderSize + 2 || rowStart_ + kInlineMapBitsOffset > rowEnd_) fail("lies outside its page");
-    if (page[rowStart_] == kInlineUsageMap) {
-        inline_ = true;
-    } else if (page[rowStart_] == kReferenceUsageMap) {
-        inline_ = false;
-    } else {
+    if (page[rowStart_] != kInlineUsageMap && page[rowStart_] != kReferenceUsageMap)
         fail("is of an unknown kind " + std::to_string(page[rowStart_]));
-    }
 }
 
-bool FreePageMap::locate(std::uint32_t page, std::uint32_t& pageNumber, std::size_t& byte, unsigned& bit) const {
-    const Page& map = std::as_const(file_).page(kGlobalUsageMapPage);
-    if (inline_) {
-        const std::uint32_t start = get32(map.data() + rowStart_ + 1);
-        const std::uint64_t bits = static_cast<std::uint64_t>(rowEnd_ - rowStart_ - kInlineMapBitsOffset) * 8;
-        if (page < start || page - start >= bits) return false;
-        pageNumber = kGlobalUsageMapPage;
-        byte = rowStart_ + kInlineMapBitsOffset + (page - start) / 8;
-        bit = (page - start) % 8;
-        return true;
-    }
-    const std::size_t slot = page / kPagesPerMapPage;
-    const std::size_t slotAt = rowStart_ + 1 + 4 * slot;
-    if (slotAt + 4 > rowEnd_) return false;
-    pageNumber = get32(map.data() + slotAt);
-    if (pageNumber == 0 || pageNumber >= file_.pageCount() ||
-        std::as_const(file_).page(pageNumber)[0] != kUsageMapPage)
-        return false;
-    byte = kUsageMapPageBitsOffset + (page % kPagesPerMapPage) / 8;
-    bit = (page % kPagesPerMapPage) % 8;
-    return true;
+std::optional<UsageMapBit> FreePageMap::locate(std::uint32_t page) const {
+    return usageMapBit(file_, kGlobalUsageMapPage, rowStart_, rowEnd_, page);
+}
+
+bool FreePageMap::isSet(const UsageMapBit& at) const {
+    return (std::as_const(file_).page(at.page)[at.byte] >> at.bit) & 1;
 }
 
 bool FreePageMap::isFree(std::uint32_t page) const {
-    std::uint32_t pageNumber = 0;
-    std::size_t byte = 0;
-    unsigned bit = 0;
-    return locate(page, pageNumber, byte, bit) && (std::as_const(file_).page(pageNumber)[byte] >> bit) & 1;
+    const std::optional<UsageMapBit> at = locate(page);
+    return at && isSet(*at);
 }
 
 std::vector<std::uint32_t> FreePageMap::freePages(std::uint32_t end) const {
@@ -65,22 +42,15 @@ std::vector<std::uint32_t> FreePageMap::freePages(std::uint32_t end) const {
 }
 
 bool FreePageMap::markFree(std::uint32_t page) {
-    std::uint32_t pageNumber = 0;
-    std::size_t byte = 0;
-    unsigned bit = 0;
-    if (!locate(page, pageNumber, byte, bit)) return false;
-    if (!((std::as_const(file_).page(pageNumber)[byte] >> bit) & 1))
-        file_.page(pageNumber)[byte] |= static_cast<std::uint8_t>(1u << bit);
+    const std::optional<UsageMapBit> at = locate(page);
+    if (!at) return false;
+    if (!isSet(*at)) file_.page(at->page)[at->byte] |= static_cast<std::uint8_t>(1u << at->bit);
     return true;
 }
 
 void FreePageMap::markUsed(std::uint32_t page) {
-    std::uint32_t pageNumber = 0;
-    std::size_t byte = 0;
-    unsigned bit = 0;
-    if (!locate(page, pageNumber, byte, bit)) return;
-    if ((std::as_const(file_).page(pageNumber)[byte] >> bit) & 1)
-        file_.page(pageNumber)[byte] &= static_cast<std::uint8_t>(~(1u << bit));
+    const std::optional<UsageMapBit> at = locate(page);
+    if (at && isSet(*at)) file_.page(at->page)[at->byte] &= static_cast<std::uint8_t>(~(1u << at->bit));
 }
 
 }  // namespace kolmar::jet::writer

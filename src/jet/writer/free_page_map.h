@@ -6,9 +6,10 @@
 // maps of tables.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "jet/writer/page_file.h"
+#include "jet/writer/usage_map.h"
 
 namespace kolmar::jet::writer {
 
@@ -29,13 +30,13 @@ public:
     void markUsed(std::uint32_t page);
 
 private:
-    // The byte and bit of a page's flag; false when the map cannot hold it.
-    bool locate(std::uint32_t page, std::uint32_t& pageNumber, std::size_t& byte, unsigned& bit) const;
+    // Where a page's flag lies; nothing when the map cannot hold it.
+    std::optional<UsageMapBit> locate(std::uint32_t page) const;
+    bool isSet(const UsageMapBit& at) const;
 
     PageFile& file_;
     std::size_t rowStart_ = 0;
     std::size_t rowEnd_ = 0;
-    bool inline_ = true;
 };
 
 }  // namespace kolmar::jet::writer

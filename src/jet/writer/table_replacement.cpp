@@ -229,21 +229,9 @@ RowPointer Change::insertRow(reader::FileTable& table, const Bytes& row) {
 
 bool Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
     const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map");
-    Page& host = file_.page(pointerPage(pointer));
-    if (host[place.start] == kInlineUsageMap) {
-        if (place.end - place.start < kInlineMapBitsOffset) return false;
-        const std::uint32_t start = get32(host.data() + place.start + 1);
-        const std::uint64_t bits = std::uint64_t{place.end - place.start - kInlineMapBitsOffset} * 8;
-        if (page < start || page - start >= bits) return false;
-        host[place.start + kInlineMapBitsOffset + (page - start) / 8] |= static_cast<std::uint8_t>(1u << ((page - start) % 8));
-        return true;
-    }
-    const std::size_t slotAt = place.start + 1 + 4 * (page / kPagesPerMapPage);
-    if (host[place.start] != kReferenceUsageMap || slotAt + 4 > place.end) return false;
-    const std::uint32_t bitmap = get32(host.data() + slotAt);
-    if (bitmap == 0 || bitmap >= file_.pageCount() || std::as_const(file_).page(bitmap)[0] != kUsageMapPage) return false;
-    const std::uint32_t bit = page % kPagesPerMapPage;
-    file_.page(bitmap)[kUsageMapPageBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    const std::optional<UsageMapBit> at = usageMapBit(file_, pointerPage(pointer), place.start, place.end, page);
+    if (!at) return false;
+    file_.page(at->page)[at->byte] |= static_cast<std::uint8_t>(1u << at->bit);
     return true;
 }
 

@@ -18,6 +18,24 @@ Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& page
     return row;
 }
 
+std::optional<UsageMapBit> usageMapBit(const PageFile& file, std::uint32_t rowPage, std::size_t rowStart,
+                                       std::size_t rowEnd, std::uint32_t page) {
+    const Page& row = file.page(rowPage);
+    if (row[rowStart] == kInlineUsageMap) {
+        if (rowEnd - rowStart < kInlineMapBitsOffset) return std::nullopt;
+        const std::uint32_t start = get32(row.data() + rowStart + 1);
+        const std::uint64_t bits = std::uint64_t{rowEnd - rowStart - kInlineMapBitsOffset} * 8;
+        if (page < start || page - start >= bits) return std::nullopt;
+        return UsageMapBit{rowPage, rowStart + kInlineMapBitsOffset + (page - start) / 8, (page - start) % 8};
+    }
+    const std::size_t slotAt = rowStart + 1 + 4 * (page / kPagesPerMapPage);
+    if (row[rowStart] != kReferenceUsageMap || slotAt + 4 > rowEnd) return std::nullopt;
+    const std::uint32_t bitmap = get32(row.data() + slotAt);
+    if (bitmap == 0 || bitmap >= file.pageCount() || file.page(bitmap)[0] != kUsageMapPage) return std::nullopt;
+    const std::uint32_t bit = page % kPagesPerMapPage;
+    return UsageMapBit{bitmap, kUsageMapPageBitsOffset + bit / 8, bit % 8};
+}
+
 Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());

@@ -7,6 +7,7 @@
 // window, as Access does.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "jet/writer/page_file.h"
@@ -23,5 +24,18 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages);
 // An inline map with its window starting at `start`, the given pages set (all within the
 // window).
 Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages);
+
+// Where the bit of a page lies in a usage map row of a file.
+struct UsageMapBit {
+    std::uint32_t page = 0;  // the page holding it: the row's own page, or a bitmap page
+    std::size_t byte = 0;
+    unsigned bit = 0;
+};
+
+// The bit of `page` in the map row at [rowStart, rowEnd) of page `rowPage` of `file`; nothing
+// when the map cannot hold the page (outside an inline map's window, in a stretch of a
+// reference map without a bitmap page, a map of an unknown kind or cut short).
+std::optional<UsageMapBit> usageMapBit(const PageFile& file, std::uint32_t rowPage, std::size_t rowStart,
+                                       std::size_t rowEnd, std::uint32_t page);
 
 }  // namespace kolmar::jet::writer
