@@ -25,15 +25,7 @@ constexpr std::string_view kIlsDme = "DME-ILS";
 int ndbClass(int range) { return range <= 15 ? 15 : range <= 25 ? 25 : range <= 50 ? 50 : 75; }
 int vorClass(int range) { return range <= 0 ? 125 : range < 40 ? 25 : range < 130 ? 40 : 130; }
 
-struct RowValues {
-    int code = 0;
-    double latitude = 0, longitude = 0;
-    int elevation = 0, frequency = 0, range = 0;
-    double figure = 0;
-    std::string ident, terminal, region, runway, name;
-};
-
-std::string rowText(const RowValues& v) {
+std::string rowText(const NavaidRow& v) {
     std::string line = data::integerText(v.code, 2);
     line += ' ';
     line += data::CoordinateText(v.latitude, data::Axis::Latitude, 8);
@@ -76,21 +68,22 @@ int magneticCourse(const LayoutRun& run, const std::string& runwayKey, double be
 // the rows made before it.
 struct MadeRow {
     enum class Kind { NoLine, Unresolved, Row } kind = Kind::NoLine;
-    RowValues values;
+    NavaidRow values;
     std::string text;
     std::string key;  // row code, ident, terminal area, region, runway and frequency
 };
 
-MadeRow madeRow(const RowValues& v) {
-    MadeRow made{MadeRow::Kind::Row, v, rowText(v), {}};
-    made.key = std::to_string(v.code) + ' ' + v.ident + ' ' + v.terminal + ' ' + v.region + ' ' + v.runway + ' ' +
-               std::to_string(v.frequency);
-    return made;
+// The key by which a row that repeats one before it is found.
+std::string rowKey(const NavaidRow& v) {
+    return std::to_string(v.code) + ' ' + v.ident + ' ' + v.terminal + ' ' + v.region + ' ' + v.runway + ' ' +
+           std::to_string(v.frequency);
 }
+
+MadeRow madeRow(const NavaidRow& v) { return {MadeRow::Kind::Row, v, rowText(v), rowKey(v)}; }
 
 // Makes the row of a record of `navxp`; reads the run and the VORs of the old navaid file,
 // changes nothing.
-MadeRow rowOfRecord(const LayoutRun& run, const data::VorVariations& oldVors, RowValues v) {
+MadeRow rowOfRecord(const LayoutRun& run, const data::VorVariations& oldVors, NavaidRow v) {
     const bool newest = run.layout.navVersion >= 1150;
     const data::LineWords words(v.name);
     const bool ilsDme = (v.code == 12 || v.code == 13) && words.word(words.count()) == kIlsDme;
@@ -147,8 +140,7 @@ MadeRow rowOfCarried(const LayoutRun& run, const CarriedRow& carried) {
         if (!row) return {};
         MadeRow made{MadeRow::Kind::Row, {}, carried.text, {}};
         made.values.code = carried.code;
-        made.key = std::to_string(row->code) + ' ' + row->ident + ' ' + row->terminal + ' ' + row->region + ' ' +
-                   row->runway + ' ' + std::to_string(row->frequency);
+        made.key = rowKey(*row);
         return made;
     }
     // A marker of an 810 file names no localizer ("----") and no region.
@@ -156,8 +148,11 @@ MadeRow rowOfCarried(const LayoutRun& run, const CarriedRow& carried) {
     const auto ident = run.localizerIdents.find(row.airport + ' ' + row.runway);
     const auto place = run.resolver.placeIlsPart(row.airport, row.runway, row.latitude, row.longitude);
     if (ident == run.localizerIdents.end() || !place) return {MadeRow::Kind::Unresolved, {}, {}, {}};
-    return madeRow({row.code, row.latitude, row.longitude, row.elevation, row.frequency, row.range, row.figure,
-                    ident->second, place->terminal, place->region, row.runway, row.name});
+    NavaidRow v = carried.row;
+    v.ident = ident->second;
+    v.terminal = place->terminal;
+    v.region = place->region;
+    return madeRow(v);
 }
 
 // Takes the made rows in their order: a row that repeats one before it is left out and
@@ -176,7 +171,7 @@ public:
             ++run_.unresolved.navaids;
             return;
         }
-        const RowValues& v = made.values;
+        const NavaidRow& v = made.values;
         rows_.push_back({v.code, std::move(made.text)});
         if ((v.code == 2 || v.code == 3) && v.terminal == "ENRT") {
             run_.navaidsByIdent[v.ident].push_back(
@@ -198,13 +193,13 @@ private:
 };
 
 // The records of `navxp` in the classic file's order (row code, then name).
-std::vector<RowValues> recordsInOrder(data::WorkTable& navxp) {
+std::vector<NavaidRow> recordsInOrder(data::WorkTable& navxp) {
     navxp.sort("typ;name");
     const navaids::NavxpFields f(navxp);
-    std::vector<RowValues> records;
+    std::vector<NavaidRow> records;
     records.reserve(static_cast<std::size_t>(navxp.recordCount()));
     for (navxp.first(); !navxp.eof(); navxp.next()) {
-        RowValues& v = records.emplace_back();
+        NavaidRow& v = records.emplace_back();
         v.code = navxp.asInteger(f.typ);
         v.latitude = navxp.asDouble(f.lat);
         v.longitude = navxp.asDouble(f.lon);
@@ -221,7 +216,7 @@ std::vector<RowValues> recordsInOrder(data::WorkTable& navxp) {
 }  // namespace
 
 void makeNavaidRows(data::ConversionState& state, LayoutRun& run) {
-    const std::vector<RowValues> records = recordsInOrder(state.navxp);
+    const std::vector<NavaidRow> records = recordsInOrder(state.navxp);
     std::vector<MadeRow> made(records.size());
     inStretches(
         records.size(),
