@@ -221,10 +221,7 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     if (!readWhole(fd.get(), header, writer::kPageSize)) refuse("its first page cannot be read");
     writer::Page page;
     std::copy(header.begin(), header.end(), page.begin());
-    if (writer::get32(page.data() + writer::kVersionOffset) != writer::kJet4Version)
-        refuse("only Jet 4 (Access 2000 to 2003) files are changed");
-    if (writer::databaseKey(page) != 0) refuse("it is encrypted");
-    if (writer::hasDatabasePassword(page)) refuse("it is protected by a database password");
+    if (const std::string reason = writer::whyPagesCannotChange(page); !reason.empty()) refuse(reason);
     if (mountedOnItsOwn(linkedFile(nativeFile))) refuse("it is mounted on its own, and a changed file cannot take its place");
     if (const std::string reason = openElsewhere(nativeFile); !reason.empty()) refuse(reason);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {

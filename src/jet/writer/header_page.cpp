@@ -93,6 +93,13 @@ bool hasDatabasePassword(const Page& header) {
     return false;
 }
 
+std::string whyPagesCannotChange(const Page& header) {
+    if (get32(header.data() + kVersionOffset) != kJet4Version) return "only Jet 4 (Access 2000 to 2003) files are changed";
+    if (databaseKey(header) != 0) return "it is encrypted";
+    if (hasDatabasePassword(header)) return "it is protected by a database password";
+    return {};
+}
+
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {
     // A data page holding two map rows: the free pages, then an empty map.
     page.fill(0);

@@ -3,6 +3,7 @@
 // Page 0, the database definition page, and page 1, the global usage map.
 
 #include <cstdint>
+#include <string>
 
 #include "jet/writer/page_file.h"
 
@@ -23,6 +24,10 @@ std::uint32_t databaseKey(const Page& header);
 // Whether the header of a Jet 4 file holds a database password (what is left of the password
 // field once decoded and its mask removed is not all zeros).
 bool hasDatabasePassword(const Page& header);
+
+// Why a file with this header is not one whose pages can be changed in place (empty when it
+// is): not Jet 4 (Access 2000 to 2003), encrypted, or protected by a database password.
+std::string whyPagesCannotChange(const Page& header);
 
 // Page 1: the map of the pages that are free, here every page from `pageCount` on.
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount);

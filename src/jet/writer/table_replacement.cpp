@@ -94,9 +94,8 @@ private:
 void Change::checkHeader() const {
     if (image_.size() < kPageSize * (kCatalogDefinitionPage + 1) || image_.size() % kPageSize != 0)
         refuse("it is not a whole number of 4096-byte pages holding a catalog");
-    if (get32(image_.data() + kVersionOffset) != kJet4Version) refuse("only Jet 4 (Access 2000 to 2003) files are changed");
-    if (databaseKey(std::as_const(file_).page(kDatabaseDefinitionPage)) != 0) refuse("it is encrypted");
-    if (hasDatabasePassword(std::as_const(file_).page(kDatabaseDefinitionPage))) refuse("it is protected by a database password");
+    if (const std::string reason = whyPagesCannotChange(std::as_const(file_).page(kDatabaseDefinitionPage)); !reason.empty())
+        refuse(reason);
 }
 
 void Change::checkLayout(const reader::FileTable& found, const TableDef& expected) const {
