@@ -17,8 +17,6 @@ namespace kolmar::xp11 {
 
 namespace {
 
-constexpr std::string_view kIlsDme = "DME-ILS";
-
 // The service classes of the newer layouts (XP-NAV1150): NDBs 15 locator, 25 low power,
 // 50 normal, 75 high power; VORs 25 terminal, 40 low, 130 high, 125 unspecified. The classic
 // records carry a range in nautical miles, which falls into the class it reaches.
@@ -86,7 +84,7 @@ MadeRow madeRow(const NavaidRow& v) { return {MadeRow::Kind::Row, v, rowText(v),
 MadeRow rowOfRecord(const LayoutRun& run, const data::VorVariations& oldVors, NavaidRow v) {
     const bool newest = run.layout.navVersion >= 1150;
     const data::LineWords words(v.name);
-    const bool ilsDme = (v.code == 12 || v.code == 13) && words.word(words.count()) == kIlsDme;
+    const bool ilsDme = isIlsDme(v.code, words.word(words.count()));
     if ((v.code >= 4 && v.code <= 9) || ilsDme) {
         // An ILS part's name is the airport, the runway and the kind ("EDDC 04 ILS-cat-II").
         const std::string airport(words.word(1));

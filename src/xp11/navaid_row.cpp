@@ -22,6 +22,8 @@ int fileVersion(std::string_view headerText) {
 
 bool isRunwayRow(int code) { return (code >= 4 && code <= 9) || (code >= 14 && code <= 16); }
 
+bool isIlsDme(int code, std::string_view lastWord) { return (code == 12 || code == 13) && lastWord == "DME-ILS"; }
+
 bool isRunwayDesignator(std::string_view word) {
     if (word.size() < 2 || word.size() > 3 || word[0] < '0' || word[0] > '3' || word[1] < '0' || word[1] > '9')
         return false;
@@ -29,12 +31,6 @@ bool isRunwayDesignator(std::string_view word) {
     if (number < 1 || number > 36) return false;
     return word.size() == 2 || word[2] == 'L' || word[2] == 'C' || word[2] == 'R';
 }
-
-namespace {
-
-constexpr std::string_view kIlsDme = "DME-ILS";
-
-}  // namespace
 
 std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version) {
     const auto fields = splitFields(line);
@@ -58,7 +54,7 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version) {
     row.figure = *figure;
     row.ident = std::string(fields[7]);
 
-    const bool ilsDme = (row.code == 12 || row.code == 13) && fields.back() == kIlsDme;
+    const bool ilsDme = isIlsDme(row.code, fields.back());
     const bool runwayRow = isRunwayRow(row.code) || ilsDme;
     std::size_t next = 8;
     if (version >= 1100) {

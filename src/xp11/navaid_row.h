@@ -39,6 +39,9 @@ struct NavaidRow {
 // ends in "DME-ILS".
 bool isRunwayRow(int code);
 
+// True for a DME (12, 13) of an ILS: one whose last word is "DME-ILS".
+bool isIlsDme(int code, std::string_view lastWord);
+
 // True for a runway designator: 01 to 36, then L, C or R or nothing.
 bool isRunwayDesignator(std::string_view word);
 
