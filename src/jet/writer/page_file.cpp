@@ -19,7 +19,6 @@ namespace kolmar::jet::writer {
 PageFile::PageFile(std::span<const std::uint8_t> image) : base_(image) {
     if (image.size() % kPageSize != 0) throw std::invalid_argument("an image of a file holds whole pages");
     pages_.resize(image.size() / kPageSize);
-    changed_.assign(pages_.size(), false);
 }
 
 void PageFile::reuse(std::vector<std::uint32_t> freePages) {
@@ -38,11 +37,9 @@ std::uint32_t PageFile::allocate() {
     } else {
         number = static_cast<std::uint32_t>(pages_.size());
         pages_.emplace_back();
-        changed_.push_back(false);
     }
     if (!pages_[number]) pages_[number] = std::make_unique<Page>();
     pages_[number]->fill(0);
-    changed_[number] = true;
     return number;
 }
 
@@ -53,7 +50,6 @@ Page& PageFile::page(std::uint32_t number) {
         std::copy_n(base_.begin() + static_cast<std::ptrdiff_t>(std::size_t{number} * kPageSize), kPageSize,
                     pages_[number]->begin());
     }
-    changed_[number] = true;
     return *pages_[number];
 }
 
@@ -66,8 +62,8 @@ const Page& PageFile::page(std::uint32_t number) const {
 
 std::vector<std::uint32_t> PageFile::changedPages() const {
     std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i < changed_.size(); ++i)
-        if (changed_[i]) out.push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i]) out.push_back(static_cast<std::uint32_t>(i));
     return out;
 }
 

@@ -62,9 +62,9 @@ public:
 
 private:
     std::span<const std::uint8_t> base_;
-    std::vector<std::unique_ptr<Page>> pages_;  // null: the page of `base_`, unchanged
-    std::vector<std::uint32_t> reusable_;       // descending, the next one last
-    std::vector<bool> changed_;
+    // Null: the page of `base_`, unchanged; otherwise a page allocated or given out for change.
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::vector<std::uint32_t> reusable_;  // descending, the next one last
 };
 
 // Writes `bytes` to `target` so that a failure leaves no half-written file behind: the bytes
