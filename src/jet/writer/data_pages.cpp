@@ -24,6 +24,18 @@ std::size_t lowestRowStart(const Page& page) {
     return get16(page.data() + kDataPageHeaderSize + 2 * (rows - 1)) & kRowOffsetMask;
 }
 
+// Writes `row` at `start` of data page `number` as its next row: its entry in the row table,
+// the row count and the free space follow.
+RowPointer placeRow(Page& page, std::uint32_t number, std::size_t start, std::span<const std::uint8_t> row) {
+    const std::size_t rows = rowCount(page);
+    const std::size_t tableEnd = kDataPageHeaderSize + 2 * rows;
+    std::copy(row.begin(), row.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
+    put16(page.data() + tableEnd, static_cast<std::uint32_t>(start));
+    put16(page.data() + kRowCountOffset, static_cast<std::uint32_t>(rows + 1));
+    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(start - (tableEnd + 2)));
+    return RowPointer{number, static_cast<std::uint8_t>(rows)};
+}
+
 }  // namespace
 
 std::size_t dataPageFreeSpace(const Page& page) {
@@ -48,13 +60,7 @@ RowPointer DataPageWriter::add(std::span<const std::uint8_t> row) {
         startPage(std::nullopt);
     }
     Page& page = file_.page(pages_.back());
-    std::size_t rows = rowCount(page);
-    std::size_t start = lowestRowStart(page) - row.size();
-    std::copy(row.begin(), row.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
-    put16(page.data() + kDataPageHeaderSize + 2 * rows, static_cast<std::uint32_t>(start));
-    put16(page.data() + kRowCountOffset, static_cast<std::uint32_t>(rows + 1));
-    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(dataPageFreeSpace(page)));
-    return RowPointer{pages_.back(), static_cast<std::uint8_t>(rows)};
+    return placeRow(page, pages_.back(), lowestRowStart(page) - row.size(), row);
 }
 
 void startDataPage(Page& page, std::uint32_t owner) {
@@ -75,13 +81,7 @@ std::optional<RowPointer> addRowToPage(PageFile& file, std::uint32_t number, std
     for (std::size_t r = 0; r < rows; ++r)
         lowest = std::min<std::size_t>(lowest, get16(page.data() + kDataPageHeaderSize + 2 * r) & kRowOffsetMask);
     if (lowest < tableEnd + 2 || lowest - (tableEnd + 2) < row.size()) return std::nullopt;
-    Page& changed = file.page(number);
-    const std::size_t start = lowest - row.size();
-    std::copy(row.begin(), row.end(), changed.begin() + static_cast<std::ptrdiff_t>(start));
-    put16(changed.data() + tableEnd, static_cast<std::uint32_t>(start));
-    put16(changed.data() + kRowCountOffset, static_cast<std::uint32_t>(rows + 1));
-    put16(changed.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(start - (tableEnd + 2)));
-    return RowPointer{number, static_cast<std::uint8_t>(rows)};
+    return placeRow(file.page(number), number, lowest - row.size(), row);
 }
 
 std::vector<std::uint32_t> DataPageWriter::pagesWithRoomFor(std::size_t size) const {
