@@ -17,6 +17,7 @@
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/test_support.h"
 #include "xp11/layout_validator.h"
 
@@ -83,23 +84,27 @@ struct ConversionRun {
     }
 };
 
-TEST(ConversionCases, AirwayGroupingOnLegsReadFromTheFile) {
-    ConversionRun run(conversionCase("airway_grouping"));
+// A case whose run checks one written file against the case's expected lines.
+struct OneFileCase {
+    const char* name;
+    const char* folder;  // the case folder of tests/fixtures/conversion/
+    const char* file;    // the file written and checked
+};
+
+class OneFileConversion : public testing::TestWithParam<OneFileCase> {};
+
+TEST_P(OneFileConversion, ReadFromTheFile) {
+    const OneFileCase& oneFile = GetParam();
+    ConversionRun run(conversionCase(oneFile.folder));
     run.convert();
-    run.expectFile("earth_awy.dat", "airway_grouping");
+    run.expectFile(oneFile.file, oneFile.folder);
 }
 
-TEST(ConversionCases, NavaidKindsReadFromTheFile) {
-    ConversionRun run(conversionCase("navaid_kinds"));
-    run.convert();
-    run.expectFile("earth_nav.dat", "navaid_kinds");
-}
-
-TEST(ConversionCases, IlsCategoriesReadFromTheFile) {
-    ConversionRun run(conversionCase("ils_categories"));
-    run.convert();
-    run.expectFile("earth_nav.dat", "ils_categories");
-}
+INSTANTIATE_TEST_SUITE_P(ConversionCases, OneFileConversion,
+                         testing::Values(OneFileCase{"airway grouping on legs", "airway_grouping", "earth_awy.dat"},
+                                         OneFileCase{"navaid kinds", "navaid_kinds", "earth_nav.dat"},
+                                         OneFileCase{"ils categories", "ils_categories", "earth_nav.dat"}),
+                         kolmar::test::ByCaseName{});
 
 TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
     ConversionRun run(conversionCase("xp11_regions"));
