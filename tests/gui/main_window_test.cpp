@@ -55,6 +55,16 @@ void onNextModal(std::function<void(QWidget*)> action) {
     timer->start(10);
 }
 
+// Runs `check` on the next message box that appears, then closes it with OK.
+void onNextMessage(std::function<void(QMessageBox*)> check) {
+    onNextModal([check](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        check(message);
+        message->button(QMessageBox::Ok)->click();
+    });
+}
+
 struct Installation {
     TempDir root;
     fs::path exeDir = root / "program";
@@ -225,12 +235,9 @@ TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
     QString shown;
     onNextModal([&shown](QWidget* modal) {
         QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
-        onNextModal([&shown](QWidget* box) {
-            auto* message = qobject_cast<QMessageBox*>(box);
-            ASSERT_NE(message, nullptr);
+        onNextMessage([&shown](QMessageBox* message) {
             EXPECT_EQ(message->icon(), QMessageBox::Warning);
             shown = message->text();
-            message->button(QMessageBox::Ok)->click();
         });
     });
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
@@ -274,12 +281,9 @@ TEST_F(MainWindowTest, FailingRunShowsTheErrorBoxAndKeepsStart) {
         ASSERT_NE(login, nullptr);
         QTest::keyClicks(login->userEdit(), "pilot");
         QTest::mouseClick(login->okButton(), Qt::LeftButton);
-        onNextModal([](QWidget* box) {
-            auto* message = qobject_cast<QMessageBox*>(box);
-            ASSERT_NE(message, nullptr);
+        onNextMessage([](QMessageBox* message) {
             EXPECT_EQ(message->icon(), QMessageBox::Critical);
             EXPECT_EQ(message->text(), "Not a valid account name or password.");
-            message->button(QMessageBox::Ok)->click();
         });
     });
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
@@ -301,12 +305,7 @@ TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
         auto* login = qobject_cast<LoginDialog*>(modal);
         ASSERT_NE(login, nullptr);
         QTest::mouseClick(login->okButton(), Qt::LeftButton);
-        onNextModal([&shown](QWidget* box) {
-            auto* message = qobject_cast<QMessageBox*>(box);
-            ASSERT_NE(message, nullptr);
-            shown = message->text();
-            message->button(QMessageBox::Ok)->click();
-        });
+        onNextMessage([&shown](QMessageBox* message) { shown = message->text(); });
     });
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
     const QString path = QString::fromStdString(original.string());
@@ -323,12 +322,7 @@ TEST_F(MainWindowTest, SettingsFileThatIsANamedPipeIsAnErrorAtStartUp) {
     ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
     MainWindow window(setup.exeDir.string());
     QString shown;
-    onNextModal([&shown](QWidget* box) {
-        auto* message = qobject_cast<QMessageBox*>(box);
-        ASSERT_NE(message, nullptr);
-        shown = message->text();
-        message->button(QMessageBox::Ok)->click();
-    });
+    onNextMessage([&shown](QMessageBox* message) { shown = message->text(); });
     window.show();
     const QString path = QString::fromStdString(settings.string());
     EXPECT_EQ(shown.toStdString(),
