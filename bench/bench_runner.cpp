@@ -247,17 +247,23 @@ public:
 private:
     struct SizeResult {
         int size;
-        Timing conversion, mdbExport, window, xp11;
+        Timing conversion, mdbExport, window, xp11, kept;
     };
 
-    // Converts once (for X-Plane 11 when `xp11`) and checks the three files against the sums
-    // expected of this world.
+    // The ways a conversion is timed: the classic layouts, the same with nd.mdb left unchanged
+    // (table keys in memory only), the X-Plane 11/12 layouts.
+    enum class Run { Classic, KeepingDatabase, Xp11 };
+
+    // Converts once and checks the three files against the sums expected of this world.
     Process convert(const World& world, const Sums& expected, const std::string& what, Timing* timing,
-                    bool xp11 = false) {
+                    Run run = Run::Classic) {
         restore(world);
+        const bool xp11 = run == Run::Xp11;
         const fs::path err = scratch_ / "cli.err";
-        const Process process = runProcess(
-            {settings_.cli, "--home", (xp11 ? world.xp11Home : world.home).string(), "-q", "--timings"}, "", err);
+        std::vector<std::string> command{settings_.cli, "--home", (xp11 ? world.xp11Home : world.home).string(), "-q",
+                                         "--timings"};
+        if (run == Run::KeepingDatabase) command.push_back("--keep-database");
+        const Process process = runProcess(command, "", err);
         if (process.status != 0) fail("the conversion failed (" + what + "):\n" + readText(err));
         check(world, expected, what, xp11 ? world.xp11Output : world.xplane);
         if (timing) {
@@ -357,7 +363,7 @@ private:
     // so that a machine whose speed drifts from minute to minute slows every size and both
     // programs alike, and the ratios between them hold.
     void measureSizes(const std::vector<Prepared>& worlds) {
-        for (const Prepared& prepared : worlds) results_.push_back(SizeResult{prepared.world.size, {}, {}, {}, {}});
+        for (const Prepared& prepared : worlds) results_.push_back(SizeResult{prepared.world.size, {}, {}, {}, {}, {}});
         const bool withWindow = !settings_.window.empty();
         std::cout << "\nTimed runs: " << settings_.runs << " rounds over the sizes...\n" << std::flush;
         for (int i = 0; i < settings_.runs; ++i) {
@@ -365,7 +371,9 @@ private:
                 const Prepared& prepared = worlds[k];
                 SizeResult& result = results_[k];
                 convert(prepared.world, prepared.expected, "conversion", &result.conversion);
-                convert(prepared.world, prepared.expectedXp11, "conversion for X-Plane 11", &result.xp11, true);
+                convert(prepared.world, prepared.expectedXp11, "conversion for X-Plane 11", &result.xp11, Run::Xp11);
+                convert(prepared.world, prepared.expected, "conversion keeping nd.mdb", &result.kept,
+                        Run::KeepingDatabase);
                 result.mdbExport.add(exportTables(prepared.world));
                 if (withWindow && k == 0) windowRun(prepared.world, prepared.expected, result.window);
             }
@@ -385,6 +393,10 @@ private:
         std::cout << "  mdb-export of 8 tables    " << fixed(exported, 3) << " s   peak "
                   << megabytes(r.mdbExport.largestPeak()) << "\n";
         std::cout << "  conversion / mdb-export   " << fixed(conversion / exported, 2) << "\n";
+        const double kept = r.kept.medianSeconds();
+        std::cout << "  conversion, nd.mdb kept   " << fixed(kept, 3) << " s   peak " << megabytes(r.kept.largestPeak())
+                  << "   (--keep-database: table keys not written into nd.mdb; classic / this "
+                  << fixed(conversion / kept, 2) << ")\n";
         const double xp11 = r.xp11.medianSeconds();
         std::cout << "  conversion for X-Plane 11 " << fixed(xp11, 3) << " s   peak " << megabytes(r.xp11.largestPeak())
                   << "   (X-Plane 11/12 layouts into Custom Data; / classic " << fixed(xp11 / conversion, 2) << ")\n";
@@ -420,6 +432,8 @@ private:
         goal("conversion at most 1.5 x mdb-export", fixed(ratio, 2) + " x", ratio <= 1.5);
         const double peak = static_cast<double>(first.conversion.largestPeak()) * 1024 / 1e6;
         goal("peak memory under 250 MB", fixed(peak, 1) + " MB", peak < 250);
+        const double keys = first.conversion.medianSeconds() / first.kept.medianSeconds();
+        goal("keys written into nd.mdb at most 15 % longer", fixed((keys - 1) * 100, 1) + " %", keys <= 1.15);
         const double layouts = first.xp11.medianSeconds() / first.conversion.medianSeconds();
         goal("X-Plane 11/12 layouts at most 1.5 x the classic", fixed(layouts, 2) + " x", layouts <= 1.5);
         for (const SizeResult& r : results_)

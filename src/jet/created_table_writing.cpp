@@ -62,6 +62,8 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
         isText.push_back(out.type == writer::JetType::Text);
         if (sqlite3_column_int(columns.statement, 2) > 0) {
             writer::IndexDef key;
+            // The name Access gives a primary key it makes (the Jet Database Engine Programmer's
+            // Guide, chapter 3, "Adding a Primary Key Index with SQL DDL").
             key.name = u"PrimaryKey";
             key.columns = {static_cast<int>(definition.columns.size())};
             key.flags = writer::kWrittenByJet4 | writer::kUnique | writer::kRequired;
