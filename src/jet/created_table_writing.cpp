@@ -74,7 +74,8 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
     }
     if (definition.columns.empty()) refuse("it has no columns");
 
-    // A key column served from memory holds every value; other tables are read from the store.
+    // A key column served from memory holds every value: its texts are taken as they are and
+    // made cells by `makeKeyRows`, where the table is written. Other tables are read from the store.
     std::vector<std::vector<writer::Cell>> rows;
     const auto textCell = [&](std::string_view utf8) -> writer::Cell {
         std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
@@ -85,8 +86,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
     for (const auto& [key, entry] : keyColumns)
         if (entry.values && lowerCase(entry.table) == table) served = &entry;
     if (served && definition.columns.size() == 1) {
-        rows.reserve(served->values->values().size());
-        for (const std::string& value : served->values->values()) rows.push_back({textCell(value)});
+        return {table, std::move(definition), {}, served->values->values()};
     } else {
         storePendingOf({name});
         StatementGuard all{prepare("SELECT * FROM " + quoteName(name) + " ORDER BY rowid", shown)};
@@ -112,7 +112,19 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
             rows.push_back(std::move(row));
         }
     }
-    return {table, std::move(definition), std::move(rows)};
+    return {table, std::move(definition), std::move(rows), {}};
+}
+
+void Database::Impl::TableForFile::makeKeyRows(const std::string& fileName) {
+    rows.reserve(rows.size() + keyTexts.size());
+    for (const std::string& utf8 : keyTexts) {
+        std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
+        if (!text)
+            throw Error("Cannot write table " + platform::utf8ToAnsi(name) + " into the database '" + fileName +
+                        "': a value is not a text.");
+        rows.push_back({std::move(*text)});
+    }
+    keyTexts.clear();
 }
 
 void Database::Impl::checkTableFits(const std::string& table) {
@@ -135,13 +147,15 @@ void Database::Impl::startWriting() {
         if (tableExists(table)) tables.push_back(tableForFile(table));
     createdForFile.clear();
     if (tables.empty()) return;
-    for (const TableForFile& table : tables) writtenRows[table.name] = table.rows.size();
+    for (const TableForFile& table : tables) writtenRows[table.name] = table.rows.size() + table.keyTexts.size();
     // The writing moves the lock to the changed file; it ends before the lock is destroyed (the
     // future that waits for it is a later member).
-    writing = platform::startBeside([native = nativeFile, shown = fileName, tables = std::move(tables), &lock = fileLock] {
+    writing = platform::startBeside([native = nativeFile, shown = fileName, tables = std::move(tables), &lock = fileLock]() mutable {
         const auto start = std::chrono::steady_clock::now();
-        for (const TableForFile& table : tables)
+        for (TableForFile& table : tables) {
+            table.makeKeyRows(shown);
             detail::replaceTableInFile(native, shown, table.definition, table.rows, lock);
+        }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
 }
@@ -158,7 +172,8 @@ void Database::Impl::finishWriting() {
     while (!createdForFile.empty()) {
         const std::string table = *createdForFile.begin();
         if (tableExists(table)) {
-            const TableForFile prepared = tableForFile(table);
+            TableForFile prepared = tableForFile(table);
+            prepared.makeKeyRows(fileName);
             detail::replaceTableInFile(nativeFile, fileName, prepared.definition, prepared.rows, fileLock);
         }
         createdForFile.erase(table);

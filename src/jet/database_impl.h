@@ -185,6 +185,9 @@ struct Database::Impl {
         std::string name;
         writer::TableDef definition;
         std::vector<std::vector<writer::Cell>> rows;
+        std::vector<std::string> keyTexts;  // of a key column served from memory, not yet in `rows`
+        // Adds the key texts to `rows` as cells; raises kolmar::Error when one is not a text.
+        void makeKeyRows(const std::string& fileName);
     };
     TableForFile tableForFile(const std::string& table);
     // Raises kolmar::Error naming the file when a table just created (lower-case name) could not
