@@ -27,6 +27,7 @@
 #include "platform/error.h"
 #include "support/jet_support.h"
 #include "support/libmdb_reader.h"
+#include "support/mdb_reader.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::test {
@@ -35,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using kolmar::test::readFile;
 using kolmar::test::TempDir;
+using writer::test::rowsByMdbReader;
 
 // The run's commands (data/navigation_database.cpp).
 const std::string kDropKeys = "drop table keys\r\n";
@@ -45,29 +47,6 @@ std::vector<std::string> libmdbKeys(const fs::path& file) {
     for (const auto& row : writer::test::readWithLibmdb(file, "keys").rows) keys.push_back(std::get<std::string>(row.at(0)));
     std::sort(keys.begin(), keys.end());
     return keys;
-}
-
-// The rows of a table as the npm package mdb-reader reads them (tests/mdb-reader: one JSON
-// array per row), installed from its lock file into the build folder on first use.
-std::vector<std::string> rowsByMdbReader(const fs::path& file, const std::string& table) {
-    const fs::path folder = fs::path(KOLMAR_CLI_PATH).parent_path() / "mdb-reader";
-    const fs::path source = kolmar::test::sourceFile("tests/mdb-reader");
-    fs::create_directories(folder);
-    for (const char* name : {"package.json", "package-lock.json", "read_table.mjs"})
-        fs::copy_file(source / name, folder / name, fs::copy_options::overwrite_existing);
-    using writer::test::quoted;
-    if (!fs::exists(folder / "node_modules" / "mdb-reader" / "package.json")) {
-        const auto installed = writer::test::runCommand("cd " + quoted(folder) + " && npm ci --no-audit --no-fund 2>&1");
-        if (installed.status != 0) throw std::runtime_error("npm ci in " + folder.string() + " failed: " + installed.output);
-    }
-    const auto read = writer::test::runCommand("node " + quoted(folder / "read_table.mjs") + " " + quoted(fs::path(file)) + " " +
-                                               quoted(fs::path(table)) + " 2>&1");
-    if (read.status != 0) throw std::runtime_error("mdb-reader cannot read table " + table + ": " + read.output);
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end; (end = read.output.find('\n', start)) != std::string::npos; start = end + 1)
-        rows.push_back(read.output.substr(start, end - start));
-    return rows;
 }
 
 // Creates keys, appends the values and writes it into the file.
