@@ -200,6 +200,14 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::writeKeys() {
+    // A writing that put the changed file in place says what it could not do, also when a
+    // later writing fails.
+    struct Warnings {
+        data::ConversionState& state;
+        ~Warnings() {
+            for (const std::string& warning : state.db.ND.writingWarnings()) state.warnings.push_back(warning);
+        }
+    } warnings{state};
     timed("keys written into nd.mdb", [&] { state.db.ND.writeCreatedTables(); });
     // The writing went on beside the passes since the airways; its own duration.
     if (const double beside = state.db.ND.writingSeconds(); beside > 0)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/database_impl.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "jet/writer/jet_writer.h"
@@ -152,18 +153,29 @@ void Database::Impl::startWriting() {
     // future that waits for it is a later member).
     writing = platform::startBeside([native = nativeFile, shown = fileName, tables = std::move(tables), &lock = fileLock]() mutable {
         const auto start = std::chrono::steady_clock::now();
+        Written written;
         for (TableForFile& table : tables) {
             table.makeKeyRows(shown);
-            detail::replaceTableInFile(native, shown, table.definition, table.rows, lock);
+            if (std::string warning = detail::replaceTableInFile(native, shown, table.definition, table.rows, lock);
+                !warning.empty())
+                written.warnings.push_back(std::move(warning));
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        written.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return written;
     });
+}
+
+void Database::Impl::addWritingWarning(const std::string& warning) {
+    if (!warning.empty() && std::find(writingWarnings.begin(), writingWarnings.end(), warning) == writingWarnings.end())
+        writingWarnings.push_back(warning);
 }
 
 void Database::Impl::finishWriting() {
     if (writing.valid()) {
-        std::future<double> started = std::move(writing);
-        writingSeconds = started.get();
+        std::future<Written> started = std::move(writing);
+        const Written written = started.get();
+        writingSeconds = written.seconds;
+        for (const std::string& warning : written.warnings) addWritingWarning(warning);
     }
     // Rows added since the writing started (or a table created since) are written now.
     for (const auto& [table, rows] : writtenRows)
@@ -174,7 +186,7 @@ void Database::Impl::finishWriting() {
         if (tableExists(table)) {
             TableForFile prepared = tableForFile(table);
             prepared.makeKeyRows(fileName);
-            detail::replaceTableInFile(nativeFile, fileName, prepared.definition, prepared.rows, fileLock);
+            addWritingWarning(detail::replaceTableInFile(nativeFile, fileName, prepared.definition, prepared.rows, fileLock));
         }
         createdForFile.erase(table);
     }

@@ -319,6 +319,10 @@ void Database::startWritingCreatedTables() {
 
 double Database::writingSeconds() const { return impl_ ? impl_->writingSeconds : 0; }
 
+std::vector<std::string> Database::writingWarnings() const {
+    return impl_ ? impl_->writingWarnings : std::vector<std::string>();
+}
+
 void Database::writeCreatedTables() {
     requireOpen();
     // The tables written (or their writing failed), the run no longer changes the file.

@@ -101,6 +101,9 @@ public:
     void startWritingCreatedTables();
     // How long the last writing started beside took (seconds).
     double writingSeconds() const;
+    // What the writings into the file could not do without failing, one text each (ANSI) naming
+    // the file: a changed file in place whose folder could not be put on the disk.
+    std::vector<std::string> writingWarnings() const;
 
     // libmdb's `lang_id` of the file (1033 when no file is open).
     int languageId() const { return languageId_; }

@@ -8,8 +8,11 @@
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +99,40 @@ bool mountedOnItsOwn(const std::string& file) {
         return false;
     if (!(ofFile.stx_mask & ofFolder.stx_mask & STATX_MNT_ID)) return false;
     return ofFile.stx_mnt_id != ofFolder.stx_mnt_id;
+}
+
+// Why the attributes of a file or folder keep a file in it from being replaced (chattr +i or
+// +a: neither can the file be renamed over or removed, nor, in such a folder, any file in it);
+// empty when it has neither or its file system has no such attributes. `what` names it.
+std::string attributesAgainstChange(const std::string& path, const std::string& what) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    if (!read) return {};
+    const auto reason = [&](const std::string& mark, char letter) {
+        return what + " is marked " + mark + " (chattr +" + letter + "), so that " +
+               (what == "it" ? "a changed file cannot take its place" : "no file in it can be replaced") +
+               "; remove the mark (chattr -" + letter + "), or keep the file unchanged with --keep-database";
+    };
+    if (flags & FS_IMMUTABLE_FL) return reason("immutable", 'i');
+    if (flags & FS_APPEND_FL) return reason("append-only", 'a');
+    return {};
+}
+
+// Whether the user may give a file group `group` (a member of it, or the administrator).
+bool mayGiveGroup(gid_t group) {
+    if (::geteuid() == 0 || group == ::getegid()) return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+    if (count <= 0 || ::getgroups(count, groups.data()) < 0) return false;
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+std::string groupName(gid_t group) {
+    const struct group* entry = ::getgrgid(group);
+    return entry ? std::string(entry->gr_name) : std::to_string(group);
 }
 
 class FileDescriptor {
@@ -203,20 +240,36 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     const auto refuse = [&](const std::string& reason) {
         throw Error("Cannot modify database '" + displayName + "': " + reason + ".");
     };
+    const std::string folder = folderOf(linkedFile(nativeFile));
     if (::faccessat(AT_FDCWD, nativeFile.c_str(), W_OK, AT_EACCESS) != 0) {
         if (errno == ENOENT) refuse("the file no longer exists");
+        if (const std::string reason = attributesAgainstChange(nativeFile, "it"); !reason.empty()) refuse(reason);
         refuse("the file is read-only");
     }
-    if (::faccessat(AT_FDCWD, folderOf(linkedFile(nativeFile)).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        if (const std::string reason = attributesAgainstChange(folder, "its folder"); !reason.empty()) refuse(reason);
         refuse("its folder is read-only");
+    }
     if (!writesFile || fd_ >= 0) return;
 
     FileDescriptor fd(::open(nativeFile.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) refuse(std::strerror(errno));
+    // The changed file takes the place of this name only: the file's other names (hard links)
+    // would keep the old contents.
+    if (status.st_nlink > 1)
+        refuse("it has " + std::to_string(status.st_nlink) +
+               " names (hard links), and a changed file would take the place of this one only, the others keeping "
+               "the old contents; copy it to a file of its own, or keep the file unchanged with --keep-database");
     // The changed file replaces this one: only the owner or the administrator can give it the
-    // same owner.
+    // same owner, and only a member of the file's group or the administrator its group.
     if (status.st_uid != ::geteuid() && ::geteuid() != 0) refuse("it belongs to another user, and a changed file could not keep its owner");
+    if (!mayGiveGroup(status.st_gid))
+        refuse("it belongs to group " + groupName(status.st_gid) +
+               ", of which this user is not a member, and a changed file could not keep its group; run as a member "
+               "of that group, or keep the file unchanged with --keep-database");
+    for (const auto& [path, what] : {std::pair{nativeFile, "it"}, std::pair{folder, "its folder"}})
+        if (const std::string reason = attributesAgainstChange(path, what); !reason.empty()) refuse(reason);
     writer::Bytes header;
     if (!readWhole(fd.get(), header, writer::kPageSize)) refuse("its first page cannot be read");
     writer::Page page;
@@ -238,8 +291,8 @@ void checkTableFits(const std::string& nativeFile, const std::string& displayNam
     (void)writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
 }
 
-void replaceTableInFile(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
-                        const std::vector<std::vector<writer::Cell>>& rows, FileChangeLock& lock) {
+std::string replaceTableInFile(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
+                               const std::vector<std::vector<writer::Cell>>& rows, FileChangeLock& lock) {
     const std::string nativeFile = linkedFile(givenFile);
     const std::string tableName = platform::utf8FromUtf16(table.name);
     const auto fail = [&](const std::string& reason) {
@@ -270,11 +323,12 @@ void replaceTableInFile(const std::string& givenFile, const std::string& display
     } discard{temporary};
 
     if (::fchmod(fd.get(), status.st_mode & 07777) != 0) failWith(errno);
-    // The owner is kept (the lock refused a file of another user unless run as administrator);
-    // so is the group where the user may give it (a user may give only groups of their own).
+    // The owner and the group are kept (the lock refused a file of another user, or of a group
+    // the user is not a member of, unless run as administrator).
     if (status.st_uid != ::geteuid() && ::fchown(fd.get(), status.st_uid, status.st_gid) != 0)
         fail(std::string("its owner cannot be kept (") + std::strerror(errno) + ")");
-    if (status.st_uid == ::geteuid() && status.st_gid != ::getegid()) (void)::fchown(fd.get(), status.st_uid, status.st_gid);
+    if (status.st_uid == ::geteuid() && status.st_gid != ::getegid() && ::fchown(fd.get(), status.st_uid, status.st_gid) != 0)
+        fail(std::string("its group cannot be kept (") + std::strerror(errno) + ")");
     // Its access control list (the group's bits of the mode are the list's mask: without the
     // list they would give the group what the mask allows) and its other extended attributes.
     if (::perm_copy_fd(nativeFile.c_str(), original.get(), temporary.c_str(), fd.get(), nullptr) != 0)
@@ -377,8 +431,16 @@ void replaceTableInFile(const std::string& givenFile, const std::string& display
     if (::rename(temporary.c_str(), nativeFile.c_str()) != 0) failWith(errno);
     discard.keep = true;
     lock.moveTo(newLock.release());
+    // The changed file is in place, and on the disk; the folder that names it is put there too.
+    // When it cannot be, the change stands, but a power cut before the system writes the folder
+    // out may bring back the old file.
     FileDescriptor folderHandle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderHandle.get() >= 0) ::fsync(folderHandle.get());
+    if (folderHandle.get() < 0 || ::fsync(folderHandle.get()) != 0)
+        return "Table " + tableName + " was written into the database '" + displayName +
+               "', but its folder could not be put on the disk (" + std::strerror(errno) +
+               "): a power cut before the system writes it out may bring back the file as it was; run sync to write "
+               "it out now.";
+    return {};
 }
 
 }  // namespace kolmar::jet::detail

@@ -56,8 +56,10 @@ void checkTableFits(const std::string& nativeFile, const std::string& displayNam
 // Replaces table `table.name` of the file (or adds it) with `rows`, as above; when the file is
 // a symbolic link, the file it names is changed and the link stays. `lock` moves to the changed
 // file. Raises kolmar::Error naming the file and the reason (the operating system's, or what
-// the check found) when anything fails.
-void replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table,
-                        const std::vector<std::vector<writer::Cell>>& rows, FileChangeLock& lock);
+// the check found) when anything fails. Returns what it could not do without failing (empty
+// when nothing): the changed file in place, but its folder not put on the disk.
+[[nodiscard]] std::string replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table,
+                                           const std::vector<std::vector<writer::Cell>>& rows,
+                                           FileChangeLock& lock);
 
 }  // namespace kolmar::jet::detail

@@ -65,8 +65,14 @@ struct Database::Impl {
     // Tables (lower case) created by commands, to be written into the file.
     std::set<std::string> createdForFile;
     // The writing of created tables going on beside, and the rows it writes of each table.
-    std::future<double> writing;  // its duration in seconds
+    struct Written {
+        double seconds = 0;
+        std::vector<std::string> warnings;  // what the writing could not do without failing
+    };
+    std::future<Written> writing;
     double writingSeconds = 0;
+    std::vector<std::string> writingWarnings;
+    void addWritingWarning(const std::string& warning);
     std::map<std::string, std::size_t> writtenRows;
 
     // The presence test and append of one text column, for the airway pass's one lookup per

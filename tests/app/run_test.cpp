@@ -157,6 +157,28 @@ TEST(RunTest, ReadOnlyDatabaseEndsTheRunBeforeAnyCopy) {
     EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
 }
 
+// The changed nd.mdb is in place but its folder could not be put on the disk (it cannot be
+// opened: nobody may write in it but not read it): the run is done and says so among its
+// warnings.
+TEST(RunTest, AFolderOfTheDatabaseNotPutOnTheDiskIsAWarningOfTheRun) {
+    RunSetup setup;
+    auto form = setup.readyForm(setup.host());
+    kolmar::test::giveToNobody(setup.ndFolder);
+    fs::permissions(setup.ndFolder, fs::perms::owner_write | fs::perms::owner_exec);
+    std::string error;
+    {
+        kolmar::test::AsNobody nobody;
+        error = setup.runError(*form);
+    }
+    fs::permissions(setup.ndFolder, fs::perms::all);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(form->state.warnings,
+              std::vector<std::string>{"Table keys was written into the database '" + (setup.ndFolder / "nd.mdb").string() +
+                                       "', but its folder could not be put on the disk (Permission denied): a power "
+                                       "cut before the system writes it out may bring back the file as it was; run "
+                                       "sync to write it out now."});
+}
+
 TEST(RunTest, ReadOnlyCopyOfTheNavaidFileEndsTheRun) {
     RunSetup setup;
     kolmar::test::writeFile(setup.exeDir / "earth_nav.ori", "old copy");

@@ -81,7 +81,7 @@ mkdir -p "$xp" "$nd" "$XDG_CONFIG_HOME/kolmar"
   { cat "$work/mkdb.log" >&2; fail "the installed kolmar-mkdb could not build the sample database"; }
 cp "$source/tools/sample-data/region/earth_nav.dat" "$xp/"
 printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$home/FS9" "$home/x-plane" > "$XDG_CONFIG_HOME/kolmar/kolmar.ini"
-[ "$(id -u)" = 0 ] && chown -R nobody "$home"
+[ "$(id -u)" = 0 ] && chown -R nobody: "$home"
 
 if as_user "$bin/kolmar-cli" --user Admin -q --list > "$work/cli.out" 2> "$work/cli.err"; then
   [ -s "$work/cli.err" ] && fail "kolmar-cli -q printed on standard error: $(cat "$work/cli.err")"
@@ -104,7 +104,7 @@ fi
 # Unset XDG variables give the folders below the home folder.
 mkdir -p "$home/.config/kolmar"
 cp "$XDG_CONFIG_HOME/kolmar/kolmar.ini" "$home/.config/kolmar/"
-[ "$(id -u)" = 0 ] && chown -R nobody "$home"
+[ "$(id -u)" = 0 ] && chown -R nobody: "$home"
 if (unset XDG_CONFIG_HOME XDG_DATA_HOME; as_user "$bin/kolmar-cli" --user Admin -q) > "$work/cli.err" 2>&1; then
   expect_file "$home/.local/share/kolmar/earth_nav.ori"
 else

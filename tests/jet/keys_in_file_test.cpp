@@ -10,8 +10,10 @@
 #include <sys/acl.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -25,6 +27,7 @@
 #include "jet/database.h"
 #include "jet/writer/jet_writer.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/jet_support.h"
 #include "support/libmdb_reader.h"
 #include "support/mdb_reader.h"
@@ -234,6 +237,114 @@ TEST(KeysInFile, AQueryOfTheSameNameRefusesTheCreation) {
                                          "': its catalog holds an object named Keys that is not a table (a query, a "
                                          "linked table or a system table), which a table keys would clash with.");
     EXPECT_EQ(readFile(file), bytes);
+}
+
+// A file whose change would not take the place of every name it has, or that its attributes
+// (chattr) or its folder's keep from being replaced: refused at the creation of keys, before
+// anything is written.
+struct Unreplaceable {
+    const char* name;
+    const char* marked;  // "file" or "folder" given `attribute`; nullptr: the file has a second name
+    int attribute;
+    const char* reason;
+};
+
+void PrintTo(const Unreplaceable& test, std::ostream* os) { *os << test.name; }
+
+// While it lives, a file or folder has the attribute (FS_IMMUTABLE_FL, FS_APPEND_FL).
+class Attribute {
+public:
+    Attribute(const fs::path& path, int attribute) : path_(path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= attribute;
+            set_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            flags &= ~attribute;
+            flags_ = flags;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~Attribute() {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (set_ && fd >= 0) (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags_);
+        if (fd >= 0) ::close(fd);
+    }
+    bool set() const { return set_; }
+
+private:
+    fs::path path_;
+    bool set_ = false;
+    int flags_ = 0;
+};
+
+class UnreplaceableFile : public ::testing::TestWithParam<Unreplaceable> {};
+
+TEST_P(UnreplaceableFile, IsRefusedAtTheCreationOfKeysNamingTheReason) {
+    const Unreplaceable& test = GetParam();
+    TempDir dir;
+    const fs::path folder = dir / "nd";
+    fs::create_directory(folder);
+    const std::string file = (folder / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    if (!test.marked) fs::create_hard_link(file, dir / "copy.mdb");
+    const Attribute attribute(std::string(test.marked ? test.marked : "") == "file" ? fs::path(file) : folder,
+                              test.marked ? test.attribute : 0);
+    if (test.marked && !attribute.set()) GTEST_SKIP() << "the file system or the user cannot mark files (chattr)";
+    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': " + test.reason);
+    EXPECT_EQ(readFile(file), readFile(regionDatabase()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreplaceableFile,
+    ::testing::Values(
+        Unreplaceable{"HardLinked", nullptr, 0,
+                      "it has 2 names (hard links), and a changed file would take the place of this one only, the "
+                      "others keeping the old contents; copy it to a file of its own, or keep the file unchanged with "
+                      "--keep-database."},
+        Unreplaceable{"ImmutableFile", "file", FS_IMMUTABLE_FL,
+                      "it is marked immutable (chattr +i), so that a changed file cannot take its place; remove the "
+                      "mark (chattr -i), or keep the file unchanged with --keep-database."},
+        Unreplaceable{"AppendOnlyFile", "file", FS_APPEND_FL,
+                      "it is marked append-only (chattr +a), so that a changed file cannot take its place; remove the "
+                      "mark (chattr -a), or keep the file unchanged with --keep-database."},
+        Unreplaceable{"ImmutableFolder", "folder", FS_IMMUTABLE_FL,
+                      "its folder is marked immutable (chattr +i), so that no file in it can be replaced; remove the "
+                      "mark (chattr -i), or keep the file unchanged with --keep-database."},
+        Unreplaceable{"AppendOnlyFolder", "folder", FS_APPEND_FL,
+                      "its folder is marked append-only (chattr +a), so that no file in it can be replaced; remove "
+                      "the mark (chattr -a), or keep the file unchanged with --keep-database."}),
+    kolmar::test::ByCaseName());
+
+// A folder that the run may write in but not read (no read permission: it cannot be opened to
+// be put on the disk): the changed file is in place, and the run says that a power cut may
+// still bring back the old one.
+TEST(KeysInFile, AFolderThatCannotBePutOnTheDiskLeavesTheChangedFileAndAWarning) {
+    TempDir dir;
+    const fs::path folder = dir / "nd";
+    fs::create_directory(folder);
+    const std::string file = (folder / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    kolmar::test::giveToNobody(file);
+    kolmar::test::giveToNobody(folder);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+    std::vector<std::string> warnings;
+    {
+        kolmar::test::AsNobody nobody;
+        Database database;
+        openFile(database, file);
+        database.execute(kCreateKeys);
+        database.appendValue("keys", "klic", "PRG  BAL");
+        database.writeCreatedTables();
+        warnings = database.writingWarnings();
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Table keys was written into the database '" + file +
+                                                 "', but its folder could not be put on the disk (Permission denied): "
+                                                 "a power cut before the system writes it out may bring back the file "
+                                                 "as it was; run sync to write it out now."});
+    EXPECT_EQ(libmdbKeys(file), std::vector<std::string>{"PRG  BAL  "});
 }
 
 // A child process that holds a lock on `file` until it is ended: a byte-range lock as Jet takes

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "jet/database.h"
@@ -138,7 +140,11 @@ struct Permissions {
     fs::perms folder;
     const char* failure;  // nullptr: the table is created
     bool ownFile = true;  // the file belongs to the user who runs the code
+    bool ownGroup = true;  // and to a group of theirs
 };
+
+// A group the user who runs the code is not a member of.
+constexpr gid_t kOtherGroup = 4242;
 
 void PrintTo(const Permissions& test, std::ostream* os) { *os << test.name; }
 
@@ -154,6 +160,8 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
     fs::permissions(file, test.file);
     fs::permissions(folder, test.folder);
     if (test.ownFile) kolmar::test::giveToNobody(file);
+    if (!test.ownGroup && ::chown(file.c_str(), kolmar::test::runningAsRoot() ? 65534 : ::geteuid(), kOtherGroup) != 0)
+        GTEST_SKIP() << "only the administrator may give a file a group of which the user is not a member";
     {
         AsNobody nobody;
         Database database;
@@ -191,7 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyDatabase,
                                            Permissions{"AnotherUsersFile", kWritable, kOpenFolder,
                                                        "it belongs to another user, and a changed file could not "
                                                        "keep its owner.",
-                                                       false}),
+                                                       false},
+                                           Permissions{"AnotherGroupsFile", kWritable, kOpenFolder,
+                                                       "it belongs to group 4242, of which this user is not a member, "
+                                                       "and a changed file could not keep its group; run as a member "
+                                                       "of that group, or keep the file unchanged with "
+                                                       "--keep-database.",
+                                                       true, false}),
                          kolmar::test::ByCaseName());
 
 TEST(UnreadableDatabase, OpeningFailsNamingTheFile) {
