@@ -192,10 +192,9 @@ TEST(KeysInFile, TheChangedFileKeepsTheAccessControlListAndExtendedAttributes) {
     EXPECT_STREQ(value, "add-on");
 }
 
-// A catalog whose index has no room for one more name where "keys" sorts (a thousand tables
-// named around it fill that index page; index pages are not split): the creation of keys is
-// refused, before anything is written, naming the file.
-TEST(KeysInFile, ACatalogIndexWithoutRoomForTheNewNameRefusesTheCreation) {
+// A catalog whose index is full where "keys" sorts (a thousand tables named around it fill
+// that index page): the run splits the page and keys is in the file.
+TEST(KeysInFile, ACatalogIndexFullWhereTheNewNameSortsTakesIt) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
     writer::DatabaseWriter crowded;
@@ -203,11 +202,10 @@ TEST(KeysInFile, ACatalogIndexWithoutRoomForTheNewNameRefusesTheCreation) {
         for (int i = 1000; i < 1500; ++i)
             crowded.addTable({stem + std::to_string(i), {{"a", ColumnType::Long}}, {}, ""});
     crowded.write(file);
-    const std::string before = readFile(file);
-    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
-                                         "': an index of its table MSysObjects has no room where the name keys sorts "
-                                         "(index pages are not split).");
-    EXPECT_EQ(readFile(file), before);
+    runWith(file, {"PRG  BAL"});
+    EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
+    EXPECT_EQ(rowsByMdbReader(file, "keys"), (std::vector<std::string>{"[\"PRG  BAL  \"]"}));
+    EXPECT_EQ(writer::test::libmdbTables(file).size(), 1001u);
 }
 
 // A file whose catalog holds a query named "Keys" (here a table's catalog row given the type of

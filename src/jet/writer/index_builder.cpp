@@ -179,43 +179,193 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
     return built;
 }
 
-bool insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
-    const Bytes added = leafEntry(entry);
-    // Down the tree: on a node, the first child whose last entry is not below the new one, or
-    // the node's tail.
-    std::uint32_t number = root;
-    for (int depth = 0;; ++depth) {
-        if (depth > 16 || number >= file.pageCount()) throw Error("An index of the database is not a tree of index pages.");
-        const Page& page = std::as_const(file).page(number);
-        if (page[0] == kIndexLeafPage) break;
-        if (page[0] != kIndexNodePage) throw Error("An index of the database is not a tree of index pages.");
-        std::uint32_t child = get32(page.data() + kIndexTailOffset);
-        for (const Bytes& nodeEntry : indexPageEntries(page)) {
-            if (nodeEntry.size() < 4) throw Error("An index of the database has a node entry cut short.");
-            const Bytes last(nodeEntry.begin(), nodeEntry.end() - 4);
-            if (!(last < added)) {
-                child = (std::uint32_t{nodeEntry[nodeEntry.size() - 4]} << 24) |
-                        (std::uint32_t{nodeEntry[nodeEntry.size() - 3]} << 16) |
-                        (std::uint32_t{nodeEntry[nodeEntry.size() - 2]} << 8) | nodeEntry[nodeEntry.size() - 1];
-                break;
-            }
-        }
-        number = child;
-    }
-    const Page& leaf = std::as_const(file).page(number);
-    IndexPageContent content;
-    content.entries = indexPageEntries(leaf);
-    content.tail = get32(leaf.data() + kIndexTailOffset);
-    content.entries.insert(std::upper_bound(content.entries.begin(), content.entries.end(), added), added);
+namespace {
+
+// Trees deeper than this are not ones Jet builds (a 4096-byte page holds at least 7 entries).
+constexpr std::size_t kMaxIndexDepth = 16;
+
+[[noreturn]] void notATree() { throw UnsupportedIndex("it is not a tree of index pages"); }
+
+// The child a node entry names (its last 4 bytes) and the leaf entry before it.
+std::uint32_t childOf(const Bytes& nodeEntry) {
+    const std::uint8_t* at = nodeEntry.data() + nodeEntry.size() - 4;
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
+}
+Bytes keyOf(const Bytes& nodeEntry) { return Bytes(nodeEntry.begin(), nodeEntry.end() - 4); }
+Bytes nodeEntry(Bytes lastBelow, std::uint32_t child) {
+    appendBigEndian(lastBelow, child, 4);
+    return lastBelow;
+}
+
+std::size_t bytesOf(const std::vector<Bytes>& entries) {
     std::size_t used = 0;
-    for (const Bytes& e : content.entries) used += e.size();
-    if (used > kEntryCapacity) return false;
-    const std::uint32_t owner = get32(leaf.data() + kOwnerOffset);
-    const std::uint32_t previous = get32(leaf.data() + kIndexPreviousOffset);
-    const std::uint32_t next = get32(leaf.data() + kIndexNextOffset);
-    const std::uint8_t level = leaf[kIndexLevelOffset];
-    writeIndexPage(file.page(number), true, owner, previous, next, level, content);
-    return true;
+    for (const Bytes& entry : entries) used += entry.size();
+    return used;
+}
+
+// An index page as read for a change: its header fields and its entries, whole.
+struct IndexPage {
+    std::uint32_t number = 0;
+    bool leaf = true;
+    std::uint32_t owner = 0;
+    std::uint32_t previous = 0;
+    std::uint32_t next = 0;
+    std::uint8_t level = 0;
+    std::size_t prefix = 0;
+    IndexPageContent content;
+
+    static IndexPage read(const PageFile& file, std::uint32_t number) {
+        if (number >= file.pageCount()) notATree();
+        const Page& page = file.page(number);
+        if (page[0] != kIndexLeafPage && page[0] != kIndexNodePage) notATree();
+        IndexPage read{number,
+                       page[0] == kIndexLeafPage,
+                       get32(page.data() + kOwnerOffset),
+                       get32(page.data() + kIndexPreviousOffset),
+                       get32(page.data() + kIndexNextOffset),
+                       page[kIndexLevelOffset],
+                       get16(page.data() + kIndexPrefixOffset),
+                       {indexPageEntries(page), get32(page.data() + kIndexTailOffset)}};
+        if (!read.leaf)
+            for (const Bytes& entry : read.content.entries)
+                if (entry.size() <= 4) throw UnsupportedIndex("its page " + std::to_string(number) + " has a node entry cut short");
+        return read;
+    }
+    void write(PageFile& file) const {
+        writeIndexPage(file.page(number), leaf, owner, previous, next, level, content);
+    }
+    // The last leaf entry below this page, when it has no tail.
+    Bytes lastBelow() const { return leaf ? content.entries.back() : keyOf(content.entries.back()); }
+};
+
+// Where entries that fill more than a page are divided: the two parts as near the same size as
+// entries allow, each fitting a page.
+std::size_t splitPoint(const IndexPage& page) {
+    const std::vector<Bytes>& entries = page.content.entries;
+    const std::size_t total = bytesOf(entries);
+    std::size_t best = 0, bestDifference = total, left = 0;
+    for (std::size_t k = 1; k < entries.size(); ++k) {
+        left += entries[k - 1].size();
+        const std::size_t right = total - left;
+        const std::size_t difference = left > right ? left - right : right - left;
+        if (left <= kEntryCapacity && right <= kEntryCapacity && difference < bestDifference) {
+            best = k;
+            bestDifference = difference;
+        }
+    }
+    if (best == 0) throw UnsupportedIndex("its page " + std::to_string(page.number) + " holds entries that two pages cannot hold");
+    return best;
+}
+
+// A page of `like`'s kind, level and table holding some of its entries.
+IndexPage partOf(const IndexPage& like, std::uint32_t number, std::vector<Bytes> entries, std::uint32_t tail) {
+    IndexPage part = like;
+    part.number = number;
+    part.prefix = 0;
+    part.content = {std::move(entries), tail};
+    return part;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
+    const Bytes added = leafEntry(entry);
+    const PageFile& reading = file;
+
+    // Down the tree: on a node, the first child whose last entry is not below the new one, else
+    // the node's tail; a node without a tail (the rightmost node as some writers leave it) takes
+    // the new entry into its last child, whose entry then grows to the new one.
+    struct Step {
+        IndexPage node;
+        std::size_t slot;  // the entry of the child followed; the entry count for the tail
+    };
+    std::vector<Step> path;
+    IndexPage page = IndexPage::read(reading, root);
+    while (!page.leaf) {
+        if (path.size() >= kMaxIndexDepth) notATree();
+        const std::vector<Bytes>& entries = page.content.entries;
+        std::size_t slot = 0;
+        while (slot < entries.size() && keyOf(entries[slot]) < added) ++slot;
+        std::uint32_t child = 0;
+        if (slot < entries.size()) child = childOf(entries[slot]);
+        else if (page.content.tail != 0) child = page.content.tail;
+        else if (!entries.empty()) child = childOf(entries[--slot]);
+        else notATree();
+        path.push_back({std::move(page), slot});
+        page = IndexPage::read(reading, child);
+    }
+    std::vector<Bytes>& leafEntries = page.content.entries;
+    leafEntries.insert(std::upper_bound(leafEntries.begin(), leafEntries.end(), added), added);
+
+    // Up the tree: a page that has room is written; one that has none is split, its lower half
+    // going to a new page before it in its level's chain, whose entry the page above gets.
+    std::vector<std::uint32_t> allocated;
+    for (;;) {
+        const bool isRoot = path.empty();
+        std::optional<Bytes> newLeftEntry;  // for the page above: the entry of a new left neighbour
+        if (bytesOf(page.content.entries) <= kEntryCapacity) {
+            page.prefix = 0;
+            page.write(file);
+        } else {
+            if (page.prefix != 0)
+                throw UnsupportedIndex("its page " + std::to_string(page.number) +
+                                       " is full and compressed with a shared prefix, and such pages are not split");
+            const std::size_t k = splitPoint(page);
+            std::vector<Bytes>& entries = page.content.entries;
+            std::vector<Bytes> lower(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k));
+            std::vector<Bytes> upper(entries.begin() + static_cast<std::ptrdiff_t>(k), entries.end());
+            if (isRoot) {
+                // The root keeps its page: its entries move to two new pages below it.
+                if (page.previous != 0 || page.next != 0) notATree();
+                const std::uint32_t left = file.allocate(), right = file.allocate();
+                allocated.insert(allocated.end(), {left, right});
+                IndexPage lowerPage = partOf(page, left, std::move(lower), 0);
+                IndexPage upperPage = partOf(page, right, std::move(upper), page.content.tail);
+                lowerPage.next = right;
+                upperPage.previous = left;
+                lowerPage.write(file);
+                upperPage.write(file);
+                IndexPage node = partOf(page, page.number, {nodeEntry(lowerPage.lastBelow(), left)}, right);
+                node.leaf = false;
+                node.level = static_cast<std::uint8_t>(page.level + 1);
+                node.write(file);
+                return allocated;
+            }
+            const std::uint32_t left = file.allocate();
+            allocated.push_back(left);
+            IndexPage lowerPage = partOf(page, left, std::move(lower), 0);
+            lowerPage.next = page.number;
+            lowerPage.write(file);
+            if (page.previous != 0) {
+                const std::uint8_t kind = page.leaf ? kIndexLeafPage : kIndexNodePage;
+                if (page.previous >= file.pageCount() || reading.page(page.previous)[0] != kind) notATree();
+                put32(file.page(page.previous).data() + kIndexNextOffset, left);
+            }
+            page.previous = left;
+            page.prefix = 0;
+            page.content.entries = std::move(upper);
+            page.write(file);
+            newLeftEntry = nodeEntry(lowerPage.lastBelow(), left);
+        }
+        if (isRoot) return allocated;
+
+        // The page above: the entry of the page written grows when the new entry became its
+        // last; a new left neighbour gets its entry before it.
+        Step step = std::move(path.back());
+        path.pop_back();
+        std::vector<Bytes>& entries = step.node.content.entries;
+        bool changed = false;
+        if (step.slot < entries.size() && keyOf(entries[step.slot]) < added) {
+            entries[step.slot] = nodeEntry(added, childOf(entries[step.slot]));
+            changed = true;
+        }
+        if (newLeftEntry) {
+            entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(step.slot), std::move(*newLeftEntry));
+            changed = true;
+        }
+        if (!changed) return allocated;
+        page = std::move(step.node);
+    }
 }
 
 }  // namespace kolmar::jet::writer

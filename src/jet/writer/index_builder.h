@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,21 @@ void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, st
 // The entries of an index page, whole (the shared prefix put back).
 std::vector<Bytes> indexPageEntries(const Page& page);
 
+// An index whose pages the inserter does not handle; the message says what of it, as a clause
+// about the index ("its page 7 ...").
+class UnsupportedIndex : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Adds one leaf entry (key, row page, row) to the index whose root is `root`, on the leaf where
-// it sorts; false (nothing changed) when that leaf has no room for it. Raises kolmar::Error when
-// the tree is not one of index pages.
-bool insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
+// it sorts. A page without room is split in two, the new page taking the lower half of its
+// entries and its place in the chain of its level, and the page above gets the new page's
+// entry; a root that is split keeps its page (the table's definition names it) and becomes a
+// node over two new pages. Returns the pages it allocated in `file`, which the index's usage
+// map has to list. Raises UnsupportedIndex when the tree is not one of index pages, or when a
+// page to be split is compressed with a shared prefix.
+std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
 
 // Sorts the entries and writes the index pages for the table whose definition is on page
 // `tableDefinitionPage`. An index without entries is one empty leaf.

@@ -55,11 +55,10 @@ private:
     [[noreturn]] void refuse(const std::string& reason) const {
         throw Error("Cannot change the database '" + name_ + "': " + reason + ".");
     }
-    // An index page is not split: a new entry where a leaf is full ends the change.
-    [[noreturn]] void refuseFullIndex(const reader::FileTable& table, const std::u16string& name) const {
-        refuse("an index of its table " + table.name + " has no room where the name " + platform::utf8FromUtf16(name) +
-               " sorts (index pages are not split)");
-    }
+    // Adds an entry for the new table to an index of a system table, the index pages it takes
+    // to the index's usage map.
+    void insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
+                         const std::u16string& name);
     void checkHeader() const;
     reader::FileTable systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
                                   const TableDef& expected);
@@ -234,6 +233,20 @@ bool Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
     return true;
 }
 
+void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
+                             const std::u16string& name) {
+    std::vector<std::uint32_t> added;
+    try {
+        added = insertIndexEntry(file_, index.root, entry);
+    } catch (const UnsupportedIndex& unsupported) {
+        refuse("an index of its table " + table.name + " cannot take the entry of " + platform::utf8FromUtf16(name) +
+               ": " + unsupported.what());
+    }
+    for (std::uint32_t page : added)
+        if (!addToUsageMap(index.usedPages, page))
+            refuse("the usage map of an index of its table " + table.name + " cannot hold one more page");
+}
+
 void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {
     std::uint8_t* at = file_.page(definitionPage).data() + kLayout.tableRowCountOffset;
     put32(at, get32(at) + added);
@@ -292,7 +305,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
             if (!part) refuse("the name of the new table cannot be a key of the catalog's indexes");
             key.insert(key.end(), part->begin(), part->end());
         }
-        if (!insertIndexEntry(file_, index.root, {std::move(key), at})) refuseFullIndex(catalog_, name);
+        insertIntoIndex(catalog_, index, {std::move(key), at}, name);
     }
     countRows(catalog_.definitionPage, 1);
 
@@ -314,7 +327,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
         const RowPointer placed = insertRow(aces_, aceRows.encode(permission));
         for (const reader::FileIndex& index : aces_.indexes) {
             std::optional<Bytes> key = indexKey(JetType::Long, permission[kAceObjectId]);
-            if (!insertIndexEntry(file_, index.root, {std::move(*key), placed})) refuseFullIndex(aces_, name);
+            insertIntoIndex(aces_, index, {std::move(*key), placed}, name);
         }
     }
     countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));

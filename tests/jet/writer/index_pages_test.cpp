@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The index pages the writer builds, read page by page: the tree from the root the table
-// definition names, the leaf chain, the order of the keys and the rows they point to.
+// definition names, the chains of its levels, the order of the keys and the rows they point
+// to; and entries inserted into a tree, its pages split where they have no room.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,12 @@
 #include <map>
 #include <set>
 
+#include "jet/writer/index_builder.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/page_file.h"
 #include "jet/writer/system_catalog.h"
 #include "support/case_names.h"
+#include "support/index_tree.h"
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
@@ -31,67 +34,10 @@ struct FilePages {
     std::uint32_t count() const { return static_cast<std::uint32_t>(bytes.size() / kPageSize); }
 };
 
-// The entries of an index page, as the bit mask after the header delimits them.
-std::vector<Bytes> entriesOf(const std::uint8_t* page) {
-    std::vector<Bytes> entries;
-    std::size_t start = 0x1E0;
-    for (std::size_t bit = 1; bit < (0x1E0 - 0x1B) * 8; ++bit) {
-        if (page[0x1B + bit / 8] & (1 << (bit % 8))) {
-            entries.emplace_back(page + start, page + 0x1E0 + bit);
-            start = 0x1E0 + bit;
-        }
-    }
-    return entries;
-}
-
 std::uint32_t bigEndian(const std::uint8_t* at, int bytes) {
     std::uint32_t value = 0;
     for (int i = 0; i < bytes; ++i) value = (value << 8) | at[i];
     return value;
-}
-
-struct Walk {
-    std::vector<Bytes> leafEntries;      // in tree order
-    std::vector<std::uint32_t> leaves;   // leaf pages in tree order
-    int depth = 0;
-};
-
-void walk(const FilePages& file, std::uint32_t pageNumber, std::uint32_t table, Walk& out, int depth) {
-    const std::uint8_t* page = file.page(pageNumber);
-    ASSERT_EQ(get32(page + 4), table) << "index page " << pageNumber << " names another table";
-    out.depth = std::max(out.depth, depth);
-    auto entries = entriesOf(page);
-    std::size_t used = 0;
-    for (const Bytes& entry : entries) used += entry.size();
-    EXPECT_EQ(get16(page + 2), kPageSize - 0x1E0 - used) << "free space of page " << pageNumber;
-    if (page[0] == 0x04) {
-        EXPECT_EQ(get32(page + 20), 0u) << "a leaf has no tail";
-        out.leaves.push_back(pageNumber);
-        for (const Bytes& entry : entries) out.leafEntries.push_back(entry);
-        return;
-    }
-    ASSERT_EQ(page[0], 0x03) << "page " << pageNumber << " is not an index page";
-    for (const Bytes& entry : entries) {
-        std::uint32_t child = bigEndian(entry.data() + entry.size() - 4, 4);
-        std::size_t before = out.leafEntries.size();
-        walk(file, child, table, out, depth + 1);
-        // The node entry repeats the last entry below it (without the child pointer).
-        ASSERT_GT(out.leafEntries.size(), before);
-        EXPECT_EQ(Bytes(entry.begin(), entry.end() - 4), out.leafEntries.back());
-    }
-    if (std::uint32_t tail = get32(page + 20)) walk(file, tail, table, out, depth + 1);
-}
-
-// Root pages of a table's indexes, from its definition page.
-std::vector<std::uint32_t> indexRoots(const FilePages& file, std::uint32_t table) {
-    const std::uint8_t* def = file.page(table);
-    std::uint32_t columns = get16(def + 45);
-    std::uint32_t indexes = get32(def + 51);
-    std::size_t at = 63 + 12 * indexes + 25 * columns;
-    for (std::uint32_t c = 0; c < columns; ++c) at += 2 + get16(def + at);
-    std::vector<std::uint32_t> roots;
-    for (std::uint32_t i = 0; i < indexes; ++i) roots.push_back(get32(def + at + 52 * i + 38));
-    return roots;
 }
 
 std::uint32_t definitionPageOf(const std::filesystem::path& file, const std::string& table) {
@@ -133,11 +79,10 @@ TEST_P(IndexSize, TreeHoldsEveryRowOnceInKeyOrder) {
     auto file = writeKeyed(dir, rows, order);
     FilePages pages(file);
     std::uint32_t table = definitionPageOf(file, "Keyed");
-    auto roots = indexRoots(pages, table);
+    auto roots = test::indexRoots(pages.bytes, table);
     ASSERT_EQ(roots.size(), 1u);
 
-    Walk tree;
-    walk(pages, roots[0], table, tree, 0);
+    const test::IndexTree tree = test::walkIndex(pages.bytes, roots[0], table);
     ASSERT_EQ(tree.leafEntries.size(), static_cast<std::size_t>(rows));
 
     // Keys ascending; each entry points at the row holding its key.
@@ -162,12 +107,6 @@ TEST_P(IndexSize, TreeHoldsEveryRowOnceInKeyOrder) {
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(rows));
 
-    // The leaves are chained both ways in key order.
-    for (std::size_t i = 0; i < tree.leaves.size(); ++i) {
-        const std::uint8_t* leaf = pages.page(tree.leaves[i]);
-        EXPECT_EQ(get32(leaf + 12), i > 0 ? tree.leaves[i - 1] : 0u);
-        EXPECT_EQ(get32(leaf + 16), i + 1 < tree.leaves.size() ? tree.leaves[i + 1] : 0u);
-    }
     if (rows > 401) {
         EXPECT_GE(tree.depth, 1);
     }
@@ -195,8 +134,7 @@ TEST(IndexPages, CatalogKeysAreTheOnesAccessWrites) {
 
     auto keysOf = [](const std::filesystem::path& path) {
         FilePages pages(path);
-        Walk tree;
-        walk(pages, indexRoots(pages, 2).at(0), 2, tree, 0);
+        const test::IndexTree tree = test::walkIndex(pages.bytes, test::indexRoots(pages.bytes, 2).at(0), 2);
         std::set<Bytes> keys;
         for (const Bytes& entry : tree.leafEntries) keys.insert(Bytes(entry.begin(), entry.end() - 4));
         return keys;
@@ -217,10 +155,9 @@ TEST(IndexPages, UniqueEntryCountOfEveryIndexIsItsNumberOfDistinctKeys) {
     FilePages pages(file);
     for (std::uint32_t table : {kCatalogPage, kAcesPage, definitionPageOf(file, "Keyed")}) {
         const std::uint8_t* def = pages.page(table);
-        const auto roots = indexRoots(pages, table);
+        const auto roots = test::indexRoots(pages.bytes, table);
         for (std::size_t i = 0; i < roots.size(); ++i) {
-            Walk tree;
-            walk(pages, roots[i], table, tree, 0);
+            const test::IndexTree tree = test::walkIndex(pages.bytes, roots[i], table);
             std::set<Bytes> keys;
             for (const Bytes& entry : tree.leafEntries) keys.insert(Bytes(entry.begin(), entry.end() - 4));
             EXPECT_EQ(get32(def + 63 + 12 * i + 4), keys.size()) << "table page " << table << ", index " << i;
@@ -230,6 +167,101 @@ TEST(IndexPages, UniqueEntryCountOfEveryIndexIsItsNumberOfDistinctKeys) {
         }
     }
 }
+
+
+// Entries inserted into an index the writer built: entries of 200 bytes, 18 to a leaf and 17
+// to a node, so that a few hundred fill every level. The index holds the even keys 0, 2, ...;
+// the odd ones are inserted.
+struct Insertion {
+    const char* name;
+    int built;                  // entries in the index before
+    std::vector<int> inserted;  // keys inserted, in this order
+    int depthAfter;             // node levels above the leaves afterwards
+    bool withoutTail = false;   // the root names its last child by an entry, not by its tail
+};
+
+void PrintTo(const Insertion& test, std::ostream* os) { *os << test.name; }
+
+class IndexInsertion : public ::testing::TestWithParam<Insertion> {};
+
+constexpr std::uint32_t kIndexedTable = 1;
+
+void appendBigEndian(Bytes& bytes, std::uint32_t value, int size) {
+    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+IndexEntry bigEntry(int key) {
+    const auto ordered = static_cast<std::uint32_t>(key + 1000000);
+    Bytes bytes{0x7F};
+    appendBigEndian(bytes, ordered, 4);
+    bytes.resize(196, 0x01);
+    return {bytes, {ordered / 200, static_cast<std::uint8_t>(ordered % 200)}};
+}
+
+Bytes leafEntryOf(const IndexEntry& entry) {
+    Bytes bytes = entry.key;
+    appendBigEndian(bytes, entry.row.page, 3);
+    bytes.push_back(entry.row.row);
+    return bytes;
+}
+
+TEST_P(IndexInsertion, TheTreeHoldsEveryEntryInOrderAndTheRootKeepsItsPage) {
+    const Insertion& test = GetParam();
+    PageFile file;
+    for (int i = 0; i < 3; ++i) file.allocate();  // no index page is page 0, which a tail of 0 cannot name
+    std::vector<IndexEntry> entries;
+    std::set<Bytes> expected;
+    for (int i = 0; i < test.built; ++i) {
+        entries.push_back(bigEntry(2 * i));
+        expected.insert(leafEntryOf(entries.back()));
+    }
+    const BuiltIndex built = buildIndex(file, kIndexedTable, entries);
+    if (test.withoutTail) {
+        // The tail becomes the root's last entry, as some writers keep the rightmost node.
+        const std::uint32_t tail = get32(file.page(built.root).data() + kIndexTailOffset);
+        IndexPageContent content{indexPageEntries(file.page(built.root)), 0};
+        Bytes last = indexPageEntries(file.page(tail)).back();  // the tail is a leaf
+        appendBigEndian(last, tail, 4);
+        content.entries.push_back(last);
+        writeIndexPage(file.page(built.root), false, kIndexedTable, 0, 0, 1, content);
+    }
+    const std::set<std::uint32_t> pagesBefore(built.pages.begin(), built.pages.end());
+    std::set<std::uint32_t> allocated;
+    for (int key : test.inserted) {
+        for (std::uint32_t page : insertIndexEntry(file, built.root, bigEntry(key))) allocated.insert(page);
+        expected.insert(leafEntryOf(bigEntry(key)));
+    }
+
+    const Bytes bytes = file.bytes();
+    const test::IndexTree tree = test::walkIndex(bytes, built.root, kIndexedTable);
+    EXPECT_EQ(std::set<Bytes>(tree.leafEntries.begin(), tree.leafEntries.end()), expected);
+    EXPECT_TRUE(std::is_sorted(tree.leafEntries.begin(), tree.leafEntries.end()));
+    EXPECT_EQ(tree.leafEntries.size(), expected.size());
+    EXPECT_EQ(tree.depth, test.depthAfter);
+    // The pages handed back are the tree's new pages.
+    std::set<std::uint32_t> added;
+    for (std::uint32_t page : tree.pages)
+        if (!pagesBefore.count(page)) added.insert(page);
+    EXPECT_EQ(added, allocated);
+}
+
+std::vector<int> oddKeys(int from, int count, int step) {
+    std::vector<int> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(from + 2 * ((i * step) % count));
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IndexInsertion,
+    ::testing::Values(Insertion{"IntoALeafWithRoom", 10, {5}, 0}, Insertion{"TheRootLeafSplits", 18, {7}, 1},
+                      Insertion{"AtTheFrontOfAFullRootLeaf", 18, {-1}, 1},
+                      Insertion{"AFullLeafSplitsBelowANodeWithRoom", 54, {1}, 1},
+                      Insertion{"TheLastLeafSplitsAtTheEnd", 54, {107, 109, 111, 113}, 1},
+                      Insertion{"TheRootNodeSplitsInTurn", 324, {1}, 2},
+                      Insertion{"ManyEverywhereUntilNodesSplitTwice", 324, oddKeys(-201, 700, 3), 2},
+                      Insertion{"BeyondTheLastEntryOfARootWithoutTail", 54, {201, 203, 205, 207, 209, 211, 213, 215, 217, 219}, 1, true},
+                      Insertion{"ManyBeyondTheEndOfARootWithoutTail", 54, oddKeys(201, 400, 1), 2, true}),
+    kolmar::test::ByCaseName());
 
 }  // namespace
 }  // namespace kolmar::jet::writer

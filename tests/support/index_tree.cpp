@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/index_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace kolmar::jet::writer::test {
+
+namespace {
+
+const std::uint8_t* pageOf(std::span<const std::uint8_t> bytes, std::uint32_t number) {
+    if (std::size_t{number} >= bytes.size() / kPageSize)
+        throw std::runtime_error("page " + std::to_string(number) + " lies beyond the file's end");
+    return bytes.data() + std::size_t{number} * kPageSize;
+}
+
+std::uint32_t childOf(const Bytes& entry) {
+    std::uint32_t value = 0;
+    for (std::size_t i = entry.size() - 4; i < entry.size(); ++i) value = (value << 8) | entry[i];
+    return value;
+}
+
+struct Walker {
+    std::span<const std::uint8_t> bytes;
+    std::uint32_t table;
+    IndexTree tree;
+    std::map<int, std::vector<std::uint32_t>> levels;  // the pages of each depth in tree order
+    int leafDepth = -1;
+
+    void walk(std::uint32_t number, int depth) {
+        ASSERT_LE(depth, 16) << "the tree has a loop at page " << number;
+        const std::uint8_t* page = pageOf(bytes, number);
+        ASSERT_TRUE(page[0] == kIndexLeafPage || page[0] == kIndexNodePage) << "page " << number << " is not an index page";
+        ASSERT_EQ(get32(page + kOwnerOffset), table) << "index page " << number << " names another table";
+        EXPECT_EQ(get16(page + kIndexPrefixOffset), 0u) << "page " << number << " has a shared prefix";
+        levels[depth].push_back(number);
+        tree.pages.push_back(number);
+        const std::vector<Bytes> entries = indexEntriesOf(page);
+        std::size_t used = 0;
+        for (const Bytes& entry : entries) used += entry.size();
+        EXPECT_EQ(get16(page + kFreeSpaceOffset), kPageSize - kIndexEntriesStart - used) << "free space of page " << number;
+        if (page[0] == kIndexLeafPage) {
+            EXPECT_EQ(get32(page + kIndexTailOffset), 0u) << "leaf " << number << " has a tail";
+            if (leafDepth < 0) leafDepth = depth;
+            EXPECT_EQ(depth, leafDepth) << "leaf " << number << " lies at another depth than the first leaf";
+            tree.leaves.push_back(number);
+            tree.leafEntries.insert(tree.leafEntries.end(), entries.begin(), entries.end());
+            return;
+        }
+        tree.depth = std::max(tree.depth, depth + 1);
+        for (const Bytes& entry : entries) {
+            ASSERT_GT(entry.size(), 4u) << "node " << number << " has an entry cut short";
+            const std::size_t before = tree.leafEntries.size();
+            walk(childOf(entry), depth + 1);
+            // The node entry repeats the last leaf entry below its child.
+            ASSERT_GT(tree.leafEntries.size(), before) << "a child of node " << number << " is empty";
+            EXPECT_EQ(Bytes(entry.begin(), entry.end() - 4), tree.leafEntries.back()) << "an entry of node " << number;
+        }
+        if (const std::uint32_t tail = get32(page + kIndexTailOffset)) walk(tail, depth + 1);
+    }
+};
+
+}  // namespace
+
+std::vector<Bytes> indexEntriesOf(const std::uint8_t* page) {
+    std::vector<Bytes> entries;
+    std::size_t start = kIndexEntriesStart;
+    for (std::size_t bit = 1; bit < (kIndexEntriesStart - kIndexMaskStart) * 8; ++bit) {
+        if (page[kIndexMaskStart + bit / 8] & (1 << (bit % 8))) {
+            entries.emplace_back(page + start, page + kIndexEntriesStart + bit);
+            start = kIndexEntriesStart + bit;
+        }
+    }
+    return entries;
+}
+
+IndexTree walkIndex(std::span<const std::uint8_t> bytes, std::uint32_t root, std::uint32_t table) {
+    Walker walker{bytes, table, {}, {}};
+    walker.walk(root, 0);
+    for (const auto& [depth, pages] : walker.levels) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const std::uint8_t* page = pageOf(bytes, pages[i]);
+            EXPECT_EQ(get32(page + kIndexPreviousOffset), i > 0 ? pages[i - 1] : 0u) << "page before " << pages[i];
+            EXPECT_EQ(get32(page + kIndexNextOffset), i + 1 < pages.size() ? pages[i + 1] : 0u) << "page after " << pages[i];
+        }
+    }
+    return walker.tree;
+}
+
+std::vector<std::uint32_t> indexRoots(std::span<const std::uint8_t> bytes, std::uint32_t table) {
+    const std::uint8_t* definition = pageOf(bytes, table);
+    const std::uint32_t columns = get16(definition + kJet4Layout.columnCountOffset);
+    const std::uint32_t indexes = get32(definition + kJet4Layout.realIndexCountOffset);
+    std::size_t at = kJet4Layout.definitionBlockSize + kJet4Layout.realIndexCountsSize * indexes +
+                     kJet4Layout.columnEntrySize * columns;
+    for (std::uint32_t c = 0; c < columns; ++c) at += kJet4Layout.nameLengthSize + get16(definition + at);
+    std::vector<std::uint32_t> roots;
+    for (std::uint32_t i = 0; i < indexes; ++i)
+        roots.push_back(get32(definition + at + kJet4Layout.realIndexEntrySize * i + kJet4Layout.realIndexRootOffset));
+    return roots;
+}
+
+}  // namespace kolmar::jet::writer::test

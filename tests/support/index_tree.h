@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Walks an index of a written or changed database file as a tree, page by page, from the root
+// its table's definition names, so that the tests of the writer and of the changer check the
+// same structure.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "jet/writer/page_file.h"
+
+namespace kolmar::jet::writer::test {
+
+struct IndexTree {
+    std::vector<Bytes> leafEntries;     // in tree order
+    std::vector<std::uint32_t> leaves;  // leaf pages in tree order
+    std::vector<std::uint32_t> pages;   // every page of the tree, in the order walked
+    int depth = 0;                      // levels of nodes above the leaves
+};
+
+// The entries of an index page as the bit mask after its header delimits them (the shared
+// prefix not put back).
+std::vector<Bytes> indexEntriesOf(const std::uint8_t* page);
+
+// The tree below `root` of the index of the table whose definition is on page `table` of the
+// file `bytes`: every node's children in order (those its entries name, then its tail). Checks
+// on the way, as test failures naming the page: every page an index page of the table, its
+// free space what its entries leave, no shared prefix, each node entry the last leaf entry
+// below its child, no tail on a leaf, every leaf at the same depth, and the pages of each level
+// chained both ways in tree order.
+IndexTree walkIndex(std::span<const std::uint8_t> bytes, std::uint32_t root, std::uint32_t table);
+
+// The root pages of a table's indexes, from its definition page (Jet 4).
+std::vector<std::uint32_t> indexRoots(std::span<const std::uint8_t> bytes, std::uint32_t table);
+
+}  // namespace kolmar::jet::writer::test
