@@ -181,6 +181,8 @@ void TForm1::Button2Click() {
     } runEnd{running_};
 
     stepTimes_.clear();
+    // The warnings are this run's alone: a press after a failed run does not give that run's again.
+    state.warnings.clear();
     // Once table keys is created, the run ends (done or failed) with it written into nd.mdb.
     bool keysCreated = false;
     try {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "jet/writer/tsv_tables.h"
+#include "support/jet3_database.h"
 #include "support/test_support.h"
 #include "xp11/layout_validator.h"
 
@@ -332,6 +334,37 @@ TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
     EXPECT_NE(classic.output.find((setup.xpFolder / "earth_fix.dat").string() + ": "), std::string::npos)
         << classic.output;
     EXPECT_EQ(classic.output.find("Left out"), std::string::npos) << classic.output;
+}
+
+// A Jet 3 (Access 97) nd.mdb of the region's tables (tests/support/jet3_database.h) converts to
+// the files of the Jet 4 fixture and stays as it was: table keys is kept in memory, which one
+// warning on standard error says; -q, nothing but errors, leaves the warning out.
+TEST(CliTest, Jet3DatabaseGivesTheFilesOfTheJet4OneAndOneWarning) {
+    Installation jet4;
+    Installation jet3;
+    const fs::path database = jet3.ndFolder / "nd.mdb";
+    kolmar::jet::test::writeJet3Database(database, kolmar::jet::writer::readTsvFolder(fixture("region/tables")));
+    const std::string before = readFile(database);
+    Result converted = runCli(jet4.homeArgument() + " -q");
+    ASSERT_EQ(converted.status, 0) << converted.output;
+
+    // Standard error alone: the program's standard output goes to /dev/null.
+    Result errors = runCli("{ " + std::string(KOLMAR_CLI_PATH) + " " + jet3.homeArgument() + " 2>&1 >/dev/null; }", "",
+                           fs::current_path(), false);
+    ASSERT_EQ(errors.status, 0) << errors.output;
+    const std::string warning = "kolmar-cli: warning: Table keys was not written into " + jet3.ndFolder.string() +
+                                "/nd.mdb: only Jet 4 files are changed, and this one is Jet 3.\n";
+    const std::size_t at = errors.output.find(warning);
+    EXPECT_NE(at, std::string::npos) << errors.output;
+    EXPECT_EQ(errors.output.find(warning, at + 1), std::string::npos) << errors.output;
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"})
+        EXPECT_TRUE(readFile(jet3.xpFolder / name) == readFile(jet4.xpFolder / name)) << name;
+    EXPECT_EQ(readFile(database), before);
+
+    Result quiet = runCli(jet3.homeArgument() + " -q");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.output, "");
+    EXPECT_EQ(readFile(database), before);
 }
 
 TEST(CliTest, AnUnknownLayoutIsAWrongOption) {

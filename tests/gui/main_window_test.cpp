@@ -22,6 +22,8 @@
 #include "gui/login_dialog.h"
 #include "gui/main_window.h"
 #include "gui/translation.h"
+#include "jet/writer/tsv_tables.h"
+#include "support/jet3_database.h"
 #include "support/test_support.h"
 
 namespace {
@@ -223,16 +225,11 @@ TEST_F(MainWindowTest, RunFromStartToTheWindowClosing) {
     EXPECT_TRUE(fs::exists(setup.exeDir / "earth_nav.ori"));
 }
 
-// What the run could not do as expected without failing is shown in a warning box before the
-// window closes: here an X-Plane navaid file without localizer lines.
-TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
-    Installation setup;
-    setup.putFixture();
-    writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version\r\n\r\n99\r\n");
+// Runs the installation from Start to the window closing; `shown` gets the text of the warning
+// box shown before it closes.
+void runShowingWarnings(const Installation& setup, QString& shown) {
     MainWindow window(setup.exeDir.string());
     showReady(window, setup);
-
-    QString shown;
     onNextModal([&shown](QWidget* modal) {
         QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
         onNextMessage([&shown](QMessageBox* message) {
@@ -242,10 +239,36 @@ TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
     });
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+}
+
+// What the run could not do as expected without failing is shown in a warning box before the
+// window closes: here an X-Plane navaid file without localizer lines.
+TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
+    Installation setup;
+    setup.putFixture();
+    writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version\r\n\r\n99\r\n");
+    QString shown;
+    runShowingWarnings(setup, shown);
     EXPECT_EQ(shown, QString::fromStdString((setup.exeDir / "earth_nav.ori").string() +
                                             ": no localizer line (row code 4) in this copy of X-Plane's navaid "
                                             "file, so no marker beacons or ILS positions could be taken from it"));
-    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+}
+
+// A Jet 3 (Access 97) nd.mdb of the region's tables (tests/support/jet3_database.h): the box
+// says that table keys was not written into it, and the file stays as it was.
+TEST_F(MainWindowTest, RunOnAJet3DatabaseShowsThatKeysWasNotWrittenIntoIt) {
+    Installation setup;
+    setup.putFixture();
+    const fs::path database = setup.ndFolder / "nd.mdb";
+    kolmar::jet::test::writeJet3Database(database,
+                                         kolmar::jet::writer::readTsvFolder(kolmar::test::fixture("region/tables")));
+    const std::string before = kolmar::test::readFile(database);
+    QString shown;
+    runShowingWarnings(setup, shown);
+    EXPECT_EQ(shown, QString::fromStdString("Table keys was not written into " + setup.ndFolder.string() +
+                                            "/nd.mdb: only Jet 4 files are changed, and this one is Jet 3."));
+    EXPECT_EQ(kolmar::test::readFile(database), before);
 }
 
 TEST_F(MainWindowTest, StartAndCloseDuringARunWaitForItsEnd) {

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole runs through the form, as the window drives it, on a Jet 3 (Access 97) nd.mdb of the
+// region fixture's tables (tests/fixtures/region/tables, built by tests/support/jet3_database.h)
+// beside a run on a Jet 4 file of the same tables: the Jet 3 run writes the same files, leaves
+// nd.mdb as it was (table keys stays in the working store) and says so once among its warnings.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/form.h"
+#include "jet/writer/jet_writer.h"
+#include "jet/writer/tsv_tables.h"
+#include "support/jet3_database.h"
+#include "support/test_support.h"
+
+namespace kolmar::app {
+namespace {
+
+namespace fs = std::filesystem;
+using jet::writer::TableContents;
+
+// The folders of a run: the program's folder with kolmar.ini, the simulator's root with
+// feelthere/nd/nd.mdb, X-Plane's data folder with the region's earth_nav.dat.
+struct RunFolders {
+    kolmar::test::TempDir root;
+    fs::path exeDir = root / "program";
+    fs::path ndFolder = root / "fs9" / "feelthere" / "nd";
+    fs::path xpFolder = root / "x-plane" / "Resources" / "default data";
+    fs::path database = ndFolder / "nd.mdb";
+    std::unique_ptr<TForm1> form;
+
+    explicit RunFolders(const std::function<void(const fs::path&)>& writeDatabase) {
+        for (const auto& path : {exeDir, ndFolder, xpFolder}) fs::create_directories(path);
+        writeDatabase(database);
+        fs::copy_file(kolmar::test::fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
+        kolmar::test::writeFile(exeDir / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() +
+                                                           "\r\nCestaXP=" + (root / "x-plane").string() + "\r\n");
+        FormHost host;
+        host.login = [](const std::string&) { return jet::Login{}; };
+        form = std::make_unique<TForm1>(std::move(host), exeDir.string());
+        form->FormShow();
+    }
+};
+
+std::vector<TableContents> regionTables() { return jet::writer::readTsvFolder(kolmar::test::fixture("region/tables")); }
+
+void writeJet4(const fs::path& file, const std::vector<TableContents>& tables) {
+    jet::writer::DatabaseWriter writer;
+    for (const TableContents& table : tables) writer.addTable(table);
+    writer.write(file);
+}
+
+std::string jet3Note(const RunFolders& run) {
+    return "Table keys was not written into " + run.ndFolder.string() +
+           "/nd.mdb: only Jet 4 files are changed, and this one is Jet 3.";
+}
+
+TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
+    const std::vector<TableContents> tables = regionTables();
+    RunFolders jet4([&](const fs::path& file) { writeJet4(file, tables); });
+    RunFolders jet3([&](const fs::path& file) { jet::test::writeJet3Database(file, tables); });
+    const std::string jet4Before = kolmar::test::readFile(jet4.database);
+    const std::string jet3Before = kolmar::test::readFile(jet3.database);
+    ASSERT_TRUE(jet4.form->ready() && jet3.form->ready());
+
+    jet4.form->Button2Click();
+    jet3.form->Button2Click();
+
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
+        EXPECT_EQ(kolmar::test::readCrlfLines(jet3.xpFolder / name), kolmar::test::readCrlfLines(jet4.xpFolder / name))
+            << name;
+        EXPECT_TRUE(kolmar::test::readFile(jet3.xpFolder / name) == kolmar::test::readFile(jet4.xpFolder / name)) << name;
+    }
+    EXPECT_EQ(kolmar::test::readFile(jet3.database), jet3Before);
+    EXPECT_NE(kolmar::test::readFile(jet4.database), jet4Before);  // the Jet 4 run did write keys into its file
+    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
+    EXPECT_EQ(jet4.form->state.warnings, std::vector<std::string>{});
+}
+
+// A run that fails after table keys was made ends without touching nd.mdb and with the note
+// once; a second press of Start, refused, repeats no warning of the failed run.
+TEST(Jet3Run, FailedRunLeavesTheDatabaseAndNotesItOnce) {
+    std::vector<TableContents> tables = regionTables();
+    for (TableContents& table : tables)
+        if (table.name == "Navaids")
+            for (jet::Column& column : table.columns)
+                if (column.name == "Usage") column.name = "Usagx";
+    RunFolders jet3([&](const fs::path& file) { jet::test::writeJet3Database(file, tables); });
+    const std::string before = kolmar::test::readFile(jet3.database);
+
+    const std::string error = kolmar::test::errorOf([&] { jet3.form->Button2Click(); });
+    EXPECT_NE(error.find("Usage"), std::string::npos) << error;
+    EXPECT_EQ(kolmar::test::readCrlfLines(jet3.xpFolder / "earth_awy.dat").back(), "99");
+    EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
+    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
+    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
+    EXPECT_NE(kolmar::test::errorOf([&] { jet3.form->Button2Click(); }), "(no error)");
+    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{});
+    EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
+}
+
+}  // namespace
+}  // namespace kolmar::app
