@@ -181,12 +181,14 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
 
 namespace {
 
-// Trees deeper than this are not ones Jet builds (a 4096-byte page holds at least 7 entries).
+// A deeper tree is taken for a loop: a page holds six entries or more, and Jet builds no tree
+// of more than a few levels.
 constexpr std::size_t kMaxIndexDepth = 16;
 
 [[noreturn]] void notATree() { throw UnsupportedIndex("it is not a tree of index pages"); }
 
-// The child a node entry names (its last 4 bytes) and the leaf entry before it.
+// The child a node entry names (its last 4 bytes), the leaf entry before it, and the entry
+// of a child.
 std::uint32_t childOf(const Bytes& nodeEntry) {
     const std::uint8_t* at = nodeEntry.data() + nodeEntry.size() - 4;
     return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
