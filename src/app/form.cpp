@@ -202,6 +202,12 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::writeKeys() {
+    if (state.db.ND.keepsCreatedTables()) {
+        // Table keys stays in the working store (a Jet 3 file, or the database kept as it is):
+        // nothing is written, and the timings name no writing.
+        state.db.ND.writeCreatedTables();
+        return;
+    }
     // A writing that put the changed file in place says what it could not do, also when a
     // later writing fails.
     struct Warnings {
@@ -250,7 +256,7 @@ void TForm1::convert(bool& keysCreated) {
 
     timed("airways", [&] { setairway(); });
     // Table keys is complete: it is written into nd.mdb while the other passes run.
-    timed("keys handed to the writer", [&] { db.ND.startWritingCreatedTables(); });
+    if (!db.ND.keepsCreatedTables()) timed("keys handed to the writer", [&] { db.ND.startWritingCreatedTables(); });
     timed("existing navaid file", [&] { Button3Click(); });
     timed("navaids", [&] { Button6Click(); });
     timed("ILSes", [&] { Button8Click(); });

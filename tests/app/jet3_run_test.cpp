@@ -77,6 +77,8 @@ TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
     EXPECT_NE(kolmar::test::readFile(jet4.database), jet4Before);  // the Jet 4 run did write keys into its file
     EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
     EXPECT_EQ(jet4.form->state.warnings, std::vector<std::string>{});
+    // Its timings name no writing of keys, as none took place.
+    for (const StepTime& step : jet3.form->stepTimes()) EXPECT_EQ(step.step.find("keys"), std::string::npos) << step.step;
 }
 
 // A run that fails after table keys was made ends without touching nd.mdb and with the note
