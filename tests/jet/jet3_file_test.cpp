@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A Jet 3 (Access 97) file of the region fixture's tables (tests/fixtures/region/tables), built
 // page by page after mdbtools' description of the Jet 3 layout (tests/support/jet3_database.h):
-// libmdb and the engine read its tables as they were given, and a table that commands create
-// stays in the working store, the file unchanged.
+// libmdb, the engine and mdb-reader read its tables as they were given, and a table that
+// commands create stays in the working store, the file unchanged.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "support/jet3_database.h"
 #include "support/jet_support.h"
 #include "support/libmdb_reader.h"
+#include "support/mdb_reader.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::test {
@@ -25,7 +26,7 @@ struct Jet3File : testing::Test {
     void SetUp() override { writeJet3Database(file, tables); }
 };
 
-TEST_F(Jet3File, ItsTablesReadAsGivenThroughLibmdbAndTheEngine) {
+TEST_F(Jet3File, ItsTablesReadAsGivenThroughLibmdbTheEngineAndMdbReader) {
     EXPECT_EQ(writer::test::libmdbFileInfo(file).jetVersion, 0);
     Database database;
     openFile(database, file.string());
@@ -35,6 +36,11 @@ TEST_F(Jet3File, ItsTablesReadAsGivenThroughLibmdbAndTheEngine) {
         EXPECT_EQ(read.rows, table.rows) << table.name;
         // The engine holds texts in the ANSI code page; the region's texts are ASCII.
         EXPECT_EQ(database.selectTable(table.name, "")->rows(), table.rows) << table.name;
+        // The npm package mdb-reader, which shares nothing with either, reads the same as in the
+        // fixture's Jet 4 file.
+        EXPECT_EQ(writer::test::rowsByMdbReader(file, table.name),
+                  writer::test::rowsByMdbReader(regionDatabase(), table.name))
+            << table.name;
     }
 }
 
