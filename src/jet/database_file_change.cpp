@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/database_file_change.h"
 
-// glib must come before libmdb's header, which includes it inside an extern "C" block.
-#include <glib.h>
-#include <mdbtools.h>
-
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 #include <fcntl.h>
@@ -29,7 +25,7 @@
 #include <future>
 #include <vector>
 
-#include "jet/reader/jet_file.h"
+#include "jet/changed_objects.h"
 #include "jet/writer/header_page.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/table_replacement.h"
@@ -160,34 +156,6 @@ bool readWhole(int fd, writer::Bytes& out, std::size_t size, std::size_t offset 
         got += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-// The values of the first column of a table as libmdb reads them (UTF-8); raises a text
-// when libmdb cannot read the table.
-std::vector<std::string> libmdbFirstColumn(const std::string& file, const std::string& table) {
-    MdbHandle* mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
-    if (!mdb) throw std::string("libmdb cannot open it");
-    std::vector<std::string> values;
-    std::string failure;
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) failure = "libmdb cannot read its catalog";
-    MdbTableDef* definition =
-        failure.empty() ? mdb_read_table_by_name(mdb, const_cast<gchar*>(table.c_str()), MDB_TABLE) : nullptr;
-    if (failure.empty() && !definition) failure = "libmdb finds no table " + table;
-    if (definition) {
-        if (!mdb_read_columns(definition) || definition->num_cols < 1) {
-            failure = "libmdb cannot read the columns of table " + table;
-        } else {
-            std::vector<char> value(MDB_BIND_SIZE);
-            int length = 0;
-            mdb_rewind_table(definition);
-            mdb_bind_column(definition, 1, value.data(), &length);
-            while (mdb_fetch_row(definition)) values.emplace_back(value.data(), static_cast<std::size_t>(length));
-        }
-        mdb_free_tabledef(definition);
-    }
-    mdb_close(mdb);
-    if (!failure.empty()) throw failure;
-    return values;
 }
 
 // The database file, mapped: it is read where it lies, never copied whole into memory.
@@ -363,8 +331,9 @@ std::string replaceTableInFile(const std::string& givenFile, const std::string& 
     if (::fsync(fd.get()) != 0) failWith(errno);
 
     // The check, its three parts side by side: every page on the disk is the changed one or,
-    // outside the change, the old file's; the table reads back with the engine's reader and
-    // with libmdb. Each part gives what it found wrong (empty when nothing).
+    // outside the change, the old file's; the catalog, the permissions and the table read back
+    // with the engine's reader and with libmdb as those of the old file with the table's rows
+    // changed alone. Each part gives what it found wrong (empty when nothing).
     const auto checkPages = [&]() -> std::string {
         std::size_t next = 0;  // index into changedPages
         writer::Bytes bytes;
@@ -391,29 +360,32 @@ std::string replaceTableInFile(const std::string& givenFile, const std::string& 
     for (const std::vector<writer::Cell>& row : rows)
         expected.push_back(platform::utf8FromUtf16(std::get<std::u16string>(row.at(0))));
     std::sort(expected.begin(), expected.end());
-    const auto checkReader = [&]() -> std::string {
-        try {
-            std::vector<std::string> read;
-            reader::JetFile file(temporary, displayName);
-            const reader::FileTable* found = file.findTable(tableName);
-            if (!found) return "the new file has no table " + tableName;
-            file.readRows(*found, [&read](std::vector<Value>& row) {
-                read.push_back(std::holds_alternative<std::string>(row.at(0)) ? std::get<std::string>(row[0]) : std::string());
-            });
-            std::sort(read.begin(), read.end());
-            return read == expected ? std::string() : "the new file's table does not hold the rows written";
-        } catch (const Error& error) {
-            return std::string("the new file does not read back (") + error.what() + ")";
+    // The catalog, the permissions and the table as a reader reads them from the old file and
+    // from the new one (`read(fromNew)`), compared; a file that does not read fails the check.
+    const auto compareRead = [&](const std::string& reader, const auto& read) -> std::string {
+        ChangedObjects objects[2];
+        for (const bool fromNew : {false, true}) {
+            const std::string which = fromNew ? "the new file" : "the old file";
+            try {
+                objects[fromNew] = read(fromNew);
+            } catch (const Error& error) {
+                return which + " does not read (" + error.what() + ")";
+            } catch (const std::string& reason) {
+                return reason + " in " + which;
+            }
         }
+        return wrongInChange(objects[0], objects[1], tableName, expected, reader);
     };
-    const auto checkLibmdb = [&]() -> std::string {
-        try {
-            std::vector<std::string> read = libmdbFirstColumn(temporary, tableName);
-            std::sort(read.begin(), read.end());
-            return read == expected ? std::string() : "libmdb reads other rows from the new file's table";
-        } catch (const std::string& reason) {
-            return reason + " in the new file";
-        }
+    const auto checkReader = [&] {
+        return compareRead("the engine's reader", [&](bool fromNew) {
+            reader::JetFile file = fromNew ? reader::JetFile(temporary, displayName) : reader::JetFile(before, displayName);
+            return objectsByEngine(file, tableName, fromNew);
+        });
+    };
+    const auto checkLibmdb = [&] {
+        return compareRead("libmdb", [&](bool fromNew) {
+            return objectsByLibmdb(fromNew ? temporary : nativeFile, tableName, fromNew);
+        });
     };
     std::future<std::string> byReader = platform::startBeside(checkReader);
     std::future<std::string> byLibmdb = platform::startBeside(checkLibmdb);

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "jet/reader/catalog_reader.h"
 #include "jet/reader/file_table.h"
 #include "jet/reader/page_reader.h"
 #include "jet/reader/table_rows.h"
@@ -24,6 +26,8 @@ public:
     // Opens the file at `nativePath` and reads its catalog and the definitions of its user
     // tables; errors name it as `displayName` (the ANSI path).
     JetFile(const std::string& nativePath, const std::string& displayName);
+    // Reads an unencrypted Jet 4 file held in memory (page_reader.h); `image` must outlive it.
+    JetFile(std::span<const std::uint8_t> image, const std::string& displayName);
 
     int languageId() const { return pages_.languageId(); }
     bool isJet3() const { return pages_.isJet3(); }
@@ -32,6 +36,12 @@ public:
     const std::vector<FileTable>& tables() const { return tables_; }
     // The user table of that name, letter case not counting; nullptr when there is none.
     const FileTable* findTable(std::string_view name) const;
+
+    // The catalog MSysObjects (its rows read by readRows), the objects its rows name, and the
+    // table one of them names (a system table too).
+    const FileTable& catalog() const { return catalog_; }
+    std::vector<CatalogEntry> catalogEntries() { return reader::catalogEntries(pages_, catalog_); }
+    FileTable tableOf(const CatalogEntry& entry);
 
     // Calls `onRow` with the values of every row of `table` in stored order (table_rows.h).
     void readRows(const FileTable& table, const RowHandler& onRow) {
@@ -43,7 +53,10 @@ public:
     }
 
 private:
+    void readTables();
+
     PageReader pages_;
+    FileTable catalog_;
     std::vector<FileTable> tables_;
 };
 
