@@ -308,6 +308,24 @@ TEST(TableReplacement, AFullIndexPageWithASharedPrefixIsRefusedNamingItsTable) {
               "its page " + std::to_string(root) + " is full and compressed with a shared prefix, and such pages are not split.");
 }
 
+// A file grown beyond the 512 pages that the inline usage map of the catalog's name index
+// covers (600 pages appended, none of them free): the page a split takes at the file's end
+// cannot be listed in that map, and the change is refused, naming the table.
+TEST(TableReplacement, AnIndexWhoseUsageMapCannotListTheNewPageIsRefused) {
+    DatabaseWriter writer;
+    for (int i = 0; i < 207; ++i) writer.addTable({"t" + std::to_string(1000 + i).substr(1), {{"a", ColumnType::Long}}, {}, ""});
+    Bytes image = writer.build();
+    image.resize(image.size() + 600 * kPageSize, 0);
+    // The map of free pages (the first row of page 1, an inline map) marks no page free.
+    std::uint8_t* freeMap = image.data() + kPageSize;
+    const std::size_t row = get16(freeMap + kLayout.dataPageHeaderSize) & kRowOffsetMask;
+    ASSERT_EQ(freeMap[row], kInlineUsageMap);
+    std::fill(freeMap + row + kInlineMapBitsOffset, freeMap + kPageSize, 0);
+    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+              "Cannot change the database '/x/nd.mdb': the usage map of an index of its table MSysObjects cannot hold "
+              "one more page.");
+}
+
 // A table named KEYS is the run's table keys in another letter case: it is replaced and
 // takes the name keys.
 TEST(TableReplacement, ATableNamedInCapitalsIsReplacedAndRenamed) {
