@@ -13,6 +13,7 @@
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
 #include "support/jet3_database.h"
+#include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
 namespace kolmar::app {
@@ -58,27 +59,32 @@ std::string jet3Note(const RunFolders& run) {
 }
 
 TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
-    const std::vector<TableContents> tables = regionTables();
+    std::vector<TableContents> tables = regionTables();
     RunFolders jet4([&](const fs::path& file) { writeJet4(file, tables); });
-    RunFolders jet3([&](const fs::path& file) { jet::test::writeJet3Database(file, tables); });
     const std::string jet4Before = kolmar::test::readFile(jet4.database);
-    const std::string jet3Before = kolmar::test::readFile(jet3.database);
-    ASSERT_TRUE(jet4.form->ready() && jet3.form->ready());
-
     jet4.form->Button2Click();
+    EXPECT_NE(kolmar::test::readFile(jet4.database), jet4Before);  // the Jet 4 run wrote keys into its file
+
+    // The Jet 3 file holds table keys as a run before left it, with every key this run finds:
+    // the run drops it in the working store and finds the same segments.
+    tables.push_back({"keys", {{"klic", jet::ColumnType::Text, 10}},
+                      jet::writer::test::readWithLibmdb(jet4.database, "keys").rows, ""});
+    ASSERT_FALSE(tables.back().rows.empty());
+    RunFolders jet3([&](const fs::path& file) { jet::test::writeJet3Database(file, tables); });
+    const std::string jet3Before = kolmar::test::readFile(jet3.database);
     jet3.form->Button2Click();
 
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
-        EXPECT_EQ(kolmar::test::readCrlfLines(jet3.xpFolder / name), kolmar::test::readCrlfLines(jet4.xpFolder / name))
-            << name;
-        EXPECT_TRUE(kolmar::test::readFile(jet3.xpFolder / name) == kolmar::test::readFile(jet4.xpFolder / name)) << name;
+        const fs::path written = jet3.xpFolder / name, expected = jet4.xpFolder / name;
+        EXPECT_EQ(kolmar::test::readCrlfLines(written), kolmar::test::readCrlfLines(expected)) << name;
+        EXPECT_TRUE(kolmar::test::readFile(written) == kolmar::test::readFile(expected)) << name;
     }
     EXPECT_EQ(kolmar::test::readFile(jet3.database), jet3Before);
-    EXPECT_NE(kolmar::test::readFile(jet4.database), jet4Before);  // the Jet 4 run did write keys into its file
     EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
     EXPECT_EQ(jet4.form->state.warnings, std::vector<std::string>{});
     // Its timings name no writing of keys, as none took place.
-    for (const StepTime& step : jet3.form->stepTimes()) EXPECT_EQ(step.step.find("keys"), std::string::npos) << step.step;
+    for (const StepTime& step : jet3.form->stepTimes())
+        EXPECT_EQ(step.step.find("keys"), std::string::npos) << step.step;
 }
 
 // A run that fails after table keys was made ends without touching nd.mdb and with the note

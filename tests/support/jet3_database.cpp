@@ -59,8 +59,8 @@ Jet3Column jet3Column(const std::string& table, const Column& column) {
 Bytes fixedValue(const Jet3Column& column, const Value& value) {
     if (std::holds_alternative<std::monostate>(value)) return Bytes(column.size, 0);
     if (column.type == JetType::Double) {
-        const double number = std::holds_alternative<double>(value) ? std::get<double>(value)
-                                                                    : static_cast<double>(std::get<std::int64_t>(value));
+        const auto* integer = std::get_if<std::int64_t>(&value);
+        const double number = integer ? static_cast<double>(*integer) : std::get<double>(value);
         std::uint64_t bits;
         std::memcpy(&bits, &number, sizeof bits);
         return littleEndian(bits, 8);
@@ -171,7 +171,8 @@ void writeDefinition(std::uint8_t* page, const std::string& table, bool system, 
         format::put16(out + at + l.columnNumberOffset, static_cast<std::uint32_t>(i));
         format::put16(out + at + l.columnVariableIndexOffset, fixed ? 0 : nextVariable++);
         format::put16(out + at + l.columnIdOffset, static_cast<std::uint32_t>(i));
-        out[at + l.columnFlagsOffset] = static_cast<std::uint8_t>((fixed ? format::kFixedLength : 0) | format::kUpdatable);
+        out[at + l.columnFlagsOffset] =
+            static_cast<std::uint8_t>((fixed ? format::kFixedLength : 0) | format::kUpdatable);
         format::put16(out + at + l.columnFixedOffsetOffset, fixed ? fixedOffset : 0);
         format::put16(out + at + l.columnLengthOffset, columns[i].size);
         if (fixed && columns[i].type != JetType::Boolean)
