@@ -249,6 +249,11 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
         if (errno == EWOULDBLOCK) refuse("another run of this program is changing it");
         refuse(std::strerror(errno));
     }
+    // Another run that put its changed file in place since the file was opened has given up
+    // the lock on the old one: the lock taken is then on a file that is no longer the database.
+    struct stat named {};
+    if (::stat(nativeFile.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino)
+        refuse("another run of this program has changed it meanwhile; start the run again");
     fd_ = fd.release();
 }
 
