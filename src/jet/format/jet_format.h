@@ -65,13 +65,27 @@ inline constexpr std::uint32_t kSingleRowLongValue = 0x40000000;
 inline constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
 
 // Usage maps: the pages a table, an index or a long column owns, kept as a row of a data page.
-// An inline map holds a start page and a bitmap of the pages from it on; a reference map holds
-// the numbers of bitmap pages (type kUsageMapPage, bits from byte 4 on), each covering its
-// stretch of the file.
+// An inline map holds a start page and a bitmap of the pages from it on (its window); a
+// reference map holds the numbers of bitmap pages (type kUsageMapPage, then kPageMark, two zero
+// bytes and the bits), 4 bytes each, the n-th covering the n-th stretch of pagesPerBitmapPage()
+// pages of the file, 0 for a stretch without one. A page's bit is bit (page - first) % 8 of
+// byte (page - first) / 8.
 inline constexpr std::uint8_t kInlineUsageMap = 0x00;
 inline constexpr std::uint8_t kReferenceUsageMap = 0x01;
+inline constexpr std::size_t kInlineMapStartOffset = 1;
 inline constexpr std::size_t kInlineMapBitsOffset = 5;
+inline constexpr std::size_t kReferenceMapPagesOffset = 1;
 inline constexpr std::size_t kUsageMapPageBitsOffset = 4;
+inline constexpr std::uint32_t pagesPerBitmapPage(std::size_t pageSize) {
+    return static_cast<std::uint32_t>((pageSize - kUsageMapPageBitsOffset) * 8);
+}
+// The window of an inline map starts at a multiple of 8 pages, as Jet libraries write it.
+inline constexpr std::uint32_t kInlineMapStartMultiple = 8;
+
+// The map of free pages: the first row of page 1, an inline or a reference map in which a set
+// bit marks a page free for allocation. The pages from the end of the file on are marked free.
+// A page before an inline map's window, or in a stretch of a reference map without a bitmap
+// page, is in use.
 
 // Texts of Jet 4 that start with FF FE are compressed: single bytes stand for U+0001..U+00FF,
 // a zero byte switches between single bytes and two-byte units.
@@ -139,6 +153,7 @@ struct Layout {
     std::size_t dataPageHeaderSize;  // where the row table starts
     std::size_t rowColumnCountSize;  // a row begins with its number of columns
     std::size_t variableOffsetSize;  // entries of a row's table of variable-length values
+    std::size_t usageMapRowSize;     // a usage map row as Access writes it: kind, start page, bits
 
     // Table definition pages. The definition continues on the page named at offset 4, from
     // byte 8 on.
@@ -192,6 +207,7 @@ inline constexpr Layout kJet3Layout{
     .dataPageHeaderSize = 10,
     .rowColumnCountSize = 1,
     .variableOffsetSize = 1,
+    .usageMapRowSize = 1 + 4 + 128,
     .nextDefinitionPageOffset = 4,
     .definitionContinuationStart = 8,
     .tableRowCountOffset = 12,
@@ -231,6 +247,7 @@ inline constexpr Layout kJet4Layout{
     .dataPageHeaderSize = 14,
     .rowColumnCountSize = 2,
     .variableOffsetSize = 2,
+    .usageMapRowSize = 1 + 4 + 64,
     .nextDefinitionPageOffset = 4,
     .definitionContinuationStart = 8,
     .tableRowCountOffset = 16,

@@ -23,15 +23,15 @@ std::vector<std::uint32_t> usageMapPages(PageReader& pages, std::uint32_t pointe
     if (map[0] == format::kInlineUsageMap) {
         // A bitmap of pages from a first page on.
         if (map.size() < format::kInlineMapBitsOffset) pages.damaged(what + " is cut short");
-        const std::uint32_t first = u32(map, 1);
+        const std::uint32_t first = u32(map, format::kInlineMapStartOffset);
         for (std::size_t bit = 0; bit < (map.size() - format::kInlineMapBitsOffset) * 8; ++bit)
             if (map[format::kInlineMapBitsOffset + bit / 8] & (1u << (bit % 8)))
                 add(static_cast<std::uint64_t>(first) + bit);
     } else if (map[0] == format::kReferenceUsageMap) {
         // A list of bitmap pages, each covering the pages of its stretch of the file.
-        const std::size_t bitsPerPage = (pages.pageSize() - format::kUsageMapPageBitsOffset) * 8;
-        for (std::size_t index = 0; 1 + 4 * index + 4 <= map.size(); ++index) {
-            const std::uint32_t bitmapPage = u32(map, 1 + 4 * index);
+        const std::size_t bitsPerPage = format::pagesPerBitmapPage(pages.pageSize());
+        for (std::size_t index = 0; format::kReferenceMapPagesOffset + 4 * index + 4 <= map.size(); ++index) {
+            const std::uint32_t bitmapPage = u32(map, format::kReferenceMapPagesOffset + 4 * index);
             if (bitmapPage == 0) continue;
             pages.readPage(bitmapPage, mapPage, what);
             if (mapPage[0] != format::kUsageMapPage)

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The map of free pages on page 1 of a Jet 4 file (the page's first row): a page whose bit is
-// set is free for Jet to allocate. The map is an inline map (a window of pages from a start
-// page) or a reference map (bitmap pages, each for its stretch of the file), like the usage
-// maps of tables.
+// The map of free pages on page 1 of a Jet 4 file (jet/format/jet_format.h says how it reads),
+// as a change of the file keeps it: the pages the change frees are marked free, every page it
+// hands out or appends in use. Where the map cannot hold a page the change marks, it is given
+// room first: a new bitmap page for that stretch of a reference map; an inline map's window
+// moved to start before the pages to mark where the window then still reaches the end of the
+// file, else the map turned into a reference map with a bitmap page for each stretch of the
+// file. No reader of the tables reads this map; Access reads it when it allocates a page.
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "jet/writer/usage_map.h"
@@ -15,8 +20,9 @@ namespace kolmar::jet::writer {
 
 class FreePageMap {
 public:
-    // Reads the map of `file`; raises kolmar::Error when page 1 holds no map of a known kind.
-    explicit FreePageMap(PageFile& file);
+    // Reads the map of `file`, named `displayName` in messages; raises kolmar::Error refusing
+    // the change when page 1 holds no map of a known kind.
+    FreePageMap(PageFile& file, std::string displayName);
 
     // The pages below `end` that the map marks free, ascending.
     std::vector<std::uint32_t> freePages(std::uint32_t end) const;
@@ -29,12 +35,39 @@ public:
     // Marks a page in use (a page the map cannot hold is in use already).
     void markUsed(std::uint32_t page);
 
+    // Hands the file for reuse (PageFile::reuse) the pages the map marks free and `freed`,
+    // the pages the change frees.
+    void offerForReuse(const std::vector<std::uint32_t>& freed);
+    // After the change: the pages offered that the file did not hand out are free, every other
+    // page the file handed out or appended is in use, the map given room for them first (its
+    // new bitmap pages allocated from the file like the change's other pages). Raises
+    // kolmar::Error refusing the change when the map cannot be given that room (a stretch's
+    // entry naming a page that is not a bitmap page, a row too short for the stretches).
+    void recordChange();
+
 private:
+    [[noreturn]] void refuse(const std::string& why) const;
     // Where a page's flag lies; nothing when the map cannot hold it.
     std::optional<UsageMapBit> locate(std::uint32_t page) const;
     bool isSet(const UsageMapBit& at) const;
+    bool isInline() const;
+
+    // The pages recordChange() marks: the offered ones left unused, and the changed ones.
+    std::set<std::uint32_t> pagesToMark() const;
+    void makeRoom();
+    // An inline map's window.
+    std::uint32_t windowStart() const;
+    std::uint32_t windowPages() const;
+    void moveWindow(std::uint32_t start);
+    // A reference map in place of an inline one, with no bitmap pages yet.
+    void makeReference();
+    // Bitmap pages for the stretches without one that hold a page to mark (with `wholeFile`,
+    // for every stretch of the file); the pages they cover from the end of the file on are free.
+    void addBitmapPages(bool wholeFile);
+    std::size_t slotAt(std::uint32_t stretch) const;
 
     PageFile& file_;
+    std::string name_;
     std::size_t rowStart_ = 0;
     std::size_t rowEnd_ = 0;
 };

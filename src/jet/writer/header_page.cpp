@@ -106,7 +106,7 @@ void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {
     page[0] = kDataPage;
     page[1] = kPageMark;
     put32(page.data() + kOwnerOffset, kGlobalUsageMapPage);
-    std::uint32_t start = pageCount < kInlineMapPages ? 0 : ((pageCount - kInlineMapPages / 2) / 8) * 8;
+    const std::uint32_t start = freeMapWindowStart(pageCount, kInlineMapPages);
     std::vector<std::uint32_t> free;
     for (std::uint32_t n = std::max(pageCount, start); n < start + kInlineMapPages; ++n) free.push_back(n);
     Bytes freeMap = inlineUsageMap(start, free);

@@ -14,6 +14,7 @@
 #include "jet/reader/table_definition_reader.h"
 #include "jet/reader/table_rows.h"
 #include "jet/reader/usage_map_reader.h"
+#include "jet/writer/change_refusal.h"
 #include "jet/writer/free_page_map.h"
 #include "jet/writer/header_page.h"
 #include "jet/writer/index_builder.h"
@@ -53,7 +54,7 @@ public:
 
 private:
     [[noreturn]] void refuse(const std::string& reason) const {
-        throw Error("Cannot change the database '" + name_ + "': " + reason + ".");
+        throw changeRefusal(name_, reason);
     }
     // Adds an entry for the new table to an index of a system table, the index pages it takes
     // to the index's usage map.
@@ -356,9 +357,7 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
                    " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
                    " would clash with");
 
-    FreePageMap freeMap(file_);
-    const std::uint32_t oldEnd = file_.pageCount();
-    std::vector<std::uint32_t> freePages = freeMap.freePages(oldEnd);
+    FreePageMap freeMap(file_, name_);
     ChangedFile result;
     std::uint32_t definitionPage = 0;
     if (existing) {
@@ -368,11 +367,10 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
         result.freedPages = pagesOf(old);
         result.replaced = true;
         definitionPage = old.definitionPage;
-        freePages.insert(freePages.end(), result.freedPages.begin(), result.freedPages.end());
-        file_.reuse(freePages);
+        freeMap.offerForReuse(result.freedPages);
         updateCatalogRow(*existing, table.name, timestamp);
     } else {
-        file_.reuse(freePages);
+        freeMap.offerForReuse({});
         definitionPage = file_.allocate();
         addCatalogRows(definitionPage, table.name, timestamp, entries);
     }
@@ -380,12 +378,7 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
     buildTable(file_, table, rows, definitionPage, maps);
 
     // The map of free pages: the pages handed out are in use, the freed ones left over free.
-    const std::vector<std::uint32_t>& unused = file_.unusedFreePages();
-    for (std::uint32_t page : file_.changedPages())
-        if (std::find(unused.begin(), unused.end(), page) == unused.end()) freeMap.markUsed(page);
-    for (std::uint32_t page = oldEnd; page < file_.pageCount(); ++page) freeMap.markUsed(page);
-    // A freed page the map cannot hold stays as it is: the table no longer names it.
-    for (std::uint32_t page : unused) freeMap.markFree(page);
+    freeMap.recordChange();
     result.pageCount = file_.pageCount();
     result.changedPages = file_.changedPages();
     for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));
@@ -408,7 +401,7 @@ ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string&
         Change change(image, displayName);
         return change.run(table, rows, timestamp);
     } catch (const std::out_of_range&) {
-        throw Error("Cannot change the database '" + displayName + "': it refers beyond the end of a page.");
+        throw changeRefusal(displayName, "it refers beyond the end of a page");
     }
 }
 

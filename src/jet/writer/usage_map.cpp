@@ -9,7 +9,7 @@ namespace kolmar::jet::writer {
 Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages) {
     Bytes row(kUsageMapRowSize, 0);
     row[0] = kInlineUsageMap;
-    put32(row.data() + 1, start);
+    put32(row.data() + kInlineMapStartOffset, start);
     for (std::uint32_t page : pages) {
         if (page < start || page - start >= kInlineMapPages) throw std::out_of_range("page outside the map's window");
         std::uint32_t bit = page - start;
@@ -18,17 +18,22 @@ Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& page
     return row;
 }
 
+std::uint32_t freeMapWindowStart(std::uint32_t pageCount, std::uint32_t windowPages) {
+    if (pageCount < windowPages) return 0;
+    return (pageCount - windowPages / 2) / kInlineMapStartMultiple * kInlineMapStartMultiple;
+}
+
 std::optional<UsageMapBit> usageMapBit(const PageFile& file, std::uint32_t rowPage, std::size_t rowStart,
                                        std::size_t rowEnd, std::uint32_t page) {
     const Page& row = file.page(rowPage);
     if (row[rowStart] == kInlineUsageMap) {
         if (rowEnd - rowStart < kInlineMapBitsOffset) return std::nullopt;
-        const std::uint32_t start = get32(row.data() + rowStart + 1);
+        const std::uint32_t start = get32(row.data() + rowStart + kInlineMapStartOffset);
         const std::uint64_t bits = std::uint64_t{rowEnd - rowStart - kInlineMapBitsOffset} * 8;
         if (page < start || page - start >= bits) return std::nullopt;
         return UsageMapBit{rowPage, rowStart + kInlineMapBitsOffset + (page - start) / 8, (page - start) % 8};
     }
-    const std::size_t slotAt = rowStart + 1 + 4 * (page / kPagesPerMapPage);
+    const std::size_t slotAt = rowStart + kReferenceMapPagesOffset + 4 * (page / kPagesPerMapPage);
     if (row[rowStart] != kReferenceUsageMap || slotAt + 4 > rowEnd) return std::nullopt;
     const std::uint32_t bitmap = get32(row.data() + slotAt);
     if (bitmap == 0 || bitmap >= file.pageCount() || file.page(bitmap)[0] != kUsageMapPage) return std::nullopt;
@@ -45,7 +50,7 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
 
     Bytes row(kUsageMapRowSize, 0);
     row[0] = kReferenceUsageMap;
-    const std::size_t slots = (kUsageMapRowSize - 1) / 4;
+    const std::size_t slots = (kUsageMapRowSize - kReferenceMapPagesOffset) / 4;
     std::vector<std::uint32_t> mapPages(slots, 0);
     for (std::uint32_t page : pages) {
         std::size_t slot = page / kPagesPerMapPage;
@@ -55,7 +60,7 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
             Page& mapPage = file.page(mapPages[slot]);
             mapPage[0] = kUsageMapPage;
             mapPage[1] = kPageMark;
-            put32(row.data() + 1 + 4 * slot, mapPages[slot]);
+            put32(row.data() + kReferenceMapPagesOffset + 4 * slot, mapPages[slot]);
         }
         std::uint32_t bit = page % kPagesPerMapPage;
         file.page(mapPages[slot])[kUsageMapPageBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));

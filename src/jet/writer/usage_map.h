@@ -14,9 +14,9 @@
 
 namespace kolmar::jet::writer {
 
-inline constexpr std::size_t kUsageMapRowSize = 69;
-inline constexpr std::uint32_t kInlineMapPages = 64 * 8;
-inline constexpr std::uint32_t kPagesPerMapPage = (kPageSize - kUsageMapPageBitsOffset) * 8;
+inline constexpr std::size_t kUsageMapRowSize = kLayout.usageMapRowSize;
+inline constexpr std::uint32_t kInlineMapPages = (kUsageMapRowSize - kInlineMapBitsOffset) * 8;
+inline constexpr std::uint32_t kPagesPerMapPage = pagesPerBitmapPage(kPageSize);
 
 // The map row for `pages`; allocates the map pages of a reference map in `file`.
 Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages);
@@ -24,6 +24,11 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages);
 // An inline map with its window starting at `start`, the given pages set (all within the
 // window).
 Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages);
+
+// Where the window of an inline map of free pages of `windowPages` pages starts for a file of
+// `pageCount` pages: half a window before the end of the file (0 in a file the window holds),
+// leaving room for the file to grow.
+std::uint32_t freeMapWindowStart(std::uint32_t pageCount, std::uint32_t windowPages);
 
 // Where the bit of a page lies in a usage map row of a file.
 struct UsageMapBit {

@@ -110,7 +110,7 @@ TEST(ExistingFile, APageFileOverAnImageReusesFreePagesFirstAndTellsWhatChanged) 
 TEST(ExistingFile, TheFreePageMapMarksPagesFreeAndInUse) {
     const Bytes image = smallDatabase();
     PageFile file(image);
-    FreePageMap map(file);
+    FreePageMap map(file, "small.mdb");
     // The writer's map marks the pages from the end of the file on as free.
     EXPECT_TRUE(map.freePages(file.pageCount()).empty());
     EXPECT_TRUE(map.isFree(file.pageCount()));
@@ -131,10 +131,10 @@ TEST(ExistingFile, APageOneWithoutAMapIsRefused) {
     image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 1] = 0x00;
     PageFile file(image);
     try {
-        FreePageMap map(file);
+        FreePageMap map(file, "small.mdb");
         ADD_FAILURE() << "read a map at offset 0";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "The map of free pages of the database (page 1) lies outside its page.");
+        EXPECT_STREQ(error.what(), "Cannot change the database 'small.mdb': its map of free pages (page 1) lies outside its page.");
     }
 }
 

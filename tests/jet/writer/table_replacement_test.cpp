@@ -2,7 +2,7 @@
 // Changing an existing file: table keys added to the region fixture (a file of an independent
 // Jet library), then replaced, read back by libmdb and by the project's reader; every other
 // table reads as before, pages outside the change keep their bytes, and a second change reuses
-// the pages the first one freed.
+// the pages the first one freed, also where the map of free pages could not hold them before.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,13 @@
 #include "jet/database.h"
 #include "jet/format/jet_format.h"
 #include "jet/reader/catalog_reader.h"
+#include "jet/reader/checked_bytes.h"
+#include "jet/reader/data_rows.h"
 #include "jet/reader/page_reader.h"
 #include "jet/reader/table_definition_reader.h"
 #include "jet/reader/table_rows.h"
 #include "jet/reader/usage_map_reader.h"
+#include "jet/writer/free_page_map.h"
 #include "jet/writer/index_builder.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/table_replacement.h"
@@ -372,5 +375,234 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
                                            Refusal{"Password", 0x42, 0x55, "it is protected by a database password."}),
                          kolmar::test::ByCaseName());
 
+
+// The map of free pages on page 1 in the forms a file may hold it where it cannot hold the pages
+// that the replacement of table keys frees: every freed page is marked free all the same,
+// every page in use is not, and a second replacement takes the freed pages.
+
+// Pages 0 to 2, and the pages every table names: its definition, its usage maps (the pages
+// holding them and their bitmap pages) and the pages they list; and the bitmap pages of the map
+// of free pages.
+std::set<std::uint32_t> pagesInUse(const Bytes& image) {
+    reader::PageReader pages(image, "nd.mdb");
+    reader::PageBuffer buffer, mapPage;
+    std::set<std::uint32_t> used{kDatabaseDefinitionPage, kGlobalUsageMapPage, kCatalogDefinitionPage};
+    const auto addMap = [&](std::uint32_t pointer, bool listed) {
+        used.insert(pointerPage(pointer));
+        const reader::RowPlace place = reader::rowAt(pages, pointer, buffer, "a usage map");
+        if (buffer[place.start] == kReferenceUsageMap)
+            for (std::size_t at = place.start + kReferenceMapPagesOffset; at + 4 <= place.end; at += 4)
+                if (const std::uint32_t bitmap = reader::u32(buffer, at)) used.insert(bitmap);
+        if (listed)
+            for (std::uint32_t page : reader::usageMapPages(pages, pointer, "a usage map", buffer, mapPage)) used.insert(page);
+    };
+    addMap(makePointer(kGlobalUsageMapPage, 0), false);
+    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+    std::vector<reader::FileTable> tables{catalog};
+    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
+        if (entry.isTable() && entry.definitionPage() != kCatalogDefinitionPage)
+            tables.push_back(reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
+    for (const reader::FileTable& table : tables) {
+        used.insert(table.definitionPages.begin(), table.definitionPages.end());
+        addMap(table.usedPagesPointer, true);
+        addMap(table.freePagesPointer, true);
+        for (const reader::FileIndex& index : table.indexes) addMap(index.usedPages, true);
+        for (const reader::FileLongColumn& column : table.longColumns) {
+            addMap(column.usedPages, true);
+            addMap(column.freePages, true);
+        }
+    }
+    return used;
+}
+
+std::vector<std::u16string> manyKeys(int count) {
+    std::vector<std::u16string> keys;
+    for (int i = 0; i < count; ++i) {
+        const std::string key = "K" + std::to_string(100000 + i);
+        keys.push_back(std::u16string(key.begin(), key.end()) + std::u16string(10 - key.size(), u' '));
+    }
+    return keys;
+}
+
+// A file of the writer with table keys of 400 rows (7 pages) and table Notes; with `fillerRows`,
+// table Filler before or after keys (as `keysFirst` says), one memo value per two pages, so that
+// the file outgrows a map's window of 512 pages.
+Bytes writtenFile(bool keysFirst, int fillerRows) {
+    DatabaseWriter writer;
+    writer.setTimestamp(0);
+    std::vector<std::vector<Value>> keyRows;
+    for (const std::u16string& key : manyKeys(400)) keyRows.push_back({std::string(key.begin(), key.end())});
+    const TableContents keys{"keys", {{"klic", ColumnType::Text, 10}}, keyRows, "klic"};
+    std::vector<std::vector<Value>> bodies;
+    for (int i = 0; i < fillerRows; ++i) bodies.push_back({std::int64_t{i}, std::string(3000, static_cast<char>('a' + i % 26))});
+    const TableContents filler{"Filler", {{"ID", ColumnType::Long}, {"Body", ColumnType::Memo}}, bodies, "ID"};
+    if (keysFirst) writer.addTable(keys);
+    if (fillerRows > 0) writer.addTable(filler);
+    if (!keysFirst) writer.addTable(keys);
+    writer.addTable({"Notes", {{"ID", ColumnType::Long}, {"Body", ColumnType::Memo}}, {{std::int64_t{1}, std::string("note")}}, ""});
+    return writer.build();
+}
+
+// The map row of page 1 (the first row, up to the end of the page).
+std::uint8_t* freeMapRow(Bytes& image) {
+    std::uint8_t* page = image.data() + std::size_t{kGlobalUsageMapPage} * kPageSize;
+    return page + (get16(page + kLayout.dataPageHeaderSize) & kRowOffsetMask);
+}
+
+std::uint8_t freeMapKind(Bytes image) { return *freeMapRow(image); }
+
+// Page 1 given an inline map whose window starts at `start`, the pages from the end of the
+// file on marked free, as the writer marks them.
+Bytes withWindowAt(Bytes image, std::uint32_t start) {
+    std::uint8_t* row = freeMapRow(image);
+    std::fill(row + kInlineMapBitsOffset, row + kUsageMapRowSize, 0);
+    put32(row + kInlineMapStartOffset, start);
+    const auto end = static_cast<std::uint32_t>(image.size() / kPageSize);
+    for (std::uint32_t page = std::max(start, end); page < start + kInlineMapPages; ++page)
+        row[kInlineMapBitsOffset + (page - start) / 8] |= static_cast<std::uint8_t>(1u << ((page - start) % 8));
+    return image;
+}
+
+// Page 1 given a reference map without any bitmap page: every page in use.
+Bytes withReferenceMapWithoutBitmapPages(Bytes image) {
+    std::uint8_t* row = freeMapRow(image);
+    row[0] = kReferenceUsageMap;
+    std::fill(row + kReferenceMapPagesOffset, row + kUsageMapRowSize, 0);
+    return image;
+}
+
+struct MapCase {
+    const char* name;
+    Bytes (*make)();
+    std::uint8_t kindAfter;  // of the map of free pages after the change
+};
+
+void PrintTo(const MapCase& test, std::ostream* os) { *os << test.name; }
+
+class FreedPagesInTheMapOfFreePages : public ::testing::TestWithParam<MapCase> {};
+
+// Checks the map of `file` against the pages in use: each of them is in use, each of `freed`
+// that is not in use is free.
+void expectMapMatchesPagesInUse(const Bytes& file, const std::vector<std::uint32_t>& freed) {
+    const std::set<std::uint32_t> used = pagesInUse(file);
+    PageFile pages(file);
+    const FreePageMap map(pages, "nd.mdb");
+    for (std::uint32_t page : used) EXPECT_FALSE(map.isFree(page)) << "page " << page << " is in use";
+    for (std::uint32_t page : freed)
+        if (!used.count(page)) {
+            EXPECT_TRUE(map.isFree(page)) << "freed page " << page;
+        }
+}
+
+TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBack) {
+    const Bytes before = GetParam().make();
+    const auto oldEnd = static_cast<std::uint32_t>(before.size() / kPageSize);
+    std::set<std::uint32_t> freeBefore;
+    {
+        PageFile pages(before);
+        const std::vector<std::uint32_t> free = FreePageMap(pages, "nd.mdb").freePages(oldEnd);
+        freeBefore.insert(free.begin(), free.end());
+    }
+    const std::vector<std::u16string> few{u"AB1  CD2  ", u"OKL  VLM  ", u"PRG  BAL  "};
+    const ChangedFile first = replaceTable(before, "nd.mdb", keysTable(), keyRows(few), 45000.0);
+    ASSERT_TRUE(first.replaced);
+    ASSERT_GE(first.freedPages.size(), 5u);
+    {
+        PageFile pages(before);
+        FreePageMap map(pages, "nd.mdb");
+        ASSERT_FALSE(std::all_of(first.freedPages.begin(), first.freedPages.end(), [&](std::uint32_t page) { return map.markFree(page); }))
+            << "the map held every freed page as it was";
+    }
+    const Bytes after = first.applyTo(before);
+    EXPECT_EQ(freeMapKind(after), GetParam().kindAfter);
+    std::vector<std::uint32_t> freed = first.freedPages;
+    freed.insert(freed.end(), freeBefore.begin(), freeBefore.end());
+    expectMapMatchesPagesInUse(after, freed);
+
+    // The change stays within page 1, the freed and free pages (the new bitmap pages among
+    // them), the definition of keys and the catalog's data pages.
+    const std::set<std::uint32_t> freedSet(first.freedPages.begin(), first.freedPages.end());
+    for (std::uint32_t page : first.changedPages) {
+        if (page >= oldEnd || page == kGlobalUsageMapPage || freedSet.count(page) || freeBefore.count(page)) continue;
+        const std::uint8_t* at = before.data() + std::size_t{page} * kPageSize;
+        EXPECT_TRUE(at[0] == kTableDefinitionPage || (at[0] == kDataPage && get32(at + kOwnerOffset) == kCatalogDefinitionPage))
+            << "page " << page << " of kind " << int(at[0]);
+    }
+
+    kolmar::test::TempDir dir;
+    const std::filesystem::path file = dir / "nd.mdb";
+    const std::filesystem::path original = dir / "before.mdb";
+    writeImage(file, after);
+    writeImage(original, before);
+    const std::vector<std::string> expected{"AB1  CD2  ", "OKL  VLM  ", "PRG  BAL  "};
+    EXPECT_EQ(libmdbKeys(file), expected);
+    EXPECT_EQ(projectKeys(file), expected);
+    std::vector<std::string> keysRows = test::rowsByMdbReader(file, "keys");
+    std::sort(keysRows.begin(), keysRows.end());
+    EXPECT_EQ(keysRows, (std::vector<std::string>{"[\"AB1  CD2  \"]", "[\"OKL  VLM  \"]", "[\"PRG  BAL  \"]"}));
+    Database changedDatabase, oldDatabase;
+    jet::test::openFile(changedDatabase, file.string());
+    jet::test::openFile(oldDatabase, original.string());
+    for (const std::string& table : test::libmdbTables(original)) {
+        if (table == "keys") continue;
+        EXPECT_EQ(readWithLibmdb(file, table).rows, readWithLibmdb(original, table).rows) << table;
+        EXPECT_EQ(test::rowsByMdbReader(file, table), test::rowsByMdbReader(original, table)) << table;
+        EXPECT_EQ(changedDatabase.selectTable(table, "*")->rows(), oldDatabase.selectTable(table, "*")->rows()) << table;
+    }
+
+    // A second replacement takes its pages from the freed ones: the file does not grow.
+    const ChangedFile second = replaceTable(after, "nd.mdb", keysTable(), keyRows(few), 45001.0);
+    EXPECT_EQ(second.pageCount, first.pageCount);
+    const Bytes again = second.applyTo(after);
+    expectMapMatchesPagesInUse(again, freed);
+    writeImage(file, again);
+    EXPECT_EQ(libmdbKeys(file), expected);
+    EXPECT_EQ(test::rowsByMdbReader(file, "keys").size(), expected.size());
+
+    // A third one with more keys than the first table held appends pages: they are in use.
+    const std::vector<std::u16string> more = manyKeys(1000);
+    const ChangedFile third = replaceTable(again, "nd.mdb", keysTable(), keyRows(more), 45002.0);
+    EXPECT_GT(third.pageCount, second.pageCount);
+    const Bytes grown = third.applyTo(again);
+    expectMapMatchesPagesInUse(grown, {});
+    writeImage(file, grown);
+    EXPECT_EQ(libmdbKeys(file).size(), more.size());
+    EXPECT_EQ(test::rowsByMdbReader(file, "keys").size(), more.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedPagesInTheMapOfFreePages,
+    ::testing::Values(
+        // The window lies past the end of the file: it moves back to the freed pages.
+        MapCase{"InlineWindowAfterTheFreedPages",
+                [] {
+                    const Bytes file = writtenFile(true, 0);
+                    return withWindowAt(file, static_cast<std::uint32_t>(file.size() / kPageSize) / 8 * 8 + 8);
+                },
+                kInlineUsageMap},
+        // The window ends before table keys at the end of the file: it moves on to the freed pages.
+        MapCase{"InlineWindowBeforeTheFreedPages", [] { return withWindowAt(writtenFile(false, 260), 0); }, kInlineUsageMap},
+        // Table keys lies before the window, which reaches the end of the file 520 pages on: the
+        // map becomes a reference map.
+        MapCase{"InlineWindowTooShortForTheFreedPagesAndTheFilesEnd", [] { return writtenFile(true, 260); },
+                kReferenceUsageMap},
+        // A reference map without a bitmap page for the stretch of table keys: it gains one.
+        MapCase{"ReferenceMapWithoutBitmapPage", [] { return withReferenceMapWithoutBitmapPages(writtenFile(true, 0)); },
+                kReferenceUsageMap}),
+    kolmar::test::ByCaseName());
+
+// A reference map whose entry for a stretch names a page that is not a bitmap page is damaged
+// or of a layout the changer does not know: the change is refused.
+TEST(TableReplacement, AMapOfFreePagesNamingAPageThatIsNoBitmapPageIsRefused) {
+    Bytes image = withReferenceMapWithoutBitmapPages(writtenFile(true, 0));
+    put32(freeMapRow(image) + kReferenceMapPagesOffset, kCatalogDefinitionPage);
+    try {
+        replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0);
+        ADD_FAILURE() << "changed";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Cannot change the database '/x/nd.mdb': its map of free pages (page 1) takes page 2 for "
+                                   "the bitmap page of pages 0 on, which it is not.");
+    }
+}
 }  // namespace
 }  // namespace kolmar::jet::writer
