@@ -19,7 +19,7 @@ const std::uint8_t* pageOf(std::span<const std::uint8_t> bytes, std::uint32_t nu
 
 std::uint32_t childOf(const Bytes& entry) {
     std::uint32_t value = 0;
-    for (std::size_t i = entry.size() - 4; i < entry.size(); ++i) value = (value << 8) | entry[i];
+    for (std::size_t i = entry.size() - kIndexChildPageSize; i < entry.size(); ++i) value = (value << 8) | entry[i];
     return value;
 }
 
@@ -52,12 +52,12 @@ struct Walker {
         }
         tree.depth = std::max(tree.depth, depth + 1);
         for (const Bytes& entry : entries) {
-            ASSERT_GT(entry.size(), 4u) << "node " << number << " has an entry cut short";
+            ASSERT_GT(entry.size(), kIndexChildPageSize) << "node " << number << " has an entry cut short";
             const std::size_t before = tree.leafEntries.size();
             walk(childOf(entry), depth + 1);
             // The node entry repeats the last leaf entry below its child.
             ASSERT_GT(tree.leafEntries.size(), before) << "a child of node " << number << " is empty";
-            EXPECT_EQ(Bytes(entry.begin(), entry.end() - 4), tree.leafEntries.back()) << "an entry of node " << number;
+            EXPECT_EQ(Bytes(entry.begin(), entry.end() - kIndexChildPageSize), tree.leafEntries.back()) << "an entry of node " << number;
         }
         if (const std::uint32_t tail = get32(page + kIndexTailOffset)) walk(tail, depth + 1);
     }

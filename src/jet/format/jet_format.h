@@ -293,5 +293,7 @@ inline constexpr std::size_t kIndexPrefixOffset = 24;
 inline constexpr std::size_t kIndexLevelOffset = 26;
 inline constexpr std::size_t kIndexMaskStart = 0x1B;
 inline constexpr std::size_t kIndexEntriesStart = 0x1E0;
+inline constexpr std::size_t kIndexRowPageSize = 3;    // a leaf entry's row page, then its row (1 byte)
+inline constexpr std::size_t kIndexChildPageSize = 4;  // a node entry's child page
 
 }  // namespace kolmar::jet::format

@@ -23,9 +23,24 @@ using platform::appendBigEndian;
 // The entry bytes: the key, then the row's page and row number.
 Bytes leafEntry(const IndexEntry& entry) {
     Bytes out = entry.key;
-    appendBigEndian(out, entry.row.page, 3);
+    appendBigEndian(out, entry.row.page, kIndexRowPageSize);
     out.push_back(entry.row.row);
     return out;
+}
+
+// The entry of a child on a node: the last leaf entry below it, then its page. Its child, and
+// the leaf entry before it.
+Bytes nodeEntry(Bytes lastBelow, std::uint32_t child) {
+    appendBigEndian(lastBelow, child, kIndexChildPageSize);
+    return lastBelow;
+}
+std::uint32_t childOf(const Bytes& nodeEntry) {
+    std::uint32_t child = 0;
+    for (std::size_t i = nodeEntry.size() - kIndexChildPageSize; i < nodeEntry.size(); ++i) child = (child << 8) | nodeEntry[i];
+    return child;
+}
+Bytes keyOf(const Bytes& nodeEntry) {
+    return Bytes(nodeEntry.begin(), nodeEntry.end() - static_cast<std::ptrdiff_t>(kIndexChildPageSize));
 }
 
 struct LevelItem {
@@ -154,9 +169,7 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
         // Every child but the last gets an entry; the last child is the tail of the last node.
         std::vector<Bytes> nodeEntries;
         for (std::size_t i = 0; i + 1 < level.size(); ++i) {
-            Bytes entry = level[i].lastEntry;
-            appendBigEndian(entry, level[i].page, 4);
-            nodeEntries.push_back(std::move(entry));
+            nodeEntries.push_back(nodeEntry(level[i].lastEntry, level[i].page));
         }
         std::vector<std::vector<std::size_t>> nodePages = fillPages(nodeEntries);
         numbers.clear();
@@ -186,18 +199,6 @@ namespace {
 constexpr std::size_t kMaxIndexDepth = 16;
 
 [[noreturn]] void notATree() { throw UnsupportedIndex("it is not a tree of index pages"); }
-
-// The child a node entry names (its last 4 bytes), the leaf entry before it, and the entry
-// of a child.
-std::uint32_t childOf(const Bytes& nodeEntry) {
-    const std::uint8_t* at = nodeEntry.data() + nodeEntry.size() - 4;
-    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
-}
-Bytes keyOf(const Bytes& nodeEntry) { return Bytes(nodeEntry.begin(), nodeEntry.end() - 4); }
-Bytes nodeEntry(Bytes lastBelow, std::uint32_t child) {
-    appendBigEndian(lastBelow, child, 4);
-    return lastBelow;
-}
 
 std::size_t bytesOf(const std::vector<Bytes>& entries) {
     std::size_t used = 0;
@@ -230,7 +231,7 @@ struct IndexPage {
                        {indexPageEntries(page), get32(page.data() + kIndexTailOffset)}};
         if (!read.leaf)
             for (const Bytes& entry : read.content.entries)
-                if (entry.size() <= 4) throw UnsupportedIndex("its page " + std::to_string(number) + " has a node entry cut short");
+                if (entry.size() <= kIndexChildPageSize) throw UnsupportedIndex("its page " + std::to_string(number) + " has a node entry cut short");
         return read;
     }
     void write(PageFile& file) const {
