@@ -125,6 +125,30 @@ TEST(ExistingFile, TheFreePageMapMarksPagesFreeAndInUse) {
     EXPECT_EQ(file.changedPages(), (std::vector<std::uint32_t>{kGlobalUsageMapPage}));
 }
 
+// Pages appended past the end of an inline map's window (which other Jet libraries take for
+// free) are in use after the change: the window moves on to half a window before the new end,
+// every page from its start on with its bit.
+TEST(ExistingFile, PagesAppendedBeyondTheWindowOfTheMapOfFreePagesAreInUse) {
+    // A file of 560 pages, the first 512 in use in the map's window.
+    Bytes image = smallDatabase();
+    image.resize(560 * kPageSize, 0);
+    std::uint8_t* page1 = image.data() + kGlobalUsageMapPage * kPageSize;
+    std::uint8_t* map1 = page1 + (get16(page1 + kLayout.dataPageHeaderSize) & kRowOffsetMask);
+    ASSERT_EQ(get32(map1 + kInlineMapStartOffset), 0u);
+    std::fill(map1 + kInlineMapBitsOffset, page1 + kPageSize, 0);
+    PageFile file(image);
+    FreePageMap freeMap(file, "small.mdb");
+    freeMap.offerForReuse({});
+    const std::uint32_t end = file.pageCount();
+    for (int i = 0; i < 3; ++i) file.allocate();
+    freeMap.recordChange();
+    const std::uint8_t* map = std::as_const(file).page(kGlobalUsageMapPage).data() + (map1 - page1);
+    EXPECT_EQ(map[0], kInlineUsageMap);
+    EXPECT_EQ(get32(map + kInlineMapStartOffset), 304u);  // 563 - 256, down to a multiple of 8
+    EXPECT_TRUE(freeMap.freePages(end + 3).empty());
+    EXPECT_TRUE(freeMap.isFree(end + 3));
+}
+
 TEST(ExistingFile, APageOneWithoutAMapIsRefused) {
     Bytes image = smallDatabase();
     image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 0] = 0x00;
