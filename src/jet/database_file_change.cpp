@@ -110,7 +110,7 @@ std::string attributesAgainstChange(const std::string& path, const std::string& 
     const auto reason = [&](const std::string& mark, char letter) {
         return what + " is marked " + mark + " (chattr +" + letter + "), so that " +
                (what == "it" ? "a changed file cannot take its place" : "no file in it can be replaced") +
-               "; remove the mark (chattr -" + letter + "), or keep the file unchanged with --keep-database";
+               "; remove the mark (chattr -" + letter + "), or keep the file unchanged with kolmar-cli --keep-database";
     };
     if (flags & FS_IMMUTABLE_FL) return reason("immutable", 'i');
     if (flags & FS_APPEND_FL) return reason("append-only", 'a');
@@ -228,14 +228,15 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     if (status.st_nlink > 1)
         refuse("it has " + std::to_string(status.st_nlink) +
                " names (hard links), and a changed file would take the place of this one only, the others keeping "
-               "the old contents; copy it to a file of its own, or keep the file unchanged with --keep-database");
+               "the old contents; copy it to a file of its own, or keep the file unchanged with kolmar-cli "
+               "--keep-database");
     // The changed file replaces this one: only the owner or the administrator can give it the
     // same owner, and only a member of the file's group or the administrator its group.
     if (status.st_uid != ::geteuid() && ::geteuid() != 0) refuse("it belongs to another user, and a changed file could not keep its owner");
     if (!mayGiveGroup(status.st_gid))
         refuse("it belongs to group " + groupName(status.st_gid) +
                ", of which this user is not a member, and a changed file could not keep its group; run as a member "
-               "of that group, or keep the file unchanged with --keep-database");
+               "of that group, or keep the file unchanged with kolmar-cli --keep-database");
     for (const auto& [path, what] : {std::pair{nativeFile, "it"}, std::pair{folder, "its folder"}})
         if (const std::string reason = attributesAgainstChange(path, what); !reason.empty()) refuse(reason);
     writer::Bytes header;

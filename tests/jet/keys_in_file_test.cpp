@@ -300,19 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
         Unreplaceable{"HardLinked", nullptr, 0,
                       "it has 2 names (hard links), and a changed file would take the place of this one only, the "
                       "others keeping the old contents; copy it to a file of its own, or keep the file unchanged with "
-                      "--keep-database."},
+                      "kolmar-cli --keep-database."},
         Unreplaceable{"ImmutableFile", "file", FS_IMMUTABLE_FL,
                       "it is marked immutable (chattr +i), so that a changed file cannot take its place; remove the "
-                      "mark (chattr -i), or keep the file unchanged with --keep-database."},
+                      "mark (chattr -i), or keep the file unchanged with kolmar-cli --keep-database."},
         Unreplaceable{"AppendOnlyFile", "file", FS_APPEND_FL,
                       "it is marked append-only (chattr +a), so that a changed file cannot take its place; remove the "
-                      "mark (chattr -a), or keep the file unchanged with --keep-database."},
+                      "mark (chattr -a), or keep the file unchanged with kolmar-cli --keep-database."},
         Unreplaceable{"ImmutableFolder", "folder", FS_IMMUTABLE_FL,
                       "its folder is marked immutable (chattr +i), so that no file in it can be replaced; remove the "
-                      "mark (chattr -i), or keep the file unchanged with --keep-database."},
+                      "mark (chattr -i), or keep the file unchanged with kolmar-cli --keep-database."},
         Unreplaceable{"AppendOnlyFolder", "folder", FS_APPEND_FL,
                       "its folder is marked append-only (chattr +a), so that no file in it can be replaced; remove "
-                      "the mark (chattr -a), or keep the file unchanged with --keep-database."}),
+                      "the mark (chattr -a), or keep the file unchanged with kolmar-cli --keep-database."}),
     kolmar::test::ByCaseName());
 
 // A folder that the run may write in but not read (no read permission: it cannot be opened to

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyDatabase,
                                                        "it belongs to group 4242, of which this user is not a member, "
                                                        "and a changed file could not keep its group; run as a member "
                                                        "of that group, or keep the file unchanged with "
-                                                       "--keep-database.",
+                                                       "kolmar-cli --keep-database.",
                                                        true, false}),
                          kolmar::test::ByCaseName());
 
