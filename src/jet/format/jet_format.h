@@ -25,7 +25,10 @@ enum PageType : std::uint8_t {
 };
 inline constexpr std::uint8_t kPageMark = 0x01;
 
-// Pages every file has in the same place.
+// Pages every file has in the same place. The map of free pages is the first row of page 1, a
+// usage map (below) in which a set bit marks a page free for allocation; the pages from the end
+// of the file on are marked free, a page before an inline map's window or in a stretch of a
+// reference map without a bitmap page is in use.
 inline constexpr std::uint32_t kDatabaseDefinitionPage = 0;
 inline constexpr std::uint32_t kGlobalUsageMapPage = 1;
 inline constexpr std::uint32_t kCatalogDefinitionPage = 2;
@@ -67,25 +70,21 @@ inline constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
 // Usage maps: the pages a table, an index or a long column owns, kept as a row of a data page.
 // An inline map holds a start page and a bitmap of the pages from it on (its window); a
 // reference map holds the numbers of bitmap pages (type kUsageMapPage, then kPageMark, two zero
-// bytes and the bits), 4 bytes each, the n-th covering the n-th stretch of pagesPerBitmapPage()
-// pages of the file, 0 for a stretch without one. A page's bit is bit (page - first) % 8 of
-// byte (page - first) / 8.
+// bytes and the bits), the n-th covering the n-th stretch of pagesPerBitmapPage() pages of the
+// file, 0 for a stretch without one. A page's bit is bit (page - first) % 8 of byte
+// (page - first) / 8.
 inline constexpr std::uint8_t kInlineUsageMap = 0x00;
 inline constexpr std::uint8_t kReferenceUsageMap = 0x01;
 inline constexpr std::size_t kInlineMapStartOffset = 1;
 inline constexpr std::size_t kInlineMapBitsOffset = 5;
 inline constexpr std::size_t kReferenceMapPagesOffset = 1;
+inline constexpr std::size_t kReferenceMapEntrySize = 4;
 inline constexpr std::size_t kUsageMapPageBitsOffset = 4;
 inline constexpr std::uint32_t pagesPerBitmapPage(std::size_t pageSize) {
     return static_cast<std::uint32_t>((pageSize - kUsageMapPageBitsOffset) * 8);
 }
 // The window of an inline map starts at a multiple of 8 pages, as Jet libraries write it.
 inline constexpr std::uint32_t kInlineMapStartMultiple = 8;
-
-// The map of free pages: the first row of page 1, an inline or a reference map in which a set
-// bit marks a page free for allocation. The pages from the end of the file on are marked free.
-// A page before an inline map's window, or in a stretch of a reference map without a bitmap
-// page, is in use.
 
 // Texts of Jet 4 that start with FF FE are compressed: single bytes stand for U+0001..U+00FF,
 // a zero byte switches between single bytes and two-byte units.

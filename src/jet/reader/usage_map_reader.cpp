@@ -30,8 +30,8 @@ std::vector<std::uint32_t> usageMapPages(PageReader& pages, std::uint32_t pointe
     } else if (map[0] == format::kReferenceUsageMap) {
         // A list of bitmap pages, each covering the pages of its stretch of the file.
         const std::size_t bitsPerPage = format::pagesPerBitmapPage(pages.pageSize());
-        for (std::size_t index = 0; format::kReferenceMapPagesOffset + 4 * index + 4 <= map.size(); ++index) {
-            const std::uint32_t bitmapPage = u32(map, format::kReferenceMapPagesOffset + 4 * index);
+        for (std::size_t index = 0; format::kReferenceMapPagesOffset + format::kReferenceMapEntrySize * (index + 1) <= map.size(); ++index) {
+            const std::uint32_t bitmapPage = u32(map, format::kReferenceMapPagesOffset + format::kReferenceMapEntrySize * index);
             if (bitmapPage == 0) continue;
             pages.readPage(bitmapPage, mapPage, what);
             if (mapPage[0] != format::kUsageMapPage)

@@ -127,8 +127,8 @@ void FreePageMap::makeReference() {
 }
 
 std::size_t FreePageMap::slotAt(std::uint32_t stretch) const {
-    const std::size_t at = rowStart_ + kReferenceMapPagesOffset + 4 * std::size_t{stretch};
-    if (at + 4 > rowEnd_)
+    const std::size_t at = rowStart_ + kReferenceMapPagesOffset + kReferenceMapEntrySize * std::size_t{stretch};
+    if (at + kReferenceMapEntrySize > rowEnd_)
         refuse("has no room to name a bitmap page for pages " + std::to_string(std::uint64_t{stretch} * kPagesPerMapPage) + " on");
     return at;
 }

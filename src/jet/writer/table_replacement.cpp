@@ -191,7 +191,8 @@ std::vector<std::uint32_t> Change::pagesOf(const reader::FileTable& old) {
         hosts.insert(pointerPage(pointer));
         const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map of table " + old.name);
         if (buffer_[place.start] == kReferenceUsageMap)
-            for (std::size_t at = place.start + 1; at + 4 <= place.end; at += 4)
+            for (std::size_t at = place.start + kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= place.end;
+                 at += kReferenceMapEntrySize)
                 if (std::uint32_t bitmap = reader::u32(buffer_, at); bitmap != 0 && bitmap < pages_.pageCount() &&
                                                                      kindOf(bitmap) == kUsageMapPage)
                     owned.insert(bitmap);

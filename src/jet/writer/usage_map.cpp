@@ -33,8 +33,8 @@ std::optional<UsageMapBit> usageMapBit(const PageFile& file, std::uint32_t rowPa
         if (page < start || page - start >= bits) return std::nullopt;
         return UsageMapBit{rowPage, rowStart + kInlineMapBitsOffset + (page - start) / 8, (page - start) % 8};
     }
-    const std::size_t slotAt = rowStart + kReferenceMapPagesOffset + 4 * (page / kPagesPerMapPage);
-    if (row[rowStart] != kReferenceUsageMap || slotAt + 4 > rowEnd) return std::nullopt;
+    const std::size_t slotAt = rowStart + kReferenceMapPagesOffset + kReferenceMapEntrySize * (page / kPagesPerMapPage);
+    if (row[rowStart] != kReferenceUsageMap || slotAt + kReferenceMapEntrySize > rowEnd) return std::nullopt;
     const std::uint32_t bitmap = get32(row.data() + slotAt);
     if (bitmap == 0 || bitmap >= file.pageCount() || file.page(bitmap)[0] != kUsageMapPage) return std::nullopt;
     const std::uint32_t bit = page % kPagesPerMapPage;
@@ -50,7 +50,7 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
 
     Bytes row(kUsageMapRowSize, 0);
     row[0] = kReferenceUsageMap;
-    const std::size_t slots = (kUsageMapRowSize - kReferenceMapPagesOffset) / 4;
+    const std::size_t slots = (kUsageMapRowSize - kReferenceMapPagesOffset) / kReferenceMapEntrySize;
     std::vector<std::uint32_t> mapPages(slots, 0);
     for (std::uint32_t page : pages) {
         std::size_t slot = page / kPagesPerMapPage;
@@ -60,7 +60,7 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
             Page& mapPage = file.page(mapPages[slot]);
             mapPage[0] = kUsageMapPage;
             mapPage[1] = kPageMark;
-            put32(row.data() + kReferenceMapPagesOffset + 4 * slot, mapPages[slot]);
+            put32(row.data() + kReferenceMapPagesOffset + kReferenceMapEntrySize * slot, mapPages[slot]);
         }
         std::uint32_t bit = page % kPagesPerMapPage;
         file.page(mapPages[slot])[kUsageMapPageBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));

@@ -391,7 +391,8 @@ std::set<std::uint32_t> pagesInUse(const Bytes& image) {
         used.insert(pointerPage(pointer));
         const reader::RowPlace place = reader::rowAt(pages, pointer, buffer, "a usage map");
         if (buffer[place.start] == kReferenceUsageMap)
-            for (std::size_t at = place.start + kReferenceMapPagesOffset; at + 4 <= place.end; at += 4)
+            for (std::size_t at = place.start + kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= place.end;
+                 at += kReferenceMapEntrySize)
                 if (const std::uint32_t bitmap = reader::u32(buffer, at)) used.insert(bitmap);
         if (listed)
             for (std::uint32_t page : reader::usageMapPages(pages, pointer, "a usage map", buffer, mapPage)) used.insert(page);
