@@ -22,7 +22,7 @@
 #include "jet/writer/system_catalog.h"
 #include "jet/writer/table_builder.h"
 #include "jet/writer/text_encoding.h"
-#include "jet/writer/usage_map.h"
+#include "jet/writer/usage_map_growth.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
@@ -70,7 +70,8 @@ private:
     void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
                         const std::vector<reader::CatalogEntry>& entries);
     RowPointer insertRow(reader::FileTable& table, const Bytes& row);
-    // Adds a page to the usage map in the row `pointer` names; false when the map cannot hold it.
+    // Adds a page to the usage map in the row `pointer` names, giving the map room where it has
+    // none; false when it cannot be given room.
     bool addToUsageMap(std::uint32_t pointer, std::uint32_t page);
     void countRows(std::uint32_t definitionPage, std::uint32_t added);
 
@@ -229,10 +230,7 @@ RowPointer Change::insertRow(reader::FileTable& table, const Bytes& row) {
 
 bool Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
     const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map");
-    const std::optional<UsageMapBit> at = usageMapBit(file_, pointerPage(pointer), place.start, place.end, page);
-    if (!at) return false;
-    file_.page(at->page)[at->byte] |= static_cast<std::uint8_t>(1u << at->bit);
-    return true;
+    return addOwnedPage(file_, pointerPage(pointer), place.start, place.end, page);
 }
 
 void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,

@@ -24,8 +24,8 @@
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
 #include "support/case_names.h"
-#include "support/jet_support.h"
 #include "support/index_tree.h"
+#include "support/jet_support.h"
 #include "support/libmdb_reader.h"
 #include "support/mdb_reader.h"
 #include "support/region_tables.h"
@@ -214,6 +214,9 @@ struct FullIndex {
     const char* table;   // MSysObjects or MSysACEs
     std::size_t index;   // of its physical indexes, the one that is full
     bool rootSplits;     // that index is one full leaf, its root
+    // Pages appended, none of them free, so that the pages the split takes lie beyond the
+    // 512 pages of the window of the index's inline usage map, which becomes a reference map.
+    std::size_t appendedPages = 0;
 };
 
 void PrintTo(const FullIndex& test, std::ostream* os) { *os << test.name; }
@@ -226,7 +229,15 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
     writer.setTimestamp(0);
     for (int i = 0; i < scenario.tables; ++i)
         writer.addTable({scenario.stem + std::to_string(1000 + i).substr(1), {{"a", ColumnType::Long}}, {}, ""});
-    const Bytes before = writer.build();
+    Bytes before = writer.build();
+    if (scenario.appendedPages > 0) {
+        before.resize(before.size() + scenario.appendedPages * kPageSize, 0);
+        // The map of free pages (the first row of page 1, an inline map) marks no page free.
+        std::uint8_t* freeMap = before.data() + kPageSize;
+        const std::size_t row = get16(freeMap + kLayout.dataPageHeaderSize) & kRowOffsetMask;
+        ASSERT_EQ(freeMap[row], kInlineUsageMap);
+        std::fill(freeMap + row + kInlineMapBitsOffset, freeMap + kPageSize, 0);
+    }
     reader::PageReader pagesBefore(before, "nd.mdb");
     reader::FileTable full;
     for (const reader::FileTable& table : systemTables(pagesBefore))
@@ -266,6 +277,8 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
             if (table.name == scenario.table && i == scenario.index) {
                 EXPECT_GT(tree.leaves.size(), treeBefore.leaves.size()) << "no page was split";
                 EXPECT_EQ(tree.depth, treeBefore.depth + (scenario.rootSplits ? 1 : 0));
+                const reader::RowPlace map = reader::rowAt(pages, table.indexes[i].usedPages, buffer, "a usage map");
+                EXPECT_EQ(buffer[map.start], scenario.appendedPages > 0 ? kReferenceUsageMap : kInlineUsageMap);
             }
         }
     }
@@ -295,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullIndexes,
                          ::testing::Values(FullIndex{"ACatalogLeafAmongSeveral", 400, "t", "MSysObjects", 0, false},
                                            FullIndex{"TheCatalogsRootLeaf", 207, "t", "MSysObjects", 0, true},
                                            FullIndex{"APermissionsLeafAmongSeveral", 89, "t", "MSysACEs", 0, false},
-                                           FullIndex{"ThePermissionsRootLeaf", 88, "t", "MSysACEs", 0, true}),
+                                           FullIndex{"ThePermissionsRootLeaf", 88, "t", "MSysACEs", 0, true},
+                                           FullIndex{"TheCatalogsRootLeafInAFileBeyondItsIndexMap", 207, "t", "MSysObjects", 0,
+                                                     true, 600}),
                          kolmar::test::ByCaseName());
 
 // A full index page compressed with a shared prefix (here the catalog's only leaf, its prefix
@@ -309,24 +324,6 @@ TEST(TableReplacement, AFullIndexPageWithASharedPrefixIsRefusedNamingItsTable) {
     EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
               "Cannot change the database '/x/nd.mdb': an index of its table MSysObjects cannot take the entry of keys: "
               "its page " + std::to_string(root) + " is full and compressed with a shared prefix, and such pages are not split.");
-}
-
-// A file grown beyond the 512 pages that the inline usage map of the catalog's name index
-// covers (600 pages appended, none of them free): the page a split takes at the file's end
-// cannot be listed in that map, and the change is refused, naming the table.
-TEST(TableReplacement, AnIndexWhoseUsageMapCannotListTheNewPageIsRefused) {
-    DatabaseWriter writer;
-    for (int i = 0; i < 207; ++i) writer.addTable({"t" + std::to_string(1000 + i).substr(1), {{"a", ColumnType::Long}}, {}, ""});
-    Bytes image = writer.build();
-    image.resize(image.size() + 600 * kPageSize, 0);
-    // The map of free pages (the first row of page 1, an inline map) marks no page free.
-    std::uint8_t* freeMap = image.data() + kPageSize;
-    const std::size_t row = get16(freeMap + kLayout.dataPageHeaderSize) & kRowOffsetMask;
-    ASSERT_EQ(freeMap[row], kInlineUsageMap);
-    std::fill(freeMap + row + kInlineMapBitsOffset, freeMap + kPageSize, 0);
-    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
-              "Cannot change the database '/x/nd.mdb': the usage map of an index of its table MSysObjects cannot hold "
-              "one more page.");
 }
 
 // A table named KEYS is the run's table keys in another letter case: it is replaced and
