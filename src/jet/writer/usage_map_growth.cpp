@@ -43,18 +43,18 @@ bool addOwnedPage(PageFile& file, std::uint32_t rowPage, std::size_t rowStart, s
     }
     const Page& row = std::as_const(file).page(rowPage);
     const auto slotOf = [&](std::uint32_t listed) {
-        return rowStart + kReferenceMapPagesOffset + 4 * std::size_t{listed / kPagesPerMapPage};
+        return rowStart + kReferenceMapPagesOffset + kReferenceMapEntrySize * std::size_t{listed / kPagesPerMapPage};
     };
     if (row[rowStart] == kReferenceUsageMap) {
         const std::size_t slot = slotOf(page);
-        if (slot + 4 > rowEnd || get32(row.data() + slot) != 0) return false;
+        if (slot + kReferenceMapEntrySize > rowEnd || get32(row.data() + slot) != 0) return false;
         addBitmapPage(file, rowPage, slot);
     } else if (row[rowStart] == kInlineUsageMap) {
         std::set<std::uint32_t> pages = inlinePages(row, rowStart, rowEnd);
         pages.insert(page);
         const std::uint32_t start = *pages.begin() / kInlineMapStartMultiple * kInlineMapStartMultiple;
         const std::uint64_t window = std::uint64_t{rowEnd - rowStart - kInlineMapBitsOffset} * 8;
-        if (slotOf(*pages.rbegin()) + 4 > rowEnd && *pages.rbegin() - start >= window) return false;
+        if (slotOf(*pages.rbegin()) + kReferenceMapEntrySize > rowEnd && *pages.rbegin() - start >= window) return false;
         Page& changed = file.page(rowPage);
         std::fill(changed.begin() + static_cast<std::ptrdiff_t>(rowStart + kInlineMapStartOffset),
                   changed.begin() + static_cast<std::ptrdiff_t>(rowEnd), 0);

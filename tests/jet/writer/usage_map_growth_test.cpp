@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                kReferenceUsageMap, {40, 41, 1100}},
         Growth{"InAStretchOfAReferenceMapWithoutABitmapPage", referenceRow(0), 700, true, kReferenceUsageMap, {700}},
         Growth{"InAStretchWhoseEntryNamesNoBitmapPage", referenceRow(5), 700, false, 0, {}},
-        Growth{"BeyondTheStretchesTheRowCanName", referenceRow(0), 17 * kPagesPerMapPage, false, 0, {}},
+        Growth{"BeyondTheStretchesTheRowCanName", referenceRow(0),
+               (kUsageMapRowSize - kReferenceMapPagesOffset) / kReferenceMapEntrySize * kPagesPerMapPage, false, 0, {}},
         Growth{"InAMapOfAnUnknownKind", Bytes(kUsageMapRowSize, 7), 700, false, 0, {}}),
     kolmar::test::ByCaseName());
 
