@@ -176,6 +176,8 @@ struct Layout {
     std::size_t columnNumberOffset;
     std::size_t columnVariableIndexOffset;
     std::size_t columnIdOffset;
+    std::size_t columnSortOrderOffset;         // of a text column: the language of its sort order
+    std::size_t columnSortOrderVersionOffset;  // and that order's version; 0 where the format has none
     std::size_t columnFlagsOffset;
     std::size_t columnFixedOffsetOffset;
     std::size_t columnLengthOffset;
@@ -225,6 +227,8 @@ inline constexpr Layout kJet3Layout{
     .columnNumberOffset = 1,
     .columnVariableIndexOffset = 3,
     .columnIdOffset = 5,
+    .columnSortOrderOffset = 7,
+    .columnSortOrderVersionOffset = 0,
     .columnFlagsOffset = 13,
     .columnFixedOffsetOffset = 14,
     .columnLengthOffset = 16,
@@ -265,6 +269,8 @@ inline constexpr Layout kJet4Layout{
     .columnNumberOffset = 5,
     .columnVariableIndexOffset = 7,
     .columnIdOffset = 9,
+    .columnSortOrderOffset = 11,
+    .columnSortOrderVersionOffset = 14,
     .columnFlagsOffset = 15,
     .columnFixedOffsetOffset = 21,
     .columnLengthOffset = 23,

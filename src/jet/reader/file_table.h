@@ -19,6 +19,10 @@ struct FileColumn {
     int fixedOffset = 0;
     int size = 0;  // bytes as stored
     bool fixed = false;
+    // Of a text column: the order its index keys sort in, a language (0x0409 General) and the
+    // version of its order.
+    std::uint16_t sortOrder = 0;
+    std::uint8_t sortOrderVersion = 0;
 };
 
 // A physical index: its key columns (by number), the row pointer of its usage map, its root

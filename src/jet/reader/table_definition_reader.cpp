@@ -134,6 +134,9 @@ FileTable readTableDefinition(PageReader& pages, const std::string& name, std::u
         column.fixed = (definition[entry + layout.columnFlagsOffset] & format::kFixedLength) != 0;
         column.fixedOffset = u16(definition, entry + layout.columnFixedOffsetOffset);
         column.size = u16(definition, entry + layout.columnLengthOffset);
+        column.sortOrder = static_cast<std::uint16_t>(u16(definition, entry + layout.columnSortOrderOffset));
+        if (layout.columnSortOrderVersionOffset != 0)
+            column.sortOrderVersion = definition[entry + layout.columnSortOrderVersionOffset];
         const std::string which = "column " + std::to_string(i + 1);
         if (static_cast<std::size_t>(column.number) >= format::kMaxColumns || !numbers.insert(column.number).second)
             bad("gives " + which + " the impossible number " + std::to_string(column.number));

@@ -300,6 +300,13 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     for (const reader::FileIndex& index : catalog_.indexes) {
         Bytes key;
         for (int number : index.columns) {
+            // Index keys of names are written in the General sort order alone: a catalog that
+            // sorts its names in another order would have the new name where it does not sort.
+            if (const reader::FileColumn& indexed = column(catalog_, number);
+                indexed.type == JetType::Text && (indexed.sortOrder != kGeneralSortOrder || indexed.sortOrderVersion != 0))
+                refuse("its catalog sorts the names of objects in an order other than General (sort order " +
+                       std::to_string(indexed.sortOrder) + ", version " + std::to_string(indexed.sortOrderVersion) +
+                       "), in which the changer cannot place a new name");
             std::optional<Bytes> part = indexKey(catalogDefinition.columns[static_cast<std::size_t>(number)].type,
                                                  cells[static_cast<std::size_t>(number)]);
             if (!part) refuse("the name of the new table cannot be a key of the catalog's indexes");

@@ -373,6 +373,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
                          kolmar::test::ByCaseName());
 
 
+// The catalog's index of names sorts them in the order its column Name gives (the language of
+// the sort order and its version, in the column's entry of the catalog's definition). The keys
+// of a new name are written in the General order of Access 2000 to 2003 (0x0409, version 0)
+// alone: a catalog that sorts in another order is refused, as its index would list the new
+// name out of order.
+struct CatalogSortOrder {
+    const char* name;
+    std::uint16_t sortOrder;
+    std::uint8_t version;
+};
+
+void PrintTo(const CatalogSortOrder& test, std::ostream* os) { *os << test.name; }
+
+class CatalogSortOrders : public ::testing::TestWithParam<CatalogSortOrder> {};
+
+TEST_P(CatalogSortOrders, ACatalogThatSortsNamesInAnotherOrderThanGeneralIsRefused) {
+    Bytes image = imageOf(jet::test::regionDatabase());
+    std::uint8_t* definition = image.data() + std::size_t{kCatalogDefinitionPage} * kPageSize;
+    const std::size_t columns = get16(definition + kJet4Layout.columnCountOffset);
+    const std::size_t indexes = get32(definition + kJet4Layout.realIndexCountOffset);
+    std::uint8_t* name = nullptr;
+    for (std::size_t i = 0; i < columns; ++i) {
+        std::uint8_t* entry = definition + kJet4Layout.definitionBlockSize + kJet4Layout.realIndexCountsSize * indexes +
+                              kJet4Layout.columnEntrySize * i;
+        if (get16(entry + kJet4Layout.columnNumberOffset) == 2) name = entry;
+    }
+    ASSERT_NE(name, nullptr) << "the catalog has no column Name";
+    ASSERT_EQ(get16(name + kJet4Layout.columnSortOrderOffset), kGeneralSortOrder);
+    ASSERT_EQ(name[kJet4Layout.columnSortOrderVersionOffset], 0);
+    put16(name + kJet4Layout.columnSortOrderOffset, GetParam().sortOrder);
+    name[kJet4Layout.columnSortOrderVersionOffset] = GetParam().version;
+    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+              "Cannot change the database '/x/nd.mdb': its catalog sorts the names of objects in an order other than "
+              "General (sort order " + std::to_string(GetParam().sortOrder) + ", version " +
+                  std::to_string(GetParam().version) + "), in which the changer cannot place a new name.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogSortOrders,
+                         ::testing::Values(CatalogSortOrder{"Czech", 0x0405, 0}, CatalogSortOrder{"Hungarian", 0x040E, 0},
+                                           CatalogSortOrder{"GeneralOfAccess2010", 0x0409, 1}),
+                         kolmar::test::ByCaseName());
+
 // The map of free pages on page 1 in the forms a file may hold it where it cannot hold the pages
 // that the replacement of table keys frees: every freed page is marked free all the same,
 // every page in use is not, and a second replacement takes the freed pages.
