@@ -76,11 +76,13 @@ bool lockedByAnother(const std::string& file) {
 }
 
 // Why another program is taken to have the database open (empty when none): its Jet lock
-// file is held, or it holds a lock on the database file itself.
+// file is held, or it holds a lock on the database file itself. Jet puts the lock file beside
+// the path it opened: beside a symbolic link to the file, or beside the file it names.
 std::string openElsewhere(const std::string& file) {
-    const std::string lockFile = lockFileOf(file);
-    if (lockedByAnother(lockFile))
-        return "it is open in another program (its lock file " + lockFile.substr(lockFile.find_last_of('/') + 1) + " is held)";
+    for (const std::string& lockFile : {lockFileOf(file), lockFileOf(linkedFile(file))})
+        if (lockedByAnother(lockFile))
+            return "it is open in another program (its lock file " + lockFile.substr(lockFile.find_last_of('/') + 1) +
+                   " is held)";
     if (lockedByAnother(file)) return "it is open in another program (it holds a lock on the file)";
     return {};
 }

@@ -404,6 +404,27 @@ TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAn
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
 }
 
+// nd.mdb as a symbolic link: a program that opened the file the link names holds the lock file
+// beside that file, and the creation is refused as when it lies beside the link.
+TEST(KeysInFile, AHeldLockFileBesideTheFileALinkNamesRefusesTheCreation) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    fs::create_directory(dir / "nd");
+    fs::copy_file(regionDatabase(), dir / "real" / "nd.mdb");
+    const std::string link = (dir / "nd" / "nd.mdb").string();
+    fs::create_symlink("../real/nd.mdb", link);
+    {
+        LockHolder jet((dir / "real" / "nd.ldb").string(), true);
+        EXPECT_EQ(creationRefusal(link), "Cannot modify database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
+    }
+    {
+        LockHolder jet((dir / "nd" / "nd.ldb").string(), true);
+        EXPECT_EQ(creationRefusal(link), "Cannot modify database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
+    }
+    EXPECT_EQ(creationRefusal(link), "");
+    EXPECT_EQ(readFile(dir / "real" / "nd.mdb"), readFile(regionDatabase()));
+}
+
 // The run's advisory lock moves with the file: once the writing beside the passes has put the
 // changed file in place, a second run is still refused until the first one has written its
 // tables for the last time.
