@@ -169,6 +169,7 @@ struct Layout {
     std::size_t freePagesOffset;  // row pointer to the map of its pages with room
     std::size_t definitionBlockSize;  // where the per-index row counts start
     std::size_t realIndexCountsSize;  // per physical index, before the columns
+    std::size_t realIndexDistinctKeysOffset;  // in those: how many different keys the index holds
 
     // One column entry, and its fields.
     std::size_t columnEntrySize;
@@ -222,6 +223,7 @@ inline constexpr Layout kJet3Layout{
     .freePagesOffset = 39,
     .definitionBlockSize = 43,
     .realIndexCountsSize = 8,
+    .realIndexDistinctKeysOffset = 4,
     .columnEntrySize = 18,
     .columnTypeOffset = 0,
     .columnNumberOffset = 1,
@@ -264,6 +266,7 @@ inline constexpr Layout kJet4Layout{
     .freePagesOffset = 59,
     .definitionBlockSize = 63,
     .realIndexCountsSize = 12,
+    .realIndexDistinctKeysOffset = 4,
     .columnEntrySize = 25,
     .columnTypeOffset = 0,
     .columnNumberOffset = 5,

@@ -271,7 +271,7 @@ IndexPage partOf(const IndexPage& like, std::uint32_t number, std::vector<Bytes>
 
 }  // namespace
 
-std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
+IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
     const Bytes added = leafEntry(entry);
     const PageFile& reading = file;
 
@@ -298,11 +298,30 @@ std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, 
         page = IndexPage::read(reading, child);
     }
     std::vector<Bytes>& leafEntries = page.content.entries;
-    leafEntries.insert(std::upper_bound(leafEntries.begin(), leafEntries.end(), added), added);
+    const auto at = leafEntries.insert(std::upper_bound(leafEntries.begin(), leafEntries.end(), added), added);
+
+    // Entries of one key lie side by side, in the order of their rows: the key is new when
+    // neither neighbour has it, on this leaf, or the last entry of the leaf before it or the
+    // first of the leaf after it.
+    IndexInsertion insertion;
+    const auto sameKey = [&](const Bytes& other) {
+        return other.size() == added.size() &&
+               std::equal(added.begin(), added.end() - static_cast<std::ptrdiff_t>(kIndexRowPageSize + 1), other.begin());
+    };
+    const auto neighbour = [&](std::uint32_t number, bool last) -> std::optional<Bytes> {
+        if (number == 0) return std::nullopt;
+        const IndexPage other = IndexPage::read(reading, number);
+        if (!other.leaf) notATree();
+        if (other.content.entries.empty()) return std::nullopt;
+        return last ? other.content.entries.back() : other.content.entries.front();
+    };
+    const std::optional<Bytes> before = at != leafEntries.begin() ? std::optional<Bytes>(*(at - 1)) : neighbour(page.previous, true);
+    const std::optional<Bytes> after = at + 1 != leafEntries.end() ? std::optional<Bytes>(*(at + 1)) : neighbour(page.next, false);
+    insertion.newKey = !(before && sameKey(*before)) && !(after && sameKey(*after));
 
     // Up the tree: a page that has room is written; one that has none is split, its lower half
     // going to a new page before it in its level's chain, whose entry the page above gets.
-    std::vector<std::uint32_t> allocated;
+    std::vector<std::uint32_t>& allocated = insertion.allocated;
     for (;;) {
         const bool isRoot = path.empty();
         std::optional<Bytes> newLeftEntry;  // for the page above: the entry of a new left neighbour
@@ -332,7 +351,7 @@ std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, 
                 node.leaf = false;
                 node.level = static_cast<std::uint8_t>(page.level + 1);
                 node.write(file);
-                return allocated;
+                return insertion;
             }
             const std::uint32_t left = file.allocate();
             allocated.push_back(left);
@@ -350,7 +369,7 @@ std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, 
             page.write(file);
             newLeftEntry = nodeEntry(lowerPage.lastBelow(), left);
         }
-        if (isRoot) return allocated;
+        if (isRoot) return insertion;
 
         // The page above: the entry of the page written grows when the new entry became its
         // last; a new left neighbour gets its entry before it.
@@ -366,7 +385,7 @@ std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, 
             entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(step.slot), std::move(*newLeftEntry));
             changed = true;
         }
-        if (!changed) return allocated;
+        if (!changed) return insertion;
         page = std::move(step.node);
     }
 }

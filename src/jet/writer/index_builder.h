@@ -54,14 +54,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What an insertion did: the pages it allocated, which the index's usage map has to list, and
+// whether the key was new to the index (no other entry has it), which adds one to the count
+// of the index's different keys in its table's definition.
+struct IndexInsertion {
+    std::vector<std::uint32_t> allocated;
+    bool newKey = true;
+};
+
 // Adds one leaf entry (key, row page, row) to the index whose root is `root`, on the leaf where
 // it sorts. A page without room is split in two, the new page taking the lower half of its
 // entries and its place in the chain of its level, and the page above gets the new page's
 // entry; a root that is split keeps its page (the table's definition names it) and becomes a
-// node over two new pages. Returns the pages it allocated in `file`, which the index's usage
-// map has to list. Raises UnsupportedIndex when the tree is not one of index pages, or when a
-// page to be split is compressed with a shared prefix.
-std::vector<std::uint32_t> insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
+// node over two new pages. Raises UnsupportedIndex when the tree is not one of index pages, or
+// when a page to be split is compressed with a shared prefix.
+IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
 
 // Sorts the entries and writes the index pages for the table whose definition is on page
 // `tableDefinitionPage`. An index without entries is one empty leaf.

@@ -235,16 +235,23 @@ bool Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
 
 void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
                              const std::u16string& name) {
-    std::vector<std::uint32_t> added;
+    IndexInsertion inserted;
     try {
-        added = insertIndexEntry(file_, index.root, entry);
+        inserted = insertIndexEntry(file_, index.root, entry);
     } catch (const UnsupportedIndex& unsupported) {
         refuse("an index of its table " + table.name + " cannot take the entry of " + platform::utf8FromUtf16(name) +
                ": " + unsupported.what());
     }
-    for (std::uint32_t page : added)
+    for (std::uint32_t page : inserted.allocated)
         if (!addToUsageMap(index.usedPages, page))
             refuse("the usage map of an index of its table " + table.name + " cannot hold one more page");
+    // The table's definition counts the index's different keys, as Jet keeps it.
+    if (inserted.newKey) {
+        const auto number = static_cast<std::size_t>(&index - table.indexes.data());
+        std::uint8_t* count = file_.page(table.definitionPage).data() + kLayout.definitionBlockSize +
+                              kLayout.realIndexCountsSize * number + kLayout.realIndexDistinctKeysOffset;
+        put32(count, get32(count) + 1);
+    }
 }
 
 void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {

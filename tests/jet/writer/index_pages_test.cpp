@@ -228,7 +228,7 @@ TEST_P(IndexInsertion, TheTreeHoldsEveryEntryInOrderAndTheRootKeepsItsPage) {
     const std::set<std::uint32_t> pagesBefore(built.pages.begin(), built.pages.end());
     std::set<std::uint32_t> allocated;
     for (int key : test.inserted) {
-        for (std::uint32_t page : insertIndexEntry(file, built.root, bigEntry(key))) allocated.insert(page);
+        for (std::uint32_t page : insertIndexEntry(file, built.root, bigEntry(key)).allocated) allocated.insert(page);
         expected.insert(leafEntryOf(bigEntry(key)));
     }
 
@@ -244,6 +244,42 @@ TEST_P(IndexInsertion, TheTreeHoldsEveryEntryInOrderAndTheRootKeepsItsPage) {
         if (!pagesBefore.count(page)) added.insert(page);
     EXPECT_EQ(added, allocated);
 }
+
+// Whether an inserted key is new to the index, told by the entries beside it: an index of the
+// even keys 0 to 106 (three leaves of 18 entries), and entries of a held key on another row,
+// one of them after the last entry of a leaf (it goes to the start of the next leaf, beside
+// the last entry of the leaf before).
+struct KeyNewness {
+    const char* name;
+    int key;
+    int rowShift;  // the row of the entry, from that of the entry of its key in the index
+    bool newKey;
+};
+
+void PrintTo(const KeyNewness& test, std::ostream* os) { *os << test.name; }
+
+class IndexKeyNewness : public ::testing::TestWithParam<KeyNewness> {};
+
+TEST_P(IndexKeyNewness, AKeyIsNewWhenNoEntryHoldsIt) {
+    PageFile file;
+    for (int i = 0; i < 3; ++i) file.allocate();
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < 54; ++i) entries.push_back(bigEntry(2 * i));
+    const BuiltIndex built = buildIndex(file, kIndexedTable, entries);
+    IndexEntry entry = bigEntry(GetParam().key);
+    entry.row.row = static_cast<std::uint8_t>(entry.row.row + GetParam().rowShift);
+    EXPECT_EQ(insertIndexEntry(file, built.root, entry).newKey, GetParam().newKey);
+    const Bytes bytes = file.bytes();
+    EXPECT_EQ(test::walkIndex(bytes, built.root, kIndexedTable).leafEntries.size(), 55u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IndexKeyNewness,
+                         ::testing::Values(KeyNewness{"ANewKeyBetweenLeaves", 35, 0, true},
+                                           KeyNewness{"ANewKeyAtTheEnd", 200, 0, true},
+                                           KeyNewness{"AHeldKeyAfterTheLastEntryOfALeaf", 34, 1, false},
+                                           KeyNewness{"AHeldKeyBeforeTheFirstEntryOfALeaf", 36, -1, false},
+                                           KeyNewness{"AHeldKeyInsideALeaf", 20, 1, false}),
+                         kolmar::test::ByCaseName());
 
 std::vector<int> oddKeys(int from, int count, int step) {
     std::vector<int> keys;

@@ -99,6 +99,24 @@ std::vector<reader::FileTable> systemTables(reader::PageReader& pages) {
     return tables;
 }
 
+// Each index of the catalog and of the permissions: the count of its different keys that its
+// table's definition keeps (as Jet keeps it up to date) is that of the keys its leaves hold.
+void expectDistinctKeysCounted(const Bytes& image) {
+    reader::PageReader pages(image, "nd.mdb");
+    for (const reader::FileTable& table : systemTables(pages)) {
+        const std::uint8_t* definition = image.data() + std::size_t{table.definitionPage} * kPageSize;
+        for (std::size_t i = 0; i < table.indexes.size(); ++i) {
+            const test::IndexTree tree = test::walkIndex(image, table.indexes[i].root, table.definitionPage);
+            std::set<Bytes> keys;
+            for (const Bytes& entry : tree.leafEntries) keys.insert(Bytes(entry.begin(), entry.end() - 4));
+            EXPECT_EQ(get32(definition + kJet4Layout.definitionBlockSize + kJet4Layout.realIndexCountsSize * i +
+                            kJet4Layout.realIndexDistinctKeysOffset),
+                      keys.size())
+                << table.name << " index " << i;
+        }
+    }
+}
+
 // Pages outside the change keep their bytes; the change stays within the new pages, the
 // catalog, the permissions and the map of free pages.
 void expectOnlyTheChangeDiffers(const Bytes& before, const Bytes& after, const ChangedFile& changed) {
@@ -204,6 +222,17 @@ TEST(TableReplacement, TheIndexesOfTheCatalogAndThePermissionsListEveryRowInOrde
     }
 }
 
+// The region fixture's definitions of the catalog and the permissions count the different
+// keys of each index; keys added counts one more in each index of the catalog and in that of
+// the permissions (one object more), and keys replaced none.
+TEST(TableReplacement, TheCountsOfDifferentKeysOfTheSystemIndexesStayTrue) {
+    const Bytes region = imageOf(jet::test::regionDatabase());
+    expectDistinctKeysCounted(region);
+    const Bytes added = replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(region);
+    expectDistinctKeysCounted(added);
+    expectDistinctKeysCounted(replaceTable(added, "nd.mdb", keysTable(), keyRows({u"AB1  CD2  "}), 45001.0).applyTo(added));
+}
+
 // A file the writer makes with `tables` tables whose names are `stem` and a number, so that an
 // index of a system table is full where the entries of table keys go: the page is split, and
 // every index of the catalog and the permissions is still a tree holding each row once.
@@ -296,6 +325,7 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
     EXPECT_EQ(test::rowsByMdbReader(file, "MSysObjects").size(), 14u + scenario.tables + 1);
 
     expectOnlyTheChangeDiffers(before, after, changed);
+    expectDistinctKeysCounted(after);
 
     // A second run reuses the pages of the first one's keys.
     EXPECT_EQ(replaceTable(after, "nd.mdb", keysTable(), keyRows({u"XYZ  UVW  "}), 45001.0).pageCount, changed.pageCount);
