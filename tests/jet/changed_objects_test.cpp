@@ -99,6 +99,77 @@ INSTANTIATE_TEST_SUITE_P(Readers, ChangedObjectsRead,
                                                   }}),
                          kolmar::test::ByCaseName());
 
+// The new file's objects as a reader read them, with one fault of a change put in: each is
+// told, naming what is wrong. `replaced`: keys replaced in a file that held it, else added to
+// the region fixture.
+struct Fault {
+    const char* name;
+    bool replaced;
+    std::function<void(ChangedObjects& after, std::int64_t table)> put;
+    const char* expected;
+};
+
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
+
+class ChangeFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(ChangeFaults, AreFoundNamingWhatIsWrong) {
+    TempDir dir;
+    const std::string region = (dir / "region.mdb").string();
+    const std::string added = (dir / "added.mdb").string();
+    const std::string replaced = (dir / "replaced.mdb").string();
+    fs::copy_file(regionDatabase(), region);
+    changedCopy(region, added, {kCreateKeys}, {"PRG  BAL"});
+    const std::string& before = GetParam().replaced ? added : region;
+    const std::string& after = GetParam().replaced ? replaced : added;
+    if (GetParam().replaced) changedCopy(added, replaced, {kCreateKeys}, {"PRG  BAL"});
+    ChangedObjects read = byEngine(after, true);
+    ASSERT_TRUE(read.table.has_value());
+    EXPECT_EQ(detail::wrongInChange(byEngine(before, false), read, "keys", {"PRG  BAL  "}, "the engine's reader"), "");
+    GetParam().put(read, *read.table);
+    EXPECT_EQ(detail::wrongInChange(byEngine(before, false), read, "keys", {"PRG  BAL  "}, "the engine's reader"),
+              GetParam().expected);
+}
+
+// The first row of `rows` of another object than `table`.
+detail::ObjectRow& rowOfAnother(std::vector<detail::ObjectRow>& rows, std::int64_t table) {
+    for (detail::ObjectRow& row : rows)
+        if (row.object != table) return row;
+    throw std::runtime_error("no row of another object");
+}
+
+void dropRowsOf(std::vector<detail::ObjectRow>& rows, std::int64_t table, std::size_t keep) {
+    std::size_t kept = 0;
+    std::erase_if(rows, [&](const detail::ObjectRow& row) { return row.object == table && kept++ >= keep; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeFaults,
+    ::testing::Values(
+        Fault{"APermissionOfAnotherObjectChanged", false,
+              [](ChangedObjects& after, std::int64_t table) { rowOfAnother(after.permissions, table).values += "x"; },
+              "the new file's permissions MSysACEs, as the engine's reader reads them, differ from the old file's in "
+              "objects other than table keys"},
+        Fault{"ACatalogRowOfAnotherObjectChanged", false,
+              [](ChangedObjects& after, std::int64_t table) { rowOfAnother(after.catalog, table).values += "x"; },
+              "the new file's catalog MSysObjects, as the engine's reader reads it, differs from the old file's in "
+              "objects other than table keys"},
+        Fault{"TheReplacedTablesPermissionsNotKept", true,
+              [](ChangedObjects& after, std::int64_t table) { dropRowsOf(after.permissions, table, 1); },
+              "the new file's permissions MSysACEs, as the engine's reader reads them, do not keep those of table keys"},
+        Fault{"AnAddedTableGivenNoPermissions", false,
+              [](ChangedObjects& after, std::int64_t table) { dropRowsOf(after.permissions, table, 0); },
+              "the new file's permissions MSysACEs, as the engine's reader reads them, give table keys none"},
+        Fault{"TheTableNamedInAnotherLetterCase", true, [](ChangedObjects& after, std::int64_t) { after.tableName = "KEYS"; },
+              "the new file's catalog MSysObjects, as the engine's reader reads it, does not hold one row for table keys"},
+        Fault{"TwoCatalogRowsForTheTable", false,
+              [](ChangedObjects& after, std::int64_t table) {
+                  for (const detail::ObjectRow& row : std::vector<detail::ObjectRow>(after.catalog))
+                      if (row.object == table) after.catalog.push_back(row);
+              },
+              "the new file's catalog MSysObjects, as the engine's reader reads it, does not hold one row for table keys"}),
+    kolmar::test::ByCaseName());
+
 // Both readers see the same rows of the catalog and of the permissions.
 TEST(ChangedObjects, BothReadersSeeTheSameRows) {
     TempDir dir;
