@@ -281,8 +281,11 @@ std::string replaceTableInFile(const std::string& givenFile, const std::string& 
     const struct stat& status = mapped.status;
     const std::span<const std::uint8_t> before = mapped.bytes;
     const std::size_t size = before.size();
-    const writer::ChangedFile changed =
-        writer::replaceTable(before, displayName, table, rows, writer::oleDate(std::time(nullptr)));
+    // Jet stamps the objects it creates with the local time, as Access shows it.
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    const long offset = ::localtime_r(&now, &local) ? local.tm_gmtoff : 0;
+    const writer::ChangedFile changed = writer::replaceTable(before, displayName, table, rows, writer::oleDate(now + offset));
 
     const std::string folder = folderOf(nativeFile);
     const std::string prefix = "." + nativeFile.substr(nativeFile.find_last_of('/') + 1) + ".";

@@ -21,10 +21,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "jet/database.h"
+#include "jet/reader/jet_file.h"
 #include "jet/writer/jet_writer.h"
 #include "platform/error.h"
 #include "support/case_names.h"
@@ -144,6 +148,52 @@ TEST(KeysInFile, AFileKeptUnchangedStaysAsItWas) {
     database.writeCreatedTables();
     EXPECT_TRUE(database.containsValue("keys", "klic", "PRG  BAL"));
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
+}
+
+// Table keys is stamped (DateCreate and DateUpdate of its catalog row) with the local time, as
+// Jet stamps what it creates: here in a zone three hours east of UTC.
+TEST(KeysInFile, TheTableIsStampedWithTheLocalTime) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    struct Zone {
+        std::optional<std::string> saved;
+        explicit Zone(const char* zone) {
+            if (const char* old = std::getenv("TZ")) saved = old;
+            ::setenv("TZ", zone, 1);
+            ::tzset();
+        }
+        ~Zone() {
+            if (saved) ::setenv("TZ", saved->c_str(), 1);
+            else ::unsetenv("TZ");
+            ::tzset();
+        }
+    };
+    std::time_t from = 0, to = 0;
+    {
+        const Zone east("UTC-3");
+        from = std::time(nullptr);
+        runWith(file, {"PRG  BAL"});
+        to = std::time(nullptr);
+    }
+    reader::JetFile read(file, file);
+    const reader::FileTable& catalog = read.catalog();
+    const auto columnOf = [&](const std::string& name) {
+        for (std::size_t i = 0; i < catalog.columns.size(); ++i)
+            if (catalog.columns[i].name == name) return i;
+        throw std::runtime_error("the catalog has no column " + name);
+    };
+    const std::size_t name = columnOf("Name"), created = columnOf("DateCreate"), updated = columnOf("DateUpdate");
+    std::vector<double> stamps;
+    read.readRows(catalog, [&](std::vector<Value>& row) {
+        if (row.at(name) == Value(std::string("keys")))
+            for (std::size_t column : {created, updated}) stamps.push_back(std::get<double>(row.at(column)));
+    });
+    ASSERT_EQ(stamps.size(), 2u);
+    for (double stamp : stamps) {
+        EXPECT_GE(stamp, writer::oleDate(from + 3 * 3600));
+        EXPECT_LE(stamp, writer::oleDate(to + 3 * 3600));
+    }
 }
 
 // nd.mdb as a symbolic link (to a file in another folder): the file it names is changed, and
