@@ -3,14 +3,14 @@
 // The map of free pages on page 1 of a Jet 4 file (jet/format/jet_format.h says how it reads),
 // as a change of the file keeps it: the pages the change frees are marked free, every page it
 // hands out or appends in use. Where the map cannot hold a page the change marks, it is given
-// room first: a new bitmap page for that stretch of a reference map; an inline map's window
-// moved to start before the pages to mark where the window then still reaches the end of the
-// file, else the map turned into a reference map with a bitmap page for each stretch of the
-// file. No reader of the tables reads this map; Access reads it when it allocates a page.
+// room first (jet/writer/usage_map_room.h, as the map of free pages asks for it): a new bitmap
+// page for that stretch of a reference map; an inline map's window moved to start before the
+// pages to mark where the window then still reaches the end of the file, else the map turned
+// into a reference map with a bitmap page for each stretch of the file. No reader of the tables
+// reads this map; Access reads it when it allocates a page.
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,27 +49,10 @@ private:
     [[noreturn]] void refuse(const std::string& why) const;
     // Where a page's flag lies; nothing when the map cannot hold it.
     std::optional<UsageMapBit> locate(std::uint32_t page) const;
-    bool isSet(const UsageMapBit& at) const;
-    bool isInline() const;
-
-    // The pages recordChange() marks: the offered ones left unused, and the changed ones.
-    std::set<std::uint32_t> pagesToMark() const;
-    void makeRoom();
-    // An inline map's window.
-    std::uint32_t windowStart() const;
-    std::uint32_t windowPages() const;
-    void moveWindow(std::uint32_t start);
-    // A reference map in place of an inline one, with no bitmap pages yet.
-    void makeReference();
-    // Bitmap pages for the stretches without one that hold a page to mark (with `wholeFile`,
-    // for every stretch of the file); the pages they cover from the end of the file on are free.
-    void addBitmapPages(bool wholeFile);
-    std::size_t slotAt(std::uint32_t stretch) const;
 
     PageFile& file_;
     std::string name_;
-    std::size_t rowStart_ = 0;
-    std::size_t rowEnd_ = 0;
+    UsageMapRow row_;
 };
 
 }  // namespace kolmar::jet::writer

@@ -22,7 +22,7 @@
 #include "jet/writer/system_catalog.h"
 #include "jet/writer/table_builder.h"
 #include "jet/writer/text_encoding.h"
-#include "jet/writer/usage_map_growth.h"
+#include "jet/writer/usage_map_room.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
@@ -230,7 +230,7 @@ RowPointer Change::insertRow(reader::FileTable& table, const Bytes& row) {
 
 bool Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
     const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map");
-    return addOwnedPage(file_, pointerPage(pointer), place.start, place.end, page);
+    return addOwnedPage(file_, {pointerPage(pointer), place.start, place.end}, page);
 }
 
 void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace kolmar::jet::writer {
 
@@ -23,22 +24,28 @@ std::uint32_t freeMapWindowStart(std::uint32_t pageCount, std::uint32_t windowPa
     return (pageCount - windowPages / 2) / kInlineMapStartMultiple * kInlineMapStartMultiple;
 }
 
-std::optional<UsageMapBit> usageMapBit(const PageFile& file, std::uint32_t rowPage, std::size_t rowStart,
-                                       std::size_t rowEnd, std::uint32_t page) {
-    const Page& row = file.page(rowPage);
-    if (row[rowStart] == kInlineUsageMap) {
-        if (rowEnd - rowStart < kInlineMapBitsOffset) return std::nullopt;
-        const std::uint32_t start = get32(row.data() + rowStart + kInlineMapStartOffset);
-        const std::uint64_t bits = std::uint64_t{rowEnd - rowStart - kInlineMapBitsOffset} * 8;
+std::optional<UsageMapBit> usageMapBit(const PageFile& file, const UsageMapRow& row, std::uint32_t page) {
+    const Page& holder = file.page(row.page);
+    if (holder[row.start] == kInlineUsageMap) {
+        if (row.end - row.start < kInlineMapBitsOffset) return std::nullopt;
+        const std::uint32_t start = get32(holder.data() + row.start + kInlineMapStartOffset);
+        const std::uint64_t bits = std::uint64_t{row.end - row.start - kInlineMapBitsOffset} * 8;
         if (page < start || page - start >= bits) return std::nullopt;
-        return UsageMapBit{rowPage, rowStart + kInlineMapBitsOffset + (page - start) / 8, (page - start) % 8};
+        return UsageMapBit{row.page, row.start + kInlineMapBitsOffset + (page - start) / 8, (page - start) % 8};
     }
-    const std::size_t slotAt = rowStart + kReferenceMapPagesOffset + kReferenceMapEntrySize * (page / kPagesPerMapPage);
-    if (row[rowStart] != kReferenceUsageMap || slotAt + kReferenceMapEntrySize > rowEnd) return std::nullopt;
-    const std::uint32_t bitmap = get32(row.data() + slotAt);
+    const std::size_t entryAt = row.start + kReferenceMapPagesOffset + kReferenceMapEntrySize * (page / kPagesPerMapPage);
+    if (holder[row.start] != kReferenceUsageMap || entryAt + kReferenceMapEntrySize > row.end) return std::nullopt;
+    const std::uint32_t bitmap = get32(holder.data() + entryAt);
     if (bitmap == 0 || bitmap >= file.pageCount() || file.page(bitmap)[0] != kUsageMapPage) return std::nullopt;
     const std::uint32_t bit = page % kPagesPerMapPage;
     return UsageMapBit{bitmap, kUsageMapPageBitsOffset + bit / 8, bit % 8};
+}
+
+bool isSet(const PageFile& file, const UsageMapBit& at) { return (file.page(at.page)[at.byte] >> at.bit) & 1; }
+
+void setBit(PageFile& file, const UsageMapBit& at, bool set) {
+    if (isSet(std::as_const(file), at) == set) return;
+    file.page(at.page)[at.byte] ^= static_cast<std::uint8_t>(1u << at.bit);
 }
 
 Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {

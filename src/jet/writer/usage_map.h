@@ -2,10 +2,11 @@
 #pragma once
 // Usage maps: the set of pages a table, an index or a long column owns, kept as a row of a
 // data page. An inline map (type 0) holds a start page and 64 bytes of bits, one per page from
-// the start; a reference map (type 1) holds up to 17 numbers of map pages (type 0x05), each of
-// whose bits cover 32736 pages. The inline form is used when the pages fit in its 512-page
-// window, as Access does.
+// the start; a reference map (type 1) holds up to 17 numbers of bitmap pages (type 0x05), the
+// bits of each covering a stretch of 32736 pages. The inline form is used when the pages fit in
+// its 512-page window, as Access does.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,6 +31,13 @@ Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& page
 // leaving room for the file to grow.
 std::uint32_t freeMapWindowStart(std::uint32_t pageCount, std::uint32_t windowPages);
 
+// A usage map row of a file: on page `page`, the bytes [start, end).
+struct UsageMapRow {
+    std::uint32_t page = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
 // Where the bit of a page lies in a usage map row of a file.
 struct UsageMapBit {
     std::uint32_t page = 0;  // the page holding it: the row's own page, or a bitmap page
@@ -37,10 +45,14 @@ struct UsageMapBit {
     unsigned bit = 0;
 };
 
-// The bit of `page` in the map row at [rowStart, rowEnd) of page `rowPage` of `file`; nothing
-// when the map cannot hold the page (outside an inline map's window, in a stretch of a
-// reference map without a bitmap page, a map of an unknown kind or cut short).
-std::optional<UsageMapBit> usageMapBit(const PageFile& file, std::uint32_t rowPage, std::size_t rowStart,
-                                       std::size_t rowEnd, std::uint32_t page);
+// The bit of `page` in the map `row` of `file`; nothing when the map cannot hold the page
+// (outside an inline map's window, in a stretch of a reference map without a bitmap page, a
+// map of an unknown kind or cut short).
+std::optional<UsageMapBit> usageMapBit(const PageFile& file, const UsageMapRow& row, std::uint32_t page);
+
+bool isSet(const PageFile& file, const UsageMapBit& at);
+// Sets or clears a bit, leaving its page unchanged (not given out for change) when the bit is
+// as asked already.
+void setBit(PageFile& file, const UsageMapBit& at, bool set);
 
 }  // namespace kolmar::jet::writer

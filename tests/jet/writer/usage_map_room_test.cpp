@@ -12,7 +12,7 @@
 #include "jet/writer/data_pages.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/usage_map.h"
-#include "jet/writer/usage_map_growth.h"
+#include "jet/writer/usage_map_room.h"
 #include "support/case_names.h"
 
 namespace kolmar::jet::writer {
@@ -53,7 +53,7 @@ TEST_P(UsageMapGrowth, TheMapListsItsPagesAndTheNewOne) {
     const std::size_t rowStart = get16(file.page(rowPage).data() + kLayout.dataPageHeaderSize) & kRowOffsetMask;
     const Page before = file.page(rowPage);
 
-    EXPECT_EQ(addOwnedPage(file, rowPage, rowStart, rowStart + test.row.size(), test.added), test.holds);
+    EXPECT_EQ(addOwnedPage(file, {rowPage, rowStart, rowStart + test.row.size()}, test.added), test.holds);
     if (!test.holds) {
         EXPECT_EQ(file.page(rowPage), before) << "a map without room stays as it was";
         return;
