@@ -53,7 +53,9 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     if (pages.empty()) return inlineUsageMap(0, pages);
     if (pages.back() < kInlineMapPages) return inlineUsageMap(0, pages);
-    if (pages.back() - pages.front() < kInlineMapPages) return inlineUsageMap(pages.front(), pages);
+    // A window further on starts at a multiple of 8 pages, as Jet libraries write it.
+    const std::uint32_t start = pages.front() / kInlineMapStartMultiple * kInlineMapStartMultiple;
+    if (pages.back() - start < kInlineMapPages) return inlineUsageMap(start, pages);
 
     Bytes row(kUsageMapRowSize, 0);
     row[0] = kReferenceUsageMap;

@@ -19,7 +19,8 @@ inline constexpr std::size_t kUsageMapRowSize = kLayout.usageMapRowSize;
 inline constexpr std::uint32_t kInlineMapPages = (kUsageMapRowSize - kInlineMapBitsOffset) * 8;
 inline constexpr std::uint32_t kPagesPerMapPage = pagesPerBitmapPage(kPageSize);
 
-// The map row for `pages`; allocates the map pages of a reference map in `file`.
+// The map row for `pages`: inline where a window starting at a multiple of 8 pages holds them,
+// else a reference map, whose bitmap pages it allocates in `file`.
 Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages);
 
 // An inline map with its window starting at `start`, the given pages set (all within the
