@@ -1,21 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The usage map rows the writer builds for the pages of a table, an index or a long column:
-// inline where the pages fit a window starting at a multiple of 8 pages, as Jet libraries write
-// it, else a reference map; read back with the project's reader of usage maps.
+// Usage map rows the writer builds, inline where the pages fit a window starting at a multiple
+// of 8 pages (as Jet libraries write it), else a reference map; a page added to a usage map of a
+// file being changed, the map given room where it has none: read back with the project's reader
+// of usage maps.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "jet/reader/page_reader.h"
 #include "jet/reader/usage_map_reader.h"
 #include "jet/writer/data_pages.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/usage_map.h"
+#include "jet/writer/usage_map_room.h"
 #include "support/case_names.h"
 
 namespace kolmar::jet::writer {
 namespace {
+
+// A file of 1200 pages: the writer's empty database, extended.
+Bytes fileOf1200Pages() {
+    DatabaseWriter writer;
+    Bytes image = writer.build();
+    image.resize(1200 * kPageSize, 0);
+    return image;
+}
+
+// Puts `row` on a data page of its own in `file`.
+UsageMapRow placeRow(PageFile& file, const Bytes& row) {
+    const std::uint32_t page = file.allocate();
+    startDataPage(file.page(page), 0);
+    if (!addRowToPage(file, page, row)) throw std::logic_error("a map row does not fit an empty page");
+    const std::size_t start = get16(file.page(page).data() + kLayout.dataPageHeaderSize) & kRowOffsetMask;
+    return {page, start, start + row.size()};
+}
+
+// The pages the project's reader reads in the map `row` (the first row of its page) of `file`.
+std::vector<std::uint32_t> pagesRead(const PageFile& file, const UsageMapRow& row) {
+    const Bytes bytes = file.bytes();
+    reader::PageReader pages(bytes, "maps.mdb");
+    reader::PageBuffer buffer, mapPage;
+    return reader::usageMapPages(pages, makePointer(row.page, 0), "a test table", buffer, mapPage);
+}
 
 struct Encoding {
     const char* name;
@@ -30,23 +59,13 @@ class UsageMapEncoding : public ::testing::TestWithParam<Encoding> {};
 
 TEST_P(UsageMapEncoding, ListsThePagesInAWindowAtAMultipleOf8OrAReferenceMap) {
     const Encoding& test = GetParam();
-    // A file of 1200 pages, the map row on a data page of its own.
-    DatabaseWriter writer;
-    Bytes image = writer.build();
-    image.resize(1200 * kPageSize, 0);
+    const Bytes image = fileOf1200Pages();
     PageFile file(image);
     const Bytes row = encodeUsageMap(file, test.pages);
     ASSERT_EQ(row.size(), kUsageMapRowSize);
     EXPECT_EQ(row[0], test.kind);
     if (test.kind == kInlineUsageMap) EXPECT_EQ(get32(row.data() + kInlineMapStartOffset), test.windowStart);
-    const std::uint32_t rowPage = file.allocate();
-    startDataPage(file.page(rowPage), 0);
-    const std::optional<RowPointer> at = addRowToPage(file, rowPage, row);
-    ASSERT_TRUE(at);
-    const Bytes after = file.bytes();
-    reader::PageReader pages(after, "maps.mdb");
-    reader::PageBuffer buffer, mapPage;
-    EXPECT_EQ(reader::usageMapPages(pages, at->encoded(), "a test table", buffer, mapPage), test.pages);
+    EXPECT_EQ(pagesRead(file, placeRow(file, row)), test.pages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,6 +75,58 @@ INSTANTIATE_TEST_SUITE_P(
                       Encoding{"PagesFurtherOnFromAPageOffAMultipleOf8", {601, 650, 1000}, kInlineUsageMap, 600},
                       // 511 pages from the first, 518 from the multiple of 8 before it.
                       Encoding{"PagesThatAWindowAtAMultipleOf8CannotHold", {519, 1030}, kReferenceUsageMap, 0}),
+    kolmar::test::ByCaseName());
+
+struct Growth {
+    const char* name;
+    Bytes row;                    // the map row before
+    std::uint32_t added;          // the page added
+    bool holds;                   // the map can be given room for it
+    std::uint8_t kindAfter;       // of the row
+    std::vector<std::uint32_t> listedAfter;
+};
+
+void PrintTo(const Growth& test, std::ostream* os) { *os << test.name; }
+
+class UsageMapGrowth : public ::testing::TestWithParam<Growth> {};
+
+// A reference map row naming `bitmap` (0 for none) for the first stretch of the file.
+Bytes referenceRow(std::uint32_t bitmap) {
+    Bytes row(kUsageMapRowSize, 0);
+    row[0] = kReferenceUsageMap;
+    put32(row.data() + kReferenceMapPagesOffset, bitmap);
+    return row;
+}
+
+TEST_P(UsageMapGrowth, TheMapListsItsPagesAndTheNewOne) {
+    const Growth& test = GetParam();
+    const Bytes image = fileOf1200Pages();
+    PageFile file(image);
+    const UsageMapRow row = placeRow(file, test.row);
+    const Page before = file.page(row.page);
+
+    EXPECT_EQ(addOwnedPage(file, row, test.added), test.holds);
+    if (!test.holds) {
+        EXPECT_EQ(file.page(row.page), before) << "a map without room stays as it was";
+        return;
+    }
+    EXPECT_EQ(file.page(row.page)[row.start], test.kindAfter);
+    EXPECT_EQ(pagesRead(file, row), test.listedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageMapGrowth,
+    ::testing::Values(
+        Growth{"InsideTheWindow", inlineUsageMap(0, {40, 41}), 300, true, kInlineUsageMap, {40, 41, 300}},
+        Growth{"BeforeTheWindowWhichMovesBack", inlineUsageMap(600, {600, 610}), 403, true, kInlineUsageMap, {403, 600, 610}},
+        Growth{"BeyondTheWindowWhichMoves", inlineUsageMap(0, {100, 110}), 600, true, kInlineUsageMap, {100, 110, 600}},
+        Growth{"FarFromTheWindowTurningTheMapIntoAReferenceMap", inlineUsageMap(0, {40, 41}), 1100, true,
+               kReferenceUsageMap, {40, 41, 1100}},
+        Growth{"InAStretchOfAReferenceMapWithoutABitmapPage", referenceRow(0), 700, true, kReferenceUsageMap, {700}},
+        Growth{"InAStretchWhoseEntryNamesNoBitmapPage", referenceRow(5), 700, false, 0, {}},
+        Growth{"BeyondTheStretchesTheRowCanName", referenceRow(0),
+               (kUsageMapRowSize - kReferenceMapPagesOffset) / kReferenceMapEntrySize * kPagesPerMapPage, false, 0, {}},
+        Growth{"InAMapOfAnUnknownKind", Bytes(kUsageMapRowSize, 7), 700, false, 0, {}}),
     kolmar::test::ByCaseName());
 
 }  // namespace
