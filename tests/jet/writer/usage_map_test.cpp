@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "jet/reader/page_reader.h"
 #include "jet/reader/usage_map_reader.h"
@@ -127,6 +128,68 @@ INSTANTIATE_TEST_SUITE_P(
         Growth{"BeyondTheStretchesTheRowCanName", referenceRow(0),
                (kUsageMapRowSize - kReferenceMapPagesOffset) / kReferenceMapEntrySize * kPagesPerMapPage, false, 0, {}},
         Growth{"InAMapOfAnUnknownKind", Bytes(kUsageMapRowSize, 7), 700, false, 0, {}}),
+    kolmar::test::ByCaseName());
+
+// The map of free pages given room (the bits of the pages wanted are the caller's to set): a
+// moved window reaches the end of the file, past which another Jet library takes pages for
+// free; a map turned into a reference map has a bitmap page for each stretch of the file; the
+// pages from the end of the file on that the map comes to hold are free.
+struct FreePagesRoom {
+    const char* name;
+    std::uint32_t windowStart;  // of the inline map before, its pages from the end of the file on free
+    RoomWanted wanted;
+    std::uint8_t kindAfter;
+    std::uint32_t windowStartAfter;  // of an inline map
+};
+
+void PrintTo(const FreePagesRoom& test, std::ostream* os) { *os << test.name; }
+
+class MapOfFreePagesRoom : public ::testing::TestWithParam<FreePagesRoom> {};
+
+TEST_P(MapOfFreePagesRoom, ReachesTheEndOfTheFileAndMarksThePagesFromItOnFree) {
+    const FreePagesRoom& test = GetParam();
+    const Bytes image = fileOf1200Pages();
+    PageFile file(image);
+    const std::uint32_t end = file.pageCount() + 1;  // with the page of the map row
+    std::vector<std::uint32_t> free;
+    for (std::uint32_t page = std::max(end, test.windowStart); page < test.windowStart + kInlineMapPages; ++page) free.push_back(page);
+    const UsageMapRow row = placeRow(file, inlineUsageMap(test.windowStart, free));
+    ASSERT_EQ(file.pageCount(), end);
+
+    const Room room = giveRoom(file, row, test.wanted, kFreePagesRules);
+    EXPECT_EQ(room.refusal, "");
+    const Page& after = std::as_const(file).page(row.page);
+    ASSERT_EQ(after[row.start], test.kindAfter);
+    // The pages whose bits are set, past the end of the file too (which the reader of a table's
+    // pages takes for damage).
+    std::vector<std::uint32_t> set;
+    for (std::uint32_t page = 0; page < kPagesPerMapPage; ++page)
+        if (const std::optional<UsageMapBit> at = usageMapBit(file, row, page); at && isSet(file, *at)) set.push_back(page);
+    EXPECT_TRUE(set.empty() || set.front() >= end) << "page " << set.front() << " of the file marked free";
+    std::uint64_t heldEnd = kPagesPerMapPage;
+    if (test.kindAfter == kInlineUsageMap) {
+        EXPECT_EQ(get32(after.data() + row.start + kInlineMapStartOffset), test.windowStartAfter);
+        heldEnd = std::uint64_t{test.windowStartAfter} + kInlineMapPages;
+        EXPECT_GE(heldEnd, end) << "the window reaches the end of the file";
+    } else {
+        EXPECT_EQ(room.pagesTaken, 1u);
+    }
+    for (std::uint64_t page = file.pageCount(); page < heldEnd; ++page)
+        EXPECT_TRUE(std::binary_search(set.begin(), set.end(), page)) << "page " << page << " past the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapOfFreePagesRoom,
+    ::testing::Values(
+        FreePagesRoom{"APageToMarkFreeInTheWindowLeavesItWhereItIs", 1000, {{1100}, {1150}}, kInlineUsageMap, 1000},
+        FreePagesRoom{"APageToMarkInUseBeforeTheWindowLeavesItWhereItIs", 1000, {{}, {300}}, kInlineUsageMap, 1000},
+        // 1201 - 800 pages: the window moved to the page reaches the end of the file.
+        FreePagesRoom{"APageToMarkFreeBeforeTheWindowMovesItThere", 1000, {{803}, {}}, kInlineUsageMap, 800},
+        // 1201 - 496 pages: no window from the page reaches the end of the file.
+        FreePagesRoom{"APageToMarkFreeTooFarBeforeTheEndTurnsTheMapIntoAReferenceMap", 1000, {{500}, {}},
+                      kReferenceUsageMap, 0},
+        // The window ends at page 512: moved to half a window before the end of the file.
+        FreePagesRoom{"APageToMarkInUsePastTheWindowMovesItOn", 0, {{}, {700}}, kInlineUsageMap, 944}),
     kolmar::test::ByCaseName());
 
 }  // namespace
