@@ -231,12 +231,16 @@ struct Database::Impl {
     // Fewer rows than this in the table walked first are fetched in one go.
     static constexpr std::size_t kRowsWorthParts = 1000;
 
-    // A large fetch over tables that are all held is split in two by the row ids of the table
-    // SQLite walks first: one half is fetched here, the other at the same time on a second
-    // connection to the same held tables, on a thread of its own; the keys of both then sort
-    // all rows together. Row ids are part of every key, so the order is the same as in one
-    // go. Nothing when the fetch is not split (a single core, a small or unheld table, a
-    // statement the second connection cannot prepare); a null result leaves the query to SQLite.
+    // A large fetch is split into at most this many parts (no more than the machine's cores).
+    static constexpr std::size_t kMostParts = 4;
+
+    // A large fetch over tables that are all held is split into parts by the row ids of the
+    // table SQLite walks first: the first part is fetched here, each other one at the same
+    // time on a connection of its own to the same held tables, on a thread of its own; the
+    // keys of all parts then sort all rows together. Row ids are part of every key, so the
+    // order is the same as in one go. Nothing when the fetch is not split (a single core, a
+    // small or unheld table, a statement another connection cannot prepare); a null result
+    // leaves the query to SQLite.
     std::optional<std::shared_ptr<ResultData>> selectInParts(const detail::SelectPlan& plan, std::string_view shownSql,
                                                              const detail::SortColumns& sort,
                                                              const std::vector<std::string>& names);

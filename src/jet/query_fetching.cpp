@@ -17,7 +17,7 @@ using detail::quoteName;
 using detail::StatementGuard;
 
 // Fetching the rows of a query: result column names, the engine's own ordering of rows, and a
-// large fetch split in two parts fetched side by side.
+// large fetch split in parts fetched side by side.
 
 std::vector<std::string> Database::Impl::columnNames(sqlite3_stmt* statement, const detail::SelectPlan& plan,
                                                      int count) const {
@@ -128,74 +128,117 @@ std::optional<std::shared_ptr<ResultData>> Database::Impl::selectInParts(const d
                                                                          std::string_view shownSql,
                                                                          const detail::SortColumns& sort,
                                                                          const std::vector<std::string>& names) {
-    if (plan.engineOrder->rangedPrefix.empty() || std::thread::hardware_concurrency() < 2 || !sqlite3_threadsafe())
-        return std::nullopt;
+    const std::size_t partCount = std::min<std::size_t>(kMostParts, std::thread::hardware_concurrency());
+    if (plan.engineOrder->rangedPrefix.empty() || partCount < 2 || !sqlite3_threadsafe()) return std::nullopt;
     const detail::TableReference* walked = firstWalkedTable(plan);
     if (!walked) return std::nullopt;
     const std::shared_ptr<const detail::HeldRows> walkedRows = held.find(walked->table);
     if (!walkedRows || walkedRows->rowCount() < kRowsWorthParts) return std::nullopt;
 
-    // The second connection, with the statement's tables.
-    std::unique_ptr<platform::TextCollator> partCollator;
-    detail::Connection part;
-    try {
-        partCollator = collator->copy();
-        part = detail::openStoreConnection(*partCollator, held);
-    } catch (const Error&) {
-        return std::nullopt;
+    // The first part is fetched on this connection, every other one on a connection of its
+    // own, with a copy of the collator and the statement's tables.
+    struct Part {
+        std::unique_ptr<platform::TextCollator> ownCollator;
+        detail::Connection ownConnection;
+        sqlite3* connection = nullptr;
+        const platform::TextCollator* collator = nullptr;
+        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{nullptr, sqlite3_finalize};
+    };
+    std::vector<Part> parts(partCount);
+    parts[0].connection = db;
+    parts[0].collator = collator.get();
+    for (std::size_t p = 1; p < partCount; ++p) {
+        Part& part = parts[p];
+        try {
+            part.ownCollator = collator->copy();
+            part.ownConnection = detail::openStoreConnection(*part.ownCollator, held);
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+        part.connection = part.ownConnection.get();
+        part.collator = part.ownCollator.get();
+        std::set<std::string> created;
+        for (const detail::TableReference& reference : plan.tables) {
+            const std::shared_ptr<const detail::HeldRows> rows = held.find(reference.table);
+            if (!rows) return std::nullopt;
+            if (!created.insert(lowerCase(rows->name())).second) continue;
+            const std::string create = detail::HeldTables::createStatement(rows->name());
+            if (sqlite3_exec(part.connection, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                return std::nullopt;
+        }
     }
-    std::set<std::string> created;
-    for (const detail::TableReference& reference : plan.tables) {
-        const std::shared_ptr<const detail::HeldRows> rows = held.find(reference.table);
-        if (!rows) return std::nullopt;
-        if (!created.insert(lowerCase(rows->name())).second) continue;
-        const std::string create = detail::HeldTables::createStatement(rows->name());
-        if (sqlite3_exec(part.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
-    }
+    // Part p takes the rows of the walked table after the first rowCount * p / partCount.
     const std::string sql = plan.engineOrder->rangedSql(walked->alias);
-    StatementGuard here{tryPrepare(db, sql)};
-    StatementGuard there{tryPrepare(part.get(), sql)};
-    if (!here.statement || !there.statement ||
-        sqlite3_column_count(here.statement) != sqlite3_column_count(there.statement))
-        return std::nullopt;
     const auto rowCount = static_cast<sqlite3_int64>(walkedRows->rowCount());
-    if (!bindRange(here.statement, 1, rowCount / 2) || !bindRange(there.statement, rowCount / 2 + 1, rowCount))
-        return std::nullopt;
+    const auto parts64 = static_cast<sqlite3_int64>(partCount);
+    for (std::size_t p = 0; p < partCount; ++p) {
+        Part& part = parts[p];
+        part.statement.reset(tryPrepare(part.connection, sql));
+        if (!part.statement ||
+            sqlite3_column_count(part.statement.get()) != sqlite3_column_count(parts[0].statement.get()))
+            return std::nullopt;
+        const auto p64 = static_cast<sqlite3_int64>(p);
+        if (!bindRange(part.statement.get(), rowCount * p64 / parts64 + 1, rowCount * (p64 + 1) / parts64))
+            return std::nullopt;
+    }
 
     using Outcome = detail::SortKeys::Outcome;
     using Entries = std::vector<detail::SortKeys::Entry>;
     for (bool asciiKeys : {collator->hasAsciiSortKeys(), false}) {
         // Each part fetches its rows and sorts them by their keys; the sorted parts merge.
-        auto result = std::make_shared<ResultData>(names);
-        auto partResult = std::make_shared<ResultData>(names);
-        detail::SortKeys keys(sort.sources.size());
-        detail::SortKeys partKeys(sort.sources.size());
-        Entries sorted, partSorted;
-        std::future<Outcome> other = platform::startBeside([&] {
-            const Outcome outcome = detail::fetchWithKeys(part.get(), *partCollator, there.statement, shownSql, sort,
-                                                          asciiKeys, *partResult, partKeys);
-            if (outcome == Outcome::Done) partSorted = partKeys.sorted();
-            return outcome;
-        });
-        const Outcome outcome =
-            detail::fetchWithKeys(db, *collator, here.statement, shownSql, sort, asciiKeys, *result, keys);
-        if (outcome == Outcome::Done) sorted = keys.sorted();
-        const Outcome partOutcome = other.get();
-        if (outcome == Outcome::NotSure || partOutcome == Outcome::NotSure) return std::shared_ptr<ResultData>();
-        if (outcome == Outcome::NotAscii || partOutcome == Outcome::NotAscii) {
-            sqlite3_reset(here.statement);
-            sqlite3_reset(there.statement);
+        std::vector<std::shared_ptr<ResultData>> results;
+        std::vector<detail::SortKeys> keys;
+        for (std::size_t p = 0; p < partCount; ++p) {
+            results.push_back(std::make_shared<ResultData>(names));
+            keys.emplace_back(sort.sources.size());
+        }
+        std::vector<Entries> sorted(partCount);
+        std::vector<Outcome> outcomes(partCount, Outcome::NotSure);
+        const auto fetchPart = [&](std::size_t p) {
+            const Part& part = parts[p];
+            outcomes[p] = detail::fetchWithKeys(part.connection, *part.collator, part.statement.get(), shownSql, sort,
+                                                asciiKeys, *results[p], keys[p]);
+            if (outcomes[p] == Outcome::Done) sorted[p] = keys[p].sorted();
+        };
+        std::vector<std::future<void>> others;
+        others.reserve(partCount - 1);
+        for (std::size_t p = 1; p < partCount; ++p)
+            others.push_back(platform::startBeside([&fetchPart, p] { fetchPart(p); }));
+        fetchPart(0);
+        for (std::future<void>& other : others) other.get();
+
+        const auto any = [&outcomes](Outcome outcome) {
+            return std::find(outcomes.begin(), outcomes.end(), outcome) != outcomes.end();
+        };
+        if (any(Outcome::NotSure)) return std::shared_ptr<ResultData>();
+        if (any(Outcome::NotAscii)) {
+            for (Part& part : parts) sqlite3_reset(part.statement.get());
             continue;
         }
-        if (!keys.agreeWith(partKeys)) return std::shared_ptr<ResultData>();
-        const auto shift = static_cast<std::uint32_t>(result->rowCount());
-        for (detail::SortKeys::Entry& entry : partSorted) entry.row += shift;
-        Entries merged(sorted.size() + partSorted.size());
-        std::merge(sorted.begin(), sorted.end(), partSorted.begin(), partSorted.end(), merged.begin(),
-                   detail::SortKeys::before);
+        // A column that holds integers in one part and fractions in another cannot be ordered
+        // by these keys; every pair is compared, as a part without numbers agrees with both.
+        for (std::size_t p = 0; p < partCount; ++p)
+            for (std::size_t q = p + 1; q < partCount; ++q)
+                if (!keys[p].agreeWith(keys[q])) return std::shared_ptr<ResultData>();
+
+        // The rows of each part follow those of the parts before it in the first part's result.
+        Entries merged = std::move(sorted[0]);
+        std::uint32_t shift = static_cast<std::uint32_t>(results[0]->rowCount());
+        for (std::size_t p = 1; p < partCount; ++p) {
+            for (detail::SortKeys::Entry& entry : sorted[p]) entry.row += shift;
+            shift += static_cast<std::uint32_t>(results[p]->rowCount());
+            Entries both(merged.size() + sorted[p].size());
+            std::merge(merged.begin(), merged.end(), sorted[p].begin(), sorted[p].end(), both.begin(),
+                       detail::SortKeys::before);
+            merged = std::move(both);
+        }
         std::vector<std::uint32_t> order(merged.size());
         for (std::size_t i = 0; i < merged.size(); ++i) order[i] = merged[i].row;
-        result->appendRows(*partResult);
+        std::shared_ptr<ResultData> result = results[0];
+        for (std::size_t p = 1; p < partCount; ++p) {
+            result->appendRows(*results[p]);
+            results[p].reset();  // each part's rows go as soon as they are copied
+        }
         result->reorder(std::move(order));
         return result;
     }

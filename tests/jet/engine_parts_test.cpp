@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files written here with thousands of rows, which the engine reads in pieces of pages and
-// whose ordered queries it fetches in two parts side by side: a table read in pieces keeps its
+// whose ordered queries it fetches in parts side by side: a table read in pieces keeps its
 // stored order; the rows come in the order SQLite itself gives (the same query with a limit,
 // which SQLite sorts), ties in stored order, also when a text beyond ASCII turns up in one
 // part only, and in joins split by the table walked first.
