@@ -65,10 +65,9 @@ private:
         jet::Table& keys = state_.db.keys;
         for (const std::vector<PreparedGroup>& groups : stretches) {
             for (const PreparedGroup& group : groups) {
-                if (!keys.containsValue("klic", group.segmentKey)) {
+                if (keys.appendNewValue("klic", group.segmentKey)) {
                     if (group.low) store(*group.low);
                     if (group.high) store(*group.high);
-                    keys.appendValue("klic", group.segmentKey);
                 }
                 for (std::size_t leg = 0; leg < group.legs; ++leg) {
                     progress.advance();

@@ -276,6 +276,12 @@ bool Database::containsValue(std::string_view table, std::string_view column, st
 }
 
 void Database::appendValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
+    if (!appendNewValue(table, column, ansiValue))
+        throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) +
+                    ": the value of column " + std::string(column) + " is already present.");
+}
+
+bool Database::appendNewValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
     requireOpen();
     Impl& impl = *impl_;
     Impl::KeyColumn& key = impl.keyColumn(table, column);
@@ -283,14 +289,7 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
         throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) + ": column " +
                     std::string(column) + " holds at most " + std::to_string(key.width) + " characters.");
     const std::string value = platform::ansiToUtf8(Impl::padded(ansiValue, key.width));
-    const auto alreadyPresent = [&] {
-        return Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) +
-                     ": the value of column " + std::string(column) + " is already present.");
-    };
-    if (key.values) {
-        if (!key.values->insert(value)) throw alreadyPresent();
-        return;
-    }
+    if (key.values) return key.values->insert(value);
     sqlite3_stmt* statement = key.append;
     sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
@@ -299,7 +298,8 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
         const int reason = sqlite3_extended_errcode(impl.db);
         const std::string refusal = platform::utf8ToAnsi(sqlite3_errmsg(impl.db));
         sqlite3_reset(statement);
-        if (reason == SQLITE_CONSTRAINT_PRIMARYKEY || reason == SQLITE_CONSTRAINT_UNIQUE) throw alreadyPresent();
+        sqlite3_clear_bindings(statement);
+        if (reason == SQLITE_CONSTRAINT_PRIMARYKEY || reason == SQLITE_CONSTRAINT_UNIQUE) return false;
         throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) + ": " + refusal + ".");
     }
     if (rc != SQLITE_DONE) {
@@ -308,6 +308,7 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    return true;
 }
 
 bool Database::keepsCreatedTables() const { return !impl_ || !impl_->writesFile(); }

@@ -80,6 +80,9 @@ public:
     // found absent never fails. A char(n) column is padded with blanks to n characters.
     bool containsValue(std::string_view table, std::string_view column, std::string_view ansiValue);
     void appendValue(std::string_view table, std::string_view column, std::string_view ansiValue);
+    // The presence test and the append in one, the value's key made once: appends the value
+    // unless an equal one is present, and tells whether it did.
+    bool appendNewValue(std::string_view table, std::string_view column, std::string_view ansiValue);
     // The value as the column stores it: padded with blanks to the width of a char(n) column.
     std::string storedValue(std::string_view table, std::string_view column, std::string_view ansiValue) const;
 

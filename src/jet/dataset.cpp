@@ -233,9 +233,16 @@ void Dataset::setCalculated(int field, std::int64_t value) {
     calculated_[static_cast<std::size_t>(field) - dataColumns] = value;
 }
 
-void Dataset::appendFetchedRow(std::vector<Value> row) {
+void Dataset::appendFetchedRow(int field, std::string_view ansiText) {
     if (!active_) return;
-    data_->appendRow(row);
+    detail::CellRows& cells = data_->cells();
+    for (std::size_t c = 0; c < data_->columnCount(); ++c) {
+        if (c == static_cast<std::size_t>(field))
+            cells.addText(ansiText);
+        else
+            cells.addNull();
+    }
+    data_->finishRow();
     position_ = data_->rowCount() - 1;  // the appended row becomes the current one
     eof_ = false;
     calculate();
@@ -271,11 +278,21 @@ void Table::appendValue(std::string_view column, std::string_view ansiValue) {
     if (!database()) throw Error("The " + describe() + " has no database connection.");
     const int field = active() ? fieldIndex(column) : -1;
     database()->appendValue(tableName, column, ansiValue);
+    showAppended(field, column, ansiValue);
+}
+
+bool Table::appendNewValue(std::string_view column, std::string_view ansiValue) {
+    if (!database()) throw Error("The " + describe() + " has no database connection.");
+    const int field = active() ? fieldIndex(column) : -1;
+    if (!database()->appendNewValue(tableName, column, ansiValue)) return false;
+    showAppended(field, column, ansiValue);
+    return true;
+}
+
+void Table::showAppended(int field, std::string_view column, std::string_view ansiValue) {
     if (field < 0) return;
     // The open table shows the new row as the database stores it.
-    std::vector<Value> row(fieldNames().size());
-    row[static_cast<std::size_t>(field)] = database()->storedValue(tableName, column, ansiValue);
-    appendFetchedRow(std::move(row));
+    appendFetchedRow(field, database()->storedValue(tableName, column, ansiValue));
 }
 
 std::shared_ptr<ResultData> Table::fetch() {

@@ -68,7 +68,8 @@ public:
 protected:
     virtual std::shared_ptr<ResultData> fetch() = 0;
     virtual std::string describe() const = 0;  // for error texts
-    void appendFetchedRow(std::vector<Value> row);
+    // Adds a row, the current one from then on, with one text column set and NULL in the others.
+    void appendFetchedRow(int field, std::string_view ansiText);
 
 private:
     void calculate();
@@ -109,10 +110,17 @@ public:
     bool containsValue(std::string_view column, std::string_view ansiValue);
     // Appends a row with the column set to the value, posted to the database at once.
     void appendValue(std::string_view column, std::string_view ansiValue);
+    // The same unless an equal value is present (the presence test and the append in one);
+    // whether the row was appended.
+    bool appendNewValue(std::string_view column, std::string_view ansiValue);
 
 protected:
     std::shared_ptr<ResultData> fetch() override;
     std::string describe() const override;
+
+private:
+    // Adds a row just appended to the database to the open table (`field` -1 when closed).
+    void showAppended(int field, std::string_view column, std::string_view ansiValue);
 };
 
 // A command executed on the connection.

@@ -84,7 +84,7 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
         if (row == 0 || groupPair != first.ident + second.ident) {
             groupPair = first.ident + second.ident;
             const std::string segmentKey = identKey(first.ident) + identKey(second.ident);
-            if (!keys.containsValue("klic", segmentKey)) keys.appendValue("klic", segmentKey);
+            keys.appendNewValue("klic", segmentKey);
         }
         // The segment runs from the smaller ident to the greater, by character code.
         if (std::memcmp(identKey(first.ident).data(), identKey(second.ident).data(), 5) > 0) std::swap(first, second);

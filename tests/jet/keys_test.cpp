@@ -106,6 +106,20 @@ TEST_F(Keys, AppendedKeysArePaddedToTenAndFoundWhateverTheirCase) {
     EXPECT_EQ(klicValues(database), (std::vector<std::string>{"ABC       ", "AKINIABABI", "PRG  BAL  "}));
 }
 
+TEST_F(Keys, AValueAppendedUnlessPresentIsAppendedOnceWhateverItsCase) {
+    crm.execute();
+    keys.open();
+    EXPECT_TRUE(keys.appendNewValue("klic", "PRG  BAL"));
+    EXPECT_EQ(keys.asText("klic"), "PRG  BAL  ") << "the appended row is the current one, as stored";
+    EXPECT_FALSE(keys.appendNewValue("klic", "prg  bal  "));
+    EXPECT_FALSE(keys.appendNewValue("klic", "PRG  BAL"));
+    EXPECT_TRUE(keys.appendNewValue("klic", "PRG BAL"));
+    EXPECT_EQ(keys.recordCount(), 2);
+    EXPECT_EQ(kolmar::test::errorOf([&] { keys.appendNewValue("klic", "ELEVENCHARS"); }),
+              "Cannot append 'ELEVENCHARS' to table keys: column klic holds at most 10 characters.");
+    EXPECT_EQ(klicValues(database), (std::vector<std::string>{"PRG  BAL  ", "PRG BAL   "}));
+}
+
 TEST_F(Keys, OpenedTableIsOrderedByKlicWithoutRegardToCase) {
     crm.execute();
     for (const char* value : {"b", "A", "c", "a2", "B1"}) database.appendValue("keys", "klic", value);
@@ -127,6 +141,9 @@ TEST(KeysInTheWorkingStore, WorkWithoutAFile) {
     database.appendValue("keys", "klic", "X");
     EXPECT_TRUE(database.containsValue("keys", "klic", "x"));
     EXPECT_EQ(database.storedValue("keys", "klic", "X"), "X         ");
+    EXPECT_FALSE(database.appendNewValue("keys", "klic", "x"));
+    EXPECT_TRUE(database.appendNewValue("keys", "klic", "Y"));
+    EXPECT_TRUE(database.containsValue("keys", "klic", "y"));
     database.execute(dropKeys());
     database.execute(createKeys());
     EXPECT_FALSE(database.containsValue("keys", "klic", "X"));
