@@ -45,6 +45,32 @@ bool HeldRows::risesStrictly(std::size_t column) const {
     return true;
 }
 
+bool HeldRows::sortDensely(std::vector<std::uint32_t>& order, std::size_t column) const {
+    if (order.empty()) return false;
+    std::int64_t lowest = integer(order.front(), column), highest = lowest;
+    for (const std::uint32_t row : order) {
+        lowest = std::min(lowest, integer(row, column));
+        highest = std::max(highest, integer(row, column));
+    }
+    // A value's slot is its distance from the lowest (taken without sign, so that it cannot
+    // overflow); the values must span no more than a few slots per row.
+    const auto slotOf = [this, column, lowest](std::uint32_t row) {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(integer(row, column)) -
+                                        static_cast<std::uint64_t>(lowest));
+    };
+    const std::uint64_t span = static_cast<std::uint64_t>(highest) - static_cast<std::uint64_t>(lowest);
+    if (span >= kDenseSlotsPerRow * order.size()) return false;
+    // Counted per value, then each row placed after the rows of the smaller values and the
+    // earlier rows of its own value: the order of a stable sort.
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(span) + 2, 0);
+    for (const std::uint32_t row : order) ++start[slotOf(row) + 1];
+    for (std::size_t slot = 1; slot < start.size(); ++slot) start[slot] += start[slot - 1];
+    std::vector<std::uint32_t> sorted(order.size());
+    for (const std::uint32_t row : order) sorted[start[slotOf(row)]++] = row;
+    order = std::move(sorted);
+    return true;
+}
+
 void HeldRows::buildIndex(std::size_t column) const {
     const std::lock_guard<std::mutex> lock(indexBuilding_);
     ColumnIndex& index = indexes_[column];
@@ -57,8 +83,9 @@ void HeldRows::buildIndex(std::size_t column) const {
     const auto byValue = [this, column](std::uint32_t a, std::uint32_t b) {
         return integer(a, column) < integer(b, column);
     };
-    if (!std::is_sorted(order.begin(), order.end(), byValue))
-        std::stable_sort(order.begin(), order.end(), byValue);
+    if (!std::is_sorted(order.begin(), order.end(), byValue)) {
+        if (!sortDensely(order, column)) std::stable_sort(order.begin(), order.end(), byValue);
+    }
     index.keys.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) index.keys[i] = integer(order[i], column);
     index.rows = std::move(order);

@@ -65,6 +65,12 @@ private:
     // Whether every cell of the column is an integer and each is greater than the one before.
     bool risesStrictly(std::size_t column) const;
     void buildIndex(std::size_t column) const;
+    // Puts the rows of `order` (integer cells of the column, in stored order) in the order of
+    // their values by counting them, in one pass, where the values lie close together (as
+    // numbers given one by one do, gaps and repeats aside); false, changing nothing, where they
+    // spread over more than kDenseSlotsPerRow values per row.
+    bool sortDensely(std::vector<std::uint32_t>& order, std::size_t column) const;
+    static constexpr std::uint64_t kDenseSlotsPerRow = 4;
 
     // The integer cells of a column ordered by value, then by row: their values and rows.
     // Built on the first lookup.

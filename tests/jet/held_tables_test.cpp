@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "jet/database.h"
 #include "jet/held_rows.h"
 #include "platform/error.h"
@@ -118,6 +120,39 @@ TEST(HeldRows, KeepsValuesAndFindsRowsByIntegerValue) {
     }
     EXPECT_EQ(numbered.declaration(true), "(\"ID\" INTEGER PRIMARY KEY)");
 }
+
+// The values of an integer column, in stored order: close together (counted into place), or
+// spread (sorted), each value's rows are found in stored order.
+struct IndexCase {
+    const char* name;
+    std::vector<std::int64_t> values;
+};
+
+class HeldRowsIndex : public ::testing::TestWithParam<IndexCase> {};
+
+TEST_P(HeldRowsIndex, FindsEveryRowOfAValueInStoredOrder) {
+    const std::vector<std::int64_t>& values = GetParam().values;
+    detail::HeldRows held("T", {{"Key", "INTEGER"}}, false);
+    for (const std::int64_t value : values) held.append({value});
+    for (const std::int64_t value : values) {
+        std::vector<std::uint32_t> expected;
+        for (std::size_t r = 0; r < values.size(); ++r)
+            if (values[r] == value) expected.push_back(static_cast<std::uint32_t>(r));
+        const auto [first, last] = held.rowsWith(0, value);
+        EXPECT_EQ(std::vector<std::uint32_t>(first, last), expected) << value;
+    }
+    EXPECT_EQ(held.rowsWith(0, 12345678).first, held.rowsWith(0, 12345678).second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldRowsIndex,
+    ::testing::Values(IndexCase{"CloseWithRepeats", {5, 3, 5, 4, 3, 9, 5, 4}},
+                      IndexCase{"CloseAndNegative", {-2, 1, -3, 0, -2, 1}},
+                      IndexCase{"Spread", {1000000, 7, 500000, 7, 3000000, 1000000}},
+                      IndexCase{"AtTheEndsOfTheRange",
+                                {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                                 0, std::numeric_limits<std::int64_t>::max()}}),
+    [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kolmar::jet::test
