@@ -231,9 +231,13 @@ std::optional<std::shared_ptr<ResultData>> Database::Impl::selectInParts(const d
             std::merge(merged.begin(), merged.end(), sorted[p].begin(), sorted[p].end(), both.begin(),
                        detail::SortKeys::before);
             merged = std::move(both);
+            Entries().swap(sorted[p]);
         }
         std::vector<std::uint32_t> order(merged.size());
         for (std::size_t i = 0; i < merged.size(); ++i) order[i] = merged[i].row;
+        // The keys and their entries go before the rows of the parts are put together.
+        Entries().swap(merged);
+        keys.clear();
         std::shared_ptr<ResultData> result = results[0];
         for (std::size_t p = 1; p < partCount; ++p) {
             result->appendRows(*results[p]);
