@@ -61,8 +61,7 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
     row[0] = kReferenceUsageMap;
     const std::size_t slots = (kUsageMapRowSize - kReferenceMapPagesOffset) / kReferenceMapEntrySize;
     std::vector<std::uint32_t> mapPages(slots, 0);
-    for (std::uint32_t page : pages) {
-        std::size_t slot = page / kPagesPerMapPage;
+    const auto bitmapOf = [&](std::size_t slot) -> Page& {
         if (slot >= slots) throw std::out_of_range("page beyond the largest database");
         if (mapPages[slot] == 0) {
             mapPages[slot] = file.allocate();
@@ -71,8 +70,14 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
             mapPage[1] = kPageMark;
             put32(row.data() + kReferenceMapPagesOffset + kReferenceMapEntrySize * slot, mapPages[slot]);
         }
-        std::uint32_t bit = page % kPagesPerMapPage;
-        file.page(mapPages[slot])[kUsageMapPageBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
+        return file.page(mapPages[slot]);
+    };
+    // The first stretch has a bitmap page, listing pages or not: libmdb skips the first page of
+    // the first stretch with a bitmap page after a first stretch without one.
+    bitmapOf(0);
+    for (std::uint32_t page : pages) {
+        const std::uint32_t bit = page % kPagesPerMapPage;
+        bitmapOf(page / kPagesPerMapPage)[kUsageMapPageBitsOffset + bit / 8] |= static_cast<std::uint8_t>(1 << (bit % 8));
     }
     return row;
 }

@@ -20,7 +20,9 @@ inline constexpr std::uint32_t kInlineMapPages = (kUsageMapRowSize - kInlineMapB
 inline constexpr std::uint32_t kPagesPerMapPage = pagesPerBitmapPage(kPageSize);
 
 // The map row for `pages`: inline where a window starting at a multiple of 8 pages holds them,
-// else a reference map, whose bitmap pages it allocates in `file`.
+// else a reference map, whose bitmap pages it allocates in `file`: one for each stretch of the
+// file holding a page of them, and one for the first stretch in any case (libmdb skips the first
+// page of the first stretch with a bitmap page after a first stretch without one).
 Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages);
 
 // An inline map with its window starting at `start`, the given pages set (all within the

@@ -93,8 +93,11 @@ Room turnIntoReference(PageFile& file, const UsageMapRow& row, const std::set<st
     return room;
 }
 
-std::set<std::uint32_t> stretchesOf(const std::vector<std::uint32_t>& pages, const std::vector<std::uint32_t>& more) {
+// The stretches of `pages` and `more`, as `rules` say with the first.
+std::set<std::uint32_t> stretchesOf(const std::vector<std::uint32_t>& pages, const std::vector<std::uint32_t>& more,
+                                    const UsageMapRules& rules) {
     std::set<std::uint32_t> stretches;
+    if (rules.mapTheFirstStretch) stretches.insert(0);
     for (std::uint32_t page : pages) stretches.insert(stretchOf(page));
     for (std::uint32_t page : more) stretches.insert(stretchOf(page));
     return stretches;
@@ -105,7 +108,7 @@ std::set<std::uint32_t> stretchesOf(const std::vector<std::uint32_t>& pages, con
 Room giveRoom(PageFile& file, const UsageMapRow& row, const RoomWanted& wanted, const UsageMapRules& rules) {
     if (row.end < row.start + kInlineMapBitsOffset) return {"is cut short", 0};
     const std::uint8_t kind = std::as_const(file).page(row.page)[row.start];
-    if (kind == kReferenceUsageMap) return addBitmapPages(file, row, stretchesOf(wanted.held, wanted.cleared), rules);
+    if (kind == kReferenceUsageMap) return addBitmapPages(file, row, stretchesOf(wanted.held, wanted.cleared, rules), rules);
     if (kind != kInlineUsageMap) return {"is of an unknown kind " + std::to_string(kind), 0};
 
     // An inline map: its window stays where it holds the pages wanted.
@@ -135,7 +138,7 @@ Room giveRoom(PageFile& file, const UsageMapRow& row, const RoomWanted& wanted, 
     }
 
     // Else it turns into a reference map, with a bitmap page for each stretch that needs one.
-    std::set<std::uint32_t> stretches = stretchesOf(kept, wanted.cleared);
+    std::set<std::uint32_t> stretches = stretchesOf(kept, wanted.cleared, rules);
     if (rules.coverTheWholeFile && file.pageCount() > 0)
         for (std::uint32_t stretch = 0; stretch <= stretchOf(file.pageCount() - 1); ++stretch) stretches.insert(stretch);
     for (std::uint32_t stretch : stretches)

@@ -33,10 +33,16 @@ struct UsageMapRules {
     // with every bit set: a moved window reaches the end of the file, and a reference map made
     // from an inline one has a bitmap page for each stretch of the file.
     bool coverTheWholeFile;
+    // A reference map has a bitmap page for the first stretch of the file, whether it lists a
+    // page there or not: libmdb, which reads the pages of a table from its map, skips the first
+    // page of the first stretch with a bitmap page after a first stretch without one.
+    bool mapTheFirstStretch;
 };
 
-inline constexpr UsageMapRules kOwnedPagesRules{.listedPagesStay = true, .setFromTheFileEnd = false, .coverTheWholeFile = false};
-inline constexpr UsageMapRules kFreePagesRules{.listedPagesStay = false, .setFromTheFileEnd = true, .coverTheWholeFile = true};
+inline constexpr UsageMapRules kOwnedPagesRules{
+    .listedPagesStay = true, .setFromTheFileEnd = false, .coverTheWholeFile = false, .mapTheFirstStretch = true};
+inline constexpr UsageMapRules kFreePagesRules{
+    .listedPagesStay = false, .setFromTheFileEnd = true, .coverTheWholeFile = true, .mapTheFirstStretch = false};
 
 // The pages a map is to be given room for.
 struct RoomWanted {

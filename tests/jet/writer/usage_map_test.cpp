@@ -7,17 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "jet/reader/catalog_reader.h"
+#include "jet/reader/data_rows.h"
 #include "jet/reader/page_reader.h"
+#include "jet/reader/table_definition_reader.h"
 #include "jet/reader/usage_map_reader.h"
 #include "jet/writer/data_pages.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/usage_map.h"
 #include "jet/writer/usage_map_room.h"
 #include "support/case_names.h"
+#include "support/libmdb_reader.h"
+#include "support/test_support.h"
 
 namespace kolmar::jet::writer {
 namespace {
@@ -65,7 +72,9 @@ TEST_P(UsageMapEncoding, ListsThePagesInAWindowAtAMultipleOf8OrAReferenceMap) {
     const Bytes row = encodeUsageMap(file, test.pages);
     ASSERT_EQ(row.size(), kUsageMapRowSize);
     EXPECT_EQ(row[0], test.kind);
-    if (test.kind == kInlineUsageMap) EXPECT_EQ(get32(row.data() + kInlineMapStartOffset), test.windowStart);
+    if (test.kind == kInlineUsageMap) {
+        EXPECT_EQ(get32(row.data() + kInlineMapStartOffset), test.windowStart);
+    }
     EXPECT_EQ(pagesRead(file, placeRow(file, row)), test.pages);
 }
 
@@ -191,6 +200,83 @@ INSTANTIATE_TEST_SUITE_P(
         // The window ends at page 512: moved to half a window before the end of the file.
         FreePagesRoom{"APageToMarkInUsePastTheWindowMovesItOn", 0, {{}, {700}}, kInlineUsageMap, 944}),
     kolmar::test::ByCaseName());
+
+// libmdb reads the pages of a table from its usage map starting after page 0 and, where the
+// first stretch of a reference map has no bitmap page, takes up the next one that has a bitmap
+// page after its first page, which it skips: a reference map of the pages a table owns, built
+// or given room, names a bitmap page for the first stretch too, so that libmdb reads a table
+// whose first page begins a later stretch.
+enum class MapMaking { Built, Grown };
+
+class TableBeyondTheFirstStretch : public ::testing::TestWithParam<MapMaking> {};
+
+TEST_P(TableBeyondTheFirstStretch, IsReadWholeByLibmdb) {
+    DatabaseWriter writer;
+    writer.setTimestamp(0);
+    writer.addTable({"T", {{"ID", ColumnType::Long}}, {{std::int64_t{1}}, {std::int64_t{2}}, {std::int64_t{3}}}, ""});
+    Bytes image = writer.build();
+    reader::FileTable table;
+    {
+        reader::PageReader pages(image, "beyond.mdb");
+        const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+        std::uint32_t definition = 0;
+        for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
+            if (entry.name == "T") definition = entry.definitionPage();
+        reader::PageBuffer buffer, mapPage;
+        table = reader::readTableDefinition(pages, "T", definition, buffer, mapPage);
+        ASSERT_EQ(table.dataPages.size(), 1u);
+    }
+    // The table's page moved to the page that begins the second stretch, and a copy of it
+    // further on, beyond an inline map's window from there.
+    const std::uint32_t first = kPagesPerMapPage, further = kPagesPerMapPage + kInlineMapPages + 8;
+    const std::size_t oldPage = std::size_t{table.dataPages[0]} * kPageSize;
+    image.resize(std::size_t{further + 1} * kPageSize, 0);
+    for (std::uint32_t page : {first, further})
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(oldPage), kPageSize,
+                    image.begin() + static_cast<std::ptrdiff_t>(std::size_t{page} * kPageSize));
+    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(oldPage), kPageSize, 0);
+    PageFile file(image);
+    reader::PageBuffer buffer;
+    reader::PageReader pages(image, "beyond.mdb");
+    const reader::RowPlace place = reader::rowAt(pages, table.usedPagesPointer, buffer, "the map of table T");
+    const UsageMapRow row{pointerPage(table.usedPagesPointer), place.start, place.end};
+    Page& holder = file.page(row.page);
+    if (GetParam() == MapMaking::Built) {
+        const Bytes built = encodeUsageMap(file, {first, further});
+        ASSERT_EQ(built.size(), row.end - row.start);
+        std::copy(built.begin(), built.end(), holder.begin() + static_cast<std::ptrdiff_t>(row.start));
+    } else {
+        const Bytes empty = inlineUsageMap(0, {});
+        std::copy(empty.begin(), empty.end(), holder.begin() + static_cast<std::ptrdiff_t>(row.start));
+        ASSERT_TRUE(addOwnedPage(file, row, first));
+        ASSERT_TRUE(addOwnedPage(file, row, further));
+    }
+    ASSERT_EQ(std::as_const(file).page(row.page)[row.start], kReferenceUsageMap);
+
+    // Written with holes where the pages are empty.
+    kolmar::test::TempDir dir;
+    const std::filesystem::path path = dir / "beyond.mdb";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (std::uint32_t number = 0; number < file.pageCount(); ++number) {
+            const Page& page = std::as_const(file).page(number);
+            if (std::all_of(page.begin(), page.end(), [](std::uint8_t b) { return b == 0; })) {
+                out.seekp(static_cast<std::streamoff>(std::size_t{number + 1} * kPageSize));
+                continue;
+            }
+            out.seekp(static_cast<std::streamoff>(std::size_t{number} * kPageSize));
+            out.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+        }
+        ASSERT_TRUE(out.flush());
+    }
+    std::filesystem::resize_file(path, std::uintmax_t{file.pageCount()} * kPageSize);
+    EXPECT_EQ(test::readWithLibmdb(path, "T").rows.size(), 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableBeyondTheFirstStretch, ::testing::Values(MapMaking::Built, MapMaking::Grown),
+                         [](const ::testing::TestParamInfo<MapMaking>& info) {
+                             return info.param == MapMaking::Built ? std::string("Built") : std::string("Grown");
+                         });
 
 }  // namespace
 }  // namespace kolmar::jet::writer
