@@ -72,7 +72,8 @@ private:
     RowPointer insertRow(reader::FileTable& table, const Bytes& row);
     // Adds a page to the usage map in the row `pointer` names, giving the map room where it has
     // none; false when it cannot be given room.
-    bool addToUsageMap(std::uint32_t pointer, std::uint32_t page);
+    // Why the map cannot take the page (empty when it took it).
+    std::string addToUsageMap(std::uint32_t pointer, std::uint32_t page);
     void countRows(std::uint32_t definitionPage, std::uint32_t added);
 
     // Where a row lies in the old file, following a moved row.
@@ -221,14 +222,15 @@ RowPointer Change::insertRow(reader::FileTable& table, const Bytes& row) {
     const std::uint32_t page = file_.allocate();
     startDataPage(file_.page(page), table.definitionPage);
     for (std::uint32_t map : {table.usedPagesPointer, table.freePagesPointer})
-        if (!addToUsageMap(map, page)) refuse("the usage map of its table " + table.name + " cannot hold one more page");
+        if (const std::string why = addToUsageMap(map, page); !why.empty())
+            refuse("the usage map of its table " + table.name + " " + why);
     table.dataPages.push_back(page);
     std::optional<RowPointer> at = addRowToPage(file_, page, row);
     if (!at) refuse("a row of its table " + table.name + " does not fit on a page");
     return *at;
 }
 
-bool Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
+std::string Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
     const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map");
     return addOwnedPage(file_, {pointerPage(pointer), place.start, place.end}, page);
 }
@@ -243,8 +245,8 @@ void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileI
                ": " + unsupported.what());
     }
     for (std::uint32_t page : inserted.allocated)
-        if (!addToUsageMap(index.usedPages, page))
-            refuse("the usage map of an index of its table " + table.name + " cannot hold one more page");
+        if (const std::string why = addToUsageMap(index.usedPages, page); !why.empty())
+            refuse("the usage map of an index of its table " + table.name + " " + why);
     // The table's definition counts the index's different keys, as Jet keeps it.
     if (inserted.newKey) {
         const auto number = static_cast<std::size_t>(&index - table.indexes.data());

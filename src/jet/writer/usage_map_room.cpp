@@ -146,10 +146,11 @@ Room giveRoom(PageFile& file, const UsageMapRow& row, const RoomWanted& wanted, 
     return turnIntoReference(file, row, stretches, listed, rules);
 }
 
-bool addOwnedPage(PageFile& file, const UsageMapRow& row, std::uint32_t page) {
-    if (!giveRoom(file, row, {{page}, {}}, kOwnedPagesRules).refusal.empty()) return false;
+std::string addOwnedPage(PageFile& file, const UsageMapRow& row, std::uint32_t page) {
+    Room room = giveRoom(file, row, {{page}, {}}, kOwnedPagesRules);
+    if (!room.refusal.empty()) return std::move(room.refusal);
     setBit(file, *usageMapBit(file, row, page), true);
-    return true;
+    return {};
 }
 
 }  // namespace kolmar::jet::writer

@@ -71,8 +71,8 @@ struct Room {
 // needs, a stretch's entry naming a page that is no bitmap page) is left unchanged.
 Room giveRoom(PageFile& file, const UsageMapRow& row, const RoomWanted& wanted, const UsageMapRules& rules);
 
-// Adds `page` to the map of owned pages `row` of `file`, given room first. False, with nothing
-// changed, when the map cannot be given room.
-bool addOwnedPage(PageFile& file, const UsageMapRow& row, std::uint32_t page);
+// Adds `page` to the map of owned pages `row` of `file`, given room first. When the map cannot
+// be given room, nothing changes and the result says why (as Room::refusal); empty when added.
+std::string addOwnedPage(PageFile& file, const UsageMapRow& row, std::uint32_t page);
 
 }  // namespace kolmar::jet::writer

@@ -115,7 +115,7 @@ TEST_P(UsageMapGrowth, TheMapListsItsPagesAndTheNewOne) {
     const UsageMapRow row = placeRow(file, test.row);
     const Page before = file.page(row.page);
 
-    EXPECT_EQ(addOwnedPage(file, row, test.added), test.holds);
+    EXPECT_EQ(addOwnedPage(file, row, test.added).empty(), test.holds);
     if (!test.holds) {
         EXPECT_EQ(file.page(row.page), before) << "a map without room stays as it was";
         return;
@@ -248,8 +248,8 @@ TEST_P(TableBeyondTheFirstStretch, IsReadWholeByLibmdb) {
     } else {
         const Bytes empty = inlineUsageMap(0, {});
         std::copy(empty.begin(), empty.end(), holder.begin() + static_cast<std::ptrdiff_t>(row.start));
-        ASSERT_TRUE(addOwnedPage(file, row, first));
-        ASSERT_TRUE(addOwnedPage(file, row, further));
+        ASSERT_EQ(addOwnedPage(file, row, first), "");
+        ASSERT_EQ(addOwnedPage(file, row, further), "");
     }
     ASSERT_EQ(std::as_const(file).page(row.page)[row.start], kReferenceUsageMap);
 
