@@ -129,8 +129,22 @@ void WorkTable::setDouble(int field, double value) {
 
 void WorkTable::setText(int field, std::string_view value) {
     Cell& c = mutableCell(field, FieldKind::Text);
-    const std::size_t width = static_cast<std::size_t>(std::max(0, fields_[static_cast<std::size_t>(field)].width));
-    c.text.assign(value.substr(0, width));
+    c.text.assign(value.substr(0, textWidth(field)));
+    textSet(field, c);
+}
+
+void WorkTable::takeText(int field, std::string&& value) {
+    Cell& c = mutableCell(field, FieldKind::Text);
+    value.resize(std::min(value.size(), textWidth(field)));
+    c.text = std::move(value);
+    textSet(field, c);
+}
+
+std::size_t WorkTable::textWidth(int field) const {
+    return static_cast<std::size_t>(std::max(0, fields_[static_cast<std::size_t>(field)].width));
+}
+
+void WorkTable::textSet(int field, Cell& c) {
     c.set = true;
     if (field == indexedField_) discardIndex();
 }

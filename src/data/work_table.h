@@ -51,6 +51,7 @@ public:
     void setInteger(int field, std::int32_t value);
     void setDouble(int field, double value);
     void setText(int field, std::string_view value);  // cut to the field's width
+    void takeText(int field, std::string&& value);    // as setText, the text moved in
     bool isSet(int field) const;
     std::int32_t asInteger(int field) const;
     double asDouble(int field) const;
@@ -105,6 +106,9 @@ private:
     const Record& current() const;
     const Cell& cell(int field) const;
     Cell& mutableCell(int field, FieldKind kind);
+    // The width of a text field (checked before by mutableCell), and the end of setting its cell.
+    std::size_t textWidth(int field) const;
+    void textSet(int field, Cell& c);
 
     // Sorting: each record gets one byte key; each field's part of it is prefix-free (a
     // marker, then a fixed-length number or a zero-terminated collation key), so the parts

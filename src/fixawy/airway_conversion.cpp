@@ -60,14 +60,14 @@ private:
     static constexpr std::size_t kLegsWorthStretches = 20000;
 
     // Stores the segments of each group in query order, unless the pair of its segment key was
-    // stored before.
-    void storeSegments(const std::vector<std::vector<PreparedGroup>>& stretches, data::PassProgress& progress) {
+    // stored before. The texts of the records move into the table.
+    void storeSegments(std::vector<std::vector<PreparedGroup>> stretches, data::PassProgress& progress) {
         jet::Table& keys = state_.db.keys;
-        for (const std::vector<PreparedGroup>& groups : stretches) {
-            for (const PreparedGroup& group : groups) {
+        for (std::vector<PreparedGroup>& groups : stretches) {
+            for (PreparedGroup& group : groups) {
                 if (keys.appendNewValue("klic", group.segmentKey)) {
-                    if (group.low) store(*group.low);
-                    if (group.high) store(*group.high);
+                    if (group.low) store(std::move(*group.low));
+                    if (group.high) store(std::move(*group.high));
                 }
                 for (std::size_t leg = 0; leg < group.legs; ++leg) {
                     progress.advance();
@@ -77,12 +77,12 @@ private:
         }
     }
 
-    void store(const SegmentRecord& record) {
+    void store(SegmentRecord&& record) {
         air_m_.append();
-        air_m_.setText(keyField_, record.key);
-        air_m_.setText(key1Field_, record.key1);
-        air_m_.setText(dataField_, record.data);
-        air_m_.setText(avField_, record.av);
+        air_m_.takeText(keyField_, std::move(record.key));
+        air_m_.takeText(key1Field_, std::move(record.key1));
+        air_m_.takeText(dataField_, std::move(record.data));
+        air_m_.takeText(avField_, std::move(record.av));
         air_m_.setInteger(levelField_, record.level);
     }
 
@@ -94,7 +94,9 @@ private:
         // holds in both directions is written once per level, and the high segment of a
         // group of legs of both levels is written beside its low one.
         std::string runKey, runKey1;
-        std::vector<std::pair<int, std::string>> runWritten;  // level and names
+        // Level and names of the records written of the run, read in place: the table does not
+        // change while it is written.
+        std::vector<std::pair<int, std::string_view>> runWritten;
         std::string line;
         for (air_m_.first(); !air_m_.eof(); air_m_.next()) {
             const std::string& key = air_m_.asText(keyField_);
@@ -104,9 +106,9 @@ private:
                 runKey1 = key1;
                 runWritten.clear();
             }
-            std::pair<int, std::string> levelAndNames{air_m_.asInteger(levelField_), air_m_.asText(avField_)};
+            const std::pair<int, std::string_view> levelAndNames{air_m_.asInteger(levelField_), air_m_.asText(avField_)};
             if (std::find(runWritten.begin(), runWritten.end(), levelAndNames) != runWritten.end()) continue;
-            runWritten.push_back(std::move(levelAndNames));
+            runWritten.push_back(levelAndNames);
             line = key;
             line += air_m_.asText(dataField_);
             file.writeLine(data::trimControls(line));

@@ -128,6 +128,13 @@ TEST(WorkTableFields, TextsAreCutToTheirWidthKeepingBlanks) {
     t.setText("id", "");
     EXPECT_EQ(t.asText("id"), "");
     EXPECT_TRUE(t.isSet(t.fieldIndex("id")));
+    // A text moved in is cut the same way.
+    const int id = t.fieldIndex("id");
+    t.takeText(id, std::string("KLMNOPQRST"));
+    EXPECT_EQ(t.asText(id), "KLMNOPQR");
+    t.takeText(id, std::string("KLM "));
+    EXPECT_EQ(t.asText(id), "KLM ");
+    EXPECT_THROW(t.takeText(t.fieldIndex("typ"), std::string("1")), Error) << "not a text field";
 }
 
 TEST(WorkTableFields, NamesIgnoreLetterCaseAndUnknownNamesAreNamed) {
