@@ -41,6 +41,12 @@ void CellRows::appendRow(const std::vector<Value>& row) {
     finishRow();
 }
 
+void CellRows::reserve(std::size_t rows, std::size_t textBytes) {
+    kinds_.reserve(rows * columns_);
+    cells_.reserve(rows * columns_);
+    texts_.reserve(textBytes);
+}
+
 void CellRows::appendRows(const CellRows& other) {
     if (rows_ + other.rows_ > kLimit32) throw Error(owner_ + " has more rows than the engine can hold.");
     if (texts_.size() + other.texts_.size() > kLimit32) throw Error(owner_ + " holds more text than the engine can hold.");

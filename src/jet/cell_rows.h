@@ -48,6 +48,10 @@ public:
     void appendRow(const std::vector<Value>& row);
     // Every row of `other`, which has as many columns, after these rows.
     void appendRows(const CellRows& other);
+    // Room for `rows` rows and `textBytes` bytes of texts in all (as textBytes() counts them),
+    // so that rows appended up to there are not copied again as the room grows.
+    void reserve(std::size_t rows, std::size_t textBytes);
+    std::size_t textBytes() const { return texts_.size(); }
 
     Kind kind(std::size_t row, std::size_t column) const {
         assert(column < columns_ && row * columns_ + column < kinds_.size());

@@ -75,6 +75,13 @@ std::vector<Database::Impl::TableRead> Database::Impl::readTables(
     readRemaining();
     for (std::future<void>& helper : helpers) helper.get();
 
+    // The pieces of a table are joined in its first one, given room for all their rows at once.
+    std::vector<std::size_t> rowsOf(tables.size()), textBytesOf(tables.size());
+    for (const Piece& piece : pieces) {
+        if (!piece.rows) continue;
+        rowsOf[piece.table] += piece.rows->rowCount();
+        textBytesOf[piece.table] += piece.rows->textBytes();
+    }
     std::vector<TableRead> read(tables.size());
     std::vector<std::shared_ptr<detail::HeldRows>> joined(tables.size());
     for (Piece& piece : pieces) {
@@ -84,6 +91,7 @@ std::vector<Database::Impl::TableRead> Database::Impl::readTables(
             if (piece.error) std::rethrow_exception(piece.error);
             if (!joined[piece.table]) {
                 joined[piece.table] = std::move(piece.rows);
+                joined[piece.table]->reserve(rowsOf[piece.table], textBytesOf[piece.table]);
             } else {
                 joined[piece.table]->appendRows(*piece.rows);
             }

@@ -47,6 +47,9 @@ public:
     void append(const std::vector<Value>& row);
     // Adds the rows of other rows of the same table (read from later pages).
     void appendRows(const HeldRows& other);
+    // Room for `rows` rows with `textBytes` bytes of texts in all (CellRows::reserve).
+    void reserve(std::size_t rows, std::size_t textBytes) { cells_.reserve(rows, textBytes); }
+    std::size_t textBytes() const { return cells_.textBytes(); }
 
     Kind kind(std::size_t row, std::size_t column) const { return cells_.kind(row, column); }
     std::int64_t integer(std::size_t row, std::size_t column) const { return cells_.integer(row, column); }
