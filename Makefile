@@ -89,10 +89,14 @@ deb: deps
 # FUZZ_SECONDS, starting from its seeds (tests/fuzz/CMakeLists.txt) and the corpus earlier
 # runs left in $(FUZZ_BUILD_DIR)/corpus/TARGET. FUZZ_TARGETS picks some of them. A finding
 # ends the run with the input in $(FUZZ_BUILD_DIR)/findings/. Besides the fixture's database,
-# the Jet reader is seeded with a small one that kolmar-mkdb writes.
+# the Jet reader is seeded with a small one that kolmar-mkdb writes. FUZZ_OPTIONS are further
+# libFuzzer options for every target (for example -fork=4), FUZZ_OPTIONS_TARGET those of one:
+# the changer's seeds hold a file of 1.8 MB, above the 1 MB libFuzzer cuts inputs to otherwise.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= navaid_file settings_file jet_file tsv_table
+FUZZ_TARGETS ?= navaid_file settings_file jet_file tsv_table table_change
+FUZZ_OPTIONS ?=
+FUZZ_OPTIONS_table_change ?= -max_len=2097152
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -100,13 +104,11 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kolmar-mkdb $(addprefix kolmar-fuzz-,$(FUZZ_TARGETS))
 	$(FUZZ_BUILD_DIR)/kolmar-mkdb tests/fixtures/kinds $(FUZZ_BUILD_DIR)/tests/fuzz/seeds/jet_file/kinds.mdb
 	mkdir -p $(FUZZ_BUILD_DIR)/findings
-	for target in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target; \
-	  echo "== fuzzing $$target for $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_BUILD_DIR)/tests/fuzz/kolmar-fuzz-$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$target- \
-	    $(FUZZ_BUILD_DIR)/corpus/$$target $(FUZZ_BUILD_DIR)/tests/fuzz/seeds/$$target || exit 1; \
-	done
+	$(foreach target,$(FUZZ_TARGETS),\
+	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$(target) && echo "== fuzzing $(target) for $(FUZZ_SECONDS) s" && \
+	  $(FUZZ_BUILD_DIR)/tests/fuzz/kolmar-fuzz-$(target) -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$(target)- $(FUZZ_OPTIONS) $(FUZZ_OPTIONS_$(target)) \
+	    $(FUZZ_BUILD_DIR)/corpus/$(target) $(FUZZ_BUILD_DIR)/tests/fuzz/seeds/$(target) &&) true
 
 # Times the conversion of a generated world-scale data cycle against mdb-export of its tables
 # (see docs/performance.md). BENCH_RUNS timed runs per size, at the size factors of

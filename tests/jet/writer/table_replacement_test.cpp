@@ -26,6 +26,7 @@
 #include "support/case_names.h"
 #include "support/index_tree.h"
 #include "support/jet_support.h"
+#include "support/keys_table.h"
 #include "support/libmdb_reader.h"
 #include "support/mdb_reader.h"
 #include "support/region_tables.h"
@@ -34,34 +35,9 @@
 namespace kolmar::jet::writer {
 namespace {
 
+using test::keyRows;
+using test::keysTable;
 using test::readWithLibmdb;
-
-// Table keys as the run creates it: one fixed-width text column klic of 10 characters (Jet's
-// char(10)), its primary key.
-TableDef keysTable(const std::u16string& name = u"keys") {
-    TableDef table;
-    table.name = name;
-    ColumnDef klic;
-    klic.name = u"klic";
-    klic.type = JetType::Text;
-    klic.length = 20;
-    klic.fixedText = true;
-    klic.misc = kGeneralSortOrder;
-    table.columns = {klic};
-    IndexDef key;
-    key.name = u"PrimaryKey";
-    key.columns = {0};
-    key.flags = kWrittenByJet4 | kUnique | kRequired;
-    key.primaryKey = true;
-    table.indexes = {key};
-    return table;
-}
-
-std::vector<std::vector<Cell>> keyRows(const std::vector<std::u16string>& keys) {
-    std::vector<std::vector<Cell>> rows;
-    for (const std::u16string& key : keys) rows.push_back({key});
-    return rows;
-}
 
 Bytes imageOf(const std::filesystem::path& file) {
     const std::string text = kolmar::test::readFile(file);
