@@ -76,12 +76,15 @@ std::optional<RowPointer> addRowToPage(PageFile& file, std::uint32_t number, std
     const std::size_t rows = rowCount(page);
     const std::size_t tableEnd = kDataPageHeaderSize + 2 * rows;
     if (page[0] != kDataPage || rows >= kMaxRowsPerDataPage || tableEnd + 2 > kPageSize) return std::nullopt;
-    // Rows written by other programs need not lie in the order of the row table.
-    std::size_t lowest = kPageSize;
+    // A row ends where the one before it in the row table starts (the first at the page's
+    // end): the new row goes right below the last one, which must then be the lowest on the
+    // page. Rows written by other programs need not lie in the order of the row table, and a
+    // deleted row's entry may point anywhere; such a page is not used.
+    const std::size_t end = rows == 0 ? kPageSize : get16(page.data() + tableEnd - 2) & kRowOffsetMask;
     for (std::size_t r = 0; r < rows; ++r)
-        lowest = std::min<std::size_t>(lowest, get16(page.data() + kDataPageHeaderSize + 2 * r) & kRowOffsetMask);
-    if (lowest < tableEnd + 2 || lowest - (tableEnd + 2) < row.size()) return std::nullopt;
-    return placeRow(file.page(number), number, lowest - row.size(), row);
+        if ((get16(page.data() + kDataPageHeaderSize + 2 * r) & kRowOffsetMask) < end) return std::nullopt;
+    if (end > kPageSize || end < tableEnd + 2 || end - (tableEnd + 2) < row.size()) return std::nullopt;
+    return placeRow(file.page(number), number, end - row.size(), row);
 }
 
 std::vector<std::uint32_t> DataPageWriter::pagesWithRoomFor(std::size_t size) const {

@@ -22,8 +22,8 @@ std::size_t dataPageFreeSpace(const Page& page);
 // Makes `page` an empty data page of `owner`.
 void startDataPage(Page& page, std::uint32_t owner);
 
-// Adds a row to a data page of an existing file (below the lowest row it holds) when it has
-// room and a free row number; the row's place, or nothing.
+// Adds a row to a data page of an existing file (right below its last row, when that is the
+// lowest it holds) when it has room and a free row number; the row's place, or nothing.
 std::optional<RowPointer> addRowToPage(PageFile& file, std::uint32_t page, std::span<const std::uint8_t> row);
 
 class DataPageWriter {

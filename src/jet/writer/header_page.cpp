@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "jet/writer/data_pages.h"
@@ -83,19 +84,35 @@ void maskHeaderArea(std::uint8_t* header, std::size_t length) { rc4(header + kEn
 
 std::uint32_t databaseKey(const Page& header) { return get32(decodedHeader(header).data() + kDatabaseKeyOffset); }
 
+namespace {
+
+// The mask over the password field: the creation date's whole days as a 32-bit integer; none
+// when the date is no number such an integer holds (a damaged header).
+std::optional<std::uint32_t> passwordMask(const Page& decoded) {
+    const double creationDate = std::bit_cast<double>(get64(decoded.data() + kCreationDateOffset));
+    if (!(creationDate > -2147483649.0 && creationDate < 2147483648.0)) return std::nullopt;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate));
+}
+
+}  // namespace
+
 bool hasDatabasePassword(const Page& header) {
     const Page decoded = decodedHeader(header);
-    const double creationDate = std::bit_cast<double>(get64(decoded.data() + kCreationDateOffset));
-    std::uint8_t mask[4];
-    put32(mask, static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate)));
+    // A password field whose mask is not known is not known to be empty.
+    const std::optional<std::uint32_t> mask = passwordMask(decoded);
+    if (!mask) return true;
+    std::uint8_t bytes[4];
+    put32(bytes, *mask);
     for (std::size_t i = 0; i < kPasswordLength; ++i)
-        if ((decoded[kPasswordOffset + i] ^ mask[i % 4]) != 0) return true;
+        if ((decoded[kPasswordOffset + i] ^ bytes[i % 4]) != 0) return true;
     return false;
 }
 
 std::string whyPagesCannotChange(const Page& header) {
     if (get32(header.data() + kVersionOffset) != kJet4Version) return "only Jet 4 (Access 2000 to 2003) files are changed";
     if (databaseKey(header) != 0) return "it is encrypted";
+    if (!passwordMask(decodedHeader(header)))
+        return "its first page is damaged: its creation date, which masks the database password, is not a date";
     if (hasDatabasePassword(header)) return "it is protected by a database password";
     return {};
 }

@@ -22,11 +22,13 @@ void maskHeaderArea(std::uint8_t* header, std::size_t length);
 std::uint32_t databaseKey(const Page& header);
 
 // Whether the header of a Jet 4 file holds a database password (what is left of the password
-// field once decoded and its mask removed is not all zeros).
+// field once decoded and its mask removed is not all zeros); true when the mask (made from the
+// creation date) cannot be, as the date is damaged.
 bool hasDatabasePassword(const Page& header);
 
 // Why a file with this header is not one whose pages can be changed in place (empty when it
-// is): not Jet 4 (Access 2000 to 2003), encrypted, or protected by a database password.
+// is): not Jet 4 (Access 2000 to 2003), encrypted, a creation date that is not a date (the
+// password field cannot be read), or protected by a database password.
 std::string whyPagesCannotChange(const Page& header);
 
 // Page 1: the map of the pages that are free, here every page from `pageCount` on.

@@ -338,6 +338,8 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
         if (const auto* inheritable = std::get_if<std::int64_t>(&row[kAceInheritable])) copy[kAceInheritable] = *inheritable;
         permissions.push_back(std::move(copy));
     });
+    if (permissions.empty())
+        refuse("its table " + model->name + ", whose owner and permissions a new table takes, has no permissions");
     RowEncoder aceRows(aceDefinition, file_);
     for (const std::vector<Cell>& permission : permissions) {
         const RowPointer placed = insertRow(aces_, aceRows.encode(permission));
@@ -379,6 +381,13 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
         const reader::FileTable old =
             reader::readTableDefinition(pages_, existing->name, existing->definitionPage(), buffer_, mapPage_);
         if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
+        // The table keeps its permission rows; Jet gives every table some.
+        bool permitted = false;
+        reader::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
+            const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
+            permitted = permitted || (object && *object == existing->id);
+        });
+        if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
         result.freedPages = pagesOf(old);
         result.replaced = true;
         definitionPage = old.definitionPage;
