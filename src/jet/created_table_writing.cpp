@@ -15,6 +15,17 @@ using detail::lowerCase;
 using detail::quoteName;
 using detail::StatementGuard;
 
+namespace {
+
+// A text of the working store as a cell of the file; a failure names the table and the file.
+writer::Cell textCell(std::string_view utf8, const std::string& table, const std::string& fileName) {
+    std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
+    if (!text) throw detail::tableWriteFailure(platform::utf8ToAnsi(table), fileName, "a value is not a text");
+    return std::move(*text);
+}
+
+}  // namespace
+
 // A table that a command created, written into the database file: its columns as the command
 // declared them (texts of their width, char(n) as a fixed-width text of n, integers as Long,
 // numbers as Double), its primary key, and its rows in the order they were added.
@@ -28,8 +39,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
             name = reinterpret_cast<const char*>(sqlite3_column_text(found.statement, 0));
     }
     const auto refuse = [&](const std::string& reason) {
-        throw Error("Cannot write table " + platform::utf8ToAnsi(name) + " into the database '" + fileName + "': " +
-                    reason + ".");
+        throw detail::tableWriteFailure(platform::utf8ToAnsi(name), fileName, reason);
     };
     const std::optional<std::u16string> tableName = platform::utf16FromUtf8(name);
     if (!tableName) refuse("its name is not a text");
@@ -78,11 +88,6 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
     // A key column served from memory holds every value: its texts are taken as they are and
     // made cells by `makeKeyRows`, where the table is written. Other tables are read from the store.
     std::vector<std::vector<writer::Cell>> rows;
-    const auto textCell = [&](std::string_view utf8) -> writer::Cell {
-        std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
-        if (!text) refuse("a value is not a text");
-        return *text;
-    };
     const KeyColumn* served = nullptr;
     for (const auto& [key, entry] : keyColumns)
         if (entry.values && lowerCase(entry.table) == table) served = &entry;
@@ -106,7 +111,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
                         row.emplace_back(sqlite3_column_double(all.statement, i));
                         break;
                     default:
-                        row.push_back(textCell(reinterpret_cast<const char*>(sqlite3_column_text(all.statement, i))));
+                        row.push_back(textCell(reinterpret_cast<const char*>(sqlite3_column_text(all.statement, i)), name, fileName));
                         break;
                 }
             }
@@ -118,13 +123,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
 
 void Database::Impl::TableForFile::makeKeyRows(const std::string& fileName) {
     rows.reserve(rows.size() + keyTexts.size());
-    for (const std::string& utf8 : keyTexts) {
-        std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
-        if (!text)
-            throw Error("Cannot write table " + platform::utf8ToAnsi(name) + " into the database '" + fileName +
-                        "': a value is not a text.");
-        rows.push_back({std::move(*text)});
-    }
+    for (const std::string& utf8 : keyTexts) rows.push_back({textCell(utf8, name, fileName)});
     keyTexts.clear();
 }
 

@@ -85,8 +85,7 @@ double localOleNow() {
 
 // One replacement of a table in the file, in its steps: the changed file created beside the
 // old one with its permissions, owner and attributes; written; checked; swapped in. Every
-// failure raises "Cannot write table <table> into the database '<file>': <reason>." and the
-// new file is removed unless it has taken the old one's place.
+// failure raises tableWriteFailure and the new file is removed unless it has taken the old one's place.
 class FileReplacement {
 public:
     FileReplacement(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
@@ -115,7 +114,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& reason) const {
-        throw Error("Cannot write table " + tableName_ + " into the database '" + displayName_ + "': " + reason + ".");
+        throw tableWriteFailure(tableName_, displayName_, reason);
     }
     [[noreturn]] void failWith(int error) const { fail(std::strerror(error)); }
     void writeAll(const std::uint8_t* data, std::size_t length, off_t at) const;
@@ -290,10 +289,13 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
 
 }  // namespace
 
+Error tableWriteFailure(const std::string& table, const std::string& displayName, const std::string& reason) {
+    return Error("Cannot write table " + table + " into the database '" + displayName + "': " + reason + ".");
+}
+
 void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table) {
-    const MappedFile mapped(linkedFile(nativeFile), [&](const std::string& reason) {
-        throw Error("Cannot modify database '" + displayName + "': " + reason + ".");
-    });
+    const MappedFile mapped(linkedFile(nativeFile),
+                            [&](const std::string& reason) { throw modifyRefusal(displayName, reason); });
     (void)writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
 }
 

@@ -18,6 +18,10 @@
 
 namespace kolmar::jet::detail {
 
+// "Cannot write table <table> into the database '<file>': <reason>.": the writing of a table
+// into the file failed.
+Error tableWriteFailure(const std::string& table, const std::string& displayName, const std::string& reason);
+
 // Raises kolmar::Error naming the file and the reason when replaceTableInFile would refuse to
 // put table `table` (without rows) into the file as it is now: a layout the changer does not
 // handle. Changes nothing.

@@ -94,6 +94,10 @@ std::string groupName(gid_t group) {
 
 }  // namespace
 
+Error modifyRefusal(const std::string& displayName, const std::string& reason) {
+    return Error("Cannot modify database '" + displayName + "': " + reason + ".");
+}
+
 std::string folderOf(const std::string& file) {
     const std::size_t slash = file.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
@@ -121,9 +125,7 @@ FileChangeLock::~FileChangeLock() {
 }
 
 void FileChangeLock::acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile) {
-    const auto refuse = [&](const std::string& reason) {
-        throw Error("Cannot modify database '" + displayName + "': " + reason + ".");
-    };
+    const auto refuse = [&](const std::string& reason) { throw modifyRefusal(displayName, reason); };
     const std::string folder = folderOf(linkedFile(nativeFile));
     if (::faccessat(AT_FDCWD, nativeFile.c_str(), W_OK, AT_EACCESS) != 0) {
         if (errno == ENOENT) refuse("the file no longer exists");

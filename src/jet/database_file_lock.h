@@ -13,6 +13,8 @@
 #include <atomic>
 #include <string>
 
+#include "platform/error.h"
+
 namespace kolmar::jet::detail {
 
 class FileChangeLock {
@@ -37,6 +39,9 @@ public:
 private:
     std::atomic<int> fd_ = -1;
 };
+
+// "Cannot modify database '<file>': <reason>.": the file cannot be changed now.
+Error modifyRefusal(const std::string& displayName, const std::string& reason);
 
 // The folder of a file ("." for a name without one).
 std::string folderOf(const std::string& file);

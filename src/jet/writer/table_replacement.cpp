@@ -71,8 +71,7 @@ private:
                         const std::vector<reader::CatalogEntry>& entries);
     RowPointer insertRow(reader::FileTable& table, const Bytes& row);
     // Adds a page to the usage map in the row `pointer` names, giving the map room where it has
-    // none; false when it cannot be given room.
-    // Why the map cannot take the page (empty when it took it).
+    // none; says why the map cannot be given room (empty when it took the page).
     std::string addToUsageMap(std::uint32_t pointer, std::uint32_t page);
     void countRows(std::uint32_t definitionPage, std::uint32_t added);
 
