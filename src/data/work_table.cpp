@@ -378,16 +378,17 @@ WorkTable makeNavxpTable(int nameWidth) {
 
 WorkTable makeIlocTable() {
     return WorkTable("iloc", {textField("id", 15), doubleField("lat"), doubleField("lon"), doubleField("hdg"),
-                              textField("ident", 8)});
+                              textField("ident", 8), integerField("elev")});
 }
 
 WorkTable makeIgsTable() {
-    return WorkTable("igs", {textField("id", 15), doubleField("lat"), doubleField("lon"), textField("ident", 8)});
+    return WorkTable("igs", {textField("id", 15), doubleField("lat"), doubleField("lon"), textField("ident", 8),
+                             integerField("elev")});
 }
 
 WorkTable makeIdmeTable() {
     return WorkTable("idme", {textField("id", 15), doubleField("lat"), doubleField("lon"), textField("ident", 8),
-                              doubleField("bias")});
+                              doubleField("bias"), integerField("elev")});
 }
 
 WorkTable makeAirMTable() {

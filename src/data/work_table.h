@@ -155,9 +155,9 @@ private:
 // typ, lat, lon, elev, freq, dist, flags, id(8), name(40); the X-Plane 11/12 layouts, which
 // never cut a name, ask for a wider name.
 WorkTable makeNavxpTable(int nameWidth = 40);
-WorkTable makeIlocTable();   // id(15), lat, lon, hdg, ident(8)
-WorkTable makeIgsTable();    // id(15), lat, lon, ident(8)
-WorkTable makeIdmeTable();   // id(15), lat, lon, ident(8), bias
+WorkTable makeIlocTable();   // id(15), lat, lon, hdg, ident(8), elev
+WorkTable makeIgsTable();    // id(15), lat, lon, ident(8), elev
+WorkTable makeIdmeTable();   // id(15), lat, lon, ident(8), bias, elev
 WorkTable makeAirMTable();   // key(6), key1(5), data(120), av(30), level (1 low, 2 high)
 
 }  // namespace kolmar::data

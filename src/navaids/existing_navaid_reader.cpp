@@ -149,14 +149,16 @@ std::string runwayKey(const data::LineWords& words) {
     return key;
 }
 
-// The record of a localizer, glideslope or ILS-DME position: the runway key, the position and
-// the navaid's own ident (word 8), by which two localizers of one runway are told apart.
-// Word 7 (the localizer's bearing, the DME's bias) goes into `extra` when the table has it.
+// The record of a localizer, glideslope or ILS-DME position: the runway key, the position with
+// its elevation (word 4) and the navaid's own ident (word 8), by which two localizers of one
+// runway are told apart. Word 7 (the localizer's bearing, the DME's bias) goes into `extra`
+// when the table has it.
 void takePosition(data::WorkTable& table, const PositionFields& f, int extra, const data::LineWords& words) {
     table.append();
     table.setText(f.id, runwayKey(words));
     table.setDouble(f.lat, decimalWord(words.word(2)));
     table.setDouble(f.lon, decimalWord(words.word(3)));
+    table.setInteger(f.elev, integerWord(words.word(4)));
     table.setText(f.ident, words.word(8));
     if (extra >= 0) table.setDouble(extra, decimalWord(words.word(7)));
 }
@@ -193,25 +195,25 @@ void readExistingNavaids(data::ConversionState& state) {
     LineFile file(platform::nativePath(path));
     NavLine line;
 
-    // The ILS part of the file begins with its first localizer row; nothing before it is
-    // taken but the VORs, which precede it in X-Plane's order of row codes. A line of the ILS
-    // part is handled only while the file holds data after it (the last line, the "99" line
-    // of a complete file, never is), and the part ends at the first row code 13. VOR rows are
-    // noted wherever they stand.
+    // The ILS part of the file begins with its first localizer row, of an ILS (4) or without
+    // glideslope (5: LOC, LDA, SDF); nothing before it is taken but the VORs, which precede it
+    // in X-Plane's order of row codes. A line of the ILS part is handled only while the file
+    // holds data after it (the last line, the "99" line of a complete file, never is), and the
+    // part ends at the first row code 13. VOR rows are noted wherever they stand.
     bool inIlsPart = false;
     bool ilsPartEnded = false;
     while (file.readLine(line)) {
         const bool lastLine = !file.moreData();
         if (line.startsWith("3 ")) noteVor(state.oldVors, line);
         if (ilsPartEnded) continue;
-        if (!inIlsPart) inIlsPart = line.startsWith("4 ");
+        if (!inIlsPart) inIlsPart = line.startsWith("4 ") || line.startsWith("5 ");
         if (!inIlsPart || lastLine) continue;
 
         if (line.startsWith("13")) {
             ilsPartEnded = true;
         } else if (line.startsWith("7 ") || line.startsWith("8 ") || line.startsWith("9 ")) {
             takeMarker(state.navxp, navxpFields, line);
-        } else if (line.startsWith("4 ")) {
+        } else if (line.startsWith("4 ") || line.startsWith("5 ")) {
             takePosition(state.iloc, ilocFields, ilocHdg, data::LineWords(line.raw));
         } else if (line.startsWith("6 ")) {
             takePosition(state.igs, igsFields, kNoExtra, data::LineWords(line.raw));
@@ -224,7 +226,7 @@ void readExistingNavaids(data::ConversionState& state) {
 
     if (!inIlsPart)
         state.warnings.push_back(path +
-                                 ": no localizer line (row code 4) in this copy of X-Plane's navaid file, so no "
+                                 ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid file, so no "
                                  "marker beacons or ILS positions could be taken from it");
 }
 

@@ -4,8 +4,9 @@
 
 namespace kolmar::navaids {
 
-// Reads the copy "earth_nav.ori": markers into `navxp` (emptied first); localizer,
-// glideslope and ILS-DME positions into `iloc`, `igs`, `idme`.
+// Reads the copy "earth_nav.ori": markers into `navxp` (emptied first); the positions and
+// elevations of localizers (rows 4 and 5, with their bearings), glideslopes and ILS DMEs into
+// `iloc`, `igs`, `idme`.
 void readExistingNavaids(data::ConversionState& state);
 
 // Empties the tables "earth_nav.ori" is read into (`navxp`, `iloc`, `igs`, `idme`) and the

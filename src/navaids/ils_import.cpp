@@ -3,11 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "navaids/runway_records.h"
 #include "navaids/table_fields.h"
 
 namespace kolmar::navaids {
@@ -35,48 +34,33 @@ long double glideslopeFigure(double gsAngle) {
     return std::nearbyint(static_cast<long double>(gsAngle) * 100.0L);
 }
 
-// A lookup table of the existing file's positions (`iloc`, `igs`, `idme`). A record of the
-// runway key with the ILS's own ident wins: where the file has two localizers for one runway
-// end (an ILS and an LDA, say), each ILS of the database finds its own; the first record of
-// each pair counts, and finding it moves no table. Without one, the runway's record is
-// located from where the table stands.
+// The positions of one lookup table of the existing file (`iloc`, `igs`, `idme`), by runway
+// key and ident; reading them moves no table.
 class ExistingPositions {
 public:
     struct Values {
         double lat, lon, extra;  // extra: the localizer's bearing, the DME's bias, else 0
+        std::int32_t elev;
     };
 
     // `extraField` names the field of `extra`, or is empty for a table without one.
-    ExistingPositions(data::WorkTable& table, std::string_view extraField)
-        : table_(table), f_(table), extra_(extraField.empty() ? -1 : table.fieldIndex(extraField)) {
-        const data::WorkTable::Bookmark mark = table_.bookmark();
-        for (table_.first(); !table_.eof(); table_.next())
-            byIdent_.try_emplace(keyOf(table_.asText(f_.id), table_.asText(f_.ident)), current());
-        table_.gotoBookmark(mark);
+    ExistingPositions(data::WorkTable& table, std::string_view extraField) {
+        const PositionFields f(table);
+        const int extra = extraField.empty() ? -1 : table.fieldIndex(extraField);
+        const data::WorkTable::Bookmark mark = table.bookmark();
+        for (table.first(); !table.eof(); table.next())
+            records_.add(table.asText(f.id), table.asText(f.ident),
+                         Values{table.asDouble(f.lat), table.asDouble(f.lon), extra >= 0 ? table.asDouble(extra) : 0.0,
+                                table.asInteger(f.elev)});
+        table.gotoBookmark(mark);
     }
 
-    std::optional<Values> lookUp(std::string_view runwayKey, std::string_view ident) {
-        if (const auto found = byIdent_.find(keyOf(runwayKey, ident)); found != byIdent_.end()) return found->second;
-        if (!table_.locate(f_.id, runwayKey)) return std::nullopt;
-        return current();
+    const Values* lookUp(std::string_view runwayKey, std::string_view ident) const {
+        return records_.find(runwayKey, ident);
     }
 
 private:
-    Values current() const {
-        return Values{table_.asDouble(f_.lat), table_.asDouble(f_.lon), extra_ >= 0 ? table_.asDouble(extra_) : 0.0};
-    }
-    // A line end never occurs in a runway key or an ident read from a line.
-    static std::string keyOf(std::string_view runwayKey, std::string_view ident) {
-        std::string key(runwayKey);
-        key += '\n';
-        key += ident;
-        return key;
-    }
-
-    data::WorkTable& table_;
-    const PositionFields f_;
-    const int extra_;
-    std::unordered_map<std::string, Values> byIdent_;
+    RunwayRecords<Values> records_;
 };
 
 }  // namespace
@@ -136,16 +120,19 @@ void importIls(data::ConversionState& state) {
             navxp.setInteger(f.freq, frequency);
         };
 
-        auto setPosition = [&](const std::optional<ExistingPositions::Values>& found) {
+        // A part found in the existing file stands where the file has it, at the file's
+        // elevation: a glideslope at its own place but at the ILS's elevation would put the
+        // glide path above or below the runway.
+        auto setPosition = [&](const ExistingPositions::Values* found) {
             navxp.setDouble(f.lat, found ? found->lat : latitude);
             navxp.setDouble(f.lon, found ? found->lon : longitude);
+            if (found) navxp.setInteger(f.elev, found->elev);
         };
 
-        // Localizer: position and bearing of the existing file's localizer (of the runway,
-        // the first one when none has the ILS's ident), else the database's.
+        // Localizer: position, elevation and bearing of the existing file's localizer of
+        // the ILS (RunwayRecords tells which), else the database's.
         appendRecord(runwayName + " " + std::string(categoryText(category)));
-        iloc.first();
-        const auto localizer = localizers.lookUp(key, ident);
+        const ExistingPositions::Values* localizer = localizers.lookUp(key, ident);
         setPosition(localizer);
         navxp.setDouble(f.flags, localizer ? localizer->extra : heading);
         if (category >= 0 && category <= 3) {
@@ -169,10 +156,11 @@ void importIls(data::ConversionState& state) {
             navxp.setDouble(f.flags, static_cast<double>(gsFlags));
         }
 
-        // ILS-DME: position and bias of the existing file's DME, else the database's position.
+        // ILS-DME: position, elevation and bias of the existing file's DME, else the
+        // database's position.
         if (ilsq.asBoolean(colHasDme)) {
             appendRecord(runwayName + " DME-ILS");
-            const auto dme = dmes.lookUp(key, ident);
+            const ExistingPositions::Values* dme = dmes.lookUp(key, ident);
             setPosition(dme);
             navxp.setInteger(f.typ, 12);
             navxp.setInteger(f.dist, 18);

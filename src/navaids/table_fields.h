@@ -16,12 +16,13 @@ struct NavxpFields {
     int typ, lat, lon, elev, freq, dist, flags, id, name;
 };
 
-// `iloc`, `igs` and `idme`: positions by runway key, with the navaid's ident (`iloc` also
-// has `hdg`, `idme` `bias`).
+// `iloc`, `igs` and `idme`: positions by runway key, with the navaid's ident and elevation
+// (`iloc` also has `hdg`, `idme` `bias`).
 struct PositionFields {
     explicit PositionFields(const data::WorkTable& t)
-        : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")), ident(t.fieldIndex("ident")) {}
-    int id, lat, lon, ident;
+        : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")), ident(t.fieldIndex("ident")),
+          elev(t.fieldIndex("elev")) {}
+    int id, lat, lon, ident, elev;
 };
 
 }  // namespace kolmar::navaids

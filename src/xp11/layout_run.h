@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "navaids/runway_records.h"
 #include "xp11/navaid_row.h"
 #include "xp11/output_layout.h"
 #include "xp11/region_resolver.h"
@@ -92,7 +93,7 @@ struct LayoutRun {
 
     std::vector<CarriedRow> carried;
     std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
-    std::unordered_map<std::string, int> magneticCourses;            // airport + " " + runway, old file
+    navaids::RunwayRecords<int> magneticCourses;  // of the old file's localizers: airport + " " + runway, ident
     std::vector<AirwaySegment> segments;
     std::unordered_map<SegmentEnds, std::size_t, SegmentEndsHash> segmentIndex;
     std::unordered_set<WaypointPlace, WaypointPlaceHash> airwayEnds;    // waypoints that airways join

@@ -52,12 +52,12 @@ std::string rowText(const NavaidRow& v) {
     return line;
 }
 
-// The magnetic front course of a localizer: the old file's for the runway, else the true
-// bearing less the variation of the nearest VOR of the default data, in whole degrees.
-int magneticCourse(const LayoutRun& run, const std::string& runwayKey, double bearing, double latitude,
-                   double longitude) {
-    const auto old = run.magneticCourses.find(runwayKey);
-    if (old != run.magneticCourses.end()) return old->second;
+// The magnetic front course of a localizer: that of the old file's row the localizer took its
+// position from (by runway and ident), else the true bearing less the variation of the nearest
+// VOR of the default data, in whole degrees.
+int magneticCourse(const LayoutRun& run, const std::string& runwayKey, const std::string& ident, double bearing,
+                   double latitude, double longitude) {
+    if (const int* old = run.magneticCourses.find(runwayKey, ident)) return *old;
     int course = static_cast<int>(std::lround(bearing - run.resolver.variationNear(latitude, longitude))) % 360;
     return course < 0 ? course + 360 : course;
 }
@@ -104,7 +104,8 @@ MadeRow rowOfRecord(const LayoutRun& run, const data::VorVariations& oldVors, Na
         if ((v.code == 4 || v.code == 5) && newest) {
             const double bearing = std::fmod(std::fmod(v.figure, 360.0) + 360.0, 360.0);
             v.figure =
-                magneticCourse(run, airport + ' ' + v.runway, bearing, v.latitude, v.longitude) * 360.0 + bearing;
+                magneticCourse(run, airport + ' ' + v.runway, v.ident, bearing, v.latitude, v.longitude) * 360.0 +
+                bearing;
         }
         return madeRow(v);
     }

@@ -50,6 +50,7 @@ void appendPosition(data::WorkTable& table, const navaids::PositionFields& f, co
     table.setText(f.id, row.airport + row.runway);
     table.setDouble(f.lat, row.latitude);
     table.setDouble(f.lon, row.longitude);
+    table.setInteger(f.elev, row.elevation);
     table.setText(f.ident, row.ident);
 }
 
@@ -97,13 +98,14 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
                 localizers = true;
                 run.localizerIdents.emplace(runwayKey(*row), row->ident);
                 localizerRunways.emplace(row->airport + ' ' + row->ident, row->runway);
-                // From 1150 on the figure is the magnetic course x 360 + the true bearing.
+                // From 1150 on the figure is the magnetic course x 360 + the true bearing. The
+                // course is kept by runway and ident, as the position is, so that a localizer
+                // takes both from the same row.
                 double bearing = row->figure;
                 if (version >= 1150) {
-                    run.magneticCourses.emplace(runwayKey(*row), static_cast<int>(std::floor(row->figure / 360)));
+                    run.magneticCourses.add(runwayKey(*row), row->ident, static_cast<int>(std::floor(row->figure / 360)));
                     bearing = std::fmod(row->figure, 360.0);
                 }
-                if (row->code == 5) break;
                 appendPosition(state.iloc, ilocFields, *row);
                 state.iloc.setDouble(hdg, bearing);
                 break;

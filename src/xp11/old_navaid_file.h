@@ -6,8 +6,9 @@
 namespace kolmar::xp11 {
 
 // Reads the copy "earth_nav.ori" of the old navaid file, in the 810 or the 1100 to 1200
-// layout, for a run in the newer layouts: localizer, glideslope and ILS-DME positions into
-// `iloc`, `igs`, `idme` (keyed by airport and runway, as the ILS import looks them up);
+// layout, for a run in the newer layouts: localizer (rows 4 and 5), glideslope and ILS-DME
+// positions and elevations into `iloc`, `igs`, `idme` (keyed by airport and runway and by
+// ident, as the ILS import looks them up);
 // markers (7, 8, 9) and approach path points (14, 15, 16) kept to be written again; the
 // localizer idents and magnetic courses and the region of each runway. `navxp` is emptied.
 void readOldNavaidFile(data::ConversionState& state, LayoutRun& run);

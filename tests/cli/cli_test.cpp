@@ -115,12 +115,14 @@ TEST(CliTest, ConvertsTheRegionFixture) {
         "12  49.15006400  016.69258100    800 11390 195       0.000 BNO  BRNO VOR-DME DME",
         // Localizer of EDAC 22 at the position and bearing of the existing file.
         "4  50.97324400  012.49517800    625 10870  27     219.964 IALW EDAC 22 ILS-cat-I",
-        // Its glideslope at the existing position; flags: database heading + 1000 x 330.
-        "6  50.98665300  012.51036900    625 10870  20  330220.014 IALW EDAC 22 GS",
-        // EDQM 09 has no localizer in the existing file: the database's position and heading.
-        "5  50.28918400  011.86547100   1897 11070  27      86.838 IHOE EDQM 09 LOC",
-        // Its DME at the existing file's position, with its bias.
-        "12  50.28979200  011.85523100   1897 11070  18       0.300 IHOE EDQM 09 DME-ILS",
+        // Its glideslope at the existing position and elevation; flags: database heading +
+        // 1000 x 330.
+        "6  50.98665300  012.51036900    619 10870  20  330220.014 IALW EDAC 22 GS",
+        // The localizer without glideslope of EDQM 09 at the position, elevation and bearing of
+        // the existing file's row 5.
+        "5  50.28906400  011.86581100   1897 11070  27      86.788 IHOE EDQM 09 LOC",
+        // Its DME at the existing file's position and elevation, with its bias.
+        "12  50.28979200  011.85523100   1946 11070  18       0.300 IHOE EDQM 09 DME-ILS",
         // A marker taken over from the existing file, its name's blanks collapsed.
         "7  51.03976100  012.58067500    606     0   0     220.613 ---- EDAC 22 OM",
     };
@@ -133,7 +135,7 @@ TEST(CliTest, NavaidFileWithoutLocalizersIsNamedInAWarning) {
     Installation setup;
     writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version - empty\r\n\r\n99\r\n");
     const std::string warning = "kolmar-cli: warning: " + (setup.home / "earth_nav.ori").string() +
-                                ": no localizer line (row code 4) in this copy of X-Plane's navaid file, so no marker "
+                                ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid file, so no marker "
                                 "beacons or ILS positions could be taken from it\n";
     Result result = runCli(setup.homeArgument());
     ASSERT_EQ(result.status, 0) << result.output;

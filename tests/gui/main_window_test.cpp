@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
     QString shown;
     runShowingWarnings(setup, shown);
     EXPECT_EQ(shown, QString::fromStdString((setup.exeDir / "earth_nav.ori").string() +
-                                            ": no localizer line (row code 4) in this copy of X-Plane's navaid "
+                                            ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid "
                                             "file, so no marker beacons or ILS positions could be taken from it"));
 }
 

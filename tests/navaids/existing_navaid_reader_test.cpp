@@ -15,8 +15,9 @@ namespace kolmar::navaids::test {
 namespace {
 
 const std::string kLoc = "4  50.10000000  014.26000000    300 10950  18     245.120 IABC ABCD 25L ILS-cat-I";
-const std::string kGs = "6  50.20000000  014.36000000    300 10950  10  300245.120 IABC ABCD 25L GS";
-const std::string kIlsDme = "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L DME-ILS";
+const std::string kLda = "5  50.15000000  014.31000000    310 10990  18     250.500 IXYZ ABCD 25L LDA";
+const std::string kGs = "6  50.20000000  014.36000000    302 10950  10  300245.120 IABC ABCD 25L GS";
+const std::string kIlsDme = "12  50.30000000  014.46000000    304 10950  18       0.200 IABC ABCD 25L DME-ILS";
 const std::string kOuter = "7  50.40000000  014.56000000    300     0   0     245.120 ---- ABCD 25L OM";
 const std::string kInner = "9  50.05000000  014.16000000    300     0   0     245.120 ---- ABCD 25L IM";
 const std::string kVor = "3  50.00000000  014.00000000    300 11390 130   -3.5 OKL  PRAHA VOR-DME";
@@ -45,10 +46,11 @@ TEST_F(ReaderTest, MarkerRowWithRunsOfBlanks) {
 }
 
 TEST_F(ReaderTest, TakesEachKindOfRowIntoItsTable) {
-    read(navFile({kLoc, kGs, kIlsDme, kOuter, kInner, kEnd}));
-    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC"}}));
-    EXPECT_EQ(positions(state.igs), (std::vector<Position>{{"ABCD25L", 50.2, 14.36, 0, "IABC"}}));
-    EXPECT_EQ(positions(state.idme), (std::vector<Position>{{"ABCD25L", 50.3, 14.46, 0, "IABC", 0.2}}));
+    read(navFile({kLoc, kLda, kGs, kIlsDme, kOuter, kInner, kEnd}));
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC", 0, 300},
+                                                            {"ABCD25L", 50.15, 14.31, 250.5, "IXYZ", 0, 310}}));
+    EXPECT_EQ(positions(state.igs), (std::vector<Position>{{"ABCD25L", 50.2, 14.36, 0, "IABC", 0, 302}}));
+    EXPECT_EQ(positions(state.idme), (std::vector<Position>{{"ABCD25L", 50.3, 14.46, 0, "IABC", 0.2, 304}}));
     EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{{7, 50.4, 14.56, 300, 0, 0, 245.12, "----", "ABCD 25L OM"},
                                                       {9, 50.05, 14.16, 300, 0, 0, 245.12, "----", "ABCD 25L IM"}}));
     EXPECT_TRUE(progress.calls.empty());  // the reader shows nothing
@@ -78,13 +80,12 @@ TEST_F(ReaderTest, LookupTablesKeepFileOrderAndStandOnTheLastRecord) {
     read(navFile({kLoc, kGs, secondLoc, otherGs}));
     EXPECT_EQ(state.iloc.asDouble("hdg"), 65.12);
     EXPECT_EQ(state.igs.asText("id"), "WXYZ07");
-    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC"},
-                                                            {"ABCD25L", 50.5, 14.66, 65.12, "IABD"}}));
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC", 0, 300},
+                                                            {"ABCD25L", 50.5, 14.66, 65.12, "IABD", 0, 300}}));
 }
 
 TEST_F(ReaderTest, RowsThatAreNeverTaken) {
     const std::vector<std::string> ignored = {
-        "5  50.28906400  011.86581100   1897 11070  18      86.788 IHOE EDQM 09  LOC",
         "12  49.15006400  016.69258100    800 11390 130    0.0 BNO  BRNO VOR-DME",
         "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L dme-ils",
         "12  50.30000000  014.46000000    300 10950  18       0.200 IABC ABCD 25L DME-ILSX",
@@ -104,6 +105,42 @@ TEST_F(ReaderTest, RowsThatAreNeverTaken) {
     EXPECT_EQ(state.iloc.recordCount(), static_cast<int>(ignored.size()));  // one kLoc per reading
 }
 
+// A localizer without glideslope (row 5: LOC, LDA, SDF) has its own place and course, often
+// on a runway whose ILS is another localizer; it is taken like the localizer of an ILS.
+TEST_F(ReaderTest, LocalizersWithoutGlideslopeAreTakenLikeThoseOfAnIls) {
+    read(navFile({kLda, "5  50.28906400  011.86581100   1897 11070  18      86.788 IHOE EDQM 09  LOC", kEnd}));
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.15, 14.31, 250.5, "IXYZ", 0, 310},
+                                                            {"EDQM09", 50.289064, 11.865811, 86.788, "IHOE", 0, 1897}}));
+    EXPECT_TRUE(state.warnings.empty());
+}
+
+// The ILS part begins at the first localizer row of either kind.
+TEST_F(ReaderTest, TheIlsPartBeginsAtTheFirstLocalizerOfEitherKind) {
+    read(navFile({kOuter, kGs, kLda, kOuter, kGs, kLoc, kEnd}));
+    EXPECT_EQ(markers(), 1);
+    EXPECT_EQ(state.iloc.recordCount(), 2);
+    EXPECT_EQ(state.igs.recordCount(), 1);
+}
+
+// The elevation of a position (word 4) is read as an integer; a word that does not convert
+// gives 0, as for every number of the file.
+TEST_F(ReaderTest, PositionsTakeTheElevationOfTheirRow) {
+    struct Case {
+        const char* word;
+        std::int32_t elev;
+    };
+    const std::vector<Case> cases = {{"7609", 7609}, {"-12", -12}, {"+6", 6}, {"300.5", 0}, {"x", 0}};
+    for (const Case& c : cases) {
+        const std::string gs = std::string("6 50.2 14.36 ") + c.word + " 10950 10 300245.12 IABC ABCD 25L GS";
+        const std::string dme = std::string("12 50.3 14.46 ") + c.word + " 10950 18 0.2 IABC ABCD 25L DME-ILS";
+        const std::string lda = std::string("5 50.15 14.31 ") + c.word + " 10990 18 250.5 IXYZ ABCD 25L LDA";
+        read(navFile({kLoc, lda, gs, dme}));
+        EXPECT_EQ(positions(state.iloc).back().elev, c.elev) << c.word;
+        EXPECT_EQ(positions(state.igs).back().elev, c.elev) << c.word;
+        EXPECT_EQ(positions(state.idme).back().elev, c.elev) << c.word;
+    }
+}
+
 TEST_F(ReaderTest, NothingBeforeTheFirstLocalizerNorAfterRowCode13) {
     read(navFile({kOuter, kGs, kIlsDme, kLoc, kOuter, kEnd, kOuter, kGs, kLoc}));
     EXPECT_EQ(markers(), 1);
@@ -118,7 +155,7 @@ TEST_F(ReaderTest, AnyLineBeginningWith13StopsTheReading) {
 }
 
 TEST_F(ReaderTest, FileWithoutLocalizerRowsGivesEmptyTables) {
-    read(navFile({kOuter, kGs, kIlsDme, " 4 x", "4\tx", kOuter}));
+    read(navFile({kOuter, kGs, kIlsDme, " 4 x", "4\tx", " 5 x", "5\tx", kOuter}));
     EXPECT_EQ(markers(), 0);
     EXPECT_EQ(state.iloc.recordCount(), 0);
     EXPECT_EQ(state.igs.recordCount(), 0);
@@ -196,7 +233,7 @@ TEST_F(ReaderTest, Utf16FileReadsLikeTheSameText) {
             state.iloc.open();
             read(utf16(bigEndian, mark));
             EXPECT_EQ(navxpRecords(), markers) << "big endian " << bigEndian << ", mark " << mark;
-            EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC"}}));
+            EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC", 0, 300}}));
             EXPECT_EQ(state.oldVors.nearest("OKL", 50.0, 14.0), -3.5);
             EXPECT_TRUE(state.warnings.empty());
         }
@@ -210,7 +247,7 @@ TEST_F(ReaderTest, FileWithoutLocalizerLineIsNamedInAWarning) {
         read(bytes);
         ASSERT_EQ(state.warnings.size(), 1u) << bytes;
         EXPECT_EQ(state.warnings[0], (dir / "earth_nav.ori").string() +
-                                         ": no localizer line (row code 4) in this copy of X-Plane's navaid file, so no "
+                                         ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid file, so no "
                                          "marker beacons or ILS positions could be taken from it");
     }
 }
@@ -228,7 +265,7 @@ TEST_F(ReaderTest, WordsThatDoNotConvertGiveZero) {
                                   {8, 0.0, 0.0, 0, 0, 0, 0.0, "", ""},
                               }));
     read(navFile({kLoc, "4  50.1  x  300 10950  18  1,5 IABC ABCD 25L ILS-cat-I", "6 a"}));
-    EXPECT_EQ(positions(state.iloc).back(), (Position{"ABCD25L", 50.1, 0.0, 0.0, "IABC"}));
+    EXPECT_EQ(positions(state.iloc).back(), (Position{"ABCD25L", 50.1, 0.0, 0.0, "IABC", 0, 300}));
     EXPECT_EQ(positions(state.igs).back(), (Position{"", 0.0, 0.0, 0.0, ""}));
 }
 

@@ -112,20 +112,31 @@ TEST_F(IlsImportTest, NoGlideslopeWithoutAGlideAngle) {
     }
 }
 
-TEST_F(IlsImportTest, PositionsOfTheExistingFileWin) {
-    addPosition(state.iloc, {"LKPR24", 50.10029400, 14.22115800, 244.947});
-    addPosition(state.igs, {"LKPR24", 50.11556100, 14.26809700});
-    addPosition(state.idme, {"LKPR24", 50.11556400, 14.26809200});
+// A record of that ILS at a position of the existing file, with that row's elevation.
+NavRecord fileRecord(std::int32_t typ, std::int32_t dist, double flags, std::string name, double lat, double lon,
+                     std::int32_t elev) {
+    NavRecord record = ilsRecord(typ, dist, flags, std::move(name), lat, lon);
+    record.elev = elev;
+    return record;
+}
+
+// Each part of the ILS found in the existing file takes the position and the elevation of its
+// row there (the glideslope's lies 16 ft below the ILS's): a glideslope at its own place but
+// at another elevation would put the glide path above or below the runway.
+TEST_F(IlsImportTest, PositionsAndElevationsOfTheExistingFileWin) {
+    addPosition(state.iloc, {"LKPR24", 50.10029400, 14.22115800, 244.947, "", 0, 1156});
+    addPosition(state.igs, {"LKPR24", 50.11556100, 14.26809700, 0, "", 0, 1140});
+    addPosition(state.idme, {"LKPR24", 50.11556400, 14.26809200, 0, "", 0, 1175});
     EXPECT_EQ(import({ils(3, true)}),
               (std::vector<NavRecord>{
-                  ilsRecord(4, 27, 244.947, "LKPR 24 ILS-cat-III", 50.10029400, 14.22115800),
-                  ilsRecord(6, 20, 243.7 + 300000.0, "LKPR 24 GS", 50.11556100, 14.26809700),  // database heading
-                  ilsRecord(12, 18, 0.0, "LKPR 24 DME-ILS", 50.11556400, 14.26809200),
+                  fileRecord(4, 27, 244.947, "LKPR 24 ILS-cat-III", 50.10029400, 14.22115800, 1156),
+                  fileRecord(6, 20, 243.7 + 300000.0, "LKPR 24 GS", 50.11556100, 14.26809700, 1140),  // database heading
+                  fileRecord(12, 18, 0.0, "LKPR 24 DME-ILS", 50.11556400, 14.26809200, 1175),
               }));
 }
 
 // Where the existing file has two localizers for one runway end (an ILS and an LDA, say),
-// each ILS takes the records of its own ident; without one of its ident, the runway's.
+// each ILS takes the records of its own ident; without one of its ident, none of the two.
 TEST_F(IlsImportTest, RecordsOfTheIlsIdentWinOverOthersOfTheRunway) {
     addPosition(state.iloc, {"LKPR24", 1, 1, 101, "ILDA"});
     addPosition(state.iloc, {"LKPR24", 2, 2, 102, "PR"});
@@ -149,27 +160,27 @@ TEST_F(IlsImportTest, RecordsOfTheIlsIdentWinOverOthersOfTheRunway) {
     EXPECT_EQ(records[0].flags, 102.0);
     EXPECT_EQ(lats(3), (std::vector<double>{1, 3, 6}));
     EXPECT_EQ(records[3].flags, 101.0);
-    // No record of IOTH: the localizer takes the runway's first, the others the one their
-    // table still stands on, the last appended (an ident match moves no table).
-    EXPECT_EQ(lats(6), (std::vector<double>{1, 4, 6}));
-    EXPECT_EQ(records[8].flags, 0.5);
+    // No record of IOTH, two of the runway in each table: the database's values.
+    EXPECT_EQ(lats(6), (std::vector<double>{50.1, 50.1, 50.1}));
+    EXPECT_EQ(records[6].flags, 243.7);
+    EXPECT_EQ(records[8].flags, 0.0);
 }
 
 // The bias of an ILS DME (word 7 of the file's DME-ILS row) goes with its position.
 TEST_F(IlsImportTest, IlsDmeTakesTheBiasOfTheFilesDme) {
-    addPosition(state.idme, {"LKPR24", 50.2, 14.3, 0, "IXX", 0.2});
+    addPosition(state.idme, {"LKPR24", 50.2, 14.3, 0, "IXX", 0.2, 1175});
     const std::vector<NavRecord> records = import({ils(0, true)});
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1], ilsRecord(12, 18, 0.2, "LKPR 24 DME-ILS", 50.2, 14.3));
+    EXPECT_EQ(records[1], fileRecord(12, 18, 0.2, "LKPR 24 DME-ILS", 50.2, 14.3, 1175));
     state.idme.close();
     state.idme.open();
     EXPECT_EQ(import({ils(0, true)}).at(1), kIlsDme);  // from the database: no bias
 }
 
 TEST_F(IlsImportTest, EachTableIsLookedUpOnItsOwn) {
-    addPosition(state.iloc, {"LKPR24", 50.5, 14.5, 244.947});
+    addPosition(state.iloc, {"LKPR24", 50.5, 14.5, 244.947, "", 0, 1160});
     EXPECT_EQ(import({ils(2, true)}),
-              (std::vector<NavRecord>{ilsRecord(4, 27, 244.947, "LKPR 24 ILS-cat-II", 50.5, 14.5),
+              (std::vector<NavRecord>{fileRecord(4, 27, 244.947, "LKPR 24 ILS-cat-II", 50.5, 14.5, 1160),
                                       kGlideslope, kIlsDme}));
 }
 
@@ -187,32 +198,45 @@ TEST_F(IlsImportTest, KeysMatchExactly) {
     }
 }
 
-TEST_F(IlsImportTest, LocalizerTakesTheFirstMatchTheOthersTheOneTheyStandOn) {
-    addPosition(state.iloc, {"LKPR24", 1, 1, 1});
-    addPosition(state.iloc, {"LKPR24", 2, 2, 2});
-    addPosition(state.igs, {"LKPR24", 3, 3});
-    addPosition(state.igs, {"LKPR24", 4, 4});  // the reader leaves the tables on their last record
-    addPosition(state.idme, {"LKPR24", 5, 5});
-    addPosition(state.idme, {"LKPR24", 6, 6});
-    addPosition(state.idme, {"XXXX09", 7, 7});
-    const std::vector<NavRecord> records = import({ils(1, true)});
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].lat, 1.0);
-    EXPECT_EQ(records[1].lat, 4.0);  // igs stood on a matching record
-    EXPECT_EQ(records[2].lat, 5.0);  // idme stood on another runway: first match from the top
-    EXPECT_EQ(state.igs.asDouble("lat"), 4.0);
-    EXPECT_EQ(state.idme.asDouble("lat"), 5.0);
+// Without a record of the ILS's ident, the runway key alone finds a record only when it is the
+// table's one record of that runway: of two or more, none is known to be the ILS's, and the
+// database's values stay. The same for each of the three tables.
+TEST_F(IlsImportTest, TheRunwayAloneFindsOnlyTheRunwaysOneRecord) {
+    struct Case {
+        const char* name;
+        std::vector<Position> records;  // put into iloc, igs and idme alike
+        double lat;                     // of each record made
+    };
+    const std::vector<Case> cases = {
+        {"one record of another ident", {{"LKPR24", 1, 1, 0, "ILDA"}, {"LKPR06", 2, 2, 0, "PR"}}, 1},
+        {"two records of other idents", {{"LKPR24", 1, 1, 0, "ILDA"}, {"LKPR24", 2, 2, 0, "ISDF"}}, 50.1},
+        {"two records, the second of its ident", {{"LKPR24", 1, 1, 0, "ILDA"}, {"LKPR24", 2, 2, 0, "PR"}}, 2},
+        {"its ident twice: the first", {{"LKPR24", 1, 1, 0, "PR"}, {"LKPR24", 2, 2, 0, "PR"}}, 1},
+        {"only records of other runways", {{"LKPR06", 1, 1, 0, "PR"}, {"XXXX24", 2, 2, 0, "PR"}}, 50.1},
+    };
+    for (const Case& c : cases) {
+        for (data::WorkTable* table : {&state.iloc, &state.igs, &state.idme}) {
+            table->close();
+            for (const Position& record : c.records) addPosition(*table, record);
+        }
+        const std::vector<NavRecord> records = import({ils(1, true)});
+        ASSERT_EQ(records.size(), 3u) << c.name;
+        for (const NavRecord& record : records) EXPECT_EQ(record.lat, c.lat) << c.name << ": " << *record.name;
+    }
 }
 
-TEST_F(IlsImportTest, RunwayNotInTheTablesLeavesThemWhereTheyStood) {
+// The lookups read the tables and leave each on the record it stood on.
+TEST_F(IlsImportTest, LookingUpMovesNoTable) {
     addPosition(state.igs, {"LKPR24", 3, 3});
     addPosition(state.igs, {"LKPR30", 4, 4});
-    import({ils(1, false)});
-    EXPECT_EQ(state.igs.asText("id"), "LKPR24");
-    IlsRow other = ils(1, false);
+    state.igs.first();
+    addPosition(state.idme, {"LKPR24", 5, 5});
+    addPosition(state.idme, {"LKPR30", 6, 6});
+    IlsRow other = ils(1, true);
     other.runway = "06";
-    import({other});
+    import({ils(1, true), other});
     EXPECT_EQ(state.igs.asText("id"), "LKPR24");
+    EXPECT_EQ(state.idme.asText("id"), "LKPR30");
 }
 
 TEST_F(IlsImportTest, AppendsToNavxpAndShowsTheGauge) {

@@ -58,7 +58,7 @@ void PrintTo(const NavRecord& r, std::ostream* os) {
 
 void PrintTo(const Position& p, std::ostream* os) {
     *os << '"' << p.id << "\" " << std::setprecision(17) << p.lat << ' ' << p.lon << ' ' << p.hdg << " \""
-        << p.ident << "\" " << p.bias;
+        << p.ident << "\" " << p.bias << ' ' << p.elev;
 }
 
 std::int64_t bcd(std::int64_t digits) { return std::stoll(std::to_string(digits), nullptr, 16); }
@@ -170,6 +170,7 @@ void NavaidsTest::addPosition(data::WorkTable& table, const Position& p) {
     if (table.name() == "iloc") table.setDouble("hdg", p.hdg);
     if (table.name() == "idme") table.setDouble("bias", p.bias);
     table.setText("ident", p.ident);
+    table.setInteger("elev", p.elev);
 }
 
 std::vector<NavRecord> NavaidsTest::navxpRecords() {
@@ -201,7 +202,7 @@ std::vector<Position> NavaidsTest::positions(data::WorkTable& table) {
     for (table.first(); !table.eof(); table.next())
         result.push_back(Position{table.asText("id"), table.asDouble("lat"), table.asDouble("lon"),
                                   hasHeading ? table.asDouble("hdg") : 0.0, table.asText("ident"),
-                                  hasBias ? table.asDouble("bias") : 0.0});
+                                  hasBias ? table.asDouble("bias") : 0.0, table.asInteger("elev")});
     return result;
 }
 

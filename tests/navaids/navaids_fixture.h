@@ -54,6 +54,7 @@ struct Position {
     double hdg = 0;       // iloc only
     std::string ident{};  // the navaid's own ident
     double bias = 0;      // idme only
+    std::int32_t elev = 0;
 
     bool operator==(const Position&) const = default;
 };

@@ -35,15 +35,16 @@ TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
     // The counts of the extract's rows, as grep finds them (every such row lies between the
     // first localizer row and the first row 13):
     //   grep -c '^[789] '           -> 54 outer, middle and inner markers
-    //   grep -c '^4 '               -> 35 localizers
+    //   grep -c '^[45] '            -> 37 localizers, 35 of an ILS and 2 without glideslope
     //   grep -c '^6 '               -> 37 glideslopes
     //   grep -c '^12 .*DME-ILS'     -> 24 ILS DMEs
     EXPECT_EQ(state.navxp.recordCount(), 54);
-    EXPECT_EQ(state.iloc.recordCount(), 35);
+    EXPECT_EQ(state.iloc.recordCount(), 37);
     EXPECT_EQ(state.igs.recordCount(), 37);
     EXPECT_EQ(state.idme.recordCount(), 24);
-    EXPECT_EQ(positions(state.iloc).front(), (Position{"EDAC22", 50.973244, 12.495178, 219.964, "IALW"}));
-    EXPECT_EQ(positions(state.idme).back(), (Position{"LZSL36", 48.629583, 19.131783, 0, "FS", 0.2}));
+    EXPECT_EQ(positions(state.iloc).front(), (Position{"EDAC22", 50.973244, 12.495178, 219.964, "IALW", 0, 625}));
+    EXPECT_EQ(positions(state.iloc).back(), (Position{"LKKV29", 50.207047, 12.9005, 293.132, "KVY", 0, 1988}));
+    EXPECT_EQ(positions(state.idme).back(), (Position{"LZSL36", 48.629583, 19.131783, 0, "FS", 0.2, 1011}));
 }
 
 TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
@@ -95,13 +96,15 @@ TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
     EXPECT_EQ(lines.at(1), "810 Version - 2013.10");
-    // LKPR 24: every element is in the extract, so all three positions (and the
-    // localizer's bearing) come from there; the glideslope keeps the database's heading.
+    // LKPR 24: every element is in the extract, so all three positions and elevations (and
+    // the localizer's bearing) come from there; the glideslope keeps the database's heading.
     EXPECT_TRUE(written("4  50.10029400  014.22115800   1156 10910  27     244.947 PR   LKPR 24 ILS-cat-III"));
-    EXPECT_TRUE(written("6  50.11556100  014.26809700   1156 10910  20  300244.997 PR   LKPR 24 GS"));
-    EXPECT_TRUE(written("12  50.11556400  014.26809200   1156 10910  18       0.200 PR   LKPR 24 DME-ILS"));
+    EXPECT_TRUE(written("6  50.11556100  014.26809700   1140 10910  20  300244.997 PR   LKPR 24 GS"));
+    EXPECT_TRUE(written("12  50.11556400  014.26809200   1175 10910  18       0.200 PR   LKPR 24 DME-ILS"));
     // EDAC 22: a glideslope angle of 3.3 degrees, and no ILS DME in the database.
-    EXPECT_TRUE(written("6  50.98665300  012.51036900    625 10870  20  330220.014 IALW EDAC 22 GS"));
+    EXPECT_TRUE(written("6  50.98665300  012.51036900    619 10870  20  330220.014 IALW EDAC 22 GS"));
+    // LKKV 29: a localizer without glideslope, at the extract's row 5.
+    EXPECT_TRUE(written("5  50.20704700  012.90050000   1988 11155  27     293.132 KVY  LKKV 29 LOC"));
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("EDAC 22 DME-ILS") != std::string::npos;
     }));
