@@ -103,18 +103,35 @@ TEST_P(OneFileConversion, ReadFromTheFile) {
 INSTANTIATE_TEST_SUITE_P(ConversionCases, OneFileConversion,
                          testing::Values(OneFileCase{"airway grouping on legs", "airway_grouping", "earth_awy.dat"},
                                          OneFileCase{"navaid kinds", "navaid_kinds", "earth_nav.dat"},
-                                         OneFileCase{"ils categories", "ils_categories", "earth_nav.dat"}),
+                                         OneFileCase{"ils categories", "ils_categories", "earth_nav.dat"},
+                                         OneFileCase{"ils localizer rows", "ils_localizer_rows", "earth_nav.dat"}),
                          kolmar::test::ByCaseName{});
 
-TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
-    ConversionRun run(conversionCase("xp11_regions"));
-    run.convert();
+// A run in the X-Plane 11/12 layouts: its files in Custom Data pass the check of those layouts,
+// and `files` are those of case `caseName`.
+void expectXPlane11Files(ConversionRun& run, const std::string& caseName, const std::vector<const char*>& files) {
     const fs::path custom = run.root / "x-plane" / "Custom Data";
     std::vector<std::string> findings;
     for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) findings.push_back(describe(finding));
     EXPECT_EQ(findings, std::vector<std::string>{});
-    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-        run.expectFile(name, "xp11_regions", custom);
+    for (const char* name : files) run.expectFile(name, caseName, custom);
+}
+
+TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
+    ConversionRun run(conversionCase("xp11_regions"));
+    run.convert();
+    expectXPlane11Files(run, "xp11_regions", {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"});
+}
+
+// The tables of case ils_localizer_rows with the same navaid file in the 1150 layout.
+TEST(ConversionCases, LocalizerRowsInTheXPlane11Layouts) {
+    kolmar::test::TempDir staging;
+    for (const auto& entry : fs::directory_iterator(conversionCase("ils_localizer_rows")))
+        if (entry.path().extension() == ".tsv") fs::copy_file(entry.path(), staging / entry.path().filename());
+    fs::copy_file(conversionCase("xp11_ils_localizer_rows/earth_nav.dat"), staging / "earth_nav.dat");
+    ConversionRun run(staging.path());
+    run.convert();
+    expectXPlane11Files(run, "xp11_ils_localizer_rows", {"earth_nav.dat"});
 }
 
 TEST(ConversionCases, TheBundledSampleRegionConverts) {
