@@ -20,8 +20,7 @@ class RunwayRecords {
 public:
     void add(std::string_view runwayKey, std::string_view ident, const Values& values) {
         byIdent_.try_emplace(keyOf(runwayKey, ident), values);
-        const auto [runway, added] = byRunway_.try_emplace(std::string(runwayKey), OfRunway{values, 0});
-        ++runway->second.count;
+        ++byRunway_.try_emplace(std::string(runwayKey), OfRunway{values, 0}).first->second.count;
     }
 
     // The values of the row this ILS takes; nullptr when it takes none.
