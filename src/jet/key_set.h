@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jet/writer/general_sort_key.h"
+#include "platform/code_page.h"
 #include "platform/collation.h"
 #include "platform/unicode_text.h"
 
@@ -43,8 +44,13 @@ private:
     const std::string& keyOf(std::string_view utf8) {
         if (!lastValue_ || *lastValue_ != utf8) {
             lastKey_.clear();
-            const std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
-            const std::optional<writer::Bytes> key = text ? writer::generalSortKey(*text) : std::nullopt;
+            std::optional<writer::Bytes> key;
+            if (platform::isAscii(utf8)) {
+                wide_.assign(utf8.begin(), utf8.end());
+                key = writer::generalSortKey(wide_);
+            } else if (const std::optional<std::u16string> text = platform::utf16FromUtf8(utf8)) {
+                key = writer::generalSortKey(*text);
+            }
             if (key) {
                 lastKey_ += 'G';
                 lastKey_.append(key->begin(), key->end());
@@ -62,6 +68,7 @@ private:
     std::unordered_set<std::string> keys_;
     std::optional<std::string> lastValue_;
     std::string lastKey_;
+    std::u16string wide_;  // an ASCII value in UTF-16
 };
 
 }  // namespace kolmar::jet::detail

@@ -33,12 +33,14 @@ struct ExtraBytes {
 
 }  // namespace
 
-std::optional<Bytes> generalSortKey(const std::u16string& text) {
+std::optional<Bytes> generalSortKey(std::u16string_view text) {
     std::size_t length = std::min(text.size(), kIndexedCharacters);
     while (length > 0 && text[length - 1] == u' ') --length;
 
     using Kind = GeneralSortCodes::Kind;
-    Bytes key{kAscending};
+    Bytes key;
+    key.reserve(length + 3);
+    key.push_back(kAscending);
     std::optional<ExtraBytes> extra;
     Bytes unprintable;
     std::size_t position = 0;  // characters with inline bytes so far

@@ -16,7 +16,7 @@
 // dropped first and only the first 255 characters count, as Jet does.
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "jet/format/byte_order.h"
 
@@ -26,6 +26,6 @@ using format::Bytes;
 
 // The key; an empty optional when the text holds a character of none of the Windows code
 // pages 1250 to 1258, whose codes are not known.
-std::optional<Bytes> generalSortKey(const std::u16string& text);
+std::optional<Bytes> generalSortKey(std::u16string_view text);
 
 }  // namespace kolmar::jet::writer
