@@ -26,24 +26,35 @@
 namespace kolmar::jet::writer {
 namespace {
 
-// Every character of the code pages but the control characters, each once.
+// Every character of the code pages (the NUL apart, which ends a text), each once.
 std::vector<std::u16string> codePageCharacters() {
     std::set<std::u16string> characters;
     for (int codePage = 1250; codePage <= 1258; ++codePage)
-        for (int byte = 0x20; byte < 0x100; ++byte) {
+        for (int byte = 1; byte < 0x100; ++byte) {
             const std::string text = platform::codePageToUtf8(std::string(1, static_cast<char>(byte)), codePage);
-            const std::u16string wide = platform::utf16FromUtf8(text).value();
-            if (wide != u"\u007F" && !(wide[0] >= 0x80 && wide[0] < 0xA0)) characters.insert(wide);
+            characters.insert(platform::utf16FromUtf8(text).value());
         }
     return {characters.begin(), characters.end()};
 }
 
-// The text as mdb-reader's rows give it: a JSON string.
+// The text as mdb-reader's rows give it: a string of JSON.stringify.
 std::string jsonString(const std::string& utf8) {
     std::string out = "\"";
     for (char c : utf8) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            static const char* const shortForms[] = {"b", "t", "n", nullptr, "f", "r"};
+            const char* shortForm = byte >= 8 && byte <= 13 ? shortForms[byte - 8] : nullptr;
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "u%04x", byte);
+            out += '\\';
+            out += shortForm ? shortForm : escaped;
+        } else {
+            out += c;
+        }
     }
     return out + "\"";
 }
