@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Table keys put into the region fixture with a key for every character of the Windows code
 // pages 1250 to 1258: read back by libmdb, by mdb-reader and by the project's reader, and its
-// primary key walked as a tree, one entry per row in the order of their keys.
+// primary key walked as a tree, one entry per row in the order of their keys; two values of one
+// key refused.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,18 @@ TEST(KeysOfEveryCharacter, ReadBackAndTheirIndexListsThemInKeyOrder) {
     std::sort(keys.begin(), keys.end());
     EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end()) == keys.end()) << "two values of one key";
     EXPECT_EQ(walked, keys);
+}
+
+TEST(KeysOfEveryCharacter, TwoValuesOfOneKeyAreRefusedNamingTheirRows) {
+    // The unique index could not hold both: Jet holds "STRAßE" and "strasse" equal.
+    const std::string text = kolmar::test::readFile(jet::test::regionDatabase());
+    const Bytes before(text.begin(), text.end());
+    EXPECT_EQ(kolmar::test::errorOf([&] {
+                  replaceTable(before, "nd.mdb", test::keysTable(), test::keyRows({u"STRA\u00DFE", u"ABC", u"strasse   "}),
+                               45000.0);
+              }),
+              "Row 3 of table \"keys\" has the key of row 1 in its unique index \"PrimaryKey\" (the General sort order "
+              "holds their values equal)");
 }
 
 }  // namespace
