@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A set of text values compared as a text column of the database compares them.
+// A set of text values compared as the primary key of a table written into the database file
+// compares them.
 
 #include <optional>
 #include <string>
@@ -8,18 +9,22 @@
 #include <unordered_set>
 #include <vector>
 
+#include "jet/writer/general_sort_key.h"
 #include "platform/code_page.h"
 #include "platform/collation.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::jet::detail {
 
-// The values of a text column, each by a key that values the column's comparison holds
-// equal share. While every value is ASCII and the collator has short ASCII keys, those serve;
-// the first other value switches the set to full collation keys.
+// The values of a key column, each by a key that the values its comparison holds equal share.
+// The comparison is that of the index the column's table gets in the file, Jet's General sort
+// order (letter case and trailing blanks do not count; accents, hyphens and apostrophes do;
+// "ß" and "SS" are one key), so that a value the presence test finds absent never repeats a
+// key of that index. A text with a character the General sort order has no codes for is
+// compared by the collator.
 class KeySet {
 public:
-    explicit KeySet(const platform::TextCollator& collator)
-        : collator_(collator), asciiKeys_(collator.hasAsciiSortKeys()) {}
+    explicit KeySet(const platform::TextCollator& collator) : collator_(collator) {}
 
     bool contains(std::string_view utf8) { return keys_.count(keyOf(utf8)) != 0; }
 
@@ -35,26 +40,35 @@ public:
 
 private:
     // The key of a value; a presence test and the append that follows it ask for the same one.
+    // Its first byte tells an index key ('G') from a collation key ('C').
     const std::string& keyOf(std::string_view utf8) {
-        if (asciiKeys_ && !platform::isAscii(utf8)) {
-            asciiKeys_ = false;
-            keys_.clear();
-            for (const std::string& value : values_) keys_.insert(collator_.sortKeyUtf8(value));
-            lastValue_.reset();
-        }
         if (!lastValue_ || *lastValue_ != utf8) {
-            lastKey_ = asciiKeys_ ? collator_.asciiIdentityKey(utf8) : collator_.sortKeyUtf8(utf8);
+            lastKey_.clear();
+            std::optional<writer::Bytes> key;
+            if (platform::isAscii(utf8)) {
+                wide_.assign(utf8.begin(), utf8.end());
+                key = writer::generalSortKey(wide_);
+            } else if (const std::optional<std::u16string> text = platform::utf16FromUtf8(utf8)) {
+                key = writer::generalSortKey(*text);
+            }
+            if (key) {
+                lastKey_ += 'G';
+                lastKey_.append(key->begin(), key->end());
+            } else {
+                lastKey_ += 'C';
+                lastKey_ += collator_.sortKeyUtf8(utf8);
+            }
             lastValue_ = std::string(utf8);
         }
         return lastKey_;
     }
 
     const platform::TextCollator& collator_;
-    bool asciiKeys_;
     std::vector<std::string> values_;
     std::unordered_set<std::string> keys_;
     std::optional<std::string> lastValue_;
     std::string lastKey_;
+    std::u16string wide_;  // an ASCII value in UTF-16
 };
 
 }  // namespace kolmar::jet::detail

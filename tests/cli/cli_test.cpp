@@ -10,10 +10,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "jet/reader/catalog_reader.h"
+#include "jet/reader/page_reader.h"
+#include "jet/writer/general_sort_key.h"
+#include "jet/writer/jet_writer.h"
 #include "jet/writer/tsv_tables.h"
+#include "platform/unicode_text.h"
+#include "support/index_tree.h"
+#include "support/libmdb_reader.h"
+#include "support/mdb_reader.h"
 #include "support/jet3_database.h"
 #include "support/test_support.h"
 #include "xp11/layout_validator.h"
@@ -367,6 +376,68 @@ TEST(CliTest, Jet3DatabaseGivesTheFilesOfTheJet4OneAndOneWarning) {
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.output, "");
     EXPECT_EQ(readFile(database), before);
+}
+
+// Airway ends whose idents hold characters beyond ASCII, a hyphen or a slash
+// (tests/fixtures/conversion/airway_keys_beyond_ascii): the run completes, and table keys in
+// nd.mdb holds their segment keys, read back by libmdb and by mdb-reader, its index listing
+// them in the order of their keys in Jet's General sort order.
+TEST(CliTest, AirwayEndsBeyondAsciiGiveTheirKeysToTheDatabase) {
+    Installation setup;
+    TempDir tables;
+    for (const char* folder : {"conversion/base", "conversion/airway_keys_beyond_ascii"})
+        for (const auto& entry : fs::directory_iterator(fixture(folder)))
+            if (entry.path().extension() == ".tsv")
+                fs::copy_file(entry.path(), tables / entry.path().filename(), fs::copy_options::overwrite_existing);
+    const fs::path database = setup.ndFolder / "nd.mdb";
+    kolmar::jet::writer::DatabaseWriter writer;
+    for (auto& table : kolmar::jet::writer::readTsvFolder(tables.path())) writer.addTable(std::move(table));
+    writer.write(database);
+
+    // The program's texts in Windows-1252, which holds every character of the idents.
+    Result result = runCli("LC_ALL=C " + std::string(KOLMAR_CLI_PATH) + " " + setup.homeArgument() + " -q", "",
+                           fs::current_path(), false);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+    std::vector<std::string> expected;
+    std::istringstream lines(readFile(fixture("conversion/airway_keys_beyond_ascii/earth_awy.expected")));
+    for (std::string line; std::getline(lines, line);) expected.push_back(line);
+    EXPECT_EQ(readCrlfLines(setup.xpFolder / "earth_awy.dat"), expected);
+
+    // The keys of ŽATEC-VDQ, ÉPINA-AB-CD, N/S1-ÉPINA, STRAS-SVDQ (STRAß-VDQ, the same key,
+    // dropped) and ABCDA-EFG (ABCDÆ-FG, the same key, dropped), in the order of Jet's index.
+    const std::vector<std::string> keys{"ABCDAEFG  ", "\xC3\x89PINAAB-CD", "N/S1 \xC3\x89PINA", "STRASSVDQ ",
+                                        "\xC5\xBD" "ATECVDQ  "};
+    std::vector<std::string> byLibmdb, byMdbReader, expectedRows;
+    for (const auto& row : kolmar::jet::writer::test::readWithLibmdb(database, "keys").rows)
+        byLibmdb.push_back(std::get<std::string>(row.at(0)));
+    std::vector<std::string> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(byLibmdb.begin(), byLibmdb.end());
+    EXPECT_EQ(byLibmdb, sorted);
+    for (const std::string& key : sorted) expectedRows.push_back("[\"" + key + "\"]");
+    byMdbReader = kolmar::jet::writer::test::rowsByMdbReader(database, "keys");
+    std::sort(byMdbReader.begin(), byMdbReader.end());
+    EXPECT_EQ(byMdbReader, expectedRows);
+
+    // The index of klic, walked from its root: one entry per key, in that order.
+    using kolmar::jet::writer::Bytes;
+    const std::string text = readFile(database);
+    const Bytes image(text.begin(), text.end());
+    kolmar::jet::reader::PageReader pages(image, "nd.mdb");
+    std::uint32_t definition = 0;
+    for (const auto& entry : kolmar::jet::reader::catalogEntries(pages, kolmar::jet::reader::readCatalogDefinition(pages)))
+        if (entry.name == "keys") definition = entry.definitionPage();
+    ASSERT_NE(definition, 0u);
+    const auto roots = kolmar::jet::writer::test::indexRoots(image, definition);
+    ASSERT_EQ(roots.size(), 1u);
+    std::vector<Bytes> walked;
+    for (const auto& entry : kolmar::jet::writer::test::walkIndex(image, roots[0], definition).leafEntries)
+        walked.emplace_back(entry.begin(), entry.end() - 4);  // less the row's page and number
+    std::vector<Bytes> inJetOrder;
+    for (const std::string& key : keys)
+        inJetOrder.push_back(*kolmar::jet::writer::generalSortKey(*kolmar::platform::utf16FromUtf8(key)));
+    EXPECT_EQ(walked, inJetOrder);
 }
 
 TEST(CliTest, AnUnknownLayoutIsAWrongOption) {

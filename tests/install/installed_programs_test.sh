@@ -34,7 +34,8 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr > "$work/install.log" ||
 for file in bin/kolmar bin/kolmar-cli bin/kolmar-mkdb share/applications/kolmar.desktop \
             share/icons/hicolor/scalable/apps/kolmar.svg share/man/man1/kolmar.1.gz \
             share/man/man1/kolmar-cli.1.gz share/man/man1/kolmar-mkdb.1.gz \
-            share/doc/kolmar/README.md share/doc/kolmar/LICENSE; do
+            share/doc/kolmar/README.md share/doc/kolmar/LICENSE share/doc/kolmar/jackcess/LICENSE \
+            share/doc/kolmar/jackcess/README.md; do
   expect_file "$dest/usr/$file"
 done
 metainfo=$(find "$dest/usr/share/metainfo" -name '*.metainfo.xml' | head -n 1)

@@ -10,6 +10,7 @@
 
 #include "jet/database.h"
 #include "jet/dataset.h"
+#include "platform/code_page.h"
 #include "platform/error.h"
 #include "support/jet_support.h"
 #include "support/test_support.h"
@@ -64,6 +65,27 @@ TEST_F(KeyValues, ValuesBeyondAsciiMeetTheirOtherLetterCase) {
     EXPECT_EQ(kolmar::test::errorOf([&] { database.appendValue("keys", "klic", "aBc"); }),
               "Cannot append 'aBc' to table keys: the value of column klic is already present.");
     EXPECT_EQ(database.select("SELECT klic FROM keys")->rows().size(), 2u);
+}
+
+TEST_F(KeyValues, ValuesAreOneWhenTheKeyOfTheWrittenFileHoldsThemEqual) {
+    // The primary key in the file compares in Jet's General sort order: a ligature weighs as its
+    // letters, a superscript digit as its digit; a hyphen or a control character counts.
+    platform::overrideAnsiCodePage(1252);
+    struct Pair {
+        const char* stored;
+        const char* looked;
+        bool present;
+    };
+    for (const Pair& test : {Pair{"\xC6" "BC", "AEBC", true}, Pair{"STRA\xDF", "strass", true},
+                             Pair{"A\xB2", "A2", true}, Pair{"\x8E" "ATEC", "\x9E" "atec", true},
+                             Pair{"\x8E" "ATEC", "ZATEC", false}, Pair{"A-B", "AB", false},
+                             Pair{"A\x01" "B", "AB", false}, Pair{"N/S", "NS", false}}) {
+        database.appendValue("keys", "klic", test.stored);
+        EXPECT_EQ(database.containsValue("keys", "klic", test.looked), test.present) << test.looked;
+        EXPECT_EQ(database.appendNewValue("keys", "klic", test.looked), !test.present) << test.looked;
+        database.execute("delete from keys");
+    }
+    platform::overrideAnsiCodePage(0);
 }
 
 TEST_F(KeyValues, ATableWithMoreThanItsKeyRefusesAnAppendAtOnce) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "jet/writer/text_encoding.h"
+#include "jet/writer/general_sort_key.h"
 #include "platform/byte_key.h"
 #include "platform/error.h"
 

@@ -248,7 +248,7 @@ void DatabaseWriter::addTable(TableContents table) {
             }
             std::optional<Bytes> key = indexKey(def.columns[keyColumn].type, cells[keyColumn]);
             const auto keyNumber = static_cast<std::size_t>(keyColumn);
-            if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only letters, digits and blanks");
+            if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only characters of the Windows code pages 1250 to 1258");
             if (!keys.insert(*key).second) failIn(table, r, keyNumber, "the primary key repeats an earlier row's");
         }
         prepared->rows.push_back(std::move(cells));

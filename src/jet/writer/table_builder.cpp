@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/writer/table_builder.h"
 
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -29,27 +30,42 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
     RowEncoder encoder(table, file);
     DataPageWriter data(file, definitionPage);
     std::vector<std::vector<IndexEntry>> entries(table.indexes.size());
+    // For each unique index, the row (from 0) that holds each key.
+    std::vector<std::map<Bytes, std::size_t>> rowOfKey(table.indexes.size());
+    const auto rowText = [&](std::size_t r) {
+        return "Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) + "\"";
+    };
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
         Bytes row;
         try {
             row = encoder.encode(rows[r]);
         } catch (const std::length_error&) {
-            throw Error("Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) +
-                        "\" is longer than a database page holds");
+            throw Error(rowText(r) + " is longer than a database page holds");
         }
         RowPointer at = data.add(row);
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
             Bytes key;
+            bool holdsNull = false;
             for (int column : table.indexes[i].columns) {
+                holdsNull = holdsNull || std::holds_alternative<std::monostate>(rows[r][column]);
                 std::optional<Bytes> part = indexKey(table.columns[column].type, rows[r][column]);
                 if (!part) {
-                    throw Error("Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) +
-                                "\": the value of column \"" + platform::utf8FromUtf16(table.columns[column].name) +
+                    throw Error(rowText(r) + ": the value of column \"" + platform::utf8FromUtf16(table.columns[column].name) +
                                 "\" cannot be a key of index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
-                                "\" (a key text may hold only letters, digits and blanks)");
+                                "\" (a key text may hold only characters of the Windows code pages 1250 to 1258)");
                 }
                 key.insert(key.end(), part->begin(), part->end());
+            }
+            // A unique index with two entries of one key would be a damaged index to Jet (NULLs
+            // apart, which a unique index may hold more than once).
+            if ((table.indexes[i].flags & kUnique) && !holdsNull) {
+                const auto [first, added] = rowOfKey[i].emplace(key, r);
+                if (!added) {
+                    throw Error(rowText(r) + " has the key of row " + std::to_string(first->second + 1) +
+                                " in its unique index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
+                                "\" (the General sort order holds their values equal)");
+                }
             }
             entries[i].push_back({std::move(key), at});
         }

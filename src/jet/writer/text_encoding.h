@@ -7,7 +7,6 @@
 // whose plain form would begin like that marker: it is stored as the marker, a 00 byte that
 // switches to plain UTF-16, and its UTF-16 code units.
 
-#include <optional>
 #include <string>
 
 #include "jet/writer/page_file.h"
@@ -19,11 +18,5 @@ Bytes encodeText(const std::u16string& text, bool unicodeCompression);
 
 // Names of tables, columns and indexes in a table definition: plain UTF-16.
 Bytes encodeName(const std::u16string& name);
-
-// The index key of a text in the database's General sort order: 0x7F, one weight per character,
-// then the end marks 01 00. Letters weigh alike in both cases. Only letters, digits and
-// blanks are encoded; an empty optional tells that the text holds another character. Trailing blanks are
-// dropped first, as the database does.
-std::optional<Bytes> generalSortKey(const std::u16string& text);
 
 }  // namespace kolmar::jet::writer

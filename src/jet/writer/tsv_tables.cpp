@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <optional>
 #include <set>
 #include <sstream>
 
-#include "jet/writer/text_encoding.h"
+#include "jet/writer/general_sort_key.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
@@ -240,11 +241,15 @@ TableContents parseTsvTable(const std::string& name, std::string_view text, cons
             if (cells[*keyColumn].empty()) source.fail(*keyColumn, name, "the primary key cannot be empty");
             std::string normal = cells[*keyColumn];
             if (table.columns[*keyColumn].type == ColumnType::Text) {
-                if (!generalSortKey(*platform::utf16FromUtf8(normal))) {
-                    source.fail(*keyColumn, name, "a key text may hold only letters, digits and blanks, not \"" + normal + "\"");
+                // Two texts are the same key when the index gives them the same key (letter case
+                // and trailing blanks do not count).
+                const std::optional<Bytes> key = generalSortKey(*platform::utf16FromUtf8(normal));
+                if (!key) {
+                    source.fail(*keyColumn, name,
+                                "a key text may hold only characters of the Windows code pages 1250 to 1258, not \"" +
+                                    normal + "\"");
                 }
-                while (!normal.empty() && normal.back() == ' ') normal.pop_back();
-                normal = upperCase(normal);
+                normal.assign(key->begin(), key->end());
             } else if (table.columns[*keyColumn].type == ColumnType::Double) {
                 std::ostringstream canonical;
                 canonical.precision(17);
