@@ -2,13 +2,10 @@
 #include "xp11/region_resolver.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <cmath>
 #include <limits>
 
-#include "platform/error.h"
+#include "platform/text_file.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -181,13 +178,11 @@ void RegionResolver::addAirportFile(std::string_view text) {
     }
 }
 
-void RegionResolver::readAirportFile(const std::string& nativePath) {
+void RegionResolver::readAirportFile(const std::string& ansiPath) {
     // An apt.dat of the whole world is hundreds of megabytes: it is read line by line.
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return;
+    platform::TextLineReader in(ansiPath);
     AirportLines airports(airportRegions_);
-    for (std::string line; std::getline(in, line);) airports.line(line);
-    if (in.bad()) throw Error("Cannot read " + nativePath + ": " + std::strerror(errno));
+    for (std::string line; in.readLine(line);) airports.line(line);
 }
 
 std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude) const {

@@ -61,8 +61,9 @@ public:
     void addNavaidFile(std::string_view text);
     // Airports and their region_code from an apt.dat; an airport already known keeps its region.
     void addAirportFile(std::string_view text);
-    // The same from the file at `nativePath`, when it exists; a read that fails names the file.
-    void readAirportFile(const std::string& nativePath);
+    // The same from the file at `ansiPath`, when it exists; a read that fails, a line too long
+    // and anything but a regular file in its place fail naming the file.
+    void readAirportFile(const std::string& ansiPath);
     // The region of each ILS part's airport and runway in an old navaid file (1100 or later).
     void addRunwayRegions(std::string_view navaidText);
 

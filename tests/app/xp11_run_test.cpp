@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,6 +119,50 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
     EXPECT_EQ(form->layoutRun()->unresolved.navaids, 0u);
     EXPECT_EQ(form->layoutRun()->unresolved.segments, 0u);
     EXPECT_EQ(form->unresolvedSummary(), "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments");
+}
+
+// The three written files of a run.
+std::vector<std::string> writtenTexts(const fs::path& folder) {
+    std::vector<std::string> texts;
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"}) texts.push_back(readFile(folder / name));
+    return texts;
+}
+
+// Default data saved by another program (CR line ends, UTF-8 with its mark, UTF-16 of either
+// byte order with or without its mark) is the same data: the same layouts and files, and the
+// default data stays as it was.
+TEST(Xp11Run, DefaultDataInEveryEncodingGivesTheSameFiles) {
+    Xp11Setup plain;
+    plain.readyForm()->Button2Click();
+    const auto expected = writtenTexts(plain.xplane / "Custom Data");
+    for (const kolmar::test::NamedForm& form : kolmar::test::kSavedForms) {
+        Xp11Setup setup;
+        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+            writeFile(setup.defaultData / name, kolmar::test::savedAs(readFile(setup.defaultData / name), form.form));
+        const auto before = setup.defaultDataTexts();
+        setup.readyForm()->Button2Click();
+        EXPECT_EQ(setup.defaultDataTexts(), before) << form.name;
+        EXPECT_EQ(writtenTexts(setup.xplane / "Custom Data"), expected) << form.name;
+    }
+}
+
+// An apt.dat that is a named pipe or a link to /dev/zero ends the run naming it, at once.
+TEST(Xp11Run, AnAirportFileThatIsNoRegularFileIsRefused) {
+    for (const bool pipe : {true, false}) {
+        Xp11Setup setup;
+        const fs::path folder = setup.xplane / "Global Scenery" / "Global Airports" / "Earth nav data";
+        fs::create_directories(folder);
+        if (pipe)
+            ASSERT_EQ(::mkfifo((folder / "apt.dat").c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", folder / "apt.dat");
+        const auto before = setup.defaultDataTexts();
+        auto form = setup.readyForm();
+        EXPECT_EQ(kolmar::test::errorOf([&] { form->Button2Click(); }),
+                  "Cannot read " + (folder / "apt.dat").string() + ": " +
+                      (pipe ? "it is a named pipe (FIFO)" : "it is a device"));
+        EXPECT_EQ(setup.defaultDataTexts(), before);
+    }
 }
 
 TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {
