@@ -48,6 +48,12 @@ std::size_t SegmentEndsHash::operator()(const SegmentEnds& ends) const noexcept 
     return hash(ends.first) * 31 + hash(ends.second);
 }
 
+std::string passedOverWarning(const std::string& file, std::size_t rows) {
+    if (rows == 0) return {};
+    return file + ": " + std::to_string(rows) + (rows == 1 ? " row was" : " rows were") +
+           " passed over, with a number outside its range or a control character";
+}
+
 bool writtenByThisProgram(const std::string& ansiPath) {
     return platform::readTextHead(ansiPath, 2).find(kOwnMark) != std::string::npos;
 }
@@ -69,14 +75,20 @@ std::string oldNavaidFile(const OutputLayout& layout, const std::string& default
 namespace {
 
 void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
-    run.resolver.addFixFile(platform::readTextFileIfPresent(defaultDataFolder + "earth_fix.dat"));
-    run.resolver.addNavaidFile(platform::readTextFileIfPresent(defaultDataFolder + "earth_nav.dat"));
+    const auto note = [&run](const std::string& file, std::size_t passedOver) {
+        if (passedOver > 0) run.defaultDataWarnings.push_back(passedOverWarning(file, passedOver));
+    };
+    const std::string fixes = defaultDataFolder + "earth_fix.dat";
+    note(fixes, run.resolver.addFixFile(platform::readTextFileIfPresent(fixes)));
+    const std::string navaids = defaultDataFolder + "earth_nav.dat";
+    note(navaids, run.resolver.addNavaidFile(platform::readTextFileIfPresent(navaids)));
     const std::string root = xplaneFolder(defaultDataFolder);
     for (const char* airports : kAirportFiles) {
         std::string path = root + airports;
         for (char& c : path)
             if (c == '/') c = platform::pathSeparator();
-        run.resolver.readAirportFile(platform::resolvePath(path));
+        path = platform::resolvePath(path);
+        note(path, run.resolver.readAirportFile(path));
     }
 }
 

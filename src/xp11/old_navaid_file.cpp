@@ -35,6 +35,7 @@ void appendDme(data::WorkTable& idme, const navaids::PositionFields& f, int bias
 
 void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     waitForDefaultData(run);
+    for (const std::string& warning : run.defaultDataWarnings) state.warnings.push_back(warning);
     navaids::clearExistingNavaidTables(state);
 
     const std::string text = platform::readTextFile(state.originalNavaidFile());
@@ -50,6 +51,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     std::unordered_map<std::string, std::string> localizerRunways;
     std::vector<NavaidRow> dmesWithoutRunway;
 
+    std::size_t passedOver = 0;
     std::size_t pos = 0;
     int lineNumber = 0;
     while (pos < text.size()) {
@@ -60,7 +62,9 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         if (++lineNumber <= 2) continue;  // "I" and the version line
         const auto fields = splitFields(line);
         if (fields.size() == 1 && fields[0] == "99") break;
-        const auto row = parseNavaidRow(line, version);
+        RowFault fault;
+        const auto row = parseNavaidRow(line, version, &fault);
+        if (fault != RowFault::None) ++passedOver;
         if (!row) continue;
         switch (row->code) {
             case 3: state.oldVors.add(row->ident, row->latitude, row->longitude, row->figure); break;
@@ -114,6 +118,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         dme.runway = runway->second;
         appendDme(state.idme, idmeFields, bias, dme);
     }
+    if (passedOver > 0) state.warnings.push_back(passedOverWarning(state.originalNavaidFile(), passedOver));
     if (!localizers)
         state.warnings.push_back(state.originalNavaidFile() +
                                  ": no localizer line (row code 4 or 5) in this copy of the old navaid file, so no "

@@ -117,6 +117,98 @@ TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
         run.expectFile(name, "xp11_regions", custom);
 }
 
+// The X-Plane 11/12 case copied into `staging`, with one cell of a table changed: the cell of
+// `column` in data row `row` (from 1) set to `value`, and the column's heading to `heading`
+// when one is given.
+struct ChangedCell {
+    const char* table;
+    const char* column;
+    std::size_t row;
+    std::string value;
+    std::string heading = {};
+};
+
+void stageWithCell(const fs::path& staging, const ChangedCell& cell) {
+    fs::copy(conversionCase("xp11_regions"), staging, fs::copy_options::recursive);
+    const fs::path file = staging / (std::string(cell.table) + ".tsv");
+    std::vector<std::string> lines = expectedLines(file);
+    std::vector<std::string> headings;
+    std::istringstream header(lines.at(0));
+    for (std::string heading; std::getline(header, heading, '\t');) headings.push_back(heading);
+    std::size_t column = 0;
+    while (column < headings.size() && headings[column].substr(0, headings[column].find(':')) != cell.column) ++column;
+    ASSERT_LT(column, headings.size()) << cell.column;
+    const auto replaceCell = [column](std::string& line, const std::string& value) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < column; ++i) start = line.find('\t', start) + 1;
+        const std::size_t end = line.find('\t', start);
+        line.replace(start, end == std::string::npos ? std::string::npos : end - start, value);
+    };
+    if (!cell.heading.empty()) replaceCell(lines[0], cell.heading);
+    replaceCell(lines.at(cell.row), cell.value);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    kolmar::test::writeFile(file, text);
+}
+
+// The message of a value outside its range.
+std::string outsideItsRange(const std::string& text) {
+    return text + "; mend the row in the database before converting it";
+}
+
+struct RefusedValue {
+    const char* name;
+    ChangedCell cell;
+    std::string message;
+};
+
+void PrintTo(const RefusedValue& test, std::ostream* os) { *os << test.name; }
+
+class RefusedValues : public testing::TestWithParam<RefusedValue> {};
+
+// A value no file can hold ends the run before it reaches a conversion, naming table, row and
+// value; X-Plane's default data stays as it was, and nothing is written into Custom Data.
+TEST_P(RefusedValues, EndTheRunNamingTableRowAndValue) {
+    kolmar::test::TempDir staging;
+    stageWithCell(staging.path(), GetParam().cell);
+    ConversionRun run(staging.path());
+    const std::string defaultNavaids = kolmar::test::readFile(run.xpFolder / "earth_nav.dat");
+    app::FormHost host;
+    host.login = [](const std::string&) { return Login{}; };
+    app::TForm1 form(host, run.exeDir.string());
+    form.FormShow();
+    ASSERT_TRUE(form.ready());
+    EXPECT_EQ(kolmar::test::errorOf([&] { form.Button2Click(); }), GetParam().message);
+    EXPECT_EQ(kolmar::test::readFile(run.xpFolder / "earth_nav.dat"), defaultNavaids);
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        EXPECT_FALSE(fs::exists(run.root / "x-plane" / "Custom Data" / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedValues,
+    testing::Values(
+        // Airway ends: the airway pass, the first to read them, names them by their idents.
+        RefusedValue{"WaypointLatitude", {"Waypoints", "Latitude", 3, "1e300"},
+                     outsideItsRange("Table Waypoints, row Waypoints.Ident DOBRO: Latitude 1E300 lies outside -90 to 90")},
+        RefusedValue{"WaypointLongitude", {"Waypoints", "Longtitude", 2, "-180.000001"},
+                     outsideItsRange("Table Waypoints, row Waypoints.Ident PA: Longtitude -180.000001 lies outside -180 to 180")},
+        RefusedValue{"NavaidLongitude", {"Navaids", "Longtitude", 2, "1e23"},
+                     outsideItsRange("Table Navaids, row ID 2, Ident PA: Longtitude 1E23 lies outside -180 to 180")},
+        RefusedValue{"IlsLatitude", {"ILSes", "Latitude", 1, "-90.5"},
+                     outsideItsRange("Table ILSes, row ICAO LKPR, Runways.Ident 24, ILSes.Ident IRPR: Latitude -90.5 lies outside -90 "
+                     "to 90")},
+        RefusedValue{"GlideAngle", {"ILSes", "GsAngle", 1, "1e24"},
+                     outsideItsRange("Table ILSes, row ICAO LKPR, Runways.Ident 24, ILSes.Ident IRPR: GsAngle 1E24 lies outside 0 to "
+                     "90")},
+        // The localizer's figure: the runway's true heading.
+        RefusedValue{"RunwayHeading", {"Runways", "TrueHeading", 1, "1e24"},
+                     outsideItsRange("Table Runways, row ICAO LKPR, Runways.Ident 24, ILSes.Ident IRPR: TrueHeading 1E24 lies outside "
+                     "0 to 360")},
+        RefusedValue{"NavaidIdOfTwentyDigits", {"Navaids", "ID", 2, "12345678901234567890", "ID:TEXT(20)"},
+                     "Table Navaids, column ID: \"12345678901234567890\" is no ID, which is a whole number from "
+                     "-2147483648 to 2147483647"}),
+    kolmar::test::ByCaseName());
+
 TEST(ConversionCases, TheBundledSampleRegionConverts) {
     // The sample of `make demo` (tools/sample-data/region): tables and navaid file together.
     const fs::path sample = kolmar::test::sourceFile("tools/sample-data/region");
