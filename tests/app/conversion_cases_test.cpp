@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -117,9 +118,9 @@ TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
         run.expectFile(name, "xp11_regions", custom);
 }
 
-// The X-Plane 11/12 case copied into `staging`, with one cell of a table changed: the cell of
-// `column` in data row `row` (from 1) set to `value`, and the column's heading to `heading`
-// when one is given.
+// A case (the X-Plane 11/12 one unless another is named) copied into `staging`, with cells of
+// its tables changed: the cell of `column` in data row `row` (from 1) set to `value`, and the
+// column's heading to `heading` when one is given.
 struct ChangedCell {
     const char* table;
     const char* column;
@@ -128,8 +129,7 @@ struct ChangedCell {
     std::string heading = {};
 };
 
-void stageWithCell(const fs::path& staging, const ChangedCell& cell) {
-    fs::copy(conversionCase("xp11_regions"), staging, fs::copy_options::recursive);
+void changeCell(const fs::path& staging, const ChangedCell& cell) {
     const fs::path file = staging / (std::string(cell.table) + ".tsv");
     std::vector<std::string> lines = expectedLines(file);
     std::vector<std::string> headings;
@@ -151,6 +151,12 @@ void stageWithCell(const fs::path& staging, const ChangedCell& cell) {
     kolmar::test::writeFile(file, text);
 }
 
+void stageWithCells(const fs::path& staging, const std::vector<ChangedCell>& cells,
+                    const std::string& caseName = "xp11_regions") {
+    fs::copy(conversionCase(caseName), staging, fs::copy_options::recursive);
+    for (const ChangedCell& cell : cells) changeCell(staging, cell);
+}
+
 // The message of a value outside its range.
 std::string outsideItsRange(const std::string& text) {
     return text + "; mend the row in the database before converting it";
@@ -170,7 +176,7 @@ class RefusedValues : public testing::TestWithParam<RefusedValue> {};
 // value; X-Plane's default data stays as it was, and nothing is written into Custom Data.
 TEST_P(RefusedValues, EndTheRunNamingTableRowAndValue) {
     kolmar::test::TempDir staging;
-    stageWithCell(staging.path(), GetParam().cell);
+    stageWithCells(staging.path(), {GetParam().cell});
     ConversionRun run(staging.path());
     const std::string defaultNavaids = kolmar::test::readFile(run.xpFolder / "earth_nav.dat");
     app::FormHost host;
@@ -208,6 +214,45 @@ INSTANTIATE_TEST_SUITE_P(
                      "Table Navaids, column ID: \"12345678901234567890\" is no ID, which is a whole number from "
                      "-2147483648 to 2147483647"}),
     kolmar::test::ByCaseName());
+
+// The lines of a file that hold a control character (CR LF ends every line).
+std::vector<std::string> linesWithControls(const fs::path& file) {
+    std::vector<std::string> found;
+    for (const std::string& line : kolmar::test::readCrlfLines(file))
+        if (std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 32 && c != '\t') || c == 127; }))
+            found.push_back(line);
+    return found;
+}
+
+// A CR inside a navaid name or a waypoint ident of the database: the name is written with a
+// blank in its place; in the X-Plane 11/12 layouts the waypoint, whose ident would no longer
+// be one field, is left out with the airway rows that end at it, and every row passes the
+// check of the layouts.
+TEST(ConversionCases, ControlCharactersOfTheDatabaseNeverReachTheFiles) {
+    kolmar::test::TempDir named;
+    stageWithCells(named.path(), {{"Navaids", "Name", 1, "VLA\rSIM"}, {"Waypoints", "Ident", 6, "AR\rEG"}});
+    ConversionRun run(named.path());
+    run.convert();
+    const fs::path custom = run.root / "x-plane" / "Custom Data";
+    std::vector<std::string> findings;
+    for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) findings.push_back(describe(finding));
+    EXPECT_EQ(findings, std::vector<std::string>{});
+    const std::string navaids = kolmar::test::readFile(custom / "earth_nav.dat");
+    EXPECT_NE(navaids.find("VLM  ENRT LK VLA SIM VOR-DME\r\n"), std::string::npos) << navaids;
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat"}) {
+        const std::string text = kolmar::test::readFile(custom / name);
+        EXPECT_EQ(text.find("AR EG"), std::string::npos) << text;
+    }
+
+    // The classic layouts: the blank stands in the navaid's name.
+    kolmar::test::TempDir classic;
+    stageWithCells(classic.path(), {{"Navaids", "Name", 1, "AL\rPHA\x01"}}, "navaid_kinds");
+    ConversionRun classicRun(classic.path());
+    classicRun.convert();
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        EXPECT_EQ(linesWithControls(classicRun.xpFolder / name), std::vector<std::string>{}) << name;
+    EXPECT_NE(kolmar::test::readFile(classicRun.xpFolder / "earth_nav.dat").find("VOA  AL PHA "), std::string::npos);
+}
 
 TEST(ConversionCases, TheBundledSampleRegionConverts) {
     // The sample of `make demo` (tools/sample-data/region): tables and navaid file together.

@@ -165,6 +165,36 @@ TEST(Xp11Run, AnAirportFileThatIsNoRegularFileIsRefused) {
     }
 }
 
+// Rows of the old navaid file and of the default data with a number outside its range or a
+// control character are passed over, each file's count a warning of the run; the files
+// written pass the check of the layouts.
+TEST(Xp11Run, RowsOutsideTheirRangesArePassedOverAndCounted) {
+    Xp11Setup setup;
+    const fs::path custom = setup.xplane / "Custom Data";
+    fs::create_directory(custom);
+    fs::permissions(custom, fs::perms::all);
+    writeFile(custom / "earth_nav.dat",
+              "I\r\n1150 Version - data cycle 1310, build 20131001, metadata NavXP1150. Another provider.\r\n"
+              " 4  51.14700000   13.78500000    703  11050    18 1000000000000000000000000 IDRE EDDC ED 04 ILS-cat-II\r\n"
+              " 7  51.07500000   13.68800000    755      0     0      41.000 IDRE EDDC ED 04 O\x01M\r\n"
+              " 4  50.20100000   12.93000000   1988  11155    18   79419.964 KVY  LKKV LK 29 ILS-cat-I\r\n"
+              "99\r\n");
+    std::string fixes = readFile(setup.defaultData / "earth_fix.dat");
+    fixes.insert(fixes.find("\n", fixes.find("\n") + 1) + 1, " 50.0 200.0 ABCDE ENRT LK 2105426\r\n");
+    writeFile(setup.defaultData / "earth_fix.dat", fixes);
+    auto form = setup.readyForm();
+    form->Button2Click();
+    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    EXPECT_THAT(form->state.warnings,
+                testing::IsSupersetOf({(setup.defaultData / "earth_fix.dat").string() +
+                                           ": 1 row was passed over, with a number outside its range or a control "
+                                           "character",
+                                       (setup.exeDir / "earth_nav.ori").string() +
+                                           ": 2 rows were passed over, with a number outside its range or a control "
+                                           "character"}));
+    EXPECT_EQ(readFile(custom / "earth_nav.dat").find("O M"), std::string::npos);
+}
+
 TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {
     Xp11Setup setup;
     fs::create_directory(setup.xplane / "custom data");
