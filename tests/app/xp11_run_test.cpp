@@ -146,6 +146,24 @@ TEST(Xp11Run, DefaultDataInEveryEncodingGivesTheSameFiles) {
     }
 }
 
+// Whatever X-Plane 11's earth_nav.dat holds (a text in an encoding no reader knows, no version
+// line, nothing), its default data is never written: beside its fix and airway files of
+// X-Plane 11 the classic layouts are refused, and every file stays as it was.
+TEST(Xp11Run, TheDefaultDataIsNeverWrittenWhateverItsNavaidFileHolds) {
+    const std::string utf32 = std::string("I\0\0\0\r\0\0\0\n\0\0\0", 12);
+    for (const std::string& navaids : {utf32, std::string("I\r\nX-Plane navaids\r\n99\r\n"), std::string()}) {
+        Xp11Setup setup;
+        writeFile(setup.defaultData / "earth_nav.dat", navaids);
+        const auto before = setup.defaultDataTexts();
+        auto form = setup.readyForm();
+        EXPECT_THAT(form->controls.layoutLabel, testing::HasSubstr("the default data is not written"));
+        EXPECT_THAT(kolmar::test::errorOf([&] { form->Button2Click(); }),
+                    testing::HasSubstr("holds earth_fix.dat of version 1101 (X-Plane 11 or 12)"));
+        EXPECT_EQ(setup.defaultDataTexts(), before);
+        EXPECT_FALSE(fs::exists(setup.xplane / "Custom Data"));
+    }
+}
+
 // An apt.dat that is a named pipe or a link to /dev/zero ends the run naming it, at once.
 TEST(Xp11Run, AnAirportFileThatIsNoRegularFileIsRefused) {
     for (const bool pipe : {true, false}) {
