@@ -48,36 +48,87 @@ TextLineReader::TextLineReader(const std::string& ansiPath, bool mayBeMissing)
         atEnd_ = true;
         return;
     }
-    fill();
-    const TextEncoding encoding = textEncoding(buffer_);
-    if (encoding == TextEncoding::Ansi) return;
-    // A text in another encoding is converted as a whole; such files are rare and small.
-    while (fill()) {
-    }
-    buffer_ = ansiTextOf(buffer_, encoding);
+    // The encoding is known from the first bytes; with it the rest is converted block by
+    // block, so that no more than a block and a line are ever held.
+    const std::size_t first = readBlock();
+    encoding_ = textEncoding(undecoded_);
+    if (encoding_ == TextEncoding::Utf8WithMark) undecoded_.erase(0, kUtf8Mark.size());
+    decode(first == 0);
 }
 
 void TextLineReader::fail(const std::string& reason) const {
     throw FileError("Cannot read " + ansiPath_ + ": " + reason, nativePath(ansiPath_), reason, "Cannot read");
 }
 
-bool TextLineReader::fill() {
-    if (atEnd_) return false;
+std::size_t TextLineReader::readBlock() {
+    const std::size_t filled = undecoded_.size();
+    undecoded_.resize(filled + kBlockSize);
+    const ssize_t count = file_.read(undecoded_.data() + filled, kBlockSize);
+    if (count < 0) {
+        const int reason = errno;
+        undecoded_.resize(filled);
+        fail(systemReason(reason));
+    }
+    undecoded_.resize(filled + static_cast<std::size_t>(count));
+    return static_cast<std::size_t>(count);
+}
+
+namespace {
+
+// How many of the bytes form whole characters of the encoding: a character cut by the end of
+// a block waits for the next one.
+std::size_t wholeCharacters(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Ansi:
+            break;
+        case TextEncoding::Utf8WithMark: {
+            // A lead byte among the last three whose sequence runs past the end.
+            for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+                const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+                if (c < 0x80) break;
+                if (c < 0xC0) continue;
+                const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                return length > back ? bytes.size() - back : bytes.size();
+            }
+            break;
+        }
+        case TextEncoding::Utf16LittleEndian:
+        case TextEncoding::Utf16BigEndian: {
+            std::size_t whole = bytes.size() & ~std::size_t{1};
+            if (whole >= 2) {
+                const bool little = encoding == TextEncoding::Utf16LittleEndian;
+                const auto high = static_cast<unsigned char>(bytes[whole - (little ? 1 : 2)]);
+                if (high >= 0xD8 && high <= 0xDB) whole -= 2;  // the first of a surrogate pair
+            }
+            return whole;
+        }
+    }
+    return bytes.size();
+}
+
+}  // namespace
+
+void TextLineReader::decode(bool atEnd) {
     if (position_ > 0) {
         buffer_.erase(0, position_);
         position_ = 0;
     }
-    const std::size_t filled = buffer_.size();
-    buffer_.resize(filled + kBlockSize);
-    const ssize_t count = file_.read(buffer_.data() + filled, kBlockSize);
-    if (count < 0) {
-        const int reason = errno;
-        buffer_.resize(filled);
-        fail(systemReason(reason));
-    }
-    buffer_.resize(filled + static_cast<std::size_t>(count));
-    if (count == 0) atEnd_ = true;
-    return count > 0;
+    const std::size_t whole = atEnd ? undecoded_.size() : wholeCharacters(undecoded_, encoding_);
+    if (encoding_ == TextEncoding::Ansi)
+        buffer_.append(undecoded_, 0, whole);
+    else if (encoding_ == TextEncoding::Utf8WithMark)
+        buffer_ += utf8ToAnsi(std::string_view(undecoded_).substr(0, whole));  // its mark taken off at the start
+    else if (whole > 0)
+        buffer_ += ansiTextOf(std::string_view(undecoded_).substr(0, whole), encoding_);
+    undecoded_.erase(0, whole);
+    atEnd_ = atEnd;
+}
+
+bool TextLineReader::fill() {
+    if (atEnd_) return false;
+    const std::size_t before = buffer_.size() - position_;
+    decode(readBlock() == 0);
+    return buffer_.size() - position_ > before || !atEnd_;
 }
 
 bool TextLineReader::readLine(std::string& line) {

@@ -45,13 +45,20 @@ public:
     std::size_t lineNumber() const { return lineNumber_; }
 
 private:
+    // Reads a block of the file behind the bytes not yet converted; the count read.
+    std::size_t readBlock();
+    // Converts the whole characters read into text behind the lines not yet read.
+    void decode(bool atEnd);
+    // Reads and converts the next block; false when the file holds no more.
     bool fill();
     [[noreturn]] void fail(const std::string& reason) const;
 
     std::string ansiPath_;
     RegularFileReader file_;
     bool missing_ = false;
-    std::string buffer_;
+    TextEncoding encoding_ = TextEncoding::Ansi;
+    std::string undecoded_;  // bytes read and not yet converted
+    std::string buffer_;     // text converted, from position_ on not yet read
     std::size_t position_ = 0;
     bool atEnd_ = false;
     std::size_t lineNumber_ = 0;

@@ -53,6 +53,23 @@ TEST(TextFile, EveryLineEndAndEncodingReadsAsTheSameText) {
     overrideAnsiCodePage(0);
 }
 
+// A character cut by the end of a block of the file is read whole: "é" and "€" of UTF-8 and a
+// surrogate pair of UTF-16 (a character Windows-1252 lacks, one "?") at every cut.
+TEST(TextFile, CharactersAcrossBlocksAreReadWhole) {
+    overrideAnsiCodePage(1252);
+    TempDir dir;
+    const std::size_t block = 1 << 16;
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        const std::string lead(block - 3 - 2 + shift, 'a');
+        writeFile(dir / "utf8", "\xEF\xBB\xBF" + lead + "\xC3\xA9\xE2\x82\xAC\n");
+        EXPECT_EQ(readTextFile((dir / "utf8").string()), lead + "\xE9\x80\n") << shift;
+        const std::string units = test::savedAs(std::string(block / 2 - 2 + shift, 'a'), test::SavedForm::Utf16LittleWithMark);
+        writeFile(dir / "utf16", units + std::string("\x3D\xD8\x00\xDE\n\0", 6));
+        EXPECT_EQ(readTextFile((dir / "utf16").string()), std::string(block / 2 - 2 + shift, 'a') + "?\n") << shift;
+    }
+    overrideAnsiCodePage(0);
+}
+
 TEST(TextLineReader, LinesEndAtLfCrLfAndCrAloneAndTheLastNeedsNone) {
     TempDir dir;
     writeFile(dir / "lines", "a\r\nb\rc\n\nd");
