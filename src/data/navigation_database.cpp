@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/navigation_database.h"
 
+#include "data/checked_values.h"
 #include "data/frequency.h"
 
 namespace kolmar::data {
@@ -54,6 +55,33 @@ NavigationDatabase::NavigationDatabase() {
 
     keys.tableName = "keys";
     keys.indexFieldNames = "klic";
+
+    // The texts of the navigation data go into the X-Plane files, which a control character
+    // would break; positions and figures go into fixed-form numbers there.
+    for (jet::Dataset* rows : {static_cast<jet::Dataset*>(&configq), static_cast<jet::Dataset*>(&wpq),
+                               static_cast<jet::Dataset*>(&airway), static_cast<jet::Dataset*>(&Nav),
+                               static_cast<jet::Dataset*>(&ilsq)})
+        rows->setControlsAsBlanks(true);
+    const std::vector<std::string_view> waypoint{"ID", "Ident"};
+    wpq.setOnOpen([waypoint](const jet::Dataset& rows) {
+        checkRanges(rows, {{"Latitude", "Waypoints", -90, 90, waypoint}, {"Longtitude", "Waypoints", -180, 180, waypoint}});
+    });
+    airway.setOnOpen([](const jet::Dataset& rows) {
+        checkRanges(rows, {{"Waypoints.Latitude", "Waypoints", -90, 90, {"Waypoints.Ident"}},
+                           {"Waypoints.Longtitude", "Waypoints", -180, 180, {"Waypoints.Ident"}},
+                           {"Waypoints_1.Latitude", "Waypoints", -90, 90, {"Waypoints_1.Ident"}},
+                           {"Waypoints_1.Longtitude", "Waypoints", -180, 180, {"Waypoints_1.Ident"}}});
+    });
+    Nav.setOnOpen([waypoint](const jet::Dataset& rows) {
+        checkRanges(rows, {{"Latitude", "Navaids", -90, 90, waypoint}, {"Longtitude", "Navaids", -180, 180, waypoint}});
+    });
+    ilsq.setOnOpen([](const jet::Dataset& rows) {
+        const std::vector<std::string_view> ils{"ICAO", "Runways.Ident", "ILSes.Ident"};
+        checkRanges(rows, {{"Latitude", "ILSes", -90, 90, ils},
+                           {"Longtitude", "ILSes", -180, 180, ils},
+                           {"GsAngle", "ILSes", 0, 90, ils},
+                           {"TrueHeading", "Runways", 0, 360, ils}});
+    });
 
     crd.commandText = linesText({"drop table keys"});
     crm.commandText = linesText({"CREATE TABLE keys", "\t(", "\tklic char(10) PRIMARY KEY", "\t)  "});

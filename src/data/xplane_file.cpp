@@ -103,6 +103,15 @@ XPlaneFile::~XPlaneFile() { discard(); }
 void XPlaneFile::writeLine(std::string_view line) {
     // Writing to a file that is no longer open, as the runtime has always reported it.
     if (file_ == nullptr) throw Error(platform::ioErrorText(kFileNotOpen));
+    // A control character other than the tab would end or break the line for X-Plane's readers.
+    std::string cleaned;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c >= 32 && c != 127) || c == '\t') continue;
+        if (cleaned.empty()) cleaned.assign(line);
+        cleaned[i] = ' ';
+    }
+    if (!cleaned.empty()) line = cleaned;
     errno = 0;
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fwrite("\r\n", 1, 2, file_) != 2)
         fail(errno != 0 ? errno : EIO);

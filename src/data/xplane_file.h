@@ -25,7 +25,8 @@ public:
     XPlaneFile(const XPlaneFile&) = delete;
     XPlaneFile& operator=(const XPlaneFile&) = delete;
 
-    void writeLine(std::string_view line);  // the line and CR LF
+    // The line and CR LF; a control character other than the tab is written as a blank.
+    void writeLine(std::string_view line);
     // Writes the terminator line "99", closes the file and moves it over the target. Writing
     // after it fails with "I/O error 103". `beforeReplacing`, when given, is called when the
     // file is complete, just before it takes the target's place; an error it raises leaves the

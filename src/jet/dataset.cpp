@@ -101,13 +101,12 @@ void Dataset::open() {
     position_ = 0;
     eof_ = data_->empty();
     active_ = true;
-    if (!eof_) {
-        try {
-            calculate();
-        } catch (...) {
-            close();
-            throw;
-        }
+    try {
+        if (onOpen_) onOpen_(*this);
+        if (!eof_) calculate();
+    } catch (...) {
+        close();
+        throw;
     }
 }
 
@@ -172,7 +171,15 @@ detail::CellView Dataset::cell(int field) const {
 
 bool Dataset::isNull(int field) const { return cell(field).type == detail::CellView::Type::Null; }
 
-std::string Dataset::asText(int field) const { return textOf(cell(field)); }
+std::string Dataset::shownText(const detail::CellView& view) const {
+    std::string text = textOf(view);
+    if (controlsAsBlanks_)
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return text;
+}
+
+std::string Dataset::asText(int field) const { return shownText(cell(field)); }
 
 std::int64_t Dataset::asInteger(int field) const {
     const detail::CellView v = cell(field);
@@ -195,7 +202,7 @@ std::int64_t Dataset::asInteger(int field) const {
 
 double Dataset::asDouble(int field) const { return doubleOf(cell(field)); }
 
-std::string Dataset::textAt(std::size_t row, int field) const { return textOf(cellAt(row, field)); }
+std::string Dataset::textAt(std::size_t row, int field) const { return shownText(cellAt(row, field)); }
 
 double Dataset::doubleAt(std::size_t row, int field) const { return doubleOf(cellAt(row, field)); }
 

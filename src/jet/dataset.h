@@ -32,6 +32,13 @@ public:
     void addCalculatedField(const std::string& name);
     void setOnCalcFields(std::function<void(Dataset&)> handler) { onCalcFields_ = std::move(handler); }
 
+    // A check of the rows, run on every opening before the first row becomes current; an error
+    // it raises closes the row set again.
+    void setOnOpen(std::function<void(const Dataset&)> check) { onOpen_ = std::move(check); }
+    // Texts read with every control character (codes below 32, and 127) as a blank: for row
+    // sets whose texts go into text files, where a CR or an LF would end a line.
+    void setControlsAsBlanks(bool on) { controlsAsBlanks_ = on; }
+
     void open();
     void close();
     bool active() const { return active_; }
@@ -73,12 +80,15 @@ protected:
 
 private:
     void calculate();
+    std::string shownText(const detail::CellView& view) const;
     detail::CellView cell(int field) const;
     detail::CellView cellAt(std::size_t row, int field) const;
 
     Database* database_;
     std::vector<std::string> calculatedNames_;
     std::function<void(Dataset&)> onCalcFields_;
+    std::function<void(const Dataset&)> onOpen_;
+    bool controlsAsBlanks_ = false;
     std::shared_ptr<ResultData> data_;
     std::vector<std::string> names_;
     std::vector<Value> calculated_;  // NULL until the handler sets them

@@ -11,9 +11,8 @@
 #include "navaids/navaid_words.h"
 #include "navaids/table_fields.h"
 #include "platform/io_error.h"
-#include "platform/code_page.h"
 #include "platform/paths.h"
-#include "platform/unicode_text.h"
+#include "platform/text_file.h"
 
 namespace kolmar::navaids {
 
@@ -43,7 +42,8 @@ struct NavLine {
 
 // Reads a file line by line in blocks. A line ends at LF, at CR LF or at a CR alone (files
 // saved with the old Macintosh line ends); a last line without a line end is still a line. A
-// file saved in UTF-16 is converted to the ANSI code page as a whole and read from memory.
+// file saved in UTF-16, or in UTF-8 with its mark, is converted to the ANSI code page as a
+// whole and read from memory.
 class LineFile {
 public:
     explicit LineFile(std::string nativePath) : nativePath_(std::move(nativePath)) {
@@ -53,7 +53,8 @@ public:
         buffer_.resize(1 << 16);
         if (moreData()) {
             const std::string_view head(buffer_.data(), filled_);
-            if (const auto order = platform::utf16ByteOrder(head)) readAllAsUtf16(*order);
+            if (const auto encoding = platform::textEncoding(head); encoding != platform::TextEncoding::Ansi)
+                readAllAs(encoding);
         }
     }
     ~LineFile() {
@@ -101,13 +102,13 @@ public:
     }
 
 private:
-    void readAllAsUtf16(platform::ByteOrder order) {
+    void readAllAs(platform::TextEncoding encoding) {
         std::string bytes(buffer_.data(), filled_);
         while (!atEnd_) {
             filled_ = 0;
             if (moreData()) bytes.append(buffer_.data(), filled_);
         }
-        const std::string text = platform::utf8ToAnsi(platform::utf8FromUtf16Bytes(bytes, order));
+        const std::string text = platform::ansiTextOf(bytes, encoding);
         buffer_.assign(text.begin(), text.end());
         filled_ = buffer_.size();
         position_ = 0;

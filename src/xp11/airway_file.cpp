@@ -12,6 +12,7 @@
 #include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "xp11/file_header.h"
+#include "xp11/words.h"
 
 namespace kolmar::xp11 {
 
@@ -97,8 +98,15 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
         }
         AirwaySegment& segment = run.segments[found->second];
         const std::string code = airway.textAt(row, level);
-        if (code == "L" || code == "B") addName(segment.low, airway.textAt(row, name));
-        if (code == "H" || code == "B") addName(segment.high, airway.textAt(row, name));
+        const std::string airwayName = airway.textAt(row, name);
+        if (!isOneField(airwayName)) {
+            // A name that would not stand as one field of the row (a blank where the database
+            // had a control character, say) is left out.
+            if (code == "L" || code == "H" || code == "B") ++run.unresolved.segments;
+        } else {
+            if (code == "L" || code == "B") addName(segment.low, airwayName);
+            if (code == "H" || code == "B") addName(segment.high, airwayName);
+        }
         progress.advance();
         if (row % kLegsBetweenPumps == 0) progress.pumpMessages();
     }

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xp11/fix_file.h"
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "data/checked_values.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 #include "xp11/file_header.h"
 #include "xp11/navaid_file.h"
 #include "xp11/stretches.h"
+#include "xp11/words.h"
 
 namespace kolmar::xp11 {
 
@@ -53,7 +54,7 @@ std::unordered_map<long long, NavaidPosition> navaidsById(jet::Table& nav) {
     const int longitude = nav.fieldIndex("Longtitude");
     const std::size_t rows = static_cast<std::size_t>(nav.recordCount());
     for (std::size_t row = 0; row < rows; ++row)
-        byId.emplace(std::stoll("0" + nav.textAt(row, id)),
+        byId.emplace(data::idAt(nav, row, id, "Navaids", "ID"),
                      NavaidPosition{nav.textAt(row, ident), nav.doubleAt(row, latitude), nav.doubleAt(row, longitude)});
     return byId;
 }
@@ -80,6 +81,8 @@ void placeWaypoints(const jet::Query& wpq, const LayoutRun& run, std::size_t fir
         Resolved& r = resolved[row];
         r.place = {wpq.textAt(row, identField), wpq.doubleAt(row, latitudeField), wpq.doubleAt(row, longitudeField)};
         r.airwayEnd = run.airwayEnds.count(r.place) > 0;
+        // An ident that would not stand as one field of the row is left out.
+        if (!isOneField(r.place.ident)) continue;
         r.placement = run.resolver.place(ObjectKind::Fix, r.place.ident, r.place.latitude, r.place.longitude);
         if (!r.placement) continue;
         Placement& placement = *r.placement;
@@ -106,7 +109,7 @@ void findNavaids(const jet::Query& wpq, const LayoutRun& run,
         r.navaid = writtenNavaid(run, r.place.ident, r.place.latitude, r.place.longitude, kSameNavaidKm);
         const std::string navaidId = wpq.textAt(row, navaidField);
         if (r.navaid || navaidId.empty()) continue;
-        const auto byId = navaids.find(std::atoll(navaidId.c_str()));
+        const auto byId = navaids.find(data::idAt(wpq, row, navaidField, "Waypoints", "NavaidID"));
         if (byId != navaids.end())
             r.navaid =
                 writtenNavaid(run, byId->second.ident, byId->second.latitude, byId->second.longitude, kSameNavaidKm);

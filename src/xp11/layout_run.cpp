@@ -2,15 +2,12 @@
 #include "xp11/layout_run.h"
 
 #include <bit>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/error.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
 #include "platform/side_by_side.h"
+#include "platform/text_file.h"
 #include "xp11/file_header.h"
 
 namespace kolmar::xp11 {
@@ -25,17 +22,6 @@ const char* const kAirportFiles[] = {
 };
 
 constexpr std::string_view kOwnMark = "Converted by kolmar";
-
-// The whole file, or nothing when it does not exist; a file that exists but cannot be read
-// fails naming it.
-std::string readIfPresent(const std::string& ansiPath) {
-    if (!platform::fileExists(ansiPath)) return {};
-    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw Error("Cannot read " + ansiPath + ": " + std::strerror(errno));
-    return text.str();
-}
 
 // The X-Plane folder above ".../Resources/default data/", ending with the separator.
 std::string xplaneFolder(const std::string& defaultDataFolder) {
@@ -62,13 +48,14 @@ std::size_t SegmentEndsHash::operator()(const SegmentEnds& ends) const noexcept 
     return hash(ends.first) * 31 + hash(ends.second);
 }
 
+std::string passedOverWarning(const std::string& file, std::size_t rows) {
+    if (rows == 0) return {};
+    return file + ": " + std::to_string(rows) + (rows == 1 ? " row was" : " rows were") +
+           " passed over, with a number outside its range or a control character";
+}
+
 bool writtenByThisProgram(const std::string& ansiPath) {
-    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
-    std::string head(2048, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    const std::size_t lineEnd = head.find('\n', head.find('\n') + 1);
-    return head.substr(0, lineEnd).find(kOwnMark) != std::string::npos;
+    return platform::readTextHead(ansiPath, 2).find(kOwnMark) != std::string::npos;
 }
 
 void keepOtherProvidersFiles(const LayoutRun& run, const std::string& dataFolder) {
@@ -88,14 +75,20 @@ std::string oldNavaidFile(const OutputLayout& layout, const std::string& default
 namespace {
 
 void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
-    run.resolver.addFixFile(readIfPresent(defaultDataFolder + "earth_fix.dat"));
-    run.resolver.addNavaidFile(readIfPresent(defaultDataFolder + "earth_nav.dat"));
+    const auto note = [&run](const std::string& file, std::size_t passedOver) {
+        if (passedOver > 0) run.defaultDataWarnings.push_back(passedOverWarning(file, passedOver));
+    };
+    const std::string fixes = defaultDataFolder + "earth_fix.dat";
+    note(fixes, run.resolver.addFixFile(platform::readTextFileIfPresent(fixes)));
+    const std::string navaids = defaultDataFolder + "earth_nav.dat";
+    note(navaids, run.resolver.addNavaidFile(platform::readTextFileIfPresent(navaids)));
     const std::string root = xplaneFolder(defaultDataFolder);
     for (const char* airports : kAirportFiles) {
         std::string path = root + airports;
         for (char& c : path)
             if (c == '/') c = platform::pathSeparator();
-        run.resolver.readAirportFile(platform::nativePath(platform::resolvePath(path)));
+        path = platform::resolvePath(path);
+        note(path, run.resolver.readAirportFile(path));
     }
 }
 

@@ -104,8 +104,14 @@ struct LayoutRun {
     std::vector<EndReference> objects;
     std::unordered_map<WaypointPlace, std::uint32_t, WaypointPlaceHash> ends;
     UnresolvedCounts unresolved;
+    // What the loading of the default data passed over, as warnings of the run.
+    std::vector<std::string> defaultDataWarnings;
     bool complete = false;  // the three files are written
 };
+
+// The warning for rows of an X-Plane file passed over for a number outside its range or a
+// control character; empty for none.
+std::string passedOverWarning(const std::string& file, std::size_t rows);
 
 // The old navaid file of a run in the newer layouts: "Custom Data/earth_nav.dat" when it
 // exists and was not written by this program, else the default data's.

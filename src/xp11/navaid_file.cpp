@@ -77,7 +77,13 @@ std::string rowKey(const NavaidRow& v) {
            std::to_string(v.frequency);
 }
 
-MadeRow madeRow(const NavaidRow& v) { return {MadeRow::Kind::Row, v, rowText(v), rowKey(v)}; }
+// A row whose ident, terminal area, region or runway would not stand as one field (a blank
+// where the database had a control character, say) is left out.
+MadeRow madeRow(const NavaidRow& v) {
+    if (!isOneField(v.ident) || !isOneField(v.terminal) || !isOneField(v.region) || !isOneField(v.runway))
+        return {MadeRow::Kind::Unresolved, {}, {}, {}};
+    return {MadeRow::Kind::Row, v, rowText(v), rowKey(v)};
+}
 
 // Makes the row of a record of `navxp`; reads the run and the VORs of the old navaid file,
 // changes nothing.

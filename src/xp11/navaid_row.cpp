@@ -1,9 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xp11/navaid_row.h"
 
+#include <limits>
+
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
+
+namespace {
+
+// The greatest magnitude of a row's figure: a bearing or a variation for most rows; the
+// magnetic course x 360 + the true bearing for a localizer (XP-NAV1150); the angle x 100 000
+// + the bearing for a glideslope and the path points of an approach, whose angle stays far
+// below 90 degrees; a bias of a few miles for a DME.
+double figureLimit(long long code) {
+    switch (code) {
+        case 4:
+        case 5: return 360.0 * 361;
+        case 6:
+        case 15:
+        case 16: return 90.0 * 100000 + 360;
+        default: return 360.0;
+    }
+}
+
+bool within(double value, double limit) { return value >= -limit && value <= limit; }
+
+bool fitsInt(long long value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+bool hasControlCharacter(std::string_view text) {
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) return true;
+    return false;
+}
 
 int fileVersion(std::string_view headerText) {
     std::size_t pos = 0;
@@ -32,7 +65,10 @@ bool isRunwayDesignator(std::string_view word) {
     return word.size() == 2 || word[2] == 'L' || word[2] == 'C' || word[2] == 'R';
 }
 
-std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version) {
+std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowFault* fault) {
+    RowFault ignored;
+    RowFault& why = fault ? *fault : ignored;
+    why = RowFault::None;
     const auto fields = splitFields(line);
     if (fields.size() < 8) return std::nullopt;
     const auto code = integerField(fields[0]);
@@ -43,6 +79,17 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version) {
     const auto range = integerField(fields[5]);
     const auto figure = decimalField(fields[6]);
     if (!code || !latitude || !longitude || !elevation || !frequency || !range || !figure) return std::nullopt;
+    if (!within(*latitude, 90) || !within(*longitude, 180) || !within(*figure, figureLimit(*code)) ||
+        !fitsInt(*code) || !fitsInt(*elevation) || !fitsInt(*frequency) || !fitsInt(*range)) {
+        why = RowFault::OutOfRange;
+        return std::nullopt;
+    }
+    // A CR at the end of the line is no part of it; any other control character would end
+    // or break the row in a file that is written from it.
+    if (hasControlCharacter(line.substr(0, line.size() - (line.ends_with('\r') ? 1 : 0)))) {
+        why = RowFault::ControlCharacter;
+        return std::nullopt;
+    }
 
     NavaidRow row;
     row.code = static_cast<int>(*code);

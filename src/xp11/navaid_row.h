@@ -45,9 +45,20 @@ bool isIlsDme(int code, std::string_view lastWord);
 // True for a runway designator: 01 to 36, then L, C or R or nothing.
 bool isRunwayDesignator(std::string_view word);
 
+// Why a line with the words of a navaid row gives none.
+enum class RowFault {
+    None,              // no row at all: no row code, a number that does not convert, too few words
+    OutOfRange,        // a position outside -90 to 90 / -180 to 180, a figure outside its row's
+                       // range, or a whole number beyond 32 bits
+    ControlCharacter,  // a control character (other than the tab that separates words)
+};
+
+// True when the text holds a control character other than the tab (codes below 32, and 127).
+bool hasControlCharacter(std::string_view text);
+
 // The row of a data line in the layout of `version` (810, 1100, 1150 or 1200; any version
 // below 1100 reads as 810). Words are separated by blanks or tabs. Empty when the line is
-// not a navaid row: no row code, a number that does not convert, or too few words.
-std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version);
+// not a navaid row, or is one the program does not take, which `fault` (when given) tells.
+std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowFault* fault = nullptr);
 
 }  // namespace kolmar::xp11

@@ -1,47 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xp11/old_navaid_file.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
 #include "navaids/existing_navaid_reader.h"
 #include "navaids/table_fields.h"
 #include "platform/error.h"
-#include "platform/code_page.h"
-#include "platform/paths.h"
-#include "platform/unicode_text.h"
+#include "platform/text_file.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
 
 namespace {
-
-// The file's text with LF line ends: a file saved in UTF-16 is read as that text, and a CR
-// alone ends a line as CR LF and LF do.
-std::string readWhole(const std::string& ansiPath) {
-    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
-    if (!in) throw Error("Cannot read " + ansiPath + ": " + std::strerror(errno));
-    std::ostringstream read;
-    read << in.rdbuf();
-    std::string text = read.str();
-    if (const auto order = platform::utf16ByteOrder(std::string_view(text).substr(0, 4)))
-        text = platform::utf8ToAnsi(platform::utf8FromUtf16Bytes(text, *order));
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            lines += text[i];
-        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
-            lines += '\n';
-        }
-    }
-    return lines;
-}
 
 std::string runwayKey(const NavaidRow& row) { return row.airport + ' ' + row.runway; }
 
@@ -64,9 +36,10 @@ void appendDme(data::WorkTable& idme, const navaids::PositionFields& f, int bias
 
 void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     waitForDefaultData(run);
+    for (const std::string& warning : run.defaultDataWarnings) state.warnings.push_back(warning);
     navaids::clearExistingNavaidTables(state);
 
-    const std::string text = readWhole(state.originalNavaidFile());
+    const std::string text = platform::readTextFile(state.originalNavaidFile());
     const int version = fileVersion(std::string_view(text).substr(0, 4096));
     run.resolver.addRunwayRegions(text);
     const navaids::PositionFields ilocFields(state.iloc);
@@ -79,6 +52,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     std::unordered_map<std::string, std::string> localizerRunways;
     std::vector<NavaidRow> dmesWithoutRunway;
 
+    std::size_t passedOver = 0;
     std::size_t pos = 0;
     int lineNumber = 0;
     while (pos < text.size()) {
@@ -89,7 +63,9 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         if (++lineNumber <= 2) continue;  // "I" and the version line
         const auto fields = splitFields(line);
         if (fields.size() == 1 && fields[0] == "99") break;
-        const auto row = parseNavaidRow(line, version);
+        RowFault fault;
+        const auto row = parseNavaidRow(line, version, &fault);
+        if (fault != RowFault::None) ++passedOver;
         if (!row) continue;
         switch (row->code) {
             case 3: state.oldVors.add(row->ident, row->latitude, row->longitude, row->figure); break;
@@ -144,6 +120,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         dme.runway = runway->second;
         appendDme(state.idme, idmeFields, bias, dme);
     }
+    if (passedOver > 0) state.warnings.push_back(passedOverWarning(state.originalNavaidFile(), passedOver));
     if (!localizers)
         state.warnings.push_back(state.originalNavaidFile() +
                                  ": no localizer line (row code 4 or 5) in this copy of the old navaid file, so no "

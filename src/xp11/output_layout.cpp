@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/text_file.h"
 #include "xp11/navaid_row.h"
 
 namespace kolmar::xp11 {
@@ -46,6 +46,21 @@ std::string_view parentOf(std::string_view folder) {
     return separator == std::string_view::npos ? std::string_view() : folder.substr(0, separator);
 }
 
+// Lines enough to hold a header: "I", the version line, and a few empty lines between.
+constexpr std::size_t kHeaderLines = 8;
+
+// The classic layouts go into the default data folder: never over the files of X-Plane 11 or
+// 12, whose default data X-Plane alone writes.
+void refuseNewerDefaultData(const std::string& defaultDataFolder) {
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat"}) {
+        const int version = dataFileVersion(defaultDataFolder + name);
+        if (version >= 1100)
+            throw Error("The default data in " + defaultDataFolder + " holds " + name + " of version " +
+                        std::to_string(version) + " (X-Plane 11 or 12), but its earth_nav.dat has no version of " +
+                        "X-Plane 11 or 12; the default data is not written: choose the layout of the files to write");
+    }
+}
+
 }  // namespace
 
 LayoutRequest parseLayoutRequest(std::string_view text) {
@@ -55,21 +70,19 @@ LayoutRequest parseLayoutRequest(std::string_view text) {
     throw Error("Unknown layout \"" + std::string(text) + "\": use auto, 810 or 1150");
 }
 
-int navaidFileVersion(const std::string& ansiPath) {
-    std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
-    if (!in) return 0;
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return fileVersion(head);
+int dataFileVersion(const std::string& ansiPath) {
+    return fileVersion(platform::readTextHead(ansiPath, kHeaderLines));
 }
 
 OutputLayout chooseLayout(LayoutRequest request, const std::string& defaultDataFolder) {
     OutputLayout layout;
     int navVersion = 1150;
     if (request == LayoutRequest::Auto) {
-        const int version = navaidFileVersion(defaultDataFolder + "earth_nav.dat");
-        if (version < 1100) request = LayoutRequest::Classic;
+        const int version = dataFileVersion(defaultDataFolder + "earth_nav.dat");
+        if (version < 1100) {
+            refuseNewerDefaultData(defaultDataFolder);
+            request = LayoutRequest::Classic;
+        }
         navVersion = version < 1150 ? 1100 : 1150;
     }
     if (request == LayoutRequest::Classic) {

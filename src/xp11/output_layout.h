@@ -31,12 +31,15 @@ struct OutputLayout {
     bool classic() const { return navVersion < 1100; }
 };
 
-// The version of the navaid file `ansiPath` (0 when it cannot be read or has none).
-int navaidFileVersion(const std::string& ansiPath);
+// The version of the X-Plane data file `ansiPath`, its text read as the program's readers read
+// it (platform/text_file.h): 0 when it is missing or has none; a file that cannot be read, or
+// is no regular file, fails naming it.
+int dataFileVersion(const std::string& ansiPath);
 
 // The layout for a request, given the default-data folder (ending with the separator) that
 // holds X-Plane's earth_nav.dat. The classic layouts go into that folder; the newer ones into
-// customDataFolder(). Nothing is created.
+// customDataFolder(). Nothing is created. Left to the default data (Auto), the classic layouts
+// are refused when its fix or airway file is of X-Plane 11 or 12.
 OutputLayout chooseLayout(LayoutRequest request, const std::string& defaultDataFolder);
 
 // X-Plane's "Custom Data" folder for a default-data folder ".../Resources/default data/" (any

@@ -2,13 +2,10 @@
 #include "xp11/region_resolver.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <cmath>
 #include <limits>
 
-#include "platform/error.h"
+#include "platform/text_file.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -95,21 +92,31 @@ void RegionResolver::add(std::optional<ObjectKind> kind, std::string_view ident,
     near_.add(latitude, longitude, index);
 }
 
-void RegionResolver::addFixFile(std::string_view text) {
+std::size_t RegionResolver::addFixFile(std::string_view text) {
+    std::size_t passedOver = 0;
     forEachRow(text, [&](std::string_view, const std::vector<std::string_view>& f) {
         if (f.size() < 5) return;
         const auto latitude = decimalField(f[0]);
         const auto longitude = decimalField(f[1]);
-        if (latitude && longitude)
-            add(ObjectKind::Fix, f[2], *latitude, *longitude, f[3], f[4], f.size() > 5 ? f[5] : std::string_view());
+        if (!latitude || !longitude) return;
+        if (!(*latitude >= -90 && *latitude <= 90 && *longitude >= -180 && *longitude <= 180) ||
+            std::any_of(f.begin(), f.end(), hasControlCharacter)) {
+            ++passedOver;
+            return;
+        }
+        add(ObjectKind::Fix, f[2], *latitude, *longitude, f[3], f[4], f.size() > 5 ? f[5] : std::string_view());
     });
+    return passedOver;
 }
 
-void RegionResolver::addNavaidFile(std::string_view text) {
+std::size_t RegionResolver::addNavaidFile(std::string_view text) {
     const int version = fileVersion(text.substr(0, 4096));
-    if (version < 1100) return;  // the old layouts carry no regions
+    if (version < 1100) return 0;  // the old layouts carry no regions
+    std::size_t passedOver = 0;
     forEachRow(text, [&](std::string_view line, const std::vector<std::string_view>&) {
-        const auto row = parseNavaidRow(line, version);
+        RowFault fault;
+        const auto row = parseNavaidRow(line, version, &fault);
+        if (fault != RowFault::None) ++passedOver;
         if (!row || row->region.empty()) return;
         add(kindOfRow(*row), row->ident, row->latitude, row->longitude, row->terminal, row->region);
         if (row->code == 3 && row->latitude >= -90 && row->latitude <= 90) {
@@ -117,6 +124,7 @@ void RegionResolver::addNavaidFile(std::string_view text) {
             variations_.push_back(row->figure);
         }
     });
+    return passedOver;
 }
 
 void RegionResolver::addRunwayRegions(std::string_view navaidText) {
@@ -135,6 +143,8 @@ void RegionResolver::addRunwayRegions(std::string_view navaidText) {
 class RegionResolver::AirportLines {
 public:
     explicit AirportLines(std::unordered_map<std::string, std::string>& regions) : regions_(regions) {}
+    // Regions passed over for a control character in them.
+    std::size_t passedOver = 0;
     ~AirportLines() { flush(); }
 
     void line(std::string_view line) {
@@ -151,7 +161,10 @@ public:
             flush();
             ident_ = std::string(f[4]);
         } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "region_code") {
-            region_ = std::string(f[2]);
+            if (hasControlCharacter(f[2]))
+                ++passedOver;
+            else
+                region_ = std::string(f[2]);
         } else if (f.size() >= 3 && f[0] == "1302" && f[1] == "icao_code") {
             icao_ = std::string(f[2]);
         }
@@ -181,13 +194,12 @@ void RegionResolver::addAirportFile(std::string_view text) {
     }
 }
 
-void RegionResolver::readAirportFile(const std::string& nativePath) {
+std::size_t RegionResolver::readAirportFile(const std::string& ansiPath) {
     // An apt.dat of the whole world is hundreds of megabytes: it is read line by line.
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return;
+    platform::TextLineReader in(ansiPath);
     AirportLines airports(airportRegions_);
-    for (std::string line; std::getline(in, line);) airports.line(line);
-    if (in.bad()) throw Error("Cannot read " + nativePath + ": " + std::strerror(errno));
+    for (std::string line; in.readLine(line);) airports.line(line);
+    return airports.passedOver;
 }
 
 std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude) const {

@@ -56,13 +56,17 @@ public:
     // The greatest distance at which an object of the default data counts as the same object.
     static constexpr double kSameObjectKm = 25.0;
 
-    // The rows of X-Plane's files, as text (headers and the terminator are passed over).
-    void addFixFile(std::string_view text);
-    void addNavaidFile(std::string_view text);
+    // The rows of X-Plane's files, as text (headers and the terminator are passed over). A row
+    // with a position outside -90 to 90 / -180 to 180, a figure outside its row's range or a
+    // control character is passed over; the count of those is returned.
+    std::size_t addFixFile(std::string_view text);
+    std::size_t addNavaidFile(std::string_view text);
     // Airports and their region_code from an apt.dat; an airport already known keeps its region.
     void addAirportFile(std::string_view text);
-    // The same from the file at `nativePath`, when it exists; a read that fails names the file.
-    void readAirportFile(const std::string& nativePath);
+    // The same from the file at `ansiPath`, when it exists; a read that fails, a line too long
+    // and anything but a regular file in its place fail naming the file.
+    // A region_code with a control character is passed over; the count of those is returned.
+    std::size_t readAirportFile(const std::string& ansiPath);
     // The region of each ILS part's airport and runway in an old navaid file (1100 or later).
     void addRunwayRegions(std::string_view navaidText);
 

@@ -51,6 +51,12 @@ std::optional<double> decimalField(std::string_view field) {
     return value;
 }
 
+bool isOneField(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= 32 || c == 127) return false;
+    return true;
+}
+
 std::string joinFields(const std::vector<std::string_view>& fields, std::size_t first) {
     std::string text;
     for (std::size_t i = first; i < fields.size(); ++i) {

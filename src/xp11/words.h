@@ -20,6 +20,10 @@ std::optional<long long> integerField(std::string_view field);
 // empty for anything else.
 std::optional<double> decimalField(std::string_view field);
 
+// True when the text can stand as one field of a row: no blank, tab or other control
+// character in it, which would split the field or end the line.
+bool isOneField(std::string_view text);
+
 // The fields from `first` on, joined by single blanks.
 std::string joinFields(const std::vector<std::string_view>& fields, std::size_t first);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -132,6 +133,142 @@ TEST(ConversionCases, LocalizerRowsInTheXPlane11Layouts) {
     ConversionRun run(staging.path());
     run.convert();
     expectXPlane11Files(run, "xp11_ils_localizer_rows", {"earth_nav.dat"});
+}
+
+// A case (the X-Plane 11/12 one unless another is named) copied into `staging`, with cells of
+// its tables changed: the cell of `column` in data row `row` (from 1) set to `value`, and the
+// column's heading to `heading` when one is given.
+struct ChangedCell {
+    const char* table;
+    const char* column;
+    std::size_t row;
+    std::string value;
+    std::string heading = {};
+};
+
+void changeCell(const fs::path& staging, const ChangedCell& cell) {
+    const fs::path file = staging / (std::string(cell.table) + ".tsv");
+    std::vector<std::string> lines = expectedLines(file);
+    std::vector<std::string> headings;
+    std::istringstream header(lines.at(0));
+    for (std::string heading; std::getline(header, heading, '\t');) headings.push_back(heading);
+    std::size_t column = 0;
+    while (column < headings.size() && headings[column].substr(0, headings[column].find(':')) != cell.column) ++column;
+    ASSERT_LT(column, headings.size()) << cell.column;
+    const auto replaceCell = [column](std::string& line, const std::string& value) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < column; ++i) start = line.find('\t', start) + 1;
+        const std::size_t end = line.find('\t', start);
+        line.replace(start, end == std::string::npos ? std::string::npos : end - start, value);
+    };
+    if (!cell.heading.empty()) replaceCell(lines[0], cell.heading);
+    replaceCell(lines.at(cell.row), cell.value);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    kolmar::test::writeFile(file, text);
+}
+
+void stageWithCells(const fs::path& staging, const std::vector<ChangedCell>& cells,
+                    const std::string& caseName = "xp11_regions") {
+    fs::copy(conversionCase(caseName), staging, fs::copy_options::recursive);
+    for (const ChangedCell& cell : cells) changeCell(staging, cell);
+}
+
+// The message of a value outside its range.
+std::string outsideItsRange(const std::string& text) {
+    return text + "; mend the row in the database before converting it";
+}
+
+struct RefusedValue {
+    const char* name;
+    ChangedCell cell;
+    std::string message;
+};
+
+void PrintTo(const RefusedValue& test, std::ostream* os) { *os << test.name; }
+
+class RefusedValues : public testing::TestWithParam<RefusedValue> {};
+
+// A value no file can hold ends the run before it reaches a conversion, naming table, row and
+// value; X-Plane's default data stays as it was, and nothing is written into Custom Data.
+TEST_P(RefusedValues, EndTheRunNamingTableRowAndValue) {
+    kolmar::test::TempDir staging;
+    stageWithCells(staging.path(), {GetParam().cell});
+    ConversionRun run(staging.path());
+    const std::string defaultNavaids = kolmar::test::readFile(run.xpFolder / "earth_nav.dat");
+    app::FormHost host;
+    host.login = [](const std::string&) { return Login{}; };
+    app::TForm1 form(host, run.exeDir.string());
+    form.FormShow();
+    ASSERT_TRUE(form.ready());
+    EXPECT_EQ(kolmar::test::errorOf([&] { form.Button2Click(); }), GetParam().message);
+    EXPECT_EQ(kolmar::test::readFile(run.xpFolder / "earth_nav.dat"), defaultNavaids);
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        EXPECT_FALSE(fs::exists(run.root / "x-plane" / "Custom Data" / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedValues,
+    testing::Values(
+        // Airway ends: the airway pass, the first to read them, names them by their idents.
+        RefusedValue{"WaypointLatitude", {"Waypoints", "Latitude", 3, "1e300"},
+                     outsideItsRange("Table Waypoints, row Waypoints.Ident DOBRO: Latitude 1E300 lies outside -90 to 90")},
+        RefusedValue{"WaypointLongitude", {"Waypoints", "Longtitude", 2, "-180.000001"},
+                     outsideItsRange("Table Waypoints, row Waypoints.Ident PA: Longtitude -180.000001 lies outside -180 to 180")},
+        RefusedValue{"NavaidLongitude", {"Navaids", "Longtitude", 2, "1e23"},
+                     outsideItsRange("Table Navaids, row ID 2, Ident PA: Longtitude 1E23 lies outside -180 to 180")},
+        RefusedValue{"IlsLatitude", {"ILSes", "Latitude", 1, "-90.5"},
+                     outsideItsRange("Table ILSes, row ICAO LKPR, Runways.Ident 24, ILSes.Ident IRPR: Latitude -90.5 lies outside -90 "
+                     "to 90")},
+        RefusedValue{"GlideAngle", {"ILSes", "GsAngle", 1, "1e24"},
+                     outsideItsRange("Table ILSes, row ICAO LKPR, Runways.Ident 24, ILSes.Ident IRPR: GsAngle 1E24 lies outside 0 to "
+                     "90")},
+        // The localizer's figure: the runway's true heading.
+        RefusedValue{"RunwayHeading", {"Runways", "TrueHeading", 1, "1e24"},
+                     outsideItsRange("Table Runways, row ICAO LKPR, Runways.Ident 24, ILSes.Ident IRPR: TrueHeading 1E24 lies outside "
+                     "0 to 360")},
+        RefusedValue{"NavaidIdOfTwentyDigits", {"Navaids", "ID", 2, "12345678901234567890", "ID:TEXT(20)"},
+                     "Table Navaids, column ID: \"12345678901234567890\" is no ID, which is a whole number from "
+                     "-2147483648 to 2147483647"}),
+    kolmar::test::ByCaseName());
+
+// The lines of a file that hold a control character (CR LF ends every line).
+std::vector<std::string> linesWithControls(const fs::path& file) {
+    std::vector<std::string> found;
+    for (const std::string& line : kolmar::test::readCrlfLines(file))
+        if (std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 32 && c != '\t') || c == 127; }))
+            found.push_back(line);
+    return found;
+}
+
+// A CR inside a navaid name or a waypoint ident of the database: the name is written with a
+// blank in its place; in the X-Plane 11/12 layouts the waypoint, whose ident would no longer
+// be one field, is left out with the airway rows that end at it, and every row passes the
+// check of the layouts.
+TEST(ConversionCases, ControlCharactersOfTheDatabaseNeverReachTheFiles) {
+    kolmar::test::TempDir named;
+    stageWithCells(named.path(), {{"Navaids", "Name", 1, "VLA\rSIM"}, {"Waypoints", "Ident", 6, "AR\rEG"}});
+    ConversionRun run(named.path());
+    run.convert();
+    const fs::path custom = run.root / "x-plane" / "Custom Data";
+    std::vector<std::string> findings;
+    for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) findings.push_back(describe(finding));
+    EXPECT_EQ(findings, std::vector<std::string>{});
+    const std::string navaids = kolmar::test::readFile(custom / "earth_nav.dat");
+    EXPECT_NE(navaids.find("VLM  ENRT LK VLA SIM VOR-DME\r\n"), std::string::npos) << navaids;
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat"}) {
+        const std::string text = kolmar::test::readFile(custom / name);
+        EXPECT_EQ(text.find("AR EG"), std::string::npos) << text;
+    }
+
+    // The classic layouts: the blank stands in the navaid's name.
+    kolmar::test::TempDir classic;
+    stageWithCells(classic.path(), {{"Navaids", "Name", 1, "AL\rPHA\x01"}}, "navaid_kinds");
+    ConversionRun classicRun(classic.path());
+    classicRun.convert();
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        EXPECT_EQ(linesWithControls(classicRun.xpFolder / name), std::vector<std::string>{}) << name;
+    EXPECT_NE(kolmar::test::readFile(classicRun.xpFolder / "earth_nav.dat").find("VOA  AL PHA "), std::string::npos);
 }
 
 TEST(ConversionCases, TheBundledSampleRegionConverts) {

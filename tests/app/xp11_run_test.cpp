@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,6 +119,98 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
     EXPECT_EQ(form->layoutRun()->unresolved.navaids, 0u);
     EXPECT_EQ(form->layoutRun()->unresolved.segments, 0u);
     EXPECT_EQ(form->unresolvedSummary(), "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments");
+}
+
+// The three written files of a run.
+std::vector<std::string> writtenTexts(const fs::path& folder) {
+    std::vector<std::string> texts;
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"}) texts.push_back(readFile(folder / name));
+    return texts;
+}
+
+// Default data saved by another program (CR line ends, UTF-8 with its mark, UTF-16 of either
+// byte order with or without its mark) is the same data: the same layouts and files, and the
+// default data stays as it was.
+TEST(Xp11Run, DefaultDataInEveryEncodingGivesTheSameFiles) {
+    Xp11Setup plain;
+    plain.readyForm()->Button2Click();
+    const auto expected = writtenTexts(plain.xplane / "Custom Data");
+    for (const kolmar::test::NamedForm& form : kolmar::test::kSavedForms) {
+        Xp11Setup setup;
+        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+            writeFile(setup.defaultData / name, kolmar::test::savedAs(readFile(setup.defaultData / name), form.form));
+        const auto before = setup.defaultDataTexts();
+        setup.readyForm()->Button2Click();
+        EXPECT_EQ(setup.defaultDataTexts(), before) << form.name;
+        EXPECT_EQ(writtenTexts(setup.xplane / "Custom Data"), expected) << form.name;
+    }
+}
+
+// Whatever X-Plane 11's earth_nav.dat holds (a text in an encoding no reader knows, no version
+// line, nothing), its default data is never written: beside its fix and airway files of
+// X-Plane 11 the classic layouts are refused, and every file stays as it was.
+TEST(Xp11Run, TheDefaultDataIsNeverWrittenWhateverItsNavaidFileHolds) {
+    const std::string utf32 = std::string("I\0\0\0\r\0\0\0\n\0\0\0", 12);
+    for (const std::string& navaids : {utf32, std::string("I\r\nX-Plane navaids\r\n99\r\n"), std::string()}) {
+        Xp11Setup setup;
+        writeFile(setup.defaultData / "earth_nav.dat", navaids);
+        const auto before = setup.defaultDataTexts();
+        auto form = setup.readyForm();
+        EXPECT_THAT(form->controls.layoutLabel, testing::HasSubstr("the default data is not written"));
+        EXPECT_THAT(kolmar::test::errorOf([&] { form->Button2Click(); }),
+                    testing::HasSubstr("holds earth_fix.dat of version 1101 (X-Plane 11 or 12)"));
+        EXPECT_EQ(setup.defaultDataTexts(), before);
+        EXPECT_FALSE(fs::exists(setup.xplane / "Custom Data"));
+    }
+}
+
+// An apt.dat that is a named pipe or a link to /dev/zero ends the run naming it, at once.
+TEST(Xp11Run, AnAirportFileThatIsNoRegularFileIsRefused) {
+    for (const bool pipe : {true, false}) {
+        Xp11Setup setup;
+        const fs::path folder = setup.xplane / "Global Scenery" / "Global Airports" / "Earth nav data";
+        fs::create_directories(folder);
+        if (pipe)
+            ASSERT_EQ(::mkfifo((folder / "apt.dat").c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", folder / "apt.dat");
+        const auto before = setup.defaultDataTexts();
+        auto form = setup.readyForm();
+        EXPECT_EQ(kolmar::test::errorOf([&] { form->Button2Click(); }),
+                  "Cannot read " + (folder / "apt.dat").string() + ": " +
+                      (pipe ? "it is a named pipe (FIFO)" : "it is a device"));
+        EXPECT_EQ(setup.defaultDataTexts(), before);
+    }
+}
+
+// Rows of the old navaid file and of the default data with a number outside its range or a
+// control character are passed over, each file's count a warning of the run; the files
+// written pass the check of the layouts.
+TEST(Xp11Run, RowsOutsideTheirRangesArePassedOverAndCounted) {
+    Xp11Setup setup;
+    const fs::path custom = setup.xplane / "Custom Data";
+    fs::create_directory(custom);
+    fs::permissions(custom, fs::perms::all);
+    writeFile(custom / "earth_nav.dat",
+              "I\r\n1150 Version - data cycle 1310, build 20131001, metadata NavXP1150. Another provider.\r\n"
+              " 4  51.14700000   13.78500000    703  11050    18 1000000000000000000000000 IDRE EDDC ED 04 ILS-cat-II\r\n"
+              " 7  51.07500000   13.68800000    755      0     0      41.000 IDRE EDDC ED 04 O\x01M\r\n"
+              " 4  50.20100000   12.93000000   1988  11155    18   79419.964 KVY  LKKV LK 29 ILS-cat-I\r\n"
+              "99\r\n");
+    std::string fixes = readFile(setup.defaultData / "earth_fix.dat");
+    fixes.insert(fixes.find("\n", fixes.find("\n") + 1) + 1, " 50.0 200.0 ABCDE ENRT LK 2105426\r\n");
+    writeFile(setup.defaultData / "earth_fix.dat", fixes);
+    auto form = setup.readyForm();
+    form->Button2Click();
+    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    EXPECT_THAT(form->state.warnings,
+                testing::IsSupersetOf({(setup.defaultData / "earth_fix.dat").string() +
+                                           ": 1 row was passed over, with a number outside its range or a control "
+                                           "character",
+                                       (setup.exeDir / "earth_nav.ori").string() +
+                                           ": 2 rows were passed over, with a number outside its range or a control "
+                                           "character"}));
+    EXPECT_EQ(readFile(custom / "earth_nav.dat").find("O M"), std::string::npos);
 }
 
 TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {

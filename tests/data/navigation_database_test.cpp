@@ -130,6 +130,34 @@ TEST_F(DatabaseRowsTest, IlsFreqiIsNeverNdb) {
     EXPECT_EQ(db.ilsq.asInteger("freqi"), 10910);
 }
 
+// Waypoints of the fixture's columns with one row: ident and latitude as given.
+jet::TableData waypoints(const std::string& ident, double latitude) {
+    return {"Waypoints",
+            {{"ID", ColumnType::Long},
+             {"Ident", ColumnType::Text, 5},
+             {"Latitude", ColumnType::Double},
+             {"Longtitude", ColumnType::Double}},
+            {{std::int64_t{7}, ident, latitude, 14.5}}};
+}
+
+// The waypoint query refuses a position outside its range on opening, naming table, row and
+// value; the row set stays closed.
+TEST_F(DatabaseRowsTest, APositionOutsideItsRangeIsRefusedOnOpening) {
+    db.ND.putTable(waypoints("ABCDE", 1e300));
+    EXPECT_EQ(test::errorOf([&] { db.wpq.open(); }),
+              "Table Waypoints, row ID 7, Ident ABCDE: Latitude 1E300 lies outside -90 to 90; mend the row in the "
+              "database before converting it");
+    EXPECT_FALSE(db.wpq.active());
+}
+
+// Texts of the navigation data come without control characters, a blank in the place of each.
+TEST_F(DatabaseRowsTest, ControlCharactersOfTextsReadAsBlanks) {
+    db.ND.putTable(waypoints("AB\rC\x7F", 90));
+    db.wpq.open();
+    EXPECT_EQ(db.wpq.asText("Ident"), "AB C ");
+    EXPECT_EQ(db.wpq.textAt(0, db.wpq.fieldIndex("Ident")), "AB C ");
+}
+
 }  // namespace
 }  // namespace kolmar::data
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "data/xplane_file.h"
+#include "platform/file_checksum.h"
 #include "data/xplane_text.h"
 #include "platform/error.h"
 #include "support/test_support.h"
@@ -74,6 +75,18 @@ TEST_F(XPlaneFileTest, WritesCrLfLinesAndTheTerminator) {
     }
     EXPECT_EQ(readFile(target), "I\r\n600 Version - 2009.13\r\n\r\n 50.100000 014.260000 ABC\r\n\r\n99\r\n");
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"earth_fix.dat"});
+}
+
+// A control character would end or break the line for X-Plane's readers: each is written as a
+// blank, a tab as it is; the content sum is of the bytes written.
+TEST_F(XPlaneFileTest, ControlCharactersAreWrittenAsBlanks) {
+    const fs::path target = dir / "earth_nav.dat";
+    XPlaneFile file(target.string());
+    file.sumContent();
+    file.writeLine("8 50.0 14.0 0 0 0 0.0 ---- LKPR 24 M\rM\n\x01\x7F\tX");
+    file.finish();
+    EXPECT_EQ(readFile(target), "8 50.0 14.0 0 0 0 0.0 ---- LKPR 24 M M   \tX\r\n99\r\n");
+    EXPECT_EQ(file.contentSum(), platform::sha256OfFile(target.string()));
 }
 
 TEST_F(XPlaneFileTest, EmptySourceGivesFourLines) {

@@ -78,6 +78,53 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+const NamedForm kSavedForms[6] = {
+    {"CrAlone", SavedForm::CrAlone},          {"Utf8WithMark", SavedForm::Utf8WithMark},
+    {"Utf16Little", SavedForm::Utf16Little},  {"Utf16LittleWithMark", SavedForm::Utf16LittleWithMark},
+    {"Utf16Big", SavedForm::Utf16Big},        {"Utf16BigWithMark", SavedForm::Utf16BigWithMark},
+};
+
+std::string savedAs(const std::string& latin1, SavedForm form) {
+    std::string bytes;
+    const bool little = form == SavedForm::Utf16Little || form == SavedForm::Utf16LittleWithMark;
+    switch (form) {
+        case SavedForm::CrAlone:
+            for (std::size_t i = 0; i < latin1.size(); ++i)
+                if (latin1[i] == '\n') {
+                    if (i == 0 || latin1[i - 1] != '\r') bytes += '\r';
+                } else {
+                    bytes += latin1[i];
+                }
+            return bytes;
+        case SavedForm::Utf8WithMark:
+            bytes = "\xEF\xBB\xBF";
+            for (char c : latin1) {
+                const auto code = static_cast<unsigned char>(c);
+                if (code < 0x80) {
+                    bytes += c;
+                } else {
+                    bytes += static_cast<char>(0xC0 | (code >> 6));
+                    bytes += static_cast<char>(0x80 | (code & 0x3F));
+                }
+            }
+            return bytes;
+        case SavedForm::Utf16LittleWithMark:
+            bytes = "\xFF\xFE";
+            break;
+        case SavedForm::Utf16BigWithMark:
+            bytes = "\xFE\xFF";
+            break;
+        case SavedForm::Utf16Little:
+        case SavedForm::Utf16Big:
+            break;
+    }
+    for (char c : latin1) {
+        bytes += little ? c : '\0';
+        bytes += little ? '\0' : c;
+    }
+    return bytes;
+}
+
 std::vector<std::string> readCrlfLines(const std::filesystem::path& path) {
     std::string text = readFile(path);
     std::vector<std::string> lines;

@@ -39,6 +39,19 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // The lines of a file split at CR LF (the final CR LF gives no empty line).
 std::vector<std::string> readCrlfLines(const std::filesystem::path& path);
 
+// How another program may save a text file: with CR alone ending its lines, in UTF-8 with a
+// byte-order mark, in UTF-16 of either byte order with or without its mark.
+enum class SavedForm { CrAlone, Utf8WithMark, Utf16Little, Utf16LittleWithMark, Utf16Big, Utf16BigWithMark };
+// A text of characters below 256 (Latin-1) in that form; CR LF line ends stay as they are,
+// except with CR alone.
+std::string savedAs(const std::string& latin1, SavedForm form);
+// The forms by name, for tables of cases.
+struct NamedForm {
+    const char* name;
+    SavedForm form;
+};
+extern const NamedForm kSavedForms[6];
+
 // The text of the kolmar::Error that `action` raises, or "(no error)" when it raises none, so
 // that an error test checks the message and not only that something was thrown.
 template <class Action>

@@ -97,6 +97,45 @@ TEST(NavaidRow, IsNoRowWithoutItsColumns) {
     EXPECT_FALSE(parseNavaidRow("2 50,99 12.52 581 330 25 0.000 ABU ENRT ED X NDB", 1150));  // comma separator
 }
 
+struct FaultCase {
+    const char* name;
+    const char* line;
+    RowFault fault;
+};
+
+void PrintTo(const FaultCase& test, std::ostream* os) { *os << test.name; }
+
+class RowFaults : public testing::TestWithParam<FaultCase> {};
+
+// A row with a number outside its range or a control character gives no row, and says why.
+TEST_P(RowFaults, GiveNoRowAndTheirReason) {
+    RowFault fault = RowFault::None;
+    EXPECT_FALSE(parseNavaidRow(GetParam().line, 1150, &fault));
+    EXPECT_EQ(fault, GetParam().fault);
+}
+
+const FaultCase kFaultCases[] = {
+    {"LatitudeBeyondThePole", " 2  90.5 12.52 581 330 25 0.000 ABU ENRT ED ALTENBURG NDB", RowFault::OutOfRange},
+    {"LongitudeOf1e23", " 3 49.1 100000000000000000000000 800 11390 130 4.5 BNO ENRT LK BRNO VOR-DME",
+     RowFault::OutOfRange},
+    {"LocalizerFigureOf1e24",
+     " 4 50.9 12.4 625 10870 18 1000000000000000000000000 IALW EDAC ED 22 ILS-cat-I", RowFault::OutOfRange},
+    {"LocalizerCourseBeyond360", " 4 50.9 12.4 625 10870 18 130000.0 IALW EDAC ED 22 ILS-cat-I", RowFault::OutOfRange},
+    {"ElevationBeyond32Bits", " 2 50.99 12.52 5810000000 330 25 0.000 ABU ENRT ED ALTENBURG NDB",
+     RowFault::OutOfRange},
+    {"CrInTheName", " 2 50.99 12.52 581 330 25 0.000 ABU ENRT ED ALTEN\rBURG NDB", RowFault::ControlCharacter},
+    {"ControlInTheRegion", " 2 50.99 12.52 581 330 25 0.000 ABU ENRT E\x01D ALTENBURG NDB", RowFault::ControlCharacter},
+    {"NoRow", "99", RowFault::None},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, RowFaults, testing::ValuesIn(kFaultCases), kolmar::test::ByCaseName());
+
+TEST(NavaidRow, ACrEndingTheLineIsNoFault) {
+    RowFault fault = RowFault::OutOfRange;
+    EXPECT_TRUE(parseNavaidRow(" 2 50.99 12.52 581 330 25 0.000 ABU ENRT ED ALTENBURG NDB\r", 1150, &fault));
+    EXPECT_EQ(fault, RowFault::None);
+}
+
 TEST(FileVersion, IsTheNumberOfTheVersionLine) {
     EXPECT_EQ(fileVersion("I\r\n1150 Version - data cycle 1310\r\n\r\n 2 ..."), 1150);
     EXPECT_EQ(fileVersion("I\n\n810 Version - 2013.10\n"), 810);

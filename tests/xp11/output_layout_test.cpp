@@ -5,6 +5,7 @@
 // X-Plane's "Custom Data" folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -134,6 +135,42 @@ TEST(OutputLayout, ADefaultDataFolderOutsideXPlaneLeavesCustomDataUnknown) {
                                                  "\"Custom Data\" folder is not known");
     }
     EXPECT_TRUE(chooseLayout(LayoutRequest::Classic, dir.folderString()).classic());
+}
+
+// However another program saved the default data's navaid file, its version is the one its
+// readers read, and the newer layouts go into Custom Data.
+TEST(OutputLayout, TheDefaultNavaidFileIsReadInEveryEncodingAndLineEnd) {
+    for (const test::NamedForm& form : test::kSavedForms) {
+        XPlaneFolder xplane(1150);
+        test::writeFile(xplane.defaultData + "earth_nav.dat",
+                        test::savedAs("I\r\n1150 Version - data cycle 1310\r\n\r\n99\r\n", form.form));
+        const OutputLayout layout = chooseLayout(LayoutRequest::Auto, xplane.defaultData);
+        EXPECT_EQ(layout.navVersion, 1150) << form.name;
+        EXPECT_EQ(layout.folder, xplane.root() + "/Custom Data/") << form.name;
+    }
+}
+
+// A navaid file of no version beside the fix or airway file of X-Plane 11/12: the classic
+// layouts, which go into the default data, are refused.
+TEST(OutputLayout, TheClassicLayoutsAreNotChosenOverNewerDefaultData) {
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat"}) {
+        XPlaneFolder xplane(0);
+        test::writeFile(xplane.defaultData + name, "I\r\n1101 Version - data cycle 1310\r\n99\r\n");
+        EXPECT_EQ(test::errorOf([&] { chooseLayout(LayoutRequest::Auto, xplane.defaultData); }),
+                  "The default data in " + xplane.defaultData + " holds " + name +
+                      " of version 1101 (X-Plane 11 or 12), but its earth_nav.dat has no version of X-Plane 11 or "
+                      "12; the default data is not written: choose the layout of the files to write");
+    }
+}
+
+// A navaid file that is no regular file is refused naming it, not taken for a classic one.
+TEST(OutputLayout, ANamedPipeInPlaceOfTheNavaidFileIsRefused) {
+    XPlaneFolder xplane(1150);
+    const std::string file = xplane.defaultData + "earth_nav.dat";
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(test::errorOf([&] { chooseLayout(LayoutRequest::Auto, xplane.defaultData); }),
+              "Cannot read " + file + ": it is a named pipe (FIFO)");
 }
 
 TEST(OutputLayout, LayoutRequestsAreAutoOrAVersion) {

@@ -138,6 +138,28 @@ TEST(RegionResolver, ClassicNavaidFilesGiveNoRegions) {
     EXPECT_EQ(r.objectCount(), 0u);
 }
 
+// Rows of the default data with a number outside its range or a control character are passed
+// over and counted; the rows beside them count as ever.
+TEST(RegionResolver, RowsOutsideTheirRangesOrWithControlCharactersArePassedOver) {
+    RegionResolver r;
+    EXPECT_EQ(r.addNavaidFile("I\r\n1150 Version - data cycle 1310\r\n"
+                              " 3 49.1 100000000000000000000000 800 11390 130 4.5 BNO ENRT LK BRNO VOR-DME\r\n"
+                              " 3 49.1 16.6 800 11390 130 1000000000000000000000000 BNO ENRT LK BRNO VOR-DME\r\n"
+                              " 2 49.1 16.6 800 330 25 0.0 ABU ENRT L\x01K ALTENBURG NDB\r\n"
+                              " 3 49.2 16.7 800 11390 130 4.5 OKF ENRT LO DESNA VOR-DME\r\n99\r\n"),
+              3u);
+    EXPECT_EQ(r.objectCount(), 1u);
+    EXPECT_DOUBLE_EQ(r.variationNear(49.1, 16.6), 4.5);
+    EXPECT_EQ(r.addFixFile("I\r\n1101 Version - data cycle 1310\r\n"
+                           "90.000000001 14.0 ABABI ENRT ED 2105426\r\n"
+                           "50.0 14.0 ABABI ENRT E\x1B 2105426\r\n"
+                           "50.0 14.0 ABABI ENRT ED 2105426\r\n99\r\n"),
+              2u);
+    EXPECT_EQ(r.objectCount(), 2u);
+    r.addAirportFile("I\r\n1100 Version\r\n1 703 0 0 EDDC Dresden\r\n1302 region_code E\x7F\r\n99\r\n");
+    EXPECT_FALSE(r.airportRegion("EDDC").has_value());
+}
+
 TEST(RegionResolver, PlacesTheNavaidsOfTheRegionDatabaseByTheDefaultData) {
     RegionResolver r;
     r.addFixFile(test::readFile(test::fixture("xp11-region/earth_fix.dat")));

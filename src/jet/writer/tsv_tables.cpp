@@ -66,7 +66,19 @@ struct Source {
     }
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
+
 Column parseHeaderCell(const Source& source, std::size_t index, const std::string& cell, bool& key) {
+    // U+FEFF is invisible: in a name it gives a column that reads back as another; a second
+    // mark before the headings would so take the name ID from the key column.
+    if (cell.find(kByteOrderMark) != std::string::npos) {
+        std::string shown = cell;
+        for (std::size_t at; (at = shown.find(kByteOrderMark)) != std::string::npos;)
+            shown.replace(at, kByteOrderMark.size(), "<U+FEFF>");
+        source.fail(index, shown,
+                    "the heading holds the invisible character U+FEFF (a byte-order mark); a file may begin with "
+                    "one mark, and no heading may hold it");
+    }
     std::size_t colon = cell.find(':');
     if (colon == std::string::npos || colon == 0) {
         source.fail(index, cell, "a column heading is NAME:TYPE");
@@ -181,7 +193,7 @@ TableContents parseTsvTable(const std::string& name, std::string_view text, cons
     TableContents table;
     table.name = name;
     // A byte-order mark before the first heading is no part of the first column's name.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
 
     std::string line;
     std::optional<std::size_t> keyColumn;

@@ -178,7 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"key texts alike in the General sort order", "K:TEXT(8):KEY\nStra\xC3\x9F" "e\nSTRASSE\n", "3: column 1 (\"K\"): the key STRASSE repeats"},
         BadFile{"memo key", "ID:LONG\tM:MEMO:KEY\n1\tx\n", "1: column 2 (\"M\"): a MEMO column cannot carry the primary key"},
         BadFile{"memo column named ID", "ID:MEMO\nx\n", "1: column 1 (\"ID\"): a MEMO column cannot carry the primary key"},
-        BadFile{"boolean key", "F:BOOL:KEY\n1\n", "1: column 1 (\"F\"): a BOOL column cannot carry the primary key"}),
+        BadFile{"boolean key", "F:BOOL:KEY\n1\n", "1: column 1 (\"F\"): a BOOL column cannot carry the primary key"},
+        BadFile{"byte-order mark inside the headings", "ID:LONG\tA\xEF\xBB\xBF:TEXT(3)\n1\tx\n",
+                "1: column 2 (\"A<U+FEFF>:TEXT(3)\"): the heading holds the invisible character U+FEFF (a byte-order "
+                "mark); a file may begin with one mark, and no heading may hold it"},
+        BadFile{"two byte-order marks before the headings", "\xEF\xBB\xBF\xEF\xBB\xBFID:LONG\n1\n",
+                "1: column 1 (\"<U+FEFF>ID:LONG\"): the heading holds the invisible character U+FEFF (a byte-order "
+                "mark); a file may begin with one mark, and no heading may hold it"}),
     kolmar::test::ByCaseName());
 
 TEST(TsvTables, AByteOrderMarkBeforeTheHeadingsIsSkipped) {
