@@ -181,8 +181,19 @@ void TForm1::Button2Click() {
     } runEnd{running_};
 
     stepTimes_.clear();
-    // The warnings are this run's alone: a press after a failed run does not give that run's again.
-    state.warnings.clear();
+    // A run starts from nothing an earlier one left: the connection and row sets are opened
+    // anew, the working tables are empty, and the warnings are this run's alone.
+    releaseRunObjects();
+    state.emptyForRun();
+    // A run that fails leaves the form as start-up left it, so that Start works again once the
+    // cause is mended; its warnings and the files it wrote stay for the front end to show.
+    struct FailedRunEnd {
+        TForm1& form;
+        bool done = false;
+        ~FailedRunEnd() {
+            if (!done) form.endFailedRun();
+        }
+    } failedRunEnd{*this};
     // Once table keys is created, the run ends (done or failed) with it written into nd.mdb.
     bool keysCreated = false;
     try {
@@ -197,8 +208,29 @@ void TForm1::Button2Click() {
         throw;
     }
     if (keysCreated) writeKeys();
+    failedRunEnd.done = true;
 
     if (host_.close) host_.close();
+}
+
+void TForm1::releaseRunObjects() {
+    // A loading of X-Plane's default data still going on is waited for as the run goes.
+    layoutRun_.reset();
+    state.db.close();
+    controls.Panel3Visible = false;
+    controls.Label3.clear();
+    controls.gaugeMinimum = controls.gaugeMaximum = controls.gaugeProgress = 0;
+}
+
+void TForm1::endFailedRun() noexcept {
+    try {
+        releaseRunObjects();
+        state.emptyWorkTables();
+        if (NdFound && XpFound) becomeReady();
+    } catch (...) {
+        // The front end shows the run's own error; a failure of this clean-up (memory) must
+        // not take its place.
+    }
 }
 
 void TForm1::writeKeys() {

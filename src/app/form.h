@@ -122,6 +122,11 @@ private:
     void convert(bool& keysCreated);
     // Writes table keys into nd.mdb.
     void writeKeys();
+    // Closes the connection and its row sets, drops the X-Plane 11/12 run and hides the
+    // progress panel.
+    void releaseRunObjects();
+    // After a run that failed: everything closed or emptied, the form ready again.
+    void endFailedRun() noexcept;
     template <class Step>
     void timed(const char* name, Step step);
 

@@ -16,4 +16,15 @@ std::string ConversionState::originalNavaidFile() const {
     return DataDir + platform::pathSeparator() + "earth_nav.ori";
 }
 
+void ConversionState::emptyWorkTables() {
+    for (WorkTable* table : {&navxp, &iloc, &igs, &idme, &air_m}) table->close();
+    oldVors.clear();
+}
+
+void ConversionState::emptyForRun() {
+    emptyWorkTables();
+    written.clear();
+    warnings.clear();
+}
+
 }  // namespace kolmar::data

@@ -59,6 +59,12 @@ struct ConversionState {
 
     // DataDir + separator + "earth_nav.ori".
     std::string originalNavaidFile() const;
+
+    // Empties the working tables and the VORs of the old navaid file.
+    void emptyWorkTables();
+    // Empties what one run fills (besides the above, the files written and the warnings), so
+    // that a run never starts from another's records.
+    void emptyForRun();
 };
 
 }  // namespace kolmar::data

@@ -152,9 +152,118 @@ TEST(RunTest, ReadOnlyDatabaseEndsTheRunBeforeAnyCopy) {
     EXPECT_NE(error.find("nd.mdb"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
     EXPECT_FALSE(fs::exists(setup.xpFolder / "earth_awy.dat"));
-    // A further press fails before it changes anything: the connection is still open.
-    EXPECT_NE(setup.runError(*form), "");
+    EXPECT_FALSE(form->state.db.ND.connected());
+    EXPECT_TRUE(form->controls.Button2Enabled);
+    // A further press fails for the same reason, not for the connection left open...
+    {
+        kolmar::test::AsNobody nobody;
+        EXPECT_EQ(setup.runError(*form), error);
+    }
     EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
+    // ... and once the database may be changed, Start converts.
+    fs::permissions(setup.ndFolder, fs::perms::all);
+    fs::permissions(setup.ndFolder / "nd.mdb", fs::perms::all);
+    {
+        kolmar::test::AsNobody nobody;
+        EXPECT_EQ(setup.runError(*form), "");
+    }
+    EXPECT_TRUE(setup.closed);
+    EXPECT_EQ(kolmar::test::readCrlfLines(setup.xpFolder / "earth_fix.dat").back(), "99");
+}
+
+// The three files a run wrote, and the sizes of the tables of ILS positions it read.
+struct RunResult {
+    std::vector<std::string> files;
+    std::vector<int> ilsPositions;
+};
+
+RunResult resultOf(const RunSetup& setup, const TForm1& form) {
+    RunResult result;
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"})
+        result.files.push_back(readFile(setup.xpFolder / name));
+    result.ilsPositions = {form.state.iloc.recordCount(), form.state.igs.recordCount(), form.state.idme.recordCount()};
+    return result;
+}
+
+// A run that fails in one of its steps leaves nothing behind that a second Start in the same
+// window trips on: the connection and its row sets are opened anew, the working tables start
+// empty, the progress panel is hidden and Start is enabled. Once the fault is gone, the second
+// press converts as a first run would, to the byte. "(none)" is a second Start after a run that
+// succeeded, in a window that stays open.
+TEST(RunTest, StartAfterAFailedRunConvertsAsAFirstRun) {
+    RunResult first;
+    {
+        RunSetup setup;
+        auto form = setup.readyForm(setup.host());
+        ASSERT_EQ(setup.runError(*form), "");
+        first = resultOf(setup, *form);
+        ASSERT_GT(first.ilsPositions[0], 0);
+    }
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        const char* name;
+        const char* failingPass;  // the caption of the pass whose first row fails, or ""
+        const char* readOnlyFile;  // a file of the X-Plane folder (xp/) or the program's (program/) made read-only
+        bool cancelLogin = false;
+    };
+    const std::vector<Case> cases = {
+        {"(none)", "", ""},
+        {"login", "", "", true},
+        {"copy of earth_nav.dat", "", "program/earth_nav.ori"},
+        {"airways", "P\xF8" "enos Airways", ""},
+        {"navaids", "P\xF8" "enos NDB+VOR", ""},
+        {"ILSes", "P\xF8" "enos ILS", ""},
+        {"fixes", "P\xF8" "enos FIX", ""},
+        {"navaid file", "", "xp/earth_nav.dat"},
+    };
+    for (const Case& c : cases) {
+        RunSetup setup;
+        bool failing = true;
+        bool cancel = c.cancelLogin;
+        FormHost host = setup.host();
+        TForm1* formPointer = nullptr;
+        host.login = [&cancel](const std::string&) -> std::optional<kolmar::jet::Login> {
+            if (cancel) return std::nullopt;
+            return kolmar::jet::Login{};
+        };
+        host.pumpMessages = [&] {
+            if (failing && formPointer->controls.Label3 == c.failingPass) throw kolmar::Error("stopped");
+        };
+        auto form = setup.readyForm(host);
+        formPointer = form.get();
+        const fs::path readOnlyFile = setup.root / c.readOnlyFile;
+        if (*c.readOnlyFile) {
+            if (!fs::exists(readOnlyFile)) kolmar::test::writeFile(readOnlyFile, "old copy");
+            fs::permissions(readOnlyFile, readOnly);
+        }
+        if (*c.failingPass || *c.readOnlyFile || c.cancelLogin) {
+            {
+                kolmar::test::AsNobody nobody;
+                EXPECT_NE(setup.runError(*form), "") << c.name;
+            }
+            EXPECT_FALSE(setup.closed) << c.name;
+            EXPECT_FALSE(form->state.db.ND.connected()) << c.name;
+            EXPECT_FALSE(form->controls.Panel3Visible) << c.name;
+            EXPECT_TRUE(form->controls.Button2Enabled) << c.name;
+            EXPECT_EQ(form->state.navxp.recordCount() + form->state.iloc.recordCount(), 0) << c.name;
+        } else {
+            kolmar::test::AsNobody nobody;
+            ASSERT_EQ(setup.runError(*form), "");
+        }
+        failing = false;
+        cancel = false;
+        if (*c.readOnlyFile) fs::permissions(readOnlyFile, fs::perms::all);
+        setup.closed = false;
+        {
+            kolmar::test::AsNobody nobody;
+            EXPECT_EQ(setup.runError(*form), "") << c.name;
+        }
+        EXPECT_TRUE(setup.closed) << c.name;
+        const RunResult second = resultOf(setup, *form);
+        EXPECT_EQ(second.ilsPositions, first.ilsPositions) << c.name;
+        for (std::size_t i = 0; i < first.files.size(); ++i)
+            EXPECT_TRUE(second.files[i] == first.files[i]) << c.name << ": file " << i << " differs";
+    }
 }
 
 // The changed nd.mdb is in place but its folder could not be put on the disk (it cannot be
