@@ -61,8 +61,8 @@ void TForm1::FormShow() {
     state.DataDir = settingsFolders_.dataFolder;
 
     const std::string settings = platform::nativePath(settingsFolders_.settingsFile());
-    std::string nd = platform::readIniString(settings, "Main", "CestaND", kDefaultFsRoot);
-    std::string xp = platform::readIniString(settings, "Main", "CestaXP", kDefaultXPlaneRoot);
+    const std::string nd = platform::pathFromUtf8(platform::readIniString(settings, "Main", "CestaND", kDefaultFsRoot));
+    const std::string xp = platform::pathFromUtf8(platform::readIniString(settings, "Main", "CestaXP", kDefaultXPlaneRoot));
 
     state.NdPath = withSeparator(platform::resolvePath(withSeparator(nd) + subFolder("feelthere\\nd\\")));
     state.XpPath = withSeparator(platform::resolvePath(withSeparator(xp) + subFolder("resources\\default data\\")));
@@ -131,10 +131,11 @@ void TForm1::showLayout() {
         const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
         controls.layout = layout;
         if (layout.classic())
-            controls.layoutLabel = "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + layout.folder;
+            controls.layoutLabel =
+                "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + platform::pathText(layout.folder);
         else
             controls.layoutLabel = "X-Plane 11 and 12 (navaids " + std::to_string(layout.navVersion) +
-                                   ", fixes 1101, airways 1100) into " + layout.folder;
+                                   ", fixes 1101, airways 1100) into " + platform::pathText(layout.folder);
     } catch (const Error& error) {
         controls.layout.reset();
         controls.layoutLabel = error.what();
@@ -270,7 +271,7 @@ void TForm1::convert(bool& keysCreated) {
         db.crm.execute();
         keysCreated = true;
         if (db.ND.keepsCreatedTables() && !keepDatabase)
-            state.warnings.push_back("Table keys was not written into " + state.NdPath +
+            state.warnings.push_back("Table keys was not written into " + platform::pathText(state.NdPath) +
                                      "nd.mdb: only Jet 4 files are changed, and this one is Jet 3.");
         db.keys.open();
         db.Nav.open();

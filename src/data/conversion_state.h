@@ -18,7 +18,7 @@ namespace kolmar::data {
 
 // A file a pass has written completely.
 struct WrittenFile {
-    std::string path;  // ANSI
+    std::string path;  // in the file system's spelling (platform/paths.h)
     std::size_t lines = 0;
 };
 
@@ -42,6 +42,7 @@ struct ConversionState {
     // (ANSI), naming the file or value concerned. The front ends show them when the run ends.
     std::vector<std::string> warnings;
 
+    // Folder strings, in the file system's spelling (platform/paths.h).
     std::string ExeDir;   // the program's folder, or the folder named with --home; no trailing separator
     std::string DataDir;  // the folder that receives "earth_nav.ori"; no trailing separator
     std::string NdPath;  // ends with the separator

@@ -255,8 +255,9 @@ TEST(KeysInFile, ACatalogIndexFullWhereTheNewNameSortsTakesIt) {
     crowded.write(file);
     runWith(file, {"PRG  BAL"});
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
-    if (writer::test::mdbReaderRuns())
+    if (writer::test::mdbReaderRuns()) {
         EXPECT_EQ(rowsByMdbReader(file, "keys"), (std::vector<std::string>{"[\"PRG  BAL  \"]"}));
+    }
     EXPECT_EQ(writer::test::libmdbTables(file).size(), 1001u);
 }
 

@@ -597,7 +597,9 @@ TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBa
     for (const std::string& table : test::libmdbTables(original)) {
         if (table == "keys") continue;
         EXPECT_EQ(readWithLibmdb(file, table).rows, readWithLibmdb(original, table).rows) << table;
-        if (mdbReader) EXPECT_EQ(test::rowsByMdbReader(file, table), test::rowsByMdbReader(original, table)) << table;
+        if (mdbReader) {
+            EXPECT_EQ(test::rowsByMdbReader(file, table), test::rowsByMdbReader(original, table)) << table;
+        }
         EXPECT_EQ(changedDatabase.selectTable(table, "*")->rows(), oldDatabase.selectTable(table, "*")->rows()) << table;
     }
 
@@ -608,7 +610,9 @@ TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBa
     expectMapMatchesPagesInUse(again, freed);
     writeImage(file, again);
     EXPECT_EQ(libmdbKeys(file), expected);
-    if (mdbReader) EXPECT_EQ(test::rowsByMdbReader(file, "keys").size(), expected.size());
+    if (mdbReader) {
+        EXPECT_EQ(test::rowsByMdbReader(file, "keys").size(), expected.size());
+    }
 
     // A third one with more keys than the first table held appends pages: they are in use.
     const std::vector<std::u16string> more = manyKeys(1000);
@@ -618,7 +622,9 @@ TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBa
     expectMapMatchesPagesInUse(grown, {});
     writeImage(file, grown);
     EXPECT_EQ(libmdbKeys(file).size(), more.size());
-    if (mdbReader) EXPECT_EQ(test::rowsByMdbReader(file, "keys").size(), more.size());
+    if (mdbReader) {
+        EXPECT_EQ(test::rowsByMdbReader(file, "keys").size(), more.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
