@@ -4,9 +4,9 @@
 #include <chrono>
 #include <utility>
 
+#include "app/original_files.h"
 #include "data/navigation_database.h"
 #include "data/work_table.h"
-#include "data/original_navaid_file.h"
 #include "platform/error.h"
 #include "platform/file_copy.h"
 #include "platform/ini_file.h"
@@ -279,13 +279,7 @@ void TForm1::convert(bool& keysCreated) {
         prepareLayout();
     });
 
-    timed("copy of earth_nav.dat", [&] {
-        if (layoutRun_) {
-            platform::copyFileWithTime(layoutRun_->oldNavaidFile, state.originalNavaidFile());
-            xp11::keepOtherProvidersFiles(*layoutRun_, state.DataDir);
-        } else
-            data::keepOriginalNavaidFile(state);
-    });
+    timed("copy of earth_nav.dat", [&] { keepOriginalFiles(state, layoutRun_.get()); });
 
     timed("airways", [&] { setairway(); });
     // Table keys is complete: it is written into nd.mdb while the other passes run.

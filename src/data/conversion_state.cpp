@@ -13,6 +13,7 @@ ConversionState::ConversionState()
       air_m(makeAirMTable()) {}
 
 std::string ConversionState::originalNavaidFile() const {
+    if (!oldNavaidFile.empty()) return oldNavaidFile;
     return DataDir + platform::pathSeparator() + "earth_nav.ori";
 }
 
@@ -24,6 +25,7 @@ void ConversionState::emptyWorkTables() {
 void ConversionState::emptyForRun() {
     emptyWorkTables();
     written.clear();
+    oldNavaidFile.clear();
     warnings.clear();
 }
 

@@ -58,7 +58,11 @@ struct ConversionState {
 
     std::vector<WrittenFile> written;
 
-    // DataDir + separator + "earth_nav.ori".
+    // The old navaid file the run reads: the copy kept of the navaid file it replaces (see
+    // data/original_navaid_file.h), or X-Plane's default data itself when the run writes into
+    // Custom Data and nothing was there. The run sets it; until then DataDir + separator +
+    // "earth_nav.ori".
+    std::string oldNavaidFile;
     std::string originalNavaidFile() const;
 
     // Empties the working tables and the VORs of the old navaid file.

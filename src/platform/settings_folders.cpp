@@ -88,12 +88,14 @@ std::string homeFolderFromArgument(const std::string& utf8Folder) {
 std::string settingsFoldersHelp(const std::string& programFolder) {
     const SettingsFolders now = chooseSettingsFolders(programFolder, "");
     return "Settings: kolmar.ini in the folder given with --home; else kolmar.ini beside the\n"
-           "program, in " + pathToUtf8(programFolder) + ", and earth_nav.ori is kept there too; else\n"
-           "  " + pathToUtf8(userSettingsFolder()) + "/kolmar.ini, with earth_nav.ori in\n"
+           "program, in " + pathToUtf8(programFolder) + ", and X-Plane's files kept lie there too; else\n"
+           "  " + pathToUtf8(userSettingsFolder()) + "/kolmar.ini, with X-Plane's files kept in\n"
            "  " + pathToUtf8(userDataFolder()) + "/\n"
            "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n"
+           "X-Plane's files kept (earth_nav.ori, earth_fix.ori, earth_awy.ori) lie in a folder\n"
+           "named after each X-Plane folder converted.\n"
            "Without --home now: " + pathToUtf8(now.settingsFile()) +
-           (now.settingsFileFound ? "" : " (not there yet)") + ",\n  earth_nav.ori in " +
+           (now.settingsFileFound ? "" : " (not there yet)") + ",\n  X-Plane's files kept in " +
            pathToUtf8(now.dataFolder) + "/\n";
 }
 

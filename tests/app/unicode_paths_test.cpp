@@ -57,7 +57,8 @@ TEST_P(UnicodePaths, ARunFindsAndWritesTheFoldersAsTheFileSystemSpellsThem) {
 
     form.Button2Click();
     EXPECT_TRUE(closed);
-    EXPECT_EQ(readFile(home / "earth_nav.ori"), readFile(fixture("region/earth_nav.dat")));
+    EXPECT_EQ(readFile(kolmar::test::originalsFolder(home, xpFolder.string() + "/") / "earth_nav.ori"),
+              readFile(fixture("region/earth_nav.dat")));
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"})
         EXPECT_EQ(kolmar::test::readCrlfLines(xpFolder / name).back(), "99") << name;
     // No folder or file named with "?" in place of a character was made.

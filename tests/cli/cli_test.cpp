@@ -67,6 +67,8 @@ struct Installation {
                                            (root / "x-plane").string() + "\r\n");
     }
     std::string homeArgument() const { return "--home '" + home.string() + "'"; }
+    // Where a run keeps X-Plane's files of the X-Plane folder.
+    fs::path originals() const { return kolmar::test::originalsFolder(home, xpFolder.string() + "/"); }
 };
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -79,7 +81,7 @@ TEST(CliTest, ConvertsTheRegionFixture) {
     Result result = runCli(setup.homeArgument() + " --list -q");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("earth_awy.dat: "), std::string::npos) << result.output;
-    EXPECT_EQ(readFile(setup.home / "earth_nav.ori"), originalNavaids);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), originalNavaids);
 
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
         std::string bytes = readFile(setup.xpFolder / name);
@@ -132,7 +134,7 @@ TEST(CliTest, ConvertsTheRegionFixture) {
 TEST(CliTest, NavaidFileWithoutLocalizersIsNamedInAWarning) {
     Installation setup;
     writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version - empty\r\n\r\n99\r\n");
-    const std::string warning = "kolmar-cli: warning: " + (setup.home / "earth_nav.ori").string() +
+    const std::string warning = "kolmar-cli: warning: " + (setup.originals() / "earth_nav.ori").string() +
                                 ": no localizer line (row code 4) in this copy of X-Plane's navaid file, so no marker "
                                 "beacons or ILS positions could be taken from it\n";
     Result result = runCli(setup.homeArgument());
@@ -172,7 +174,7 @@ TEST(CliTest, RelativeFoldersMeanTheFoldersWhereTheProgramWasStarted) {
     Result result = runCli("-q --home home --xp 'X-Plane/Resources/default data' --nd FS9/feelthere/nd/",
                            "", setup.root.path());
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(fs::exists(setup.home / "earth_nav.ori"));
+    EXPECT_TRUE(fs::exists(setup.originals() / "earth_nav.ori"));
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_awy.dat"));
 }
 
@@ -183,7 +185,7 @@ TEST(CliTest, LoginFromOptionsAndPasswordFile) {
                             (setup.root / "password").string() + "'");
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("Not a valid account name or password."), std::string::npos) << refused.output;
-    EXPECT_FALSE(fs::exists(setup.home / "earth_nav.ori"));
+    EXPECT_FALSE(fs::exists(setup.originals() / "earth_nav.ori"));
 
     Result onCommandLine = runCli(setup.homeArgument() + " --password secret");
     EXPECT_NE(onCommandLine.status, 0);
@@ -230,7 +232,8 @@ TEST(CliTest, ControlCharactersOfASettingsValueAreShownEscaped) {
 
 TEST(CliTest, FileErrorsStartWithTheFileThenTheTextAndTheSystemsReason) {
     Installation setup;
-    const fs::path original = setup.home / "earth_nav.ori";
+    const fs::path original = setup.originals() / "earth_nav.ori";
+    fs::create_directories(setup.originals());
     ASSERT_EQ(::mkfifo(original.c_str(), 0600), 0);
     Result result = runCli(setup.homeArgument() + " -q");
     EXPECT_EQ(result.status, 1);
@@ -298,7 +301,7 @@ TEST(CliTest, HelpListsTheExitStatusesAndTheSettingsFolders) {
           std::string("  2   a folder or file is missing"), std::string("  64  wrong options\n"),
           std::string("kolmar.ini beside the\nprogram, in "),
           "Without --home now: " + (user / "config" / "kolmar" / "kolmar.ini").string() +
-              " (not there yet),\n  earth_nav.ori in " + (user / "data" / "kolmar").string() + "/\n"})
+              " (not there yet),\n  X-Plane's files kept in " + (user / "data" / "kolmar").string() + "/\n"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\nin\n" << result.output;
     EXPECT_EQ(runCli("--no-such-option").status, 64);
 }
