@@ -208,10 +208,12 @@ TEST(RunTest, StartAfterAFailedRunConvertsAsAFirstRun) {
         const char* failingPass;  // the caption of the pass whose first row fails, or ""
         const char* readOnlyFile;  // a file of the X-Plane folder (xp/), or the copy of its navaid file, made read-only
         bool cancelLogin = false;
+        bool readOnlyXPlaneFolder = false;
     };
     const std::vector<Case> cases = {
         {"(none)", "", ""},
         {"login", "", "", true},
+        {"read-only X-Plane folder", "", "", false, true},
         {"copy of earth_nav.dat", "", "earth_nav.ori"},
         {"airways", "P\xF8" "enos Airways", ""},
         {"navaids", "P\xF8" "enos NDB+VOR", ""},
@@ -243,7 +245,10 @@ TEST(RunTest, StartAfterAFailedRunConvertsAsAFirstRun) {
             if (!fs::exists(readOnlyFile)) kolmar::test::writeFile(readOnlyFile, "old copy");
             fs::permissions(readOnlyFile, readOnly);
         }
-        if (*c.failingPass || *c.readOnlyFile || c.cancelLogin) {
+        const fs::perms readOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+        if (c.readOnlyXPlaneFolder) fs::permissions(setup.xpFolder, readOnlyFolder);
+        if (*c.failingPass || *c.readOnlyFile || c.cancelLogin || c.readOnlyXPlaneFolder) {
             {
                 kolmar::test::AsNobody nobody;
                 EXPECT_NE(setup.runError(*form), "") << c.name;
@@ -260,6 +265,7 @@ TEST(RunTest, StartAfterAFailedRunConvertsAsAFirstRun) {
         failing = false;
         cancel = false;
         if (*c.readOnlyFile) fs::permissions(readOnlyFile, fs::perms::all);
+        if (c.readOnlyXPlaneFolder) fs::permissions(setup.xpFolder, fs::perms::all);
         setup.closed = false;
         {
             kolmar::test::AsNobody nobody;

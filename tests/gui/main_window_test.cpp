@@ -338,6 +338,17 @@ TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
     EXPECT_EQ(shown.toStdString(),
               ("Cannot create file " + path + ".\n" + path + ": it is a named pipe (FIFO).").toStdString());
     EXPECT_TRUE(window.startButton()->isEnabled());
+    EXPECT_FALSE(window.findChild<QProgressBar*>()->isVisible());
+
+    // Once the pipe is gone, Start converts, in the same window.
+    fs::remove(original);
+    onNextModal([](QWidget* modal) {
+        QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+    EXPECT_TRUE(fs::is_regular_file(original));
 }
 
 TEST_F(MainWindowTest, SettingsFileThatIsANamedPipeIsAnErrorAtStartUp) {
