@@ -33,7 +33,7 @@ std::string readIfPresent(const std::string& ansiPath) {
     std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw Error("Cannot read " + ansiPath + ": " + std::strerror(errno));
+    if (!in || in.bad()) throw Error("Cannot read " + platform::pathText(ansiPath) + ": " + std::strerror(errno));
     return text.str();
 }
 

@@ -25,7 +25,7 @@ namespace {
 // alone ends a line as CR LF and LF do.
 std::string readWhole(const std::string& ansiPath) {
     std::ifstream in(platform::nativePath(ansiPath), std::ios::binary);
-    if (!in) throw Error("Cannot read " + ansiPath + ": " + std::strerror(errno));
+    if (!in) throw Error("Cannot read " + platform::pathText(ansiPath) + ": " + std::strerror(errno));
     std::ostringstream read;
     read << in.rdbuf();
     std::string text = read.str();
@@ -143,7 +143,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         appendDme(state.idme, idmeFields, bias, dme);
     }
     if (!localizers)
-        state.warnings.push_back(state.originalNavaidFile() +
+        state.warnings.push_back(platform::pathText(state.originalNavaidFile()) +
                                  ": no localizer line (row code 4 or 5) in this copy of the old navaid file, so no "
                                  "marker beacons or ILS positions could be taken from it");
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -187,7 +188,7 @@ void RegionResolver::readAirportFile(const std::string& nativePath) {
     if (!in) return;
     AirportLines airports(airportRegions_);
     for (std::string line; std::getline(in, line);) airports.line(line);
-    if (in.bad()) throw Error("Cannot read " + nativePath + ": " + std::strerror(errno));
+    if (in.bad()) throw Error("Cannot read " + platform::pathText(nativePath) + ": " + std::strerror(errno));
 }
 
 std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude) const {
