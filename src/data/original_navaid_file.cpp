@@ -2,6 +2,7 @@
 #include "data/original_navaid_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -151,6 +152,7 @@ bool writtenByTheProgram(const ConversionState& state, const std::string& path) 
 }
 
 std::string writtenNavaidRecord(const ConversionState& state) {
+    assert(!state.DataDir.empty() && "the record lies in the data folder, which the form sets");
     return state.DataDir + platform::pathSeparator() + "earth_nav.sha256";
 }
 
