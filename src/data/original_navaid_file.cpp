@@ -25,7 +25,7 @@ constexpr std::size_t kRecordBytesRead = 64 * 1024;
 // The longest name of a folder of originals, in bytes, below the file systems' 255.
 constexpr std::size_t kFolderNameBytes = 200;
 // The file of a folder of originals that names the X-Plane folder it belongs to.
-constexpr std::string_view kFolderNameFile = "folder";
+constexpr std::string_view kFolderNameFile = "folder.txt";
 
 bool isSum(std::string_view text) {
     return text.size() == kSumLength && std::all_of(text.begin(), text.end(), [](char c) {

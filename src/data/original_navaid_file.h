@@ -23,12 +23,12 @@ namespace kolmar::data {
 // The folder below DataDir that keeps the originals of `folder` (the folder the three files go
 // into, ending with the separator): its path with " - " between its names, for instance
 // "home - pilot - X-Plane 10 - Resources - default data". The folder names the X-Plane folder
-// it belongs to in its file "folder"; a folder of that name that belongs to another gets a
+// it belongs to in its file "folder.txt"; a folder of that name that belongs to another gets a
 // number after it. The folder is not created.
 std::string originalsFolder(const ConversionState& state, const std::string& folder);
 
 // Makes `copies` (a folder from originalsFolder) the folder of the originals of `folder`:
-// creates it and names the X-Plane folder in its file "folder". Failures raise
+// creates it and names the X-Plane folder in its file "folder.txt". Failures raise
 // kolmar::FileError.
 void claimOriginalsFolder(const std::string& copies, const std::string& folder);
 

@@ -462,7 +462,7 @@ TEST(RunTest, XPlanesFixAndAirwayFilesAreKeptAcrossRuns) {
         EXPECT_NE(readFile(setup.xpFolder / "earth_fix.dat"), fixes);
     }
     // The folder of the originals names the X-Plane folder it belongs to.
-    EXPECT_EQ(readFile(setup.originals() / "folder"), setup.xpFolder.string() + "/\n");
+    EXPECT_EQ(readFile(setup.originals() / "folder.txt"), setup.xpFolder.string() + "/\n");
     const std::string update = fixes + "\r\n";
     kolmar::test::writeFile(setup.xpFolder / "earth_fix.dat", update);
     runAgain(setup);
@@ -486,8 +486,8 @@ TEST(RunTest, TwoXPlaneFoldersKeepTheirOwnOriginals) {
     EXPECT_NE(first.originals(), second.originals());
     EXPECT_EQ(readFile(first.originals() / "earth_nav.ori"), firstsNavaids);
     EXPECT_EQ(readFile(second.originals() / "earth_nav.ori"), secondsNavaids);
-    EXPECT_EQ(readFile(first.originals() / "folder"), first.xpFolder.string() + "/\n");
-    EXPECT_EQ(readFile(second.originals() / "folder"), second.xpFolder.string() + "/\n");
+    EXPECT_EQ(readFile(first.originals() / "folder.txt"), first.xpFolder.string() + "/\n");
+    EXPECT_EQ(readFile(second.originals() / "folder.txt"), second.xpFolder.string() + "/\n");
 }
 
 // An earlier version kept one set of originals in the data folder itself: the first run on the

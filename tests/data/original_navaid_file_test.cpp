@@ -54,7 +54,7 @@ TEST(OriginalNavaidFile, FoldersOfOriginalsOfTwoXPlaneFoldersOfOneNameAreNumbere
     EXPECT_EQ(originalsFolder(state, second), state.DataDir + "/x - y (2)");
     claimOriginalsFolder(originalsFolder(state, second), second);
     EXPECT_EQ(originalsFolder(state, second), state.DataDir + "/x - y (2)");
-    EXPECT_EQ(readFile(dir / "x - y (2)" / "folder"), second + "\n");
+    EXPECT_EQ(readFile(dir / "x - y (2)" / "folder.txt"), second + "\n");
     // A path too long for one name keeps its end.
     const std::string deep = "/" + std::string(300, 'a') + "/X-Plane 10/Resources/default data/";
     const std::string name = fs::path(originalsFolder(state, deep)).filename().string();
