@@ -168,6 +168,29 @@ TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
 }
 
+// Folders whose names an English locale's code page cannot hold: --home "日本", the X-Plane
+// folder "Řízení letu" named in a UTF-8 kolmar.ini, the database folder given with --nd
+// "Документы"; the files go where the names say, and the list names them as they are.
+TEST(CliTest, FoldersOfAnyNameInAnEnglishLocale) {
+    TempDir root;
+    const fs::path home = root / "\xe6\x97\xa5\xe6\x9c\xac";
+    const fs::path xpFolder = root / "\xc5\x98\xc3\xad\x7a\x65\x6e\xc3\xad letu" / "Resources" / "default data";
+    const fs::path ndFolder = root / "\xd0\x94\xd0\xbe\xd0\xba\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82\xd1\x8b";
+    for (const fs::path& folder : {home, xpFolder, ndFolder}) fs::create_directories(folder);
+    fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
+    fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
+    writeFile(home / "kolmar.ini", "[Main]\r\nCestaXP=" + xpFolder.parent_path().parent_path().string() + "\r\n");
+    Result result = runCli("env LC_ALL=en_US.UTF-8 " + std::string(KOLMAR_CLI_PATH) + " -q --list --home '" +
+                               home.string() + "' --nd '" + ndFolder.string() + "'",
+                           "", fs::current_path(), false);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find((xpFolder / "earth_fix.dat").string() + ": "), std::string::npos) << result.output;
+    EXPECT_EQ(readFile(kolmar::test::originalsFolder(home, xpFolder.string() + "/") / "earth_nav.ori"),
+              readFile(fixture("region/earth_nav.dat")));
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        EXPECT_EQ(entry.path().string().find('?'), std::string::npos) << entry.path();
+}
+
 TEST(CliTest, RelativeFoldersMeanTheFoldersWhereTheProgramWasStarted) {
     Installation setup;
     writeFile(setup.home / "kolmar.ini", "");
