@@ -13,9 +13,9 @@ CLANG_BUILD_DIR ?= build-clang
 PACKAGES := g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libgmock-dev mdbtools \
             mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
             desktop-file-utils appstream locales libacl1-dev libattr1-dev
-# Node.js and npm run the independent Jet reader of the tests (the npm package mdb-reader, at
-# the version tests/mdb-reader/package-lock.json fixes); Debian's, unless node and npm are there.
-NODE_PACKAGES := nodejs npm
+# Node.js runs the independent Jet reader of the tests (the npm package mdb-reader, kept in
+# tests/mdb-reader/node_modules); Debian's, unless node is there.
+NODE_PACKAGES := nodejs
 
 .PHONY: all deps configure build build-clang test clean bench fuzz
 
@@ -26,7 +26,7 @@ deps:
 	for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
-	command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || missing="$$missing $(NODE_PACKAGES)"; \
+	command -v node >/dev/null 2>&1 || missing="$$missing $(NODE_PACKAGES)"; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing missing packages:$$missing"; \
 	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \

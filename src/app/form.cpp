@@ -4,9 +4,9 @@
 #include <chrono>
 #include <utility>
 
+#include "app/original_files.h"
 #include "data/navigation_database.h"
 #include "data/work_table.h"
-#include "data/original_navaid_file.h"
 #include "platform/error.h"
 #include "platform/file_copy.h"
 #include "platform/ini_file.h"
@@ -61,8 +61,8 @@ void TForm1::FormShow() {
     state.DataDir = settingsFolders_.dataFolder;
 
     const std::string settings = platform::nativePath(settingsFolders_.settingsFile());
-    std::string nd = platform::readIniString(settings, "Main", "CestaND", kDefaultFsRoot);
-    std::string xp = platform::readIniString(settings, "Main", "CestaXP", kDefaultXPlaneRoot);
+    const std::string nd = platform::pathFromUtf8(platform::readIniString(settings, "Main", "CestaND", kDefaultFsRoot));
+    const std::string xp = platform::pathFromUtf8(platform::readIniString(settings, "Main", "CestaXP", kDefaultXPlaneRoot));
 
     state.NdPath = withSeparator(platform::resolvePath(withSeparator(nd) + subFolder("feelthere\\nd\\")));
     state.XpPath = withSeparator(platform::resolvePath(withSeparator(xp) + subFolder("resources\\default data\\")));
@@ -131,10 +131,11 @@ void TForm1::showLayout() {
         const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
         controls.layout = layout;
         if (layout.classic())
-            controls.layoutLabel = "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + layout.folder;
+            controls.layoutLabel =
+                "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " + platform::pathText(layout.folder);
         else
             controls.layoutLabel = "X-Plane 11 and 12 (navaids " + std::to_string(layout.navVersion) +
-                                   ", fixes 1101, airways 1100) into " + layout.folder;
+                                   ", fixes 1101, airways 1100) into " + platform::pathText(layout.folder);
     } catch (const Error& error) {
         controls.layout.reset();
         controls.layoutLabel = error.what();
@@ -181,8 +182,19 @@ void TForm1::Button2Click() {
     } runEnd{running_};
 
     stepTimes_.clear();
-    // The warnings are this run's alone: a press after a failed run does not give that run's again.
-    state.warnings.clear();
+    // A run starts from nothing an earlier one left: the connection and row sets are opened
+    // anew, the working tables are empty, and the warnings are this run's alone.
+    releaseRunObjects();
+    state.emptyForRun();
+    // A run that fails leaves the form as start-up left it, so that Start works again once the
+    // cause is mended; its warnings and the files it wrote stay for the front end to show.
+    struct FailedRunEnd {
+        TForm1& form;
+        bool done = false;
+        ~FailedRunEnd() {
+            if (!done) form.endFailedRun();
+        }
+    } failedRunEnd{*this};
     // Once table keys is created, the run ends (done or failed) with it written into nd.mdb.
     bool keysCreated = false;
     try {
@@ -197,8 +209,29 @@ void TForm1::Button2Click() {
         throw;
     }
     if (keysCreated) writeKeys();
+    failedRunEnd.done = true;
 
     if (host_.close) host_.close();
+}
+
+void TForm1::releaseRunObjects() {
+    // A loading of X-Plane's default data still going on is waited for as the run goes.
+    layoutRun_.reset();
+    state.db.close();
+    controls.Panel3Visible = false;
+    controls.Label3.clear();
+    controls.gaugeMinimum = controls.gaugeMaximum = controls.gaugeProgress = 0;
+}
+
+void TForm1::endFailedRun() noexcept {
+    try {
+        releaseRunObjects();
+        state.emptyWorkTables();
+        if (NdFound && XpFound) becomeReady();
+    } catch (...) {
+        // The front end shows the run's own error; a failure of this clean-up (memory) must
+        // not take its place.
+    }
 }
 
 void TForm1::writeKeys() {
@@ -238,7 +271,7 @@ void TForm1::convert(bool& keysCreated) {
         db.crm.execute();
         keysCreated = true;
         if (db.ND.keepsCreatedTables() && !keepDatabase)
-            state.warnings.push_back("Table keys was not written into " + state.NdPath +
+            state.warnings.push_back("Table keys was not written into " + platform::pathText(state.NdPath) +
                                      "nd.mdb: only Jet 4 files are changed, and this one is Jet 3.");
         db.keys.open();
         db.Nav.open();
@@ -246,13 +279,7 @@ void TForm1::convert(bool& keysCreated) {
         prepareLayout();
     });
 
-    timed("copy of earth_nav.dat", [&] {
-        if (layoutRun_) {
-            platform::copyFileWithTime(layoutRun_->oldNavaidFile, state.originalNavaidFile());
-            xp11::keepOtherProvidersFiles(*layoutRun_, state.DataDir);
-        } else
-            data::keepOriginalNavaidFile(state);
-    });
+    timed("copy of earth_nav.dat", [&] { keepOriginalFiles(state, layoutRun_.get()); });
 
     timed("airways", [&] { setairway(); });
     // Table keys is complete: it is written into nd.mdb while the other passes run.

@@ -18,12 +18,13 @@
 
 namespace kolmar::app {
 
-// The controls of the main window, as state. Texts are in the ANSI code page.
+// The controls of the main window, as state. Texts are in the ANSI code page; the two folder
+// labels and the folder prompt hold paths, in the file system's spelling (platform/paths.h).
 struct FormControls {
     bool Button2Enabled = false;
-    std::string Label1;
-    std::string Label2;
-    std::string dirText;
+    std::string Label1;   // a path
+    std::string Label2;   // a path
+    std::string dirText;  // a path
     bool dirVisible = false;
     bool dirbVisible = false;
     std::string dirBrowsePrompt;  // prompt text of the folder chooser ("" for none)
@@ -122,6 +123,11 @@ private:
     void convert(bool& keysCreated);
     // Writes table keys into nd.mdb.
     void writeKeys();
+    // Closes the connection and its row sets, drops the X-Plane 11/12 run and hides the
+    // progress panel.
+    void releaseRunObjects();
+    // After a run that failed: everything closed or emptied, the form ready again.
+    void endFailedRun() noexcept;
     template <class Step>
     void timed(const char* name, Step step);
 

@@ -25,6 +25,7 @@ namespace {
 using kolmar::Error;
 using kolmar::app::TForm1;
 using kolmar::cli::forTerminal;
+using kolmar::cli::pathForTerminal;
 
 constexpr int kExitRunFailed = 1;
 constexpr int kExitNotReady = 2;
@@ -34,7 +35,7 @@ constexpr int kExitUsage = 64;
 // program's folder the current directory, after which a relative name would mean another
 // folder.
 void confirmFolder(TForm1& form, const std::string& utf8Folder) {
-    form.controls.dirText = kolmar::platform::utf8ToAnsi(kolmar::platform::absoluteFolder(utf8Folder));
+    form.controls.dirText = kolmar::platform::pathFromUtf8(kolmar::platform::absoluteFolder(utf8Folder));
     form.dirbClick();
 }
 
@@ -43,7 +44,7 @@ std::string searchedFolders(const kolmar::platform::SettingsFolders& folders) {
     std::string text;
     for (const std::string& folder : folders.searched) {
         if (!text.empty()) text += " nor in ";
-        text += forTerminal(folder);
+        text += pathForTerminal(folder);
     }
     return text;
 }
@@ -58,27 +59,27 @@ std::string missingSettingsNotice(const TForm1& form) {
 // Applies --xp and --nd, after the start-up check, as confirmations of the prompt. Returns
 // an empty text when Start is enabled, otherwise what is missing.
 std::string prepareFolders(TForm1& form, const kolmar::cli::Options& options) {
-    const std::string settingsFile = forTerminal(form.settingsFolders().settingsFile());
+    const std::string settingsFile = pathForTerminal(form.settingsFolders().settingsFile());
     if (options.xplaneFolder) {
         form.showXPlanePrompt();
         confirmFolder(form, *options.xplaneFolder);
         if (!form.XpFound)
             return "X-Plane's navaid file earth_nav.dat is not in the folder given with --xp: " +
-                   forTerminal(form.state.XpPath) + "\nGive the folder that directly holds it.";
+                   pathForTerminal(form.state.XpPath) + "\nGive the folder that directly holds it.";
     }
     if (options.databaseFolder) {
         form.showDatabasePrompt();
         confirmFolder(form, *options.databaseFolder);
         if (!form.NdFound)
-            return "The database nd.mdb is not in the folder given with --nd: " + forTerminal(form.state.NdPath) +
+            return "The database nd.mdb is not in the folder given with --nd: " + pathForTerminal(form.state.NdPath) +
                    "\nGive the folder that directly holds it.";
     }
     if (!form.XpFound)
-        return "X-Plane's navaid file earth_nav.dat was not found in " + forTerminal(form.state.XpPath) +
+        return "X-Plane's navaid file earth_nav.dat was not found in " + pathForTerminal(form.state.XpPath) +
                "\nGive the X-Plane data folder that directly holds it with --xp DIR, or set CestaXP in " +
                settingsFile + ".";
     if (!form.NdFound)
-        return "The database nd.mdb was not found in " + forTerminal(form.state.NdPath) +
+        return "The database nd.mdb was not found in " + pathForTerminal(form.state.NdPath) +
                "\nGive the folder that directly holds it with --nd DIR, or set CestaND in " + settingsFile + ".";
     return {};
 }
@@ -107,7 +108,7 @@ kolmar::app::FormHost makeHost(const kolmar::cli::Options& options, bool& closed
 
 void reportWrittenFiles(const TForm1& form, std::ostream& out) {
     for (const auto& file : form.state.written)
-        out << forTerminal(file.path) << ": " << file.lines << " lines\n";
+        out << pathForTerminal(file.path) << ": " << file.lines << " lines\n";
     // The X-Plane 11/12 layouts leave out what they cannot give a region or refer to.
     if (const std::string left = form.unresolvedSummary(); !left.empty()) out << left << '\n';
 }
@@ -176,8 +177,8 @@ int main(int argc, char** argv) {
             return kExitNotReady;
         }
         if (!options.quiet) {
-            std::cerr << "Database: " << forTerminal(form.controls.Label1) << "nd.mdb\n"
-                      << "X-Plane:  " << forTerminal(form.controls.Label2) << '\n'
+            std::cerr << "Database: " << pathForTerminal(form.controls.Label1) << "nd.mdb\n"
+                      << "X-Plane:  " << pathForTerminal(form.controls.Label2) << '\n'
                       << "Layout:   " << forTerminal(form.controls.layoutLabel) << '\n';
         }
         form.Button2Click();

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "platform/code_page.h"
+#include "platform/paths.h"
 #include "platform/error.h"
 #include "platform/escaped_text.h"
 
@@ -83,7 +84,7 @@ std::string readPasswordFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const std::string reason = systemReason(errno);
-        throw FileError("Cannot read the password file " + platform::utf8ToAnsi(path) + ": " + reason, path, reason,
+        throw FileError("Cannot read the password file " + platform::pathText(path) + ": " + reason, path, reason,
                         "Cannot read the password file");
     }
     bool gotLine = false;
@@ -92,6 +93,8 @@ std::string readPasswordFile(const std::string& path) {
 }
 
 std::string forTerminal(const std::string& ansiText) { return platform::withControlsEscaped(platform::ansiToUtf8(ansiText)); }
+
+std::string pathForTerminal(const std::string& path) { return platform::withControlsEscaped(platform::pathToUtf8(path)); }
 
 std::string errorForTerminal(const std::exception& error) {
     // The file's name and the reason are the file system's and the system's texts (UTF-8).

@@ -38,6 +38,8 @@ std::string readPasswordFile(const std::string& path);
 // (a NUL or an escape sequence in a settings value, a database text) written as \xNN or
 // \u00NN so that they neither vanish nor act on the terminal.
 std::string forTerminal(const std::string& ansiText);
+// A path (in the file system's spelling) as the terminal shows it, escaped likewise.
+std::string pathForTerminal(const std::string& path);
 // An error as the terminal shows it after "kolmar-cli: ": a file's failure as
 // "PATH: summary: reason.", any other error as its message with a full stop.
 std::string errorForTerminal(const std::exception& error);

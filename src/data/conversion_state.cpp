@@ -13,7 +13,20 @@ ConversionState::ConversionState()
       air_m(makeAirMTable()) {}
 
 std::string ConversionState::originalNavaidFile() const {
+    if (!oldNavaidFile.empty()) return oldNavaidFile;
     return DataDir + platform::pathSeparator() + "earth_nav.ori";
+}
+
+void ConversionState::emptyWorkTables() {
+    for (WorkTable* table : {&navxp, &iloc, &igs, &idme, &air_m}) table->close();
+    oldVors.clear();
+}
+
+void ConversionState::emptyForRun() {
+    emptyWorkTables();
+    written.clear();
+    oldNavaidFile.clear();
+    warnings.clear();
 }
 
 }  // namespace kolmar::data

@@ -18,7 +18,7 @@ namespace kolmar::data {
 
 // A file a pass has written completely.
 struct WrittenFile {
-    std::string path;  // ANSI
+    std::string path;  // in the file system's spelling (platform/paths.h)
     std::size_t lines = 0;
 };
 
@@ -42,6 +42,7 @@ struct ConversionState {
     // (ANSI), naming the file or value concerned. The front ends show them when the run ends.
     std::vector<std::string> warnings;
 
+    // Folder strings, in the file system's spelling (platform/paths.h).
     std::string ExeDir;   // the program's folder, or the folder named with --home; no trailing separator
     std::string DataDir;  // the folder that receives "earth_nav.ori"; no trailing separator
     std::string NdPath;  // ends with the separator
@@ -57,8 +58,18 @@ struct ConversionState {
 
     std::vector<WrittenFile> written;
 
-    // DataDir + separator + "earth_nav.ori".
+    // The old navaid file the run reads: the copy kept of the navaid file it replaces (see
+    // data/original_navaid_file.h), or X-Plane's default data itself when the run writes into
+    // Custom Data and nothing was there. The run sets it; until then DataDir + separator +
+    // "earth_nav.ori".
+    std::string oldNavaidFile;
     std::string originalNavaidFile() const;
+
+    // Empties the working tables and the VORs of the old navaid file.
+    void emptyWorkTables();
+    // Empties what one run fills (besides the above, the files written and the warnings), so
+    // that a run never starts from another's records.
+    void emptyForRun();
 };
 
 }  // namespace kolmar::data

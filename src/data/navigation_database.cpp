@@ -20,11 +20,15 @@ std::string linesText(std::initializer_list<const char*> lines) {
 
 }  // namespace
 
+std::array<jet::Dataset*, 6> NavigationDatabase::rowSets() { return {&configq, &wpq, &airway, &Nav, &ilsq, &keys}; }
+
+void NavigationDatabase::close() {
+    for (jet::Dataset* rows : rowSets()) rows->close();
+    ND.close();
+}
+
 NavigationDatabase::NavigationDatabase() {
-    for (jet::Dataset* rows : {static_cast<jet::Dataset*>(&configq), static_cast<jet::Dataset*>(&wpq),
-                               static_cast<jet::Dataset*>(&airway), static_cast<jet::Dataset*>(&Nav),
-                               static_cast<jet::Dataset*>(&ilsq), static_cast<jet::Dataset*>(&keys)})
-        rows->setDatabase(&ND);
+    for (jet::Dataset* rows : rowSets()) rows->setDatabase(&ND);
     crd.setDatabase(&ND);
     crm.setDatabase(&ND);
 

@@ -3,6 +3,7 @@
 // The navigation database as the conversion uses it: the connection `ND` and every query,
 // table and command, with their SQL lines, and the cycle name.
 
+#include <array>
 #include <string>
 
 #include "jet/database.h"
@@ -27,6 +28,13 @@ struct NavigationDatabase {
 
     // The `val` of the row `configq` stands on; empty when it has none.
     std::string cycleName() const;
+
+    // Closes every row set and the connection, so that a new run opens them afresh (the
+    // login is asked again).
+    void close();
+
+private:
+    std::array<jet::Dataset*, 6> rowSets();
 };
 
 // The connection text for a database folder string (ending with a separator).

@@ -47,7 +47,7 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 }  // namespace
 
-XPlaneFile::XPlaneFile(std::string ansiPath) : path_(std::move(ansiPath)) {
+XPlaneFile::XPlaneFile(std::string path) : path_(std::move(path)) {
     nativeTarget_ = platform::nativePath(path_);
 
     // A link is followed, as writing the file in place would: the link stays and its target

@@ -18,9 +18,9 @@ namespace kolmar::data {
 
 class XPlaneFile {
 public:
-    // Creates the temporary file for `ansiPath`. A target that exists but cannot be written
+    // Creates the temporary file for `path`. A target that exists but cannot be written
     // fails with "File access denied", as replacing it in place would.
-    explicit XPlaneFile(std::string ansiPath);
+    explicit XPlaneFile(std::string path);
     ~XPlaneFile();  // removes the temporary file unless finished
     XPlaneFile(const XPlaneFile&) = delete;
     XPlaneFile& operator=(const XPlaneFile&) = delete;
@@ -42,7 +42,7 @@ private:
     [[noreturn]] void fail(int errnoValue);
     void discard();
 
-    std::string path_;        // ANSI target
+    std::string path_;        // the target, in the file system's spelling
     std::string nativeTarget_;
     std::string nativeTemp_;
     std::FILE* file_ = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/text_words.h"
+#include "data/original_navaid_file.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 #include "fixawy/airway_groups.h"
@@ -42,6 +43,7 @@ public:
         progress.pumpMessages();
 
         data::XPlaneFile file(state_.XpPath + "earth_awy.dat");
+        file.sumContent();  // the sum by which the next run knows the file for its own
         data::WriteFileHeader(file, kAirwayVersion, state_.db.cycleName());
 
         const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
@@ -50,7 +52,7 @@ public:
         storeSegments(prepareAirwayGroups(airway, stretches, [&progress] { progress.pumpMessages(); }), progress);
         writeSegments(file);
 
-        file.finish();
+        file.finish([this, &file] { data::recordWrittenFile(state_, "earth_awy.dat", file.contentSum()); });
         airway.close();
         state_.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
     }

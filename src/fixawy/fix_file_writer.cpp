@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "data/original_navaid_file.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 
@@ -32,6 +33,7 @@ void writeFixFile(data::ConversionState& state) {
     progress.showPass(kFixCaption, wpq.recordCount());
 
     data::XPlaneFile file(state.XpPath + "earth_fix.dat");
+    file.sumContent();  // the sum by which the next run knows the file for its own
     data::WriteFileHeader(file, kFixVersion, state.db.cycleName());
 
     std::string line;
@@ -48,7 +50,7 @@ void writeFixFile(data::ConversionState& state) {
         progress.pumpMessages();
     }
 
-    file.finish();
+    file.finish([&state, &file] { data::recordWrittenFile(state, "earth_fix.dat", file.contentSum()); });
     state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
 }
 

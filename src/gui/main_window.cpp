@@ -90,7 +90,7 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     QAction* browseAction = dir_->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     browseAction->setObjectName(QStringLiteral("browse"));
     connect(browseAction, &QAction::triggered, this, &MainWindow::browse);
-    connect(dir_, &QLineEdit::textEdited, this, [this](const QString& text) { form_->controls.dirText = toAnsi(text); });
+    connect(dir_, &QLineEdit::textEdited, this, [this](const QString& text) { form_->controls.dirText = toPath(text); });
     connect(dir_, &QLineEdit::returnPressed, this, &MainWindow::dirbClicked);
     dir_->hide();
 
@@ -129,12 +129,12 @@ void MainWindow::render() {
     if (!c.Button2Enabled && !form_->settingsFolders().settingsFileFound && !form_->settingsFolders().searched.empty()) {
         // Before the folders are found the labels say that the settings file is missing.
         QStringList searched;
-        for (const std::string& folder : form_->settingsFolders().searched) searched << fromAnsi(folder);
+        for (const std::string& folder : form_->settingsFolders().searched) searched << fromPath(folder);
         label1_->setText(tr("Soubor kolmar.ini nebyl nalezen (hledán v: %1).").arg(searched.join(QStringLiteral(", "))));
         label2_->setText(tr("Zadejte složky níže."));
     } else {
-        label1_->setText(fromAnsi(c.Label1));
-        label2_->setText(fromAnsi(c.Label2));
+        label1_->setText(fromPath(c.Label1));
+        label2_->setText(fromPath(c.Label2));
     }
     label1_->adjustSize();
     label2_->adjustSize();
@@ -146,7 +146,7 @@ void MainWindow::render() {
     layoutLabel_->setToolTip(layoutText);
     layoutLabel_->adjustSize();
     layoutLabel_->setVisible(c.Button2Enabled && !c.dirVisible);
-    QString dirText = fromAnsi(c.dirText);
+    QString dirText = fromPath(c.dirText);
     if (dir_->text() != dirText) dir_->setText(dirText);
     dir_->setVisible(c.dirVisible);
     dirb_->setVisible(c.dirbVisible);
@@ -204,7 +204,7 @@ void MainWindow::startClicked() {
 
 QString MainWindow::layoutLine(const app::FormControls& c) const {
     if (!c.layout) return fromAnsi(c.layoutLabel);  // why no layout can be written
-    const QString folder = fromAnsi(c.layout->folder);
+    const QString folder = fromPath(c.layout->folder);
     if (c.layout->classic()) return tr("X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do %1").arg(folder);
     return tr("X-Plane 11 a 12 (navaidy %1, fixy 1101, airways 1100) do %2").arg(c.layout->navVersion).arg(folder);
 }
@@ -226,7 +226,7 @@ void MainWindow::showWarnings() {
 }
 
 void MainWindow::dirbClicked() {
-    form_->controls.dirText = toAnsi(dir_->text());
+    form_->controls.dirText = toPath(dir_->text());
     form_->dirbClick();
     render();
 }
@@ -243,7 +243,7 @@ void MainWindow::browse() {
     if (picked.isEmpty()) return;  // cancelled: the text stays
     lastBrowsedFolder_ = picked;
     dir_->setText(QDir::toNativeSeparators(picked));
-    form_->controls.dirText = toAnsi(dir_->text());
+    form_->controls.dirText = toPath(dir_->text());
 }
 
 void MainWindow::pumpMessages() {

@@ -3,12 +3,17 @@
 
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 
 namespace kolmar::gui {
 
 QString fromAnsi(const std::string& text) { return QString::fromStdString(platform::ansiToUtf8(text)); }
 
 std::string toAnsi(const QString& text) { return platform::utf8ToAnsi(text.toStdString()); }
+
+QString fromPath(const std::string& path) { return QString::fromStdString(platform::pathToUtf8(path)); }
+
+std::string toPath(const QString& text) { return platform::pathFromUtf8(text.toStdString()); }
 
 QString errorBoxText(const std::exception& error) {
     QString text = fromAnsi(messageForDisplay(error.what()));

@@ -8,9 +8,12 @@
 
 namespace kolmar::gui {
 
-// A text in the ANSI code page (paths, database texts, error messages).
+// A text in the ANSI code page (database texts, error messages).
 QString fromAnsi(const std::string& text);
 std::string toAnsi(const QString& text);
+// A path, in the file system's spelling, and back.
+QString fromPath(const std::string& path);
+std::string toPath(const QString& text);
 
 // The text of the error box for an error: its message with a full stop and, when it is a
 // file's failure, a second line with the file and the reason.

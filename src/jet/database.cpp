@@ -73,9 +73,10 @@ void Database::open() {
     const std::string source = dataSource();
     if (source.empty()) throw Error("The connection text of database " + name_ + " names no data source.");
     auto impl = std::make_unique<Impl>();
-    impl->fileName = source;
+    // Messages name the file in the program's code page; the file itself keeps its spelling.
+    impl->fileName = platform::pathText(source);
     impl->nativeFile = platform::nativePath(source);
-    impl->file = std::make_unique<reader::JetFile>(impl->nativeFile, source);
+    impl->file = std::make_unique<reader::JetFile>(impl->nativeFile, impl->fileName);
     impl->keepFile = keepFileUnchanged_;
     impl->openStore(impl->file->languageId());
     languageId_ = impl->file->languageId();

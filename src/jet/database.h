@@ -41,7 +41,7 @@ public:
     // The connection text, for instance
     // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/nd.mdb;Persist Security Info=False".
     void setConnectionString(std::string text);
-    // The "Data Source" of the connection text (ANSI path).
+    // The "Data Source" of the connection text (a path in the file system's spelling).
     std::string dataSource() const;
 
     void setLoginPrompt(LoginPrompt prompt) { loginPrompt_ = std::move(prompt); }

@@ -226,7 +226,7 @@ void readExistingNavaids(data::ConversionState& state) {
     file.close();
 
     if (!inIlsPart)
-        state.warnings.push_back(path +
+        state.warnings.push_back(platform::pathText(path) +
                                  ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid file, so no "
                                  "marker beacons or ILS positions could be taken from it");
 }

@@ -27,10 +27,10 @@ std::string Sha256::hex() const {
     return text;
 }
 
-std::string sha256OfFile(const std::string& ansiPath) {
-    const std::string path = nativePath(ansiPath);
+std::string sha256OfFile(const std::string& file) {
+    const std::string path = nativePath(file);
     RegularFileReader in(path);
-    if (in.fd() < 0) throw FileError("Cannot open file " + ansiPath, path, in.reason(), "Cannot open file");
+    if (in.fd() < 0) throw FileError("Cannot open file " + pathText(file), path, in.reason(), "Cannot open file");
     Sha256 sum;
     char block[1 << 16];
     for (;;) {

@@ -26,8 +26,8 @@ private:
     GChecksum* checksum_;
 };
 
-// The sum of the file named `ansiPath`, as 64 lower-case hexadecimal digits. Failures raise
+// The sum of the file at `path`, as 64 lower-case hexadecimal digits. Failures raise
 // kolmar::FileError "Cannot open file %s" or "Stream read error".
-std::string sha256OfFile(const std::string& ansiPath);
+std::string sha256OfFile(const std::string& path);
 
 }  // namespace kolmar::platform

@@ -28,19 +28,19 @@ timespec inTwoSecondSteps(const timespec& time) {
 
 }  // namespace
 
-void copyFileWithTime(const std::string& sourceAnsi, const std::string& targetAnsi) {
-    const std::string source = nativePath(sourceAnsi);
+void copyFileWithTime(const std::string& sourcePath, const std::string& targetPath) {
+    const std::string source = nativePath(sourcePath);
     RegularFileReader in(source);
-    if (in.fd() < 0) throw FileError("Cannot open file " + sourceAnsi, source, in.reason(), "Cannot open file");
+    if (in.fd() < 0) throw FileError("Cannot open file " + pathText(sourcePath), source, in.reason(), "Cannot open file");
 
     // The source itself (or another name of it) is no place for its copy.
     struct stat targetInfo {};
-    const std::string target = nativePath(targetAnsi);
+    const std::string target = nativePath(targetPath);
     if (::lstat(target.c_str(), &targetInfo) == 0 && targetInfo.st_dev == in.device() &&
         targetInfo.st_ino == in.inode())
-        throw FileError("Cannot create file " + targetAnsi, target, "it is the file being copied", "Cannot create file");
+        throw FileError("Cannot create file " + pathText(targetPath), target, "it is the file being copied", "Cannot create file");
 
-    ReplacingFile out(targetAnsi);
+    ReplacingFile out(targetPath);
     char block[kBlockSize];
     for (;;) {
         const ssize_t count = in.read(block, sizeof block);

@@ -11,6 +11,6 @@
 
 namespace kolmar::platform {
 
-void copyFileWithTime(const std::string& sourceAnsi, const std::string& targetAnsi);
+void copyFileWithTime(const std::string& sourcePath, const std::string& targetPath);
 
 }  // namespace kolmar::platform

@@ -7,7 +7,9 @@
 #include "platform/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/regular_file.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::platform {
 
@@ -24,13 +26,30 @@ std::string_view withoutQuotes(std::string_view value) {
     return value;
 }
 
-std::string cut(std::string_view value) { return std::string(value.substr(0, kMaxValueLength)); }
+// The first kMaxValueLength characters of a UTF-8 value.
+std::string cut(std::string_view value) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if ((static_cast<unsigned char>(value[i]) & 0xC0) != 0x80 && ++characters > kMaxValueLength)
+            return std::string(value.substr(0, i));
+    return std::string(value);
+}
+
+// The file's text as UTF-8: a text in UTF-16 (with its mark, or recognised by its first
+// bytes) or in UTF-8 (with its mark, or well-formed without one) as it is; any other in the
+// ANSI code page, as the profile functions read it.
+std::string utf8Text(std::string text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return text.substr(3);
+    if (const std::optional<ByteOrder> order = utf16ByteOrder(text)) return utf8FromUtf16Bytes(text, *order);
+    if (isAscii(text) || utf16FromUtf8(text)) return text;
+    return ansiToUtf8(text);
+}
 
 // A settings file is a few lines; anything this large is not one.
 constexpr std::size_t kMaxFileSize = 1 << 20;
 
 [[noreturn]] void failReading(const std::string& path, const std::string& reason) {
-    throw FileError("Cannot read the settings file " + utf8ToAnsi(path), path, reason, "Cannot read the settings file");
+    throw FileError("Cannot read the settings file " + pathText(path), path, reason, "Cannot read the settings file");
 }
 
 // The whole file, or nothing when it does not exist. Anything but a regular file of at most
@@ -64,8 +83,7 @@ std::string readIniString(const std::string& nativePath, std::string_view sectio
 
     std::optional<std::string> file = readWholeFile(nativePath);
     if (!file) return fallback;
-    std::string& text = *file;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a UTF-8 byte-order mark
+    const std::string text = utf8Text(std::move(*file));
 
     const std::string_view wantedSection = trimBlanks(section);
     const std::string_view wantedKey = trimBlanks(key);

@@ -10,11 +10,11 @@
 
 namespace kolmar::platform {
 
-// The value of `key` in `section` of the INI file at `nativePath`, or `defaultValue`.
-// Texts are byte strings (the file's own code page); nothing is converted. A file that exists
-// but is no regular file, cannot be read or is larger than 1 MiB raises kolmar::FileError
-// "Cannot read the settings file PATH" with
-// the reason.
+// The value of `key` in `section` of the INI file at `nativePath`, or `defaultValue`, as
+// UTF-8. A file that any Linux editor writes (UTF-8, with or without its byte-order mark) and
+// one in UTF-16 are read as such; any other in the ANSI code page, as Windows reads it. A file
+// that exists but is no regular file, cannot be read or is larger than 1 MiB raises
+// kolmar::FileError "Cannot read the settings file PATH" with the reason.
 std::string readIniString(const std::string& nativePath, std::string_view section,
                           std::string_view key, std::string_view defaultValue);
 

@@ -22,7 +22,7 @@ namespace kolmar::platform {
 
 char pathSeparator() { return '\\'; }
 
-std::string resolvePath(std::string_view text) { return std::string(text); }
+std::string resolvePath(std::string_view path) { return std::string(path); }
 
 #else
 
@@ -83,7 +83,7 @@ bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 }  // namespace
 
 std::string resolvePath(std::string_view text) {
-    std::string path = nativePath(text);
+    std::string path(text);
     std::replace(path.begin(), path.end(), '\\', '/');
 
     if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':') {
@@ -118,27 +118,32 @@ std::string resolvePath(std::string_view text) {
         if (slash == std::string::npos) break;
         pos = slash + 1;
     }
-    return utf8ToAnsi(built);
+    return built;
 }
 
 #endif
 
-std::string nativePath(std::string_view ansiPath) {
+std::string nativePath(std::string_view path) { return std::string(path); }
+
 #ifdef _WIN32
-    return std::string(ansiPath);
+// The narrow file names of Windows are in the ANSI code page already.
+std::string pathText(std::string_view path) { return std::string(path); }
+std::string pathFromUtf8(std::string_view utf8) { return utf8ToAnsi(utf8); }
+std::string pathToUtf8(std::string_view path) { return ansiToUtf8(path); }
 #else
-    return ansiToUtf8(ansiPath);
+std::string pathText(std::string_view path) { return utf8ToAnsi(path); }
+std::string pathFromUtf8(std::string_view utf8) { return std::string(utf8); }
+std::string pathToUtf8(std::string_view path) { return std::string(path); }
 #endif
+
+bool fileExists(std::string_view path) {
+    struct stat info;
+    return ::stat(nativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool fileExists(std::string_view ansiPath) {
+bool folderExists(std::string_view path) {
     struct stat info;
-    return ::stat(nativePath(ansiPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool folderExists(std::string_view ansiPath) {
-    struct stat info;
-    return ::stat(nativePath(ansiPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(nativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string absoluteFolder(const std::string& utf8Folder) {
@@ -157,11 +162,11 @@ std::string executableDir() {
     std::size_t slash = buffer.find_last_of('/');
     if (slash == std::string::npos) return ".";
     buffer.resize(slash == 0 ? 1 : slash);  // the root keeps its separator
-    return utf8ToAnsi(buffer);
+    return buffer;
 }
 
-void setCurrentDirectory(std::string_view ansiPath) {
-    if (::chdir(nativePath(ansiPath).c_str()) != 0) {
+void setCurrentDirectory(std::string_view path) {
+    if (::chdir(nativePath(path).c_str()) != 0) {
         // Ignored: the current directory stays as it was.
     }
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Folder strings keep their Windows logic (a folder string ends with a separator and file
-// names are appended to it) with the platform's separator. Folder strings are texts in the
-// ANSI code page; nativePath() gives the name the file system uses.
+// names are appended to it) with the platform's separator. Folder strings and file names are
+// kept as the file system spells them (UTF-8 on Linux), so that a folder whose name the ANSI
+// code page cannot hold (~/Документы in a Czech locale) is still found; only where a path
+// becomes part of a text (a message, a caption) does it pass through the code page, by
+// pathText().
 
 #include <string>
 #include <string_view>
@@ -12,31 +15,41 @@ namespace kolmar::platform {
 // The platform's path separator: '/' on Linux, '\\' on Windows.
 char pathSeparator();
 
-// Normalises a folder or file text from the settings file or the prompt: backslashes become
+// Normalises a folder or file path from the settings file or the prompt: backslashes become
 // the separator, a leading drive letter ("c:") names that drive of the Wine prefix
 // ($WINEPREFIX, else ~/.wine, through dosdevices/c:), and each component that does not exist
 // with its exact spelling is matched to an existing entry that differs only in letter case.
-// Components that exist in no spelling are kept as written. On Windows the text is returned
+// Components that exist in no spelling are kept as written. On Windows the path is returned
 // unchanged.
-std::string resolvePath(std::string_view text);
+std::string resolvePath(std::string_view path);
 
-// The file-system name (UTF-8 on Linux) of an ANSI path text.
-std::string nativePath(std::string_view ansiPath);
+// The name the system calls take for a path; paths are kept in that spelling already.
+std::string nativePath(std::string_view path);
 
-// True when `ansiPath` names an existing regular file.
-bool fileExists(std::string_view ansiPath);
+// A path as a text of the program (ANSI code page), for messages and captions; characters the
+// code page lacks become "?" there, never in the path itself.
+std::string pathText(std::string_view path);
 
-// True when `ansiPath` names an existing folder.
-bool folderExists(std::string_view ansiPath);
+// A path given as UTF-8 (the settings file, the window, the command line) in the file system's
+// spelling.
+std::string pathFromUtf8(std::string_view utf8);
+// A path in the file system's spelling as UTF-8, for the window and the terminal.
+std::string pathToUtf8(std::string_view path);
+
+// True when `path` names an existing regular file.
+bool fileExists(std::string_view path);
+
+// True when `path` names an existing folder.
+bool folderExists(std::string_view path);
 
 // A folder name (UTF-8) made absolute against the current directory and normalised, without
 // trailing separator (UTF-8).
 std::string absoluteFolder(const std::string& utf8Folder);
 
-// The folder of the running executable, without trailing separator, as ANSI text.
+// The folder of the running executable, without trailing separator.
 std::string executableDir();
 
-// Makes `ansiPath` the process's current directory; failures are ignored.
-void setCurrentDirectory(std::string_view ansiPath);
+// Makes `path` the process's current directory; failures are ignored.
+void setCurrentDirectory(std::string_view path);
 
 }  // namespace kolmar::platform

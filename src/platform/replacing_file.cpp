@@ -26,8 +26,8 @@ mode_t newFileMode() {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& targetAnsi)
-    : targetAnsi_(targetAnsi), nativeTarget_(nativePath(targetAnsi)) {
+ReplacingFile::ReplacingFile(const std::string& targetPath)
+    : target_(targetPath), nativeTarget_(nativePath(targetPath)) {
     mode_t mode = newFileMode();
     struct stat info {};
     if (::lstat(nativeTarget_.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
@@ -90,7 +90,7 @@ void ReplacingFile::commit() {
 
 void ReplacingFile::failCreating(const std::string& reason) {
     discard();
-    throw FileError("Cannot create file " + targetAnsi_, nativeTarget_, reason, "Cannot create file");
+    throw FileError("Cannot create file " + pathText(target_), nativeTarget_, reason, "Cannot create file");
 }
 
 void ReplacingFile::failWriting(int errnoValue) {

@@ -15,11 +15,11 @@ namespace kolmar::platform {
 
 class ReplacingFile {
 public:
-    // Checks what is in the place of `targetAnsi` and creates the temporary file (and the
+    // Checks what is in the place of `target` and creates the temporary file (and the
     // target's folder when it is missing). Failures raise kolmar::FileError "Cannot create
     // file %s" (the name as given): a folder, named pipe or device in the target's place, a
     // target that the user may not write, a folder where no file can be made.
-    explicit ReplacingFile(const std::string& targetAnsi);
+    explicit ReplacingFile(const std::string& target);
     ~ReplacingFile();  // removes the temporary file unless committed
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -39,7 +39,7 @@ private:
     [[noreturn]] void failWriting(int errnoValue);
     void discard();
 
-    std::string targetAnsi_;
+    std::string target_;
     std::string nativeTarget_;
     std::string nativeTemp_;
     int fd_ = -1;

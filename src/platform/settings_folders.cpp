@@ -44,8 +44,7 @@ std::string xdgBaseFolder(const char* variable, std::string_view fallback) {
 }
 
 std::string programFolderBelow(const char* variable, std::string_view fallback) {
-    std::string folder = joined(xdgBaseFolder(variable, fallback), kProgramFolderName);
-    return utf8ToAnsi(folder);
+    return joined(xdgBaseFolder(variable, fallback), kProgramFolderName);
 }
 
 }  // namespace
@@ -80,22 +79,24 @@ std::string homeFolderFromArgument(const std::string& utf8Folder) {
     std::error_code error;
     const auto status = std::filesystem::status(folder, error);
     if (!std::filesystem::exists(status))
-        throw Error("the folder given with --home does not exist: " + utf8ToAnsi(folder));
+        throw Error("the folder given with --home does not exist: " + pathText(folder));
     if (!std::filesystem::is_directory(status))
-        throw Error("the path given with --home is not a folder: " + utf8ToAnsi(folder));
-    return utf8ToAnsi(folder);
+        throw Error("the path given with --home is not a folder: " + pathText(folder));
+    return pathFromUtf8(folder);
 }
 
 std::string settingsFoldersHelp(const std::string& programFolder) {
     const SettingsFolders now = chooseSettingsFolders(programFolder, "");
     return "Settings: kolmar.ini in the folder given with --home; else kolmar.ini beside the\n"
-           "program, in " + ansiToUtf8(programFolder) + ", and earth_nav.ori is kept there too; else\n"
-           "  " + ansiToUtf8(userSettingsFolder()) + "/kolmar.ini, with earth_nav.ori in\n"
-           "  " + ansiToUtf8(userDataFolder()) + "/\n"
+           "program, in " + pathToUtf8(programFolder) + ", and X-Plane's files kept lie there too; else\n"
+           "  " + pathToUtf8(userSettingsFolder()) + "/kolmar.ini, with X-Plane's files kept in\n"
+           "  " + pathToUtf8(userDataFolder()) + "/\n"
            "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n"
-           "Without --home now: " + ansiToUtf8(now.settingsFile()) +
-           (now.settingsFileFound ? "" : " (not there yet)") + ",\n  earth_nav.ori in " +
-           ansiToUtf8(now.dataFolder) + "/\n";
+           "X-Plane's files kept (earth_nav.ori, earth_fix.ori, earth_awy.ori) lie in a folder\n"
+           "named after each X-Plane folder converted.\n"
+           "Without --home now: " + pathToUtf8(now.settingsFile()) +
+           (now.settingsFileFound ? "" : " (not there yet)") + ",\n  X-Plane's files kept in " +
+           pathToUtf8(now.dataFolder) + "/\n";
 }
 
 }  // namespace kolmar::platform

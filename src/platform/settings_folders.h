@@ -18,8 +18,8 @@ struct SettingsFolders {
     enum class Origin { Home, BesideProgram, UserFolders };
 
     Origin origin = Origin::BesideProgram;
-    std::string settingsFolder;  // folder of "kolmar.ini" (ANSI, no trailing separator)
-    std::string dataFolder;      // folder that receives "earth_nav.ori" (ANSI, no trailing separator)
+    std::string settingsFolder;  // folder of "kolmar.ini" (no trailing separator)
+    std::string dataFolder;      // folder that receives "earth_nav.ori" (no trailing separator)
     bool settingsFileFound = false;
     std::vector<std::string> searched;  // the folders in which "kolmar.ini" was looked for, in order
 
@@ -28,21 +28,22 @@ struct SettingsFolders {
 };
 
 // The folders by the rule above, for the program in `programFolder` and the folder the user
-// named (empty for none). The folders are not created.
+// named (empty for none). Folders are paths in the file system's spelling (paths.h); they are
+// not created.
 SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::string_view home);
 
 // The user's settings and data folders of the program: $XDG_CONFIG_HOME/kolmar and
-// $XDG_DATA_HOME/kolmar with their defaults (ANSI, no trailing separator).
+// $XDG_DATA_HOME/kolmar with their defaults (no trailing separator).
 std::string userSettingsFolder();
 std::string userDataFolder();
 
 // The folder named with --home (UTF-8, relative to the current directory or absolute) as an
-// absolute ANSI folder text without trailing separator. Raises kolmar::Error when it does
+// absolute folder without trailing separator. Raises kolmar::Error when it does
 // not exist or is not a folder: the program never creates it on its own.
 std::string homeFolderFromArgument(const std::string& utf8Folder);
 
 // The lines of a program's --help that tell where the settings are, for the program in
-// `programFolder` (ANSI), with the user's folders as they are now, and which the rule
+// `programFolder`, with the user's folders as they are now, and which the rule
 // chooses now (UTF-8 text).
 std::string settingsFoldersHelp(const std::string& programFolder);
 

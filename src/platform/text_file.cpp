@@ -57,7 +57,7 @@ TextLineReader::TextLineReader(const std::string& ansiPath, bool mayBeMissing)
 }
 
 void TextLineReader::fail(const std::string& reason) const {
-    throw FileError("Cannot read " + ansiPath_ + ": " + reason, nativePath(ansiPath_), reason, "Cannot read");
+    throw FileError("Cannot read " + pathText(ansiPath_) + ": " + reason, nativePath(ansiPath_), reason, "Cannot read");
 }
 
 std::size_t TextLineReader::readBlock() {

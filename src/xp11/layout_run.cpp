@@ -58,14 +58,6 @@ bool writtenByThisProgram(const std::string& ansiPath) {
     return platform::readTextHead(ansiPath, 2).find(kOwnMark) != std::string::npos;
 }
 
-void keepOtherProvidersFiles(const LayoutRun& run, const std::string& dataFolder) {
-    for (const char* name : {"earth_fix", "earth_awy"}) {
-        const std::string file = run.layout.folder + name + ".dat";
-        if (platform::fileExists(file) && !writtenByThisProgram(file))
-            platform::copyFileWithTime(file, dataFolder + platform::pathSeparator() + name + ".ori");
-    }
-}
-
 std::string oldNavaidFile(const OutputLayout& layout, const std::string& defaultDataFolder) {
     const std::string custom = layout.folder + "earth_nav.dat";
     if (!layout.classic() && platform::fileExists(custom) && !writtenByThisProgram(custom)) return custom;

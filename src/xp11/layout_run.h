@@ -117,11 +117,6 @@ std::string passedOverWarning(const std::string& file, std::size_t rows);
 // exists and was not written by this program, else the default data's.
 std::string oldNavaidFile(const OutputLayout& layout, const std::string& defaultDataFolder);
 
-// Copies the fix and airway files of another provider in the layout's folder, which the run
-// is about to replace, to "earth_fix.ori" and "earth_awy.ori" in `dataFolder` (no trailing
-// separator), so that nothing the user had is lost; files this program wrote are not copied.
-void keepOtherProvidersFiles(const LayoutRun& run, const std::string& dataFolder);
-
 // True when the navaid file's version line is this program's.
 bool writtenByThisProgram(const std::string& ansiPath);
 

@@ -8,6 +8,7 @@
 #include "navaids/existing_navaid_reader.h"
 #include "navaids/table_fields.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/text_file.h"
 #include "xp11/words.h"
 
@@ -122,7 +123,7 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
     }
     if (passedOver > 0) state.warnings.push_back(passedOverWarning(state.originalNavaidFile(), passedOver));
     if (!localizers)
-        state.warnings.push_back(state.originalNavaidFile() +
+        state.warnings.push_back(platform::pathText(state.originalNavaidFile()) +
                                  ": no localizer line (row code 4 or 5) in this copy of the old navaid file, so no "
                                  "marker beacons or ILS positions could be taken from it");
 }

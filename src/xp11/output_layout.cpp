@@ -101,7 +101,7 @@ std::string customDataFolder(const std::string& defaultDataFolder) {
     const std::string_view resources = parentOf(defaultData);
     if (!equalIgnoringAsciiCase(lastComponent(defaultData), "default data") ||
         !equalIgnoringAsciiCase(lastComponent(resources), "resources") || parentOf(resources).empty())
-        throw Error("The folder " + defaultDataFolder +
+        throw Error("The folder " + platform::pathText(defaultDataFolder) +
                     " is not X-Plane's \"Resources/default data\" folder, so X-Plane's \"Custom Data\" folder is not known");
     const std::string root(parentOf(resources));
     const std::string folder = platform::resolvePath(root + platform::pathSeparator() + std::string(kCustomData));
@@ -115,7 +115,7 @@ void makeFolder(const std::string& folder) {
     if (::mkdir(platform::nativePath(name).c_str(), 0777) == 0) return;
     const int reason = errno;
     if (reason == EEXIST && platform::folderExists(folder)) return;  // made meanwhile
-    throw Error("Cannot create the folder " + name + ": " +
+    throw Error("Cannot create the folder " + platform::pathText(name) + ": " +
                 (reason == EEXIST ? std::string("a file of that name is in the way") : std::strerror(reason)));
 }
 

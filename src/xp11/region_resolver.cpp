@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/text_file.h"
+#include "platform/paths.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {

@@ -88,7 +88,7 @@ TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
 }
 
 // A run that fails after table keys was made ends without touching nd.mdb and with the note
-// once; a second press of Start, refused, repeats no warning of the failed run.
+// once; a second press of Start runs again and repeats no warning of the failed run.
 TEST(Jet3Run, FailedRunLeavesTheDatabaseAndNotesItOnce) {
     std::vector<TableContents> tables = regionTables();
     for (TableContents& table : tables)
@@ -104,8 +104,9 @@ TEST(Jet3Run, FailedRunLeavesTheDatabaseAndNotesItOnce) {
     EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
     EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
     EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    EXPECT_NE(kolmar::test::errorOf([&] { jet3.form->Button2Click(); }), "(no error)");
-    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{});
+    // A second press runs again, fails for the same reason and notes it once for that run.
+    EXPECT_EQ(kolmar::test::errorOf([&] { jet3.form->Button2Click(); }), error);
+    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
     EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
 }
 

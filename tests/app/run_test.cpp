@@ -46,6 +46,9 @@ struct RunSetup {
         }
     }
 
+    // Where the run keeps X-Plane's files of the X-Plane folder.
+    fs::path originals() const { return kolmar::test::originalsFolder(exeDir, xpFolder.string() + "/"); }
+
     FormHost host(std::optional<kolmar::jet::Login> login = kolmar::jet::Login{}) {
         FormHost host;
         host.close = [this] { closed = true; };
@@ -97,9 +100,9 @@ TEST(RunTest, PassesRunInOrderAndTheProgramCloses) {
     EXPECT_FALSE(form->controls.Panel3Visible);
     EXPECT_EQ(form->controls.gaugeProgress, form->controls.gaugeMaximum);
     // The copy holds the navaid file as it was, with its time stamp in two-second steps.
-    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), before);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), before);
     struct stat copy {};
-    ASSERT_EQ(::stat((setup.exeDir / "earth_nav.ori").c_str(), &copy), 0);
+    ASSERT_EQ(::stat((setup.originals() / "earth_nav.ori").c_str(), &copy), 0);
     EXPECT_EQ(copy.st_mtime, original.st_mtime - original.st_mtime % 2);
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
         auto lines = kolmar::test::readCrlfLines(setup.xpFolder / name);
@@ -127,7 +130,7 @@ TEST(RunTest, RefusedOrCancelledLoginWritesAndCopiesNothing) {
         EXPECT_NE(setup.runError(*form), "") << c.name;
         EXPECT_FALSE(setup.closed);
         EXPECT_TRUE(form->controls.Button2Enabled);
-        EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori")) << c.name;
+        EXPECT_FALSE(fs::exists(setup.originals() / "earth_nav.ori")) << c.name;
         for (const char* name : {"earth_fix.dat", "earth_awy.dat"})
             EXPECT_FALSE(fs::exists(setup.xpFolder / name)) << c.name;
         EXPECT_EQ(readFile(setup.ndFolder / "nd.mdb"), database);
@@ -150,11 +153,130 @@ TEST(RunTest, ReadOnlyDatabaseEndsTheRunBeforeAnyCopy) {
         error = setup.runError(*form);
     }
     EXPECT_NE(error.find("nd.mdb"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
+    EXPECT_FALSE(fs::exists(setup.originals() / "earth_nav.ori"));
     EXPECT_FALSE(fs::exists(setup.xpFolder / "earth_awy.dat"));
-    // A further press fails before it changes anything: the connection is still open.
-    EXPECT_NE(setup.runError(*form), "");
-    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
+    EXPECT_FALSE(form->state.db.ND.connected());
+    EXPECT_TRUE(form->controls.Button2Enabled);
+    // A further press fails for the same reason, not for the connection left open...
+    {
+        kolmar::test::AsNobody nobody;
+        EXPECT_EQ(setup.runError(*form), error);
+    }
+    EXPECT_FALSE(fs::exists(setup.originals() / "earth_nav.ori"));
+    // ... and once the database may be changed, Start converts.
+    fs::permissions(setup.ndFolder, fs::perms::all);
+    fs::permissions(setup.ndFolder / "nd.mdb", fs::perms::all);
+    {
+        kolmar::test::AsNobody nobody;
+        EXPECT_EQ(setup.runError(*form), "");
+    }
+    EXPECT_TRUE(setup.closed);
+    EXPECT_EQ(kolmar::test::readCrlfLines(setup.xpFolder / "earth_fix.dat").back(), "99");
+}
+
+// The three files a run wrote, and the sizes of the tables of ILS positions it read.
+struct RunResult {
+    std::vector<std::string> files;
+    std::vector<int> ilsPositions;
+};
+
+RunResult resultOf(const RunSetup& setup, const TForm1& form) {
+    RunResult result;
+    for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"})
+        result.files.push_back(readFile(setup.xpFolder / name));
+    result.ilsPositions = {form.state.iloc.recordCount(), form.state.igs.recordCount(), form.state.idme.recordCount()};
+    return result;
+}
+
+// A run that fails in one of its steps leaves nothing behind that a second Start in the same
+// window trips on: the connection and its row sets are opened anew, the working tables start
+// empty, the progress panel is hidden and Start is enabled. Once the fault is gone, the second
+// press converts as a first run would, to the byte. "(none)" is a second Start after a run that
+// succeeded, in a window that stays open.
+TEST(RunTest, StartAfterAFailedRunConvertsAsAFirstRun) {
+    RunResult first;
+    {
+        RunSetup setup;
+        auto form = setup.readyForm(setup.host());
+        ASSERT_EQ(setup.runError(*form), "");
+        first = resultOf(setup, *form);
+        ASSERT_GT(first.ilsPositions[0], 0);
+    }
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        const char* name;
+        const char* failingPass;  // the caption of the pass whose first row fails, or ""
+        const char* readOnlyFile;  // a file of the X-Plane folder (xp/), or the copy of its navaid file, made read-only
+        bool cancelLogin = false;
+        bool readOnlyXPlaneFolder = false;
+    };
+    const std::vector<Case> cases = {
+        {"(none)", "", ""},
+        {"login", "", "", true},
+        {"read-only X-Plane folder", "", "", false, true},
+        {"copy of earth_nav.dat", "", "earth_nav.ori"},
+        {"airways", "P\xF8" "enos Airways", ""},
+        {"navaids", "P\xF8" "enos NDB+VOR", ""},
+        {"ILSes", "P\xF8" "enos ILS", ""},
+        {"fixes", "P\xF8" "enos FIX", ""},
+        {"navaid file", "", "xp/earth_nav.dat"},
+    };
+    for (const Case& c : cases) {
+        RunSetup setup;
+        bool failing = true;
+        bool cancel = c.cancelLogin;
+        FormHost host = setup.host();
+        TForm1* formPointer = nullptr;
+        host.login = [&cancel](const std::string&) -> std::optional<kolmar::jet::Login> {
+            if (cancel) return std::nullopt;
+            return kolmar::jet::Login{};
+        };
+        host.pumpMessages = [&] {
+            if (failing && formPointer->controls.Label3 == c.failingPass) throw kolmar::Error("stopped");
+        };
+        auto form = setup.readyForm(host);
+        formPointer = form.get();
+        const fs::path readOnlyFile = std::string_view(c.readOnlyFile) == "earth_nav.ori"
+                                          ? setup.originals() / c.readOnlyFile
+                                          : setup.root / c.readOnlyFile;
+        if (*c.readOnlyFile) {
+            fs::create_directories(readOnlyFile.parent_path());
+            fs::permissions(readOnlyFile.parent_path(), fs::perms::all);
+            if (!fs::exists(readOnlyFile)) kolmar::test::writeFile(readOnlyFile, "old copy");
+            fs::permissions(readOnlyFile, readOnly);
+        }
+        const fs::perms readOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+        if (c.readOnlyXPlaneFolder) fs::permissions(setup.xpFolder, readOnlyFolder);
+        if (*c.failingPass || *c.readOnlyFile || c.cancelLogin || c.readOnlyXPlaneFolder) {
+            {
+                kolmar::test::AsNobody nobody;
+                EXPECT_NE(setup.runError(*form), "") << c.name;
+            }
+            EXPECT_FALSE(setup.closed) << c.name;
+            EXPECT_FALSE(form->state.db.ND.connected()) << c.name;
+            EXPECT_FALSE(form->controls.Panel3Visible) << c.name;
+            EXPECT_TRUE(form->controls.Button2Enabled) << c.name;
+            EXPECT_EQ(form->state.navxp.recordCount() + form->state.iloc.recordCount(), 0) << c.name;
+        } else {
+            kolmar::test::AsNobody nobody;
+            ASSERT_EQ(setup.runError(*form), "");
+        }
+        failing = false;
+        cancel = false;
+        if (*c.readOnlyFile) fs::permissions(readOnlyFile, fs::perms::all);
+        if (c.readOnlyXPlaneFolder) fs::permissions(setup.xpFolder, fs::perms::all);
+        setup.closed = false;
+        {
+            kolmar::test::AsNobody nobody;
+            EXPECT_EQ(setup.runError(*form), "") << c.name;
+        }
+        EXPECT_TRUE(setup.closed) << c.name;
+        const RunResult second = resultOf(setup, *form);
+        EXPECT_EQ(second.ilsPositions, first.ilsPositions) << c.name;
+        for (std::size_t i = 0; i < first.files.size(); ++i)
+            EXPECT_TRUE(second.files[i] == first.files[i]) << c.name << ": file " << i << " differs";
+    }
 }
 
 // The changed nd.mdb is in place but its folder could not be put on the disk (it cannot be
@@ -181,16 +303,18 @@ TEST(RunTest, AFolderOfTheDatabaseNotPutOnTheDiskIsAWarningOfTheRun) {
 
 TEST(RunTest, ReadOnlyCopyOfTheNavaidFileEndsTheRun) {
     RunSetup setup;
-    kolmar::test::writeFile(setup.exeDir / "earth_nav.ori", "old copy");
-    fs::permissions(setup.exeDir / "earth_nav.ori", fs::perms::owner_read | fs::perms::others_read);
+    fs::create_directories(setup.originals());
+    fs::permissions(setup.originals(), fs::perms::all);
+    kolmar::test::writeFile(setup.originals() / "earth_nav.ori", "old copy");
+    fs::permissions(setup.originals() / "earth_nav.ori", fs::perms::owner_read | fs::perms::others_read);
     auto form = setup.readyForm(setup.host());
     std::string error;
     {
         kolmar::test::AsNobody nobody;
         error = setup.runError(*form);
     }
-    EXPECT_EQ(error, "Cannot create file " + setup.exeDir.string() + "/earth_nav.ori");
-    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), "old copy");
+    EXPECT_EQ(error, "Cannot create file " + (setup.originals() / "earth_nav.ori").string());
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), "old copy");
     for (const char* name : {"earth_fix.dat", "earth_awy.dat"}) EXPECT_FALSE(fs::exists(setup.xpFolder / name));
 }
 
@@ -210,8 +334,10 @@ TEST(RunTest, StepTimesNameTheCompletedStepsInOrder) {
 
     // A run that fails at the copy has completed only its preparation...
     RunSetup failing;
-    kolmar::test::writeFile(failing.exeDir / "earth_nav.ori", "old copy");
-    fs::permissions(failing.exeDir / "earth_nav.ori", fs::perms::owner_read | fs::perms::others_read);
+    fs::create_directories(failing.originals());
+    fs::permissions(failing.originals(), fs::perms::all);
+    kolmar::test::writeFile(failing.originals() / "earth_nav.ori", "old copy");
+    fs::permissions(failing.originals() / "earth_nav.ori", fs::perms::owner_read | fs::perms::others_read);
     auto failed = failing.readyForm(failing.host());
     {
         kolmar::test::AsNobody nobody;
@@ -281,15 +407,19 @@ TEST(RunTest, ThreeRunsInARowKeepXPlanesOriginalNavaidFile) {
     runAgain(setup);
     const std::string firstOutput = readFile(setup.xpFolder / "earth_nav.dat");
     ASSERT_NE(firstOutput, original);
-    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), original);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), original);
     for (int run = 2; run <= 3; ++run) {
         runAgain(setup);
-        EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), original) << "run " << run;
+        EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), original) << "run " << run;
         // The markers and ILS positions still come from X-Plane's file.
         EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), firstOutput) << "run " << run;
     }
-    const std::string record = readFile(setup.exeDir / "earth_nav.sha256");
-    EXPECT_EQ(record.size(), 64u + std::string("  earth_nav.dat\r\n").size()) << record;
+    // The record holds one sum of each file written, the latest first.
+    const std::vector<std::string> record = kolmar::test::readCrlfLines(setup.exeDir / "earth_nav.sha256");
+    ASSERT_EQ(record.size(), 3u);
+    EXPECT_EQ(record[0].substr(64), "  earth_nav.dat");
+    EXPECT_EQ(record[1].substr(64), "  earth_fix.dat");
+    EXPECT_EQ(record[2].substr(64), "  earth_awy.dat");
 }
 
 TEST(RunTest, NewXPlaneNavaidFileIsCopiedAgain) {
@@ -299,10 +429,12 @@ TEST(RunTest, NewXPlaneNavaidFileIsCopiedAgain) {
     const std::string update = readFile(fixture("region/earth_nav.dat")) + "\r\n";
     kolmar::test::writeFile(setup.xpFolder / "earth_nav.dat", update);
     runAgain(setup);
-    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), update);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), update);
 }
 
-TEST(RunTest, NavaidFileThatCannotBeRecordedDoesNotReplaceXPlanes) {
+// A file whose sum cannot be recorded does not take the place of X-Plane's: the next run would
+// take it for X-Plane's own. The airway file is the first written.
+TEST(RunTest, FileThatCannotBeRecordedDoesNotReplaceXPlanes) {
     RunSetup setup;
     const std::string original = readFile(setup.xpFolder / "earth_nav.dat");
     fs::create_directory(setup.exeDir / "earth_nav.sha256");
@@ -310,10 +442,77 @@ TEST(RunTest, NavaidFileThatCannotBeRecordedDoesNotReplaceXPlanes) {
     const std::string record = (setup.exeDir / "earth_nav.sha256").string();
     EXPECT_EQ(setup.runError(*form), "Cannot create file " + record);
     EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), original);
-    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
     for (const auto& entry : fs::directory_iterator(setup.xpFolder))
-        EXPECT_EQ(entry.path().filename().string().rfind(".earth_nav", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string(), "earth_nav.dat") << entry.path();
+}
+
+// X-Plane's own fix and airway files are kept beside its navaid file the first time, and a
+// later run, which finds its own files in their place, keeps the copies; an update of X-Plane
+// is copied again.
+TEST(RunTest, XPlanesFixAndAirwayFilesAreKeptAcrossRuns) {
+    RunSetup setup;
+    const std::string fixes = "I\r\n600 Version - data cycle 2013.10, metadata FixXP700. X-Plane's.\r\n\r\n99\r\n";
+    const std::string airways = "I\r\n640 Version - data cycle 2013.10, metadata AwyXP700. X-Plane's.\r\n\r\n99\r\n";
+    kolmar::test::writeFile(setup.xpFolder / "earth_fix.dat", fixes);
+    kolmar::test::writeFile(setup.xpFolder / "earth_awy.dat", airways);
+    for (int run = 1; run <= 2; ++run) {
+        runAgain(setup);
+        EXPECT_EQ(readFile(setup.originals() / "earth_fix.ori"), fixes) << "run " << run;
+        EXPECT_EQ(readFile(setup.originals() / "earth_awy.ori"), airways) << "run " << run;
+        EXPECT_NE(readFile(setup.xpFolder / "earth_fix.dat"), fixes);
+    }
+    // The folder of the originals names the X-Plane folder it belongs to.
+    EXPECT_EQ(readFile(setup.originals() / "folder.txt"), setup.xpFolder.string() + "/\n");
+    const std::string update = fixes + "\r\n";
+    kolmar::test::writeFile(setup.xpFolder / "earth_fix.dat", update);
+    runAgain(setup);
+    EXPECT_EQ(readFile(setup.originals() / "earth_fix.ori"), update);
+    EXPECT_EQ(readFile(setup.originals() / "earth_awy.ori"), airways);
+}
+
+// Two X-Plane folders converted in turn from one settings folder keep one set of originals
+// each; neither overwrites the other's, and each run reads its own X-Plane's navaid file.
+TEST(RunTest, TwoXPlaneFoldersKeepTheirOwnOriginals) {
+    RunSetup first;
+    RunSetup second;  // its X-Plane folder, converted with the first's settings folder
+    second.exeDir = first.exeDir;
+    const std::string secondsNavaids = readFile(second.xpFolder / "earth_nav.dat") + "\r\n";
+    kolmar::test::writeFile(second.xpFolder / "earth_nav.dat", secondsNavaids);
+    const std::string firstsNavaids = readFile(first.xpFolder / "earth_nav.dat");
+    for (int round = 1; round <= 2; ++round) {
+        runAgain(first);
+        runAgain(second);
+    }
+    EXPECT_NE(first.originals(), second.originals());
+    EXPECT_EQ(readFile(first.originals() / "earth_nav.ori"), firstsNavaids);
+    EXPECT_EQ(readFile(second.originals() / "earth_nav.ori"), secondsNavaids);
+    EXPECT_EQ(readFile(first.originals() / "folder.txt"), first.xpFolder.string() + "/\n");
+    EXPECT_EQ(readFile(second.originals() / "folder.txt"), second.xpFolder.string() + "/\n");
+}
+
+// An earlier version kept one set of originals in the data folder itself: the first run on the
+// X-Plane folder whose files it wrote moves them into that folder's originals.
+TEST(RunTest, OriginalsOfAnEarlierVersionMoveToTheirXPlaneFolder) {
+    RunSetup setup;
+    const std::string original = readFile(setup.xpFolder / "earth_nav.dat");
+    runAgain(setup);
+    // As the earlier version left things: the copies beside the record, the fix and airway
+    // files written without sums.
+    const std::string xplanesFixes = "I\r\n600 Version - data cycle 2013.10, X-Plane's.\r\n\r\n99\r\n";
+    fs::rename(setup.originals() / "earth_nav.ori", setup.exeDir / "earth_nav.ori");
+    kolmar::test::writeFile(setup.exeDir / "earth_fix.ori", xplanesFixes);
+    fs::remove_all(setup.originals());
+    const std::vector<std::string> record = kolmar::test::readCrlfLines(setup.exeDir / "earth_nav.sha256");
+    kolmar::test::writeFile(setup.exeDir / "earth_nav.sha256", record.front() + "\r\n");
+    const std::string written = readFile(setup.xpFolder / "earth_nav.dat");
+
+    runAgain(setup);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), original);
+    EXPECT_EQ(readFile(setup.originals() / "earth_fix.ori"), xplanesFixes);
+    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
+    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_fix.ori"));
+    // The markers still come from X-Plane's file.
+    EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), written);
 }
 
 }  // namespace
-

@@ -48,6 +48,11 @@ struct Xp11Setup {
         kolmar::test::giveToNobody(ndFolder / "nd.mdb");
     }
 
+    // Where the run keeps what Custom Data held.
+    fs::path originals() const {
+        return kolmar::test::originalsFolder(exeDir, (xplane / "Custom Data").string() + "/");
+    }
+
     // A form ready to start, asked for `request` (the layouts chosen by the default data when
     // left to Auto).
     std::unique_ptr<TForm1> readyForm(kolmar::xp11::LayoutRequest request = kolmar::xp11::LayoutRequest::Auto) {
@@ -94,7 +99,9 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
     const fs::path custom = setup.xplane / "Custom Data";
     EXPECT_THAT(findings(custom), testing::IsEmpty());
     EXPECT_EQ(setup.defaultDataTexts(), before);  // the default data is never written
-    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), before[0]);
+    // Custom Data held nothing to keep: the old navaid file read is the default data's itself.
+    EXPECT_FALSE(fs::exists(setup.originals()));
+    EXPECT_EQ(form->state.originalNavaidFile(), (setup.defaultData / "earth_nav.dat").string());
 
     const auto nav = readCrlfLines(custom / "earth_nav.dat");
     const auto fix = readCrlfLines(custom / "earth_fix.dat");
@@ -207,7 +214,7 @@ TEST(Xp11Run, RowsOutsideTheirRangesArePassedOverAndCounted) {
                 testing::IsSupersetOf({(setup.defaultData / "earth_fix.dat").string() +
                                            ": 1 row was passed over, with a number outside its range or a control "
                                            "character",
-                                       (setup.exeDir / "earth_nav.ori").string() +
+                                       (setup.originals() / "earth_nav.ori").string() +
                                            ": 2 rows were passed over, with a number outside its range or a control "
                                            "character"}));
     EXPECT_EQ(readFile(custom / "earth_nav.dat").find("O M"), std::string::npos);
@@ -249,7 +256,8 @@ TEST(Xp11Run, AReadOnlyCustomDataFailsTheRunAndLeavesEverythingAsItWas) {
 
 // An old navaid file in Custom Data of another provider, in each newer layout, with one ILS
 // of the database (IDRE at EDDC, runway 04), its outer marker and (1200) a runway threshold
-// of an approach path, and the localizer and DME of another (KVY at LKKV, runway 29). Its rows are read and it is kept as earth_nav.ori.
+// of an approach path, and the localizer and DME of another (KVY at LKKV, runway 29). Its rows
+// are read and it is kept as earth_nav.ori, across runs.
 struct OldFileCase {
     const char* name;
     int version;
@@ -285,10 +293,11 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
     auto form = setup.readyForm();
     form->Button2Click();
 
-    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), old);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), old);
     // The provider's fix file, which the run replaced, is kept too; it had no airway file.
-    EXPECT_EQ(readFile(setup.exeDir / "earth_fix.ori"), providersFixes);
-    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_awy.ori"));
+    EXPECT_EQ(readFile(setup.originals() / "earth_fix.ori"), providersFixes);
+    EXPECT_FALSE(fs::exists(setup.originals() / "earth_awy.ori"));
+    const std::vector<std::string> firstRun = readCrlfLines(custom / "earth_nav.dat");
     EXPECT_THAT(findings(custom), testing::IsEmpty());
     const auto nav = readCrlfLines(custom / "earth_nav.dat");
     EXPECT_TRUE(hasLine(nav, " 4  51.14700000  013.78500000", std::string(c.expectedFigure) + " IDRE EDDC ED 04"))
@@ -302,12 +311,13 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
         EXPECT_TRUE(hasLine(nav, "16  51.12260000", "R04Z EDDC ED 04 WAAS W04A"));
     }
 
-    // A second run finds its own output in Custom Data and reads the default data instead; the
-    // provider's files kept stay as they were.
+    // A second run finds its own output in Custom Data: the provider's files kept stay as they
+    // were, and their rows are read again.
     auto again = setup.readyForm();
     again->Button2Click();
-    EXPECT_EQ(readFile(setup.exeDir / "earth_nav.ori"), readFile(setup.defaultData / "earth_nav.dat"));
-    EXPECT_EQ(readFile(setup.exeDir / "earth_fix.ori"), providersFixes);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), old);
+    EXPECT_EQ(readFile(setup.originals() / "earth_fix.ori"), providersFixes);
+    EXPECT_EQ(readCrlfLines(custom / "earth_nav.dat"), firstRun);
     EXPECT_THAT(findings(custom), testing::IsEmpty());
 }
 

@@ -76,6 +76,8 @@ struct Installation {
                                            (root / "x-plane").string() + "\r\n");
     }
     std::string homeArgument() const { return "--home '" + home.string() + "'"; }
+    // Where a run keeps X-Plane's files of the X-Plane folder.
+    fs::path originals() const { return kolmar::test::originalsFolder(home, xpFolder.string() + "/"); }
 };
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -88,7 +90,7 @@ TEST(CliTest, ConvertsTheRegionFixture) {
     Result result = runCli(setup.homeArgument() + " --list -q");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("earth_awy.dat: "), std::string::npos) << result.output;
-    EXPECT_EQ(readFile(setup.home / "earth_nav.ori"), originalNavaids);
+    EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), originalNavaids);
 
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
         std::string bytes = readFile(setup.xpFolder / name);
@@ -143,7 +145,7 @@ TEST(CliTest, ConvertsTheRegionFixture) {
 TEST(CliTest, NavaidFileWithoutLocalizersIsNamedInAWarning) {
     Installation setup;
     writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version - empty\r\n\r\n99\r\n");
-    const std::string warning = "kolmar-cli: warning: " + (setup.home / "earth_nav.ori").string() +
+    const std::string warning = "kolmar-cli: warning: " + (setup.originals() / "earth_nav.ori").string() +
                                 ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid file, so no marker "
                                 "beacons or ILS positions could be taken from it\n";
     Result result = runCli(setup.homeArgument());
@@ -177,13 +179,36 @@ TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
 }
 
+// Folders whose names an English locale's code page cannot hold: --home "日本", the X-Plane
+// folder "Řízení letu" named in a UTF-8 kolmar.ini, the database folder given with --nd
+// "Документы"; the files go where the names say, and the list names them as they are.
+TEST(CliTest, FoldersOfAnyNameInAnEnglishLocale) {
+    TempDir root;
+    const fs::path home = root / "\xe6\x97\xa5\xe6\x9c\xac";
+    const fs::path xpFolder = root / "\xc5\x98\xc3\xad\x7a\x65\x6e\xc3\xad letu" / "Resources" / "default data";
+    const fs::path ndFolder = root / "\xd0\x94\xd0\xbe\xd0\xba\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82\xd1\x8b";
+    for (const fs::path& folder : {home, xpFolder, ndFolder}) fs::create_directories(folder);
+    fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
+    fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
+    writeFile(home / "kolmar.ini", "[Main]\r\nCestaXP=" + xpFolder.parent_path().parent_path().string() + "\r\n");
+    Result result = runCli("env LC_ALL=en_US.UTF-8 " + std::string(KOLMAR_CLI_PATH) + " -q --list --home '" +
+                               home.string() + "' --nd '" + ndFolder.string() + "'",
+                           "", fs::current_path(), false);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find((xpFolder / "earth_fix.dat").string() + ": "), std::string::npos) << result.output;
+    EXPECT_EQ(readFile(kolmar::test::originalsFolder(home, xpFolder.string() + "/") / "earth_nav.ori"),
+              readFile(fixture("region/earth_nav.dat")));
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        EXPECT_EQ(entry.path().string().find('?'), std::string::npos) << entry.path();
+}
+
 TEST(CliTest, RelativeFoldersMeanTheFoldersWhereTheProgramWasStarted) {
     Installation setup;
     writeFile(setup.home / "kolmar.ini", "");
     Result result = runCli("-q --home home --xp 'X-Plane/Resources/default data' --nd FS9/feelthere/nd/",
                            "", setup.root.path());
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(fs::exists(setup.home / "earth_nav.ori"));
+    EXPECT_TRUE(fs::exists(setup.originals() / "earth_nav.ori"));
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_awy.dat"));
 }
 
@@ -194,7 +219,7 @@ TEST(CliTest, LoginFromOptionsAndPasswordFile) {
                             (setup.root / "password").string() + "'");
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("Not a valid account name or password."), std::string::npos) << refused.output;
-    EXPECT_FALSE(fs::exists(setup.home / "earth_nav.ori"));
+    EXPECT_FALSE(fs::exists(setup.originals() / "earth_nav.ori"));
 
     Result onCommandLine = runCli(setup.homeArgument() + " --password secret");
     EXPECT_NE(onCommandLine.status, 0);
@@ -241,7 +266,8 @@ TEST(CliTest, ControlCharactersOfASettingsValueAreShownEscaped) {
 
 TEST(CliTest, FileErrorsStartWithTheFileThenTheTextAndTheSystemsReason) {
     Installation setup;
-    const fs::path original = setup.home / "earth_nav.ori";
+    const fs::path original = setup.originals() / "earth_nav.ori";
+    fs::create_directories(setup.originals());
     ASSERT_EQ(::mkfifo(original.c_str(), 0600), 0);
     Result result = runCli(setup.homeArgument() + " -q");
     EXPECT_EQ(result.status, 1);
@@ -309,7 +335,7 @@ TEST(CliTest, HelpListsTheExitStatusesAndTheSettingsFolders) {
           std::string("  2   a folder or file is missing"), std::string("  64  wrong options\n"),
           std::string("kolmar.ini beside the\nprogram, in "),
           "Without --home now: " + (user / "config" / "kolmar" / "kolmar.ini").string() +
-              " (not there yet),\n  earth_nav.ori in " + (user / "data" / "kolmar").string() + "/\n"})
+              " (not there yet),\n  X-Plane's files kept in " + (user / "data" / "kolmar").string() + "/\n"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\nin\n" << result.output;
     EXPECT_EQ(runCli("--no-such-option").status, 64);
 }

@@ -41,5 +41,26 @@ TEST(OriginalNavaidFile, TheRecordLiesBesideTheCopyAndRecognisesTheFileWritten) 
     EXPECT_EQ(readFile(dir / "data" / "earth_nav.ori"), "X-Plane's own");
 }
 
+// Two X-Plane folders whose paths give the same name ("/x - y/" and "/x/y/") keep their
+// originals apart: the folder of the one converted first names it, the other gets a number.
+TEST(OriginalNavaidFile, FoldersOfOriginalsOfTwoXPlaneFoldersOfOneNameAreNumbered) {
+    test::TempDir dir;
+    ConversionState state;
+    state.DataDir = dir.path().string();
+    const std::string first = "/x - y/", second = "/x/y/";
+    EXPECT_EQ(originalsFolder(state, first), state.DataDir + "/x - y");
+    claimOriginalsFolder(originalsFolder(state, first), first);
+    EXPECT_EQ(originalsFolder(state, first), state.DataDir + "/x - y");
+    EXPECT_EQ(originalsFolder(state, second), state.DataDir + "/x - y (2)");
+    claimOriginalsFolder(originalsFolder(state, second), second);
+    EXPECT_EQ(originalsFolder(state, second), state.DataDir + "/x - y (2)");
+    EXPECT_EQ(readFile(dir / "x - y (2)" / "folder.txt"), second + "\n");
+    // A path too long for one name keeps its end.
+    const std::string deep = "/" + std::string(300, 'a') + "/X-Plane 10/Resources/default data/";
+    const std::string name = fs::path(originalsFolder(state, deep)).filename().string();
+    EXPECT_EQ(name.size(), 200u);
+    EXPECT_EQ(name.substr(name.size() - 41), "a - X-Plane 10 - Resources - default data");
+}
+
 }  // namespace
 }  // namespace kolmar::data

@@ -41,6 +41,7 @@ void addWaypoint(jet::TableData& table, const Point& point) {
 
 PassTest::PassTest(bool workingStore) {
     state.XpPath = dir.folderString();
+    state.DataDir = dir.path().string();  // where the sums of the files written are recorded
     state.progress = &progress;
     if (!workingStore) return;
     state.db.ND.openWorkingStore();

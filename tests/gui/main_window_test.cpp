@@ -84,6 +84,8 @@ struct Installation {
         fs::copy_file(kolmar::test::fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
         fs::permissions(ndFolder / "nd.mdb", fs::perms::owner_read | fs::perms::owner_write);
     }
+    // Where a run keeps X-Plane's files of the X-Plane folder.
+    fs::path originals() const { return kolmar::test::originalsFolder(exeDir, xpFolder.string() + "/"); }
 };
 
 void confirm(MainWindow& window, const fs::path& folder) {
@@ -222,7 +224,7 @@ TEST_F(MainWindowTest, RunFromStartToTheWindowClosing) {
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
-    EXPECT_TRUE(fs::exists(setup.exeDir / "earth_nav.ori"));
+    EXPECT_TRUE(fs::exists(setup.originals() / "earth_nav.ori"));
 }
 
 // Runs the installation from Start to the window closing; `shown` gets the text of the warning
@@ -250,7 +252,7 @@ TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
     writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version\r\n\r\n99\r\n");
     QString shown;
     runShowingWarnings(setup, shown);
-    EXPECT_EQ(shown, QString::fromStdString((setup.exeDir / "earth_nav.ori").string() +
+    EXPECT_EQ(shown, QString::fromStdString((setup.originals() / "earth_nav.ori").string() +
                                             ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid "
                                             "file, so no marker beacons or ILS positions could be taken from it"));
 }
@@ -312,13 +314,14 @@ TEST_F(MainWindowTest, FailingRunShowsTheErrorBoxAndKeepsStart) {
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.startButton()->isEnabled());
-    EXPECT_FALSE(fs::exists(setup.exeDir / "earth_nav.ori"));
+    EXPECT_FALSE(fs::exists(setup.originals() / "earth_nav.ori"));
 }
 
 TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
     Installation setup;
     setup.putFixture();
-    const fs::path original = setup.exeDir / "earth_nav.ori";
+    const fs::path original = setup.originals() / "earth_nav.ori";
+    fs::create_directories(setup.originals());
     ASSERT_EQ(::mkfifo(original.c_str(), 0600), 0);
     MainWindow window(setup.exeDir.string());
     showReady(window, setup);
@@ -335,6 +338,17 @@ TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
     EXPECT_EQ(shown.toStdString(),
               ("Cannot create file " + path + ".\n" + path + ": it is a named pipe (FIFO).").toStdString());
     EXPECT_TRUE(window.startButton()->isEnabled());
+    EXPECT_FALSE(window.findChild<QProgressBar*>()->isVisible());
+
+    // Once the pipe is gone, Start converts, in the same window.
+    fs::remove(original);
+    onNextModal([](QWidget* modal) {
+        QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+    EXPECT_TRUE(fs::is_regular_file(original));
 }
 
 TEST_F(MainWindowTest, SettingsFileThatIsANamedPipeIsAnErrorAtStartUp) {

@@ -81,6 +81,8 @@ mkdir -p "$xp" "$nd" "$XDG_CONFIG_HOME/kolmar"
 "$bin/kolmar-mkdb" "$source/tools/sample-data/region/tables" "$nd/nd.mdb" > "$work/mkdb.log" 2>&1 ||
   { cat "$work/mkdb.log" >&2; fail "the installed kolmar-mkdb could not build the sample database"; }
 cp "$source/tools/sample-data/region/earth_nav.dat" "$xp/"
+# The folder of the originals of that X-Plane folder, named after its path.
+originals=$(printf '%s' "${xp#/}" | sed 's|/| - |g')
 printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$home/FS9" "$home/x-plane" > "$XDG_CONFIG_HOME/kolmar/kolmar.ini"
 [ "$(id -u)" = 0 ] && chown -R nobody: "$home"
 
@@ -90,8 +92,8 @@ if as_user "$bin/kolmar-cli" --user Admin -q --list > "$work/cli.out" 2> "$work/
     grep -q "^$xp/$file: [0-9]* lines\$" "$work/cli.out" || fail "kolmar-cli --list does not name $file"
   done
   # The copy of X-Plane's navaid file goes to the user's data folder, which the run created.
-  cmp -s "$source/tools/sample-data/region/earth_nav.dat" "$XDG_DATA_HOME/kolmar/earth_nav.ori" ||
-    fail "earth_nav.ori in $XDG_DATA_HOME/kolmar is not the original navaid file"
+  cmp -s "$source/tools/sample-data/region/earth_nav.dat" "$XDG_DATA_HOME/kolmar/$originals/earth_nav.ori" ||
+    fail "earth_nav.ori in $XDG_DATA_HOME/kolmar/$originals is not the original navaid file"
   [ -e "$XDG_DATA_HOME/kolmar/earth_nav.sha256" ] || fail "no record of the file written beside earth_nav.ori"
   ls "$bin" | grep -v '^kolmar' && fail "the run wrote beside the program"
   # The first line of every file written: "I" and the format version line (X-Plane's
@@ -107,7 +109,7 @@ mkdir -p "$home/.config/kolmar"
 cp "$XDG_CONFIG_HOME/kolmar/kolmar.ini" "$home/.config/kolmar/"
 [ "$(id -u)" = 0 ] && chown -R nobody: "$home"
 if (unset XDG_CONFIG_HOME XDG_DATA_HOME; as_user "$bin/kolmar-cli" --user Admin -q) > "$work/cli.err" 2>&1; then
-  expect_file "$home/.local/share/kolmar/earth_nav.ori"
+  expect_file "$home/.local/share/kolmar/$originals/earth_nav.ori"
 else
   fail "kolmar-cli without XDG variables: $(cat "$work/cli.err")"
 fi
@@ -115,11 +117,11 @@ fi
 # A kolmar.ini beside the program wins: a portable folder keeps earth_nav.ori there too.
 printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$home/FS9" "$home/x-plane" > "$bin/kolmar.ini"
 if "$bin/kolmar-cli" --user Admin -q > "$work/cli.err" 2>&1; then
-  expect_file "$bin/earth_nav.ori"
+  expect_file "$bin/$originals/earth_nav.ori"
 else
   fail "kolmar-cli with kolmar.ini beside it: $(cat "$work/cli.err")"
 fi
-rm -f "$bin/kolmar.ini" "$bin/earth_nav.ori" "$bin/earth_nav.sha256"
+rm -rf "$bin/kolmar.ini" "$bin/$originals" "$bin/earth_nav.sha256"
 
 # --home wins over both; a folder that does not exist ends with status 2 and is not created.
 status=0

@@ -38,9 +38,11 @@ TEST_F(Jet3File, ItsTablesReadAsGivenThroughLibmdbTheEngineAndMdbReader) {
         EXPECT_EQ(database.selectTable(table.name, "")->rows(), table.rows) << table.name;
         // The npm package mdb-reader, which shares nothing with either, reads the same as in the
         // fixture's Jet 4 file.
-        EXPECT_EQ(writer::test::rowsByMdbReader(file, table.name),
-                  writer::test::rowsByMdbReader(regionDatabase(), table.name))
-            << table.name;
+        if (writer::test::mdbReaderRuns()) {
+            EXPECT_EQ(writer::test::rowsByMdbReader(file, table.name),
+                      writer::test::rowsByMdbReader(regionDatabase(), table.name))
+                << table.name;
+        }
     }
 }
 

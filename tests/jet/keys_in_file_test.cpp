@@ -118,6 +118,7 @@ TEST(KeysInFile, TheKeysAppendedAreInTheFileAndASecondRunDoesNotMakeItGrow) {
 
 // A second reader that shares nothing with libmdb or the project: the npm package mdb-reader.
 TEST(KeysInFile, AnIndependentReaderReadsTheKeysAndEveryTable) {
+    KOLMAR_SKIP_WITHOUT_MDB_READER();
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
     fs::copy_file(regionDatabase(), file);
@@ -254,7 +255,9 @@ TEST(KeysInFile, ACatalogIndexFullWhereTheNewNameSortsTakesIt) {
     crowded.write(file);
     runWith(file, {"PRG  BAL"});
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
-    EXPECT_EQ(rowsByMdbReader(file, "keys"), (std::vector<std::string>{"[\"PRG  BAL  \"]"}));
+    if (writer::test::mdbReaderRuns()) {
+        EXPECT_EQ(rowsByMdbReader(file, "keys"), (std::vector<std::string>{"[\"PRG  BAL  \"]"}));
+    }
     EXPECT_EQ(writer::test::libmdbTables(file).size(), 1001u);
 }
 

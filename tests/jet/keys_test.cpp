@@ -177,6 +177,8 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
     fs::permissions(file, test.file);
     fs::permissions(folder, test.folder);
     if (test.ownFile) kolmar::test::giveToNobody(file);
+    else if (!kolmar::test::runningAsRoot())
+        GTEST_SKIP() << "only the administrator may run the code as another user than the file's owner";
     if (!test.ownGroup && ::chown(file.c_str(), kolmar::test::runningAsRoot() ? 65534 : ::geteuid(), kOtherGroup) != 0)
         GTEST_SKIP() << "only the administrator may give a file a group of which the user is not a member";
     {
@@ -205,8 +207,9 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
 constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 constexpr fs::perms kWritable = kReadable | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 constexpr fs::perms kOpenFolder = fs::perms::all;
-constexpr fs::perms kClosedFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec;
+// Read-only for its owner too, so that the case holds for a user who runs the tests.
+constexpr fs::perms kClosedFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyDatabase,
                          ::testing::Values(Permissions{"ReadOnlyFile", kReadable, kOpenFolder, "the file is read-only."},
@@ -229,7 +232,9 @@ TEST(UnreadableDatabase, OpeningFailsNamingTheFile) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
     fs::copy_file(regionDatabase(), file);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    // Root runs the code as "nobody", for whom the file is the administrator's; a user who
+    // runs the tests cannot read it with no permissions at all, though it is theirs.
+    fs::permissions(file, kolmar::test::runningAsRoot() ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
     AsNobody nobody;
     Database database;
     try {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ini_file.h"
 
+#include "platform/code_page.h"
 #include "platform/error.h"
+#include "platform/unicode_text.h"
 #include "support/case_names.h"
 #include "support/test_support.h"
 
@@ -48,7 +50,6 @@ TEST(ReadIniString, FollowsTheProfileRules) {
         {"quoted value", "[Main]\nCestaND=\" c:\\x \"\n", "Main", "CestaND", " c:\\x "},
         {"single quote alone kept", "[Main]\nCestaND='x\n", "Main", "CestaND", "'x"},
         {"line without equals sign", "[Main]\nCestaND\nCestaND=x\n", "Main", "CestaND", "x"},
-        {"bytes unchanged", "[Main]\nCestaND=c:\\hry\\\xe8\xe1p\n", "Main", "CestaND", "c:\\hry\\\xe8\xe1p"},
         {"byte-order mark", "\xEF\xBB\xBF[Main]\nCestaND=x\n", "Main", "CestaND", "x"},
     };
     TempDir dir;
@@ -57,6 +58,45 @@ TEST(ReadIniString, FollowsTheProfileRules) {
         EXPECT_EQ(readIniString((dir / "kolmar.ini").string(), c.section, c.key, "default"), c.expected)
             << c.name;
     }
+}
+
+// A file any Linux editor writes is UTF-8, with or without its mark; Notepad's "Unicode" is
+// UTF-16; a file in neither is in the ANSI code page (here Windows-1250), as Windows reads it.
+// The value comes back as UTF-8 in each.
+TEST(ReadIniString, ReadsUtf8AndUtf16AndElseTheAnsiCodePage) {
+    const std::string path = "/home/pilot/Leteck\xc3\xa9 simul\xc3\xa1tory/X-Plane 10";  // "Letecké simulátory"
+    const std::string line = "[Main]\r\nCestaXP=" + path + "\r\n";
+    auto utf16 = [](const std::string& text, bool littleEndian) {
+        std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        const std::u16string units = utf16FromUtf8(text).value();
+        for (const char16_t unit : units) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        const char* key;
+        std::string expected;
+    } cases[] = {
+        {"UTF-8", line, "CestaXP", path},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + line, "CestaXP", path},
+        {"UTF-16, little end first", utf16(line, true), "CestaXP", path},
+        {"UTF-16, big end first", utf16(line, false), "CestaXP", path},
+        {"Windows-1250", "[Main]\r\nCestaXP=c:\\hry\\\xe8\xe1p\r\n", "CestaXP", "c:\\hry\\\xc4\x8d\xc3\xa1p"},  // "čáp"
+        // The whole file decides: a value that reads as UTF-8 in a file that does not.
+        {"Windows-1250 in one value only", "[Main]\r\nCestaND=\xc4\x8d\r\nCestaXP=\xe8\r\n", "CestaND",
+         "\xc3\x84\xc5\xa4"},  // "ÄŤ"
+    };
+    overrideAnsiCodePage(1250);
+    TempDir dir;
+    for (const auto& c : cases) {
+        writeFile(dir / "kolmar.ini", c.file);
+        EXPECT_EQ(readIniString((dir / "kolmar.ini").string(), "Main", c.key, ""), c.expected) << c.name;
+    }
+    overrideAnsiCodePage(0);
 }
 
 TEST(ReadIniString, CutsValuesAt2047Characters) {
@@ -68,6 +108,11 @@ TEST(ReadIniString, CutsValuesAt2047Characters) {
         std::string read = readIniString((dir / "long.ini").string(), "Main", "CestaND", "");
         EXPECT_EQ(read, value.substr(0, 2047)) << length;
     }
+    // Characters, not bytes, in a UTF-8 file.
+    std::string accented;
+    for (int i = 0; i < 2048; ++i) accented += "\xc3\xa1";
+    writeFile(dir / "long.ini", "[Main]\r\nCestaND=" + accented + "\r\n");
+    EXPECT_EQ(readIniString((dir / "long.ini").string(), "Main", "CestaND", ""), accented.substr(0, 2 * 2047));
 }
 
 TEST(ReadIniString, MissingFileGivesTheDefault) {

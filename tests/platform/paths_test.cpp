@@ -55,14 +55,35 @@ TEST(ResolvePath, MatchesComponentsIgnoringCase) {
     for (const auto& c : cases) EXPECT_EQ(resolvePath(c.text), c.expected) << c.text;
 }
 
-TEST(ResolvePath, MatchesAccentedNamesInTheAnsiCodePage) {
-    overrideAnsiCodePage(1250);
+TEST(ResolvePath, MatchesAccentedNamesInAnyLetterCase) {
     TempDir dir;
-    fs::create_directories(dir.path() / "Hry" / "\xc4\x8c\xc3\xa1p");  // "Čáp" on disk (UTF-8)
+    fs::create_directories(dir.path() / "Hry" / "\xc4\x8c\xc3\xa1p");  // "Čáp"
     const std::string root = dir.path().string();
-    EXPECT_EQ(resolvePath(root + "\\hry\\\xe8\xe1p\\"), root + "/Hry/\xc8\xe1p/");  // "čáp" -> "Čáp"
-    EXPECT_TRUE(folderExists(root + "/Hry/\xc8\xe1p"));
-    EXPECT_EQ(nativePath(root + "/\xc8\xe1p"), root + "/\xc4\x8c\xc3\xa1p");
+    EXPECT_EQ(resolvePath(root + "\\hry\\\xc4\x8d\xc3\xa1p\\"), root + "/Hry/\xc4\x8c\xc3\xa1p/");  // "čáp" -> "Čáp"
+    EXPECT_TRUE(folderExists(root + "/Hry/\xc4\x8c\xc3\xa1p"));
+}
+
+// Folder names the ANSI code page cannot hold keep their spelling as paths; only the text of a
+// path, for a message, passes through the code page.
+TEST(ResolvePath, KeepsNamesTheAnsiCodePageCannotHold) {
+    struct Case {
+        int codePage;
+        const char* name;
+    };
+    for (const Case& c : {Case{1252, "\xc5\x98\xc3\xad\x7a\x65\x6e\xc3\xad letu"},   // "Řízení letu", English
+                          Case{1250, "\xd0\x94\xd0\xbe\xd0\xba\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82\xd1\x8b"},  // "Документы", Czech
+                          Case{1252, "\xe6\x97\xa5\xe6\x9c\xac"}}) {                           // "日本"
+        overrideAnsiCodePage(c.codePage);
+        TempDir dir;
+        fs::create_directories(dir.path() / c.name / "X-Plane");
+        const std::string root = dir.path().string();
+        EXPECT_EQ(resolvePath(root + "\\" + c.name + "\\x-plane\\"), root + "/" + c.name + "/X-Plane/") << c.name;
+        EXPECT_TRUE(folderExists(root + "/" + c.name + "/X-Plane")) << c.name;
+        EXPECT_EQ(nativePath(root + "/" + c.name), root + "/" + c.name);
+        EXPECT_EQ(pathFromUtf8(c.name), c.name);
+        EXPECT_EQ(pathText(root + "/" + c.name), utf8ToAnsi(root + "/" + c.name)) << c.name;
+        EXPECT_NE(pathText(c.name).find('?'), std::string::npos) << c.name;
+    }
     overrideAnsiCodePage(0);
 }
 

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/mdb_reader.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include <iostream>
 #include <stdexcept>
 
 #include "support/libmdb_reader.h"
@@ -14,48 +11,30 @@ namespace kolmar::jet::writer::test {
 
 namespace fs = std::filesystem;
 
-namespace {
+std::optional<std::string> mdbReaderMissing() {
+    static const std::optional<std::string> missing = []() -> std::optional<std::string> {
+        if (runCommand("node --version 2>&1").status == 0) return std::nullopt;
+        return "Node.js (node) is not installed: the tables are not read a second time with mdb-reader "
+               "(install Debian's package nodejs to have them read)";
+    }();
+    return missing;
+}
 
-// An exclusive lock on a file, held while the object lives.
-class FolderLock {
-public:
-    explicit FolderLock(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
-            if (fd_ >= 0) ::close(fd_);
-            throw std::runtime_error("cannot lock " + file.string());
-        }
-    }
-    ~FolderLock() { ::close(fd_); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_;
-};
-
-}  // namespace
+bool mdbReaderRuns() {
+    const std::optional<std::string> missing = mdbReaderMissing();
+    static const bool noticed = [&] {
+        if (missing) std::cerr << "notice: " << *missing << "\n";
+        return true;
+    }();
+    (void)noticed;
+    return !missing;
+}
 
 std::vector<std::string> rowsByMdbReader(const fs::path& file, const std::string& table) {
-    const fs::path folder = fs::path(KOLMAR_BINARY_DIR) / "mdb-reader";
-    const fs::path source = kolmar::test::sourceFile("tests/mdb-reader");
-    fs::create_directories(folder);
-    {
-        // Tests run side by side: one at a time brings the folder up to date, and a file is
-        // replaced by a rename only when it changed, so that no node reads it half-written.
-        const FolderLock lock(folder / ".setup.lock");
-        for (const char* name : {"package.json", "package-lock.json", "read_table.mjs"}) {
-            const std::string wanted = kolmar::test::readFile(source / name);
-            if (fs::exists(folder / name) && kolmar::test::readFile(folder / name) == wanted) continue;
-            kolmar::test::writeFile(folder / (std::string(name) + ".new"), wanted);
-            fs::rename(folder / (std::string(name) + ".new"), folder / name);
-        }
-        if (!fs::exists(folder / "node_modules" / "mdb-reader" / "package.json")) {
-            const CommandResult installed = runCommand("cd " + quoted(folder) + " && npm ci --no-audit --no-fund 2>&1");
-            if (installed.status != 0) throw std::runtime_error("npm ci in " + folder.string() + " failed: " + installed.output);
-        }
-    }
+    if (const auto missing = mdbReaderMissing()) throw std::runtime_error(*missing);
+    const fs::path script = kolmar::test::sourceFile("tests/mdb-reader/read_table.mjs");
     const CommandResult read =
-        runCommand("node " + quoted(folder / "read_table.mjs") + " " + quoted(file) + " " + quoted(fs::path(table)) + " 2>&1");
+        runCommand("node " + quoted(script) + " " + quoted(file) + " " + quoted(fs::path(table)) + " 2>&1");
     if (read.status != 0)
         throw std::runtime_error("mdb-reader cannot read table " + table + " of " + file.string() + ": " + read.output);
     std::vector<std::string> rows;

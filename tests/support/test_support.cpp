@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/test_support.h"
 
+#include "data/original_navaid_file.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +141,12 @@ std::vector<std::string> readCrlfLines(const std::filesystem::path& path) {
         start = end + 2;
     }
     return lines;
+}
+
+std::filesystem::path originalsFolder(const std::filesystem::path& dataDir, const std::string& folder) {
+    data::ConversionState state;
+    state.DataDir = dataDir.string();
+    return data::originalsFolder(state, folder);
 }
 
 bool runningAsRoot() { return ::geteuid() == 0; }

@@ -64,6 +64,10 @@ std::string errorOf(Action&& action) {
     return "(no error)";
 }
 
+// The folder in which a run with data folder `dataDir` keeps the originals of `folder`, the
+// folder the three files go into (with its separator), as data/original_navaid_file.h names it.
+std::filesystem::path originalsFolder(const std::filesystem::path& dataDir, const std::string& folder);
+
 // True when the tests run as root, for whom read-only files stay writable; such tests run
 // the code under test as the unprivileged user "nobody" (runuser).
 bool runningAsRoot();
