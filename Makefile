@@ -143,11 +143,33 @@ demo: build
 	done
 
 # Loads the demo's three files into FlightGear 2020.3 and checks that its navigation cache holds
-# every navaid, fix and airway segment of them (tests/flightgear/). Not part of make test;
-# installs FlightGear, a virtual display, a session bus and the SQLite shell when missing.
+# every navaid, fix and airway segment of them (tests/flightgear/); then converts the sample into
+# the X-Plane 11/12 layouts and checks those files the same way, but for the airway file, which
+# FlightGear cannot read in the 1100 layout and the project's validator checks. Not part of make
+# test; installs FlightGear, a virtual display, a session bus and the SQLite shell when missing.
 FLIGHTGEAR_PACKAGES := flightgear xvfb xauth dbus-daemon sqlite3
+FLIGHTGEAR_CHECK = $(abspath $(BUILD_DIR))/flightgear-check
+
+# The sample in the X-Plane 11/12 layouts: its own database and an X-Plane 11 folder whose default
+# data (navaids 1150, fixes 1101) tests/flightgear/sample-xp11-default.awk makes from the sample,
+# converted by kolmar-cli into that folder's Custom Data.
+DEMO_XP11_DIR = $(DEMO_DIR)/xp11
+DEMO_XP11_DEFAULT = $(DEMO_XP11_DIR)/x-plane/Resources/default data
+DEMO_XP11 = $(DEMO_XP11_DIR)/x-plane/Custom Data
 
 .PHONY: check-flightgear
 check-flightgear: demo
 	@$(MAKE) --no-print-directory deps PACKAGES="$(FLIGHTGEAR_PACKAGES)"
-	tests/flightgear/check-flightgear "$(DEMO_XP)" "$(abspath $(BUILD_DIR))/flightgear-check"
+	rm -rf "$(DEMO_XP11_DIR)"
+	mkdir -p "$(DEMO_XP11_DIR)/fs9/feelthere/nd" "$(DEMO_XP11_DEFAULT)"
+	$(BUILD_DIR)/kolmar-mkdb $(SAMPLE)/tables "$(DEMO_XP11_DIR)/fs9/feelthere/nd/nd.mdb"
+	tr -d '\r' < $(SAMPLE)/earth_nav.dat | awk -f tests/flightgear/geodesy.awk \
+	  -f tests/flightgear/sample-xp11-default.awk -v out="$(DEMO_XP11_DEFAULT)" - $(SAMPLE)/tables/Waypoints.tsv
+	printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$(DEMO_XP11_DIR)/fs9" "$(DEMO_XP11_DIR)/x-plane" \
+	  > "$(DEMO_XP11_DIR)/kolmar.ini"
+	$(BUILD_DIR)/kolmar-cli --home "$(DEMO_XP11_DIR)" --user Admin --layout 1150 --list
+	@status=0; \
+	tests/flightgear/check-flightgear "$(DEMO_XP)" "$(FLIGHTGEAR_CHECK)" || status=1; echo; \
+	tests/flightgear/check-flightgear "$(DEMO_XP11)" "$(FLIGHTGEAR_CHECK)-xp11" \
+	  $(BUILD_DIR)/tests/kolmar-validate-navdata || status=1; \
+	exit $$status

@@ -5,6 +5,10 @@
 #
 #   awk -f geodesy.awk -f navdata-rules.awk -v file_kind=nav|fix|awy FILE   (CR already removed)
 #
+# Navaids are read in the classic layout (810) and in the X-Plane 11/12 ones (1100, 1150, 1200),
+# as the version on the file's second line says; fixes in 600 and 1101 (FlightGear takes the
+# first three fields of either); airways only in the 640 layout, the one FlightGear reads.
+#
 # Prints tab-separated lines:
 #   rows     KIND COUNT              data rows of the file per kind
 #   entry    KIND IDENT NAME         a record the cache must hold (markers have no ident: "-")
@@ -32,6 +36,7 @@ function drop(rule, kind) { printf "drop\t%s\t%s\t%d\t%s\n", rule, kind, FNR, $0
 FNR == 1 { if ($0 != "I" && $0 != "A") problem("the first line is not \"I\" or \"A\""); next }
 FNR == 2 {
     if ($1 !~ /^[0-9]+$/) problem("the second line holds no format version: \"" $0 "\"")
+    version = $1 + 0
     next
 }
 done { next }
@@ -40,14 +45,31 @@ file_kind == "nav" { nav_row(); next }
 file_kind == "fix" { fix_row(); next }
 file_kind == "awy" { awy_row(); next }
 
-function nav_row(    kind, ident, name, i, key, n, best, best_nm, nm, runway, freq, h) {
+function words_from(from,    i, text) {
+    text = $from
+    for (i = from + 1; i <= NF; i++) text = text " " $i
+    return text
+}
+
+# The name FlightGear gives a navaid row. The classic layout has it from the ninth field on
+# ("XKBR 08L ILS-cat-I" for an ILS: airport, runway, kind). The X-Plane 11/12 layouts put the
+# terminal area and the ICAO region between ident and name; FlightGear skips the region and
+# makes the name that of the classic layout: the terminal area and the name, except for an NDB,
+# VOR or DME en route (ENRT), whose name is the name alone.
+function navaid_name() {
+    if (version < 1100) return words_from(9)
+    if ($1 ~ /^(2|3|12|13)$/ && $9 == "ENRT") return words_from(11)
+    return $9 " " words_from(11)
+}
+
+function nav_row(    kind, ident, name, i, key, n, best, best_nm, nm, runway, freq, h, words) {
     if (NF == 0) return
     if (NF == 1) { if ($1 == "99") done = 1; else problem("one field, but it is not 99"); return }
     if (NF < 9) { problem("fewer than 9 fields"); return }
+    if (version >= 1100 && NF < 11) { problem("fewer than 11 fields, the least of this layout"); return }
     if (!($1 in kind_of_code)) { problem("row code " $1 " is not read"); return }
     kind = kind_of_code[$1]; ident = $8
-    name = $9
-    for (i = 10; i <= NF; i++) name = name " " $i
+    name = navaid_name()
     rows[kind]++
     h = $4 * METRE_PER_FOOT
     freq = int($5 + 0.5)
@@ -66,7 +88,8 @@ function nav_row(    kind, ident, name, i, key, n, best, best_nm, nm, runway, fr
     # lies within 10 nm ("nearby suspected duplicate"); a DME only counts at the same
     # frequency, a localizer or glideslope only when its runway already has one of the kind.
     # Markers are kept without an ident, so the lookup by ident never finds one.
-    runway = $9 " " $10
+    split(name, words, " ")
+    runway = words[1] " " words[2]
     key = kind SUBSEP toupper(ident)
     best = 0
     for (i = 1; i <= kept[key]; i++) {
@@ -87,7 +110,8 @@ function nav_row(    kind, ident, name, i, key, n, best, best_nm, nm, runway, fr
 function fix_row(    i, n) {
     if (NF == 0) return
     if (NF == 1) { if ($1 == "99") done = 1; else problem("one field, but it is not 99"); return }
-    if (NF != 3) { problem("expected 3 fields, got " NF); return }
+    # 3 fields in the 600 layout, 6 in 1101 (5 in 1100); FlightGear reads the first three.
+    if (NF != 3 && NF != 5 && NF != 6) { problem("expected 3, 5 or 6 fields, got " NF); return }
     rows["FIX"]++
     # Rule fix-same-ident: a fix of the same ident was kept within 15 nm ("skipping fix ...
     # already defined nearby"). Navaids do not count: a fix beside its VOR is kept.

@@ -5,7 +5,10 @@
 # airport and runway are unknown, and the sample's airports are not in FlightGear's world data.
 #
 # A runway end is placed from the navaid file itself: 3 km long, its far end 300 m before the
-# localizer of that end (or of its reciprocal), else 7 km past its outer marker.
+# localizer of that end (or of its reciprocal), else 7 km past its outer marker. The file may be
+# in the classic layout (810: airport and runway in fields 9 and 10, a localizer's true bearing
+# in field 7) or in an X-Plane 11/12 one (airport in field 9, runway in 11, and from 1150 on
+# the localizer's magnetic course x 360 + true bearing in field 7).
 #
 #   awk -f geodesy.awk -f sample-airports.awk -v out=DIR earth_nav.dat   (CR already removed)
 # Prints "airports N runways M".
@@ -15,8 +18,10 @@ BEGIN {
     LENGTH = 3000; LOC_BEYOND = 300; OM_BEFORE = 7000
 }
 
-FNR > 2 && $1 >= 4 && $1 <= 9 && NF >= 10 {
-    airport = $9; end = $10
+FNR == 2 { runway_field = $1 + 0 >= 1100 ? 11 : 10 }
+
+FNR > 2 && $1 >= 4 && $1 <= 9 && NF >= runway_field {
+    airport = $9; end = $runway_field
     if (!(airport in elevation)) {
         elevation[airport] = $4
         airports[++airport_count] = airport
@@ -28,7 +33,7 @@ FNR > 2 && $1 >= 4 && $1 <= 9 && NF >= 10 {
         first_lat[key] = $2; first_lon[key] = $3
     }
     if (($1 == 4 || $1 == 5) && !(key in loc_lat)) {
-        loc_lat[key] = $2; loc_lon[key] = $3; loc_course[key] = $7
+        loc_lat[key] = $2; loc_lon[key] = $3; loc_course[key] = $7 - 360 * int($7 / 360)
     }
     if ($1 == 7 && !(key in om_lat)) {
         om_lat[key] = $2; om_lon[key] = $3; om_course[key] = $7
