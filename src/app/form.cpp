@@ -11,6 +11,7 @@
 #include "platform/file_copy.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "xp11/left_out_report.h"
 #include "xp11/output_layout.h"
 
 namespace kolmar::app {
@@ -143,10 +144,10 @@ void TForm1::showLayout() {
 
 std::string TForm1::unresolvedSummary() const {
     if (!layoutRun_ || !layoutRun_->complete) return {};
-    const xp11::UnresolvedCounts& left = layoutRun_->unresolved;
-    return "Left out as unresolved: " + std::to_string(left.fixes) + " fixes, " + std::to_string(left.navaids) +
-           " navaids, " + std::to_string(left.segments) + " airway segments";
+    return xp11::leftOutSummary(layoutRun_->unresolved) + " (see " + leftOutReport() + ")";
 }
+
+std::string TForm1::leftOutReport() const { return xp11::leftOutReportPath(state.DataDir); }
 
 // Chooses the layouts of the run; for X-Plane 11 and 12 makes the Custom Data folder, picks
 // the old navaid file and loads X-Plane's default data for the regions.

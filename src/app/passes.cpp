@@ -13,6 +13,7 @@
 #include "navaids/navaid_import.h"
 #include "xp11/airway_file.h"
 #include "xp11/fix_file.h"
+#include "xp11/left_out_report.h"
 #include "xp11/navaid_file.h"
 #include "xp11/old_navaid_file.h"
 
@@ -46,6 +47,7 @@ void TForm1::Button4Click() {
     if (!layoutRun_) return navaids::writeNavaidFile(state);
     xp11::writeNavaidFile(state, *layoutRun_);
     xp11::writeAirwayFile(state, *layoutRun_);
+    xp11::writeLeftOutReport(*layoutRun_, leftOutReport());
     layoutRun_->complete = true;
     hidePanel();
 }

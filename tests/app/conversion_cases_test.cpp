@@ -106,15 +106,27 @@ INSTANTIATE_TEST_SUITE_P(ConversionCases, OneFileConversion,
                                          OneFileCase{"ils categories", "ils_categories", "earth_nav.dat"}),
                          kolmar::test::ByCaseName{});
 
-TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
-    ConversionRun run(conversionCase("xp11_regions"));
+// Runs an X-Plane 11/12 case: its three files in Custom Data pass the check of those layouts
+// and are the case's expected lines.
+void expectXPlane11Case(ConversionRun& run, const std::string& caseName) {
     run.convert();
     const fs::path custom = run.root / "x-plane" / "Custom Data";
     std::vector<std::string> findings;
     for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) findings.push_back(describe(finding));
     EXPECT_EQ(findings, std::vector<std::string>{});
-    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-        run.expectFile(name, "xp11_regions", custom);
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"}) run.expectFile(name, caseName, custom);
+}
+
+TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
+    ConversionRun run(conversionCase("xp11_regions"));
+    expectXPlane11Case(run, "xp11_regions");
+}
+
+TEST(ConversionCases, TheXPlane11LayoutsLeaveOutNothingReal) {
+    ConversionRun run(conversionCase("xp11_nothing_left_out"));
+    expectXPlane11Case(run, "xp11_nothing_left_out");
+    // The report beside earth_nav.ori, one line for each row left out and each fix made.
+    run.expectFile("left_out.txt", "xp11_nothing_left_out", run.exeDir);
 }
 
 TEST(ConversionCases, TheBundledSampleRegionConverts) {

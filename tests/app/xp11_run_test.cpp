@@ -112,12 +112,19 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
     EXPECT_FALSE(hasLine(fix, " ", " BNO "));
     EXPECT_TRUE(hasLine(awy, "", " BNO   LK  3 ") || hasLine(awy, "BNO   LK  3", ""));
 
-    // The three fixes that share ident and region with another fix far away are left out.
+    // The three fixes that share ident and region with another fix 10 to 74 km away (DM072,
+    // PR816, WW116) are written too; nothing is left out. The airway end PT, a DME of the
+    // database, gets a fix of its own.
+    EXPECT_TRUE(hasLine(fix, " 48.38073300  011.87461900", "DM072 ENRT ED"));
+    EXPECT_TRUE(hasLine(fix, " 48.38085000  012.00622000", "DM072 ENRT ED"));
     ASSERT_NE(form->layoutRun(), nullptr);
-    EXPECT_EQ(form->layoutRun()->unresolved.fixes, 3u);
+    EXPECT_EQ(form->layoutRun()->unresolved.fixes, 0u);
     EXPECT_EQ(form->layoutRun()->unresolved.navaids, 0u);
     EXPECT_EQ(form->layoutRun()->unresolved.segments, 0u);
-    EXPECT_EQ(form->unresolvedSummary(), "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments");
+    EXPECT_EQ(form->layoutRun()->unresolved.madeFixes, 1u);
+    EXPECT_EQ(form->unresolvedSummary(),
+              "Left out as unresolved: 0 fixes, 0 navaids, 0 airway segments; fixes made for airway ends: 1 (see " +
+                  (setup.exeDir / "left_out.txt").string() + ")");
 }
 
 TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {
