@@ -121,30 +121,34 @@ void findNavaids(const jet::Query& wpq, const LayoutRun& run,
 }
 
 // The fixes written, found by ident, terminal area and region (for the repeats of one fix in
-// the database) and, for those en route, by ident (for the airway ends near them).
+// the database) and, for those en route, by ident (for the airway ends near them). A fix is
+// the waypoint it was written for, whose texts outlive this table; the fixes of one key, and
+// of one ident, are chained.
 class WrittenFixes {
 public:
     WrittenFixes(LayoutRun& run, std::size_t rows) : run_(run) {
         byKey_.reserve(rows);
+        enRouteByIdent_.reserve(rows);
         fixes_.reserve(rows);
     }
 
-    // The fix of `r`'s key written within kSameNavaidKm, if any.
-    std::optional<std::size_t> repeated(const Resolved& r) const {
+    // Whether a fix of `r`'s key was written within kSameNavaidKm.
+    bool repeated(const Resolved& r) const {
         const auto found = byKey_.find(r.key);
-        if (found == byKey_.end()) return std::nullopt;
-        for (std::size_t fix : found->second)
-            if (distanceKm(fixes_[fix].place.latitude, fixes_[fix].place.longitude, r.place.latitude,
-                           r.place.longitude) <= kSameNavaidKm)
-                return fix;
-        return std::nullopt;
+        if (found == byKey_.end()) return false;
+        for (std::size_t fix = found->second; fix != kNone; fix = fixes_[fix].nextOfKey) {
+            const WaypointPlace& other = fixes_[fix].waypoint->place;
+            if (distanceKm(other.latitude, other.longitude, r.place.latitude, r.place.longitude) <= kSameNavaidKm)
+                return true;
+        }
+        return false;
     }
 
     std::size_t add(const Resolved& r) {
         const std::size_t fix = fixes_.size();
-        fixes_.push_back({r.place, r.placement->region, r.placement->terminal == "ENRT", kNoObject});
-        byKey_[r.key].push_back(fix);
-        if (fixes_.back().enRoute) enRouteByIdent_[r.place.ident].push_back(fix);
+        fixes_.push_back({&r, kNoObject, kNone, kNone});
+        chain(byKey_, r.key, fix, &Fix::nextOfKey);
+        if (r.placement->terminal == "ENRT") chain(enRouteByIdent_, r.place.ident, fix, &Fix::nextOfIdent);
         return fix;
     }
 
@@ -153,8 +157,8 @@ public:
         const auto found = enRouteByIdent_.find(place.ident);
         if (found == enRouteByIdent_.end()) return std::nullopt;
         std::optional<std::pair<std::size_t, double>> best;
-        for (std::size_t fix : found->second) {
-            const WaypointPlace& other = fixes_[fix].place;
+        for (std::size_t fix = found->second; fix != kNone; fix = fixes_[fix].nextOfIdent) {
+            const WaypointPlace& other = fixes_[fix].waypoint->place;
             if (beyondByLatitude(place.latitude, other.latitude, withinKm)) continue;
             const double km = distanceKm(place.latitude, place.longitude, other.latitude, other.longitude);
             if (km <= withinKm && (!best || km < best->second)) best = std::pair{fix, km};
@@ -167,22 +171,32 @@ public:
         Fix& f = fixes_[fix];
         if (f.object == kNoObject) {
             f.object = static_cast<std::uint32_t>(run_.objects.size());
-            run_.objects.push_back({f.place.ident, f.region, 11});
+            run_.objects.push_back({f.waypoint->place.ident, f.waypoint->placement->region, 11});
         }
         return f.object;
     }
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     struct Fix {
-        WaypointPlace place;
-        std::string region;
-        bool enRoute;
+        const Resolved* waypoint;
         std::uint32_t object;
+        std::size_t nextOfKey;    // the fix of the same key written before, or kNone
+        std::size_t nextOfIdent;  // likewise of the same ident, en route
     };
+    using Chains = std::unordered_map<std::string_view, std::size_t>;  // the last fix of each chain
+
+    void chain(Chains& chains, std::string_view name, std::size_t fix, std::size_t Fix::*next) {
+        const auto [found, added] = chains.try_emplace(name, fix);
+        if (added) return;
+        fixes_[fix].*next = found->second;
+        found->second = fix;
+    }
+
     LayoutRun& run_;
     std::vector<Fix> fixes_;
-    std::unordered_map<std::string, std::vector<std::size_t>> byKey_;
-    std::unordered_map<std::string, std::vector<std::size_t>> enRouteByIdent_;
+    Chains byKey_;
+    Chains enRouteByIdent_;
 };
 
 std::string placeText(const WaypointPlace& place) {

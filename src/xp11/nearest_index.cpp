@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <queue>
 
 namespace kolmar::xp11 {
 
@@ -29,36 +28,51 @@ int columnOfCell(std::uint32_t cell) { return static_cast<int>(cell & 0xFFFF); }
 // The cell of the coarser level that holds a cell of the level below.
 std::uint32_t parentOf(std::uint32_t cell) { return cellId(rowOfCell(cell) >> 1, columnOfCell(cell) >> 1); }
 
-// A distance that nothing inside the cell of `level` lies nearer to the position than: the
-// least distance to the cell, from the greatest cosine of the angle between the position and a
-// point Q of the cell, cos d = sin(lat) sin(latQ) + cos(lat) cos(latQ) cos(dLon). Both cosines
-// of latitude are never negative, so for each latQ the cell's nearest meridian gives the
-// greatest value, A sin(latQ) + B cos(latQ) = C cos(latQ - t); over the cell's latitudes that
-// is greatest at t when t lies among them, else at the nearer edge.
-double cellBoundKm(int level, std::uint32_t cell, double latitude, double longitude) {
+// The edges of a cell of `level`, in degrees.
+struct CellEdges {
+    double south, north, west, east;
+};
+CellEdges edgesOf(int level, std::uint32_t cell) {
     const double size = static_cast<double>(1 << level);
     const double south = -90 + rowOfCell(cell) * size;
-    const double north = std::min(90.0, south + size);
     const double west = -180 + columnOfCell(cell) * size;
-    const double east = std::min(180.0, west + size);
+    return {south, std::min(90.0, south + size), west, std::min(180.0, west + size)};
+}
+
+// The bounds below are kept lower by more than the rounding of the arc cosine near 1 (about a
+// tenth of a metre), so that no point lies nearer than its cell's bound.
+constexpr double kBoundMarginKm = 0.01;
+
+// A quick distance that nothing inside the cell lies nearer to the position than: the arc of
+// latitude between the position and the cell.
+double latitudeBoundKm(const CellEdges& edges, double latitude) {
+    const double dLat = latitude < edges.south ? edges.south - latitude
+                        : latitude > edges.north ? latitude - edges.north
+                                                 : 0.0;
+    return std::max(0.0, dLat * kRadiansPerDegree * kEarthRadiusKm - kBoundMarginKm);
+}
+
+// The least distance from the position to the cell, a little less: from the greatest cosine of
+// the angle between the position and a point Q of the cell, cos d = sin(lat) sin(latQ) +
+// cos(lat) cos(latQ) cos(dLon). Both cosines of latitude are never negative, so for each latQ
+// the cell's nearest meridian gives the greatest value, A sin(latQ) + B cos(latQ) =
+// C cos(latQ - t); over the cell's latitudes that is greatest at t when t lies among them,
+// else at the nearer edge.
+double cellBoundKm(const CellEdges& edges, double latitude, double longitude) {
     double dLon = 0;
-    if (longitude < west || longitude > east) {
+    if (longitude < edges.west || longitude > edges.east) {
         const auto around = [](double degrees) { return degrees - 360 * std::floor(degrees / 360); };
-        dLon = std::min({around(west - longitude), around(longitude - east), 180.0});
+        dLon = std::min({around(edges.west - longitude), around(longitude - edges.east), 180.0});
     }
+    if (dLon == 0) return latitudeBoundKm(edges, latitude);  // the cell's meridians hold the position
     const double a = std::sin(latitude * kRadiansPerDegree);
     const double b = std::cos(latitude * kRadiansPerDegree) * std::cos(dLon * kRadiansPerDegree);
     const double c = std::hypot(a, b);
     const double t = std::atan2(a, b);
-    const double southRadians = south * kRadiansPerDegree;
-    const double northRadians = north * kRadiansPerDegree;
-    const double greatest = t >= southRadians && t <= northRadians
-                                ? c
-                                : c * std::max(std::cos(southRadians - t), std::cos(northRadians - t));
-    const double boundKm = kEarthRadiusKm * std::acos(std::clamp(greatest, -1.0, 1.0));
-    // Kept below by more than the rounding of the arc cosine near 1 (about a tenth of a metre),
-    // so that no point lies nearer than its cell's bound.
-    return std::max(0.0, boundKm - 0.01);
+    const double south = edges.south * kRadiansPerDegree;
+    const double north = edges.north * kRadiansPerDegree;
+    const double greatest = t >= south && t <= north ? c : c * std::max(std::cos(south - t), std::cos(north - t));
+    return std::max(0.0, kEarthRadiusKm * std::acos(std::clamp(greatest, -1.0, 1.0)) - kBoundMarginKm);
 }
 
 }  // namespace
@@ -97,23 +111,40 @@ void NearestIndex::add(double latitude, double longitude, std::size_t item) {
 
 std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude, SearchWork* work) const {
     if (points_.empty()) return std::nullopt;
+    // A cell waits with a quick bound first, and with its least distance once it comes to the
+    // front: most cells never need the latter.
     struct Open {
         double boundKm;
         int level;
         std::uint32_t cell;
+        bool least;  // the bound is the least distance
         bool operator>(const Open& other) const { return boundKm > other.boundKm; }
     };
-    std::priority_queue<Open, std::vector<Open>, std::greater<Open>> queue;
-    queue.push({0.0, kLevels - 1, cellId(0, 0)});  // the one cell of the top level holds the world
+    // A heap, nearest first, in room kept from search to search of the thread.
+    thread_local std::vector<Open> queue;
+    queue.clear();
+    const auto push = [](const Open& open) {
+        queue.push_back(open);
+        std::push_heap(queue.begin(), queue.end(), std::greater<Open>());
+    };
+    push({0.0, kLevels - 1, cellId(0, 0), true});  // the one cell of the top level holds the world
     std::size_t best = points_.size();
     double bestKm = std::numeric_limits<double>::infinity();
     SearchWork done;
     while (!queue.empty()) {
-        const Open open = queue.top();
+        const Open open = queue.front();
         // A cell whose bound equals the best distance may still hold a point as near that was
         // added before the best one.
         if (open.boundKm > bestKm) break;
-        queue.pop();
+        std::pop_heap(queue.begin(), queue.end(), std::greater<Open>());
+        queue.pop_back();
+        if (!open.least) {
+            const double leastKm = cellBoundKm(edgesOf(open.level, open.cell), latitude, longitude);
+            if (leastKm > open.boundKm) {
+                if (leastKm <= bestKm) push({leastKm, open.level, open.cell, true});
+                continue;
+            }
+        }
         ++done.cells;
         if (open.level == 0) {
             for (std::size_t index : leaves_.at(open.cell)) {
@@ -128,8 +159,8 @@ std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitu
             continue;
         }
         for (std::uint32_t quarter : quarters_[open.level].at(open.cell)) {
-            const double boundKm = cellBoundKm(open.level - 1, quarter, latitude, longitude);
-            if (boundKm <= bestKm) queue.push({boundKm, open.level - 1, quarter});
+            const double boundKm = latitudeBoundKm(edgesOf(open.level - 1, quarter), latitude);
+            if (boundKm <= bestKm) push({boundKm, open.level - 1, quarter, false});
         }
     }
     if (work) {
