@@ -91,6 +91,7 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
 }
 
 void NearestIndex::add(double latitude, double longitude, std::size_t item) {
+    if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180)) return;
     std::uint32_t cell = cellId(rowOf(latitude), columnOf(longitude));
     std::vector<std::size_t>& leaf = leaves_[cell];
     const bool newCell = leaf.empty();
@@ -110,7 +111,7 @@ void NearestIndex::add(double latitude, double longitude, std::size_t item) {
 }
 
 std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude, SearchWork* work) const {
-    if (points_.empty()) return std::nullopt;
+    if (points_.empty() || std::isnan(latitude) || std::isnan(longitude)) return std::nullopt;
     // A cell waits with a quick bound first, and with its least distance once it comes to the
     // front: most cells never need the latter.
     struct Open {

@@ -32,10 +32,12 @@ bool beyondByLatitude(double lat1, double lat2, double km);
 
 class NearestIndex {
 public:
+    // A position outside -90 to 90 and -180 to 180, or no number, is not added.
     void add(double latitude, double longitude, std::size_t item);
     bool empty() const { return points_.empty(); }
     // The item nearest to the position (of items equally near, the one added first); empty
-    // when nothing was added. `work`, when given, gains the work this search did.
+    // when nothing was added or the position is no number. `work`, when given, gains the work
+    // this search did.
     std::optional<std::size_t> nearest(double latitude, double longitude, SearchWork* work = nullptr) const;
 
 private:

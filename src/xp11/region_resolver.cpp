@@ -56,7 +56,7 @@ std::string RegionResolver::identKey(ObjectKind kind, std::string_view ident) {
 
 void RegionResolver::add(std::optional<ObjectKind> kind, std::string_view ident, double latitude, double longitude,
                          std::string_view terminal, std::string_view region, std::string_view fixType) {
-    if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) return;
+    if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180)) return;  // NaN too
     const std::size_t index = objects_.size();
     objects_.push_back({latitude, longitude, std::string(terminal), std::string(region), std::string(fixType)});
     if (kind) byIdent_[identKey(*kind, ident)].push_back(index);

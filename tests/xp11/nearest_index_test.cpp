@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -68,6 +69,19 @@ TEST(NearestIndex, OfPointsEquallyNearTheFirstAddedWins) {
 }
 
 TEST(NearestIndex, NothingAddedFindsNothing) { EXPECT_FALSE(NearestIndex().nearest(50, 15).has_value()); }
+
+TEST(NearestIndex, PositionsThatAreNoPlaceOnEarthAreNeitherAddedNorFound) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    NearestIndex index;
+    index.add(nan, 15, 1);
+    index.add(50, 1e23, 2);
+    index.add(95, 15, 3);
+    EXPECT_TRUE(index.empty());
+    index.add(50, 15, 4);
+    EXPECT_EQ(index.nearest(-50, -165), 4u);
+    EXPECT_FALSE(index.nearest(nan, 15).has_value());
+    EXPECT_FALSE(index.nearest(50, nan).has_value());
+}
 
 // Points of central Europe only, searched from every part of the world: each search opens a
 // few dozen cells and measures at most the points of one band of latitude (from a pole, where
