@@ -318,6 +318,49 @@ TEST(Xp11Run, KeysHoldTheSegmentKeysOfTheClassicRun) {
     EXPECT_EQ(storedKeys(*newer), keys);
 }
 
+// Default data without a fix or navaid gives nothing a region: every row is left out, and the
+// report beside earth_nav.ori lists each once with its reason.
+TEST(Xp11Run, WithoutDefaultDataEverythingIsLeftOutAndListed) {
+    Xp11Setup setup;
+    writeFile(setup.defaultData / "earth_fix.dat", "I\r\n1101 Version - data cycle 1310\r\n\r\n99\r\n");
+    writeFile(setup.defaultData / "earth_nav.dat", "I\r\n1150 Version - data cycle 1310\r\n\r\n99\r\n");
+    auto form = setup.readyForm();
+    form->Button2Click();
+    ASSERT_NE(form->layoutRun(), nullptr);
+    const kolmar::xp11::UnresolvedCounts& left = form->layoutRun()->unresolved;
+    EXPECT_GT(left.fixes, 900u);
+    EXPECT_GT(left.navaids, 100u);
+    EXPECT_GT(left.segments, 500u);
+    EXPECT_EQ(left.madeFixes, 0u);
+
+    const auto report = readCrlfLines(setup.exeDir / "left_out.txt");
+    ASSERT_EQ(report.size(), 1 + left.total());
+    EXPECT_EQ(report[0], "Left out as unresolved: " + std::to_string(left.fixes) + " fixes, " +
+                             std::to_string(left.navaids) + " navaids, " + std::to_string(left.segments) +
+                             " airway segments; fixes made for airway ends: 0");
+    std::size_t fixes = 0, navaids = 0, segments = 0;
+    for (std::size_t i = 1; i < report.size(); ++i) {
+        const std::string& line = report[i];
+        if (line.rfind("fix ", 0) == 0) {
+            ++fixes;
+            EXPECT_THAT(line, testing::EndsWith(": no ICAO region, since X-Plane's default data holds no fix or navaid"));
+        } else if (line.rfind("navaid row ", 0) == 0) {
+            ++navaids;
+            EXPECT_THAT(line, testing::EndsWith(": no ICAO region, since X-Plane's default data holds no fix or navaid"));
+        } else if (line.rfind("airway segment ", 0) == 0) {
+            ++segments;
+            EXPECT_THAT(line, testing::HasSubstr(" names nothing written"));
+        } else {
+            ADD_FAILURE() << line;
+        }
+    }
+    EXPECT_EQ(fixes, left.fixes);
+    EXPECT_EQ(navaids, left.navaids);
+    // One line for each level of a segment.
+    EXPECT_EQ(segments, left.segments);
+    EXPECT_THAT(report, testing::Contains(testing::StartsWith("fix ABABI at 48.538611 12.947778: ")));
+}
+
 TEST(Xp11Run, TheClassicLayoutCanBeRequested) {
     Xp11Setup setup;
     auto form = setup.readyForm(kolmar::xp11::LayoutRequest::Classic);
