@@ -24,7 +24,12 @@ std::string reportPosition(double latitude, double longitude) {
 void writeLeftOutReport(const LayoutRun& run, const std::string& ansiPath) {
     platform::ReplacingFile file(ansiPath);
     std::string text = leftOutSummary(run.unresolved) + "\r\n";
-    for (const std::string& line : run.leftOut) text += line + "\r\n";
+    for (const std::string& line : run.leftOut) {
+        // A text of the database or of a file read may hold a control character: a blank in
+        // its place keeps the line one line.
+        for (char c : line) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+        text += "\r\n";
+    }
     file.write(text.data(), text.size());
     file.commit();
 }
