@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "data/xplane_file.h"
