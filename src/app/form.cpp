@@ -6,11 +6,13 @@
 
 #include "app/original_files.h"
 #include "data/navigation_database.h"
+#include "data/original_navaid_file.h"
 #include "data/work_table.h"
 #include "platform/error.h"
 #include "platform/file_copy.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "xp11/left_out_report.h"
 #include "xp11/output_layout.h"
 
 namespace kolmar::app {
@@ -144,9 +146,14 @@ void TForm1::showLayout() {
 
 std::string TForm1::unresolvedSummary() const {
     if (!layoutRun_ || !layoutRun_->complete) return {};
-    const xp11::UnresolvedCounts& left = layoutRun_->unresolved;
-    return "Left out as unresolved: " + std::to_string(left.fixes) + " fixes, " + std::to_string(left.navaids) +
-           " navaids, " + std::to_string(left.segments) + " airway segments";
+    return xp11::leftOutSummary(layoutRun_->unresolved) + " (see " + leftOutReport() + ")";
+}
+
+// The report lies beside the kept copy of the navaid file: in the folder of originals of the
+// Custom Data folder written into.
+std::string TForm1::leftOutReport() const {
+    const std::string originals = data::originalsFolder(state, layoutRun_->layout.folder);
+    return xp11::leftOutReportPath(originals);
 }
 
 // Chooses the layouts of the run; for X-Plane 11 and 12 makes the Custom Data folder, picks

@@ -105,9 +105,11 @@ public:
 
     // The run in the X-Plane 11/12 layouts, while and after it runs; null for the classic layouts.
     const xp11::LayoutRun* layoutRun() const { return layoutRun_.get(); }
-    // "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments" after a completed run in
-    // those layouts; empty otherwise.
+    // "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments; fixes made for airway
+    // ends: 0 (see .../left_out.txt)" after a completed run in those layouts; empty otherwise.
     std::string unresolvedSummary() const;
+    // The report beside earth_nav.ori of what a run in those layouts left out, line by line.
+    std::string leftOutReport() const;
 
     // The steps of the last run that were completed, with their durations.
     const std::vector<StepTime>& stepTimes() const { return stepTimes_; }

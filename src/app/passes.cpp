@@ -13,6 +13,8 @@
 #include "navaids/navaid_import.h"
 #include "xp11/airway_file.h"
 #include "xp11/fix_file.h"
+#include "data/original_navaid_file.h"
+#include "xp11/left_out_report.h"
 #include "xp11/navaid_file.h"
 #include "xp11/old_navaid_file.h"
 
@@ -46,6 +48,9 @@ void TForm1::Button4Click() {
     if (!layoutRun_) return navaids::writeNavaidFile(state);
     xp11::writeNavaidFile(state, *layoutRun_);
     xp11::writeAirwayFile(state, *layoutRun_);
+    // The report goes into the folder of originals of Custom Data, which it then belongs to.
+    data::claimOriginalsFolder(data::originalsFolder(state, layoutRun_->layout.folder), layoutRun_->layout.folder);
+    xp11::writeLeftOutReport(*layoutRun_, leftOutReport());
     layoutRun_->complete = true;
     hidePanel();
 }

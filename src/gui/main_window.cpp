@@ -212,15 +212,18 @@ QString MainWindow::layoutLine(const app::FormControls& c) const {
 void MainWindow::showWarnings() {
     const std::vector<std::string>& warnings = form_->state.warnings;
     const xp11::LayoutRun* run = form_->layoutRun();
-    const bool leftOut = run && run->unresolved.total() > 0;
+    const bool leftOut = run && (run->unresolved.total() > 0 || run->unresolved.madeFixes > 0);
     if (warnings.empty() && !leftOut) return;
     QStringList lines;
     for (const std::string& warning : warnings) lines << fromAnsi(warning);
     if (leftOut)
-        lines << tr("Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3")
+        lines << tr("Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3; fixy vytvořené pro konce "
+                    "airways: %4. Seznam s důvody: %5")
                      .arg(run->unresolved.fixes)
                      .arg(run->unresolved.navaids)
-                     .arg(run->unresolved.segments);
+                     .arg(run->unresolved.segments)
+                     .arg(run->unresolved.madeFixes)
+                     .arg(fromAnsi(form_->leftOutReport()));
     QMessageBox box(QMessageBox::Warning, windowTitle(), lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
     box.exec();
 }

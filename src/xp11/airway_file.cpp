@@ -12,6 +12,7 @@
 #include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "xp11/file_header.h"
+#include "xp11/left_out_report.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -51,6 +52,21 @@ std::string joined(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) text += (text.empty() ? "" : "-") + name;
     return text;
+}
+
+std::string endText(const WaypointPlace& end) {
+    return "the end " + end.ident + " at " + reportPosition(end.latitude, end.longitude);
+}
+
+// One line of the report for each level of a segment left out.
+void reportLeftOut(LayoutRun& run, const AirwaySegment& segment, const std::string& reason) {
+    const std::string ends = segment.ends.first.ident + " at " +
+                             reportPosition(segment.ends.first.latitude, segment.ends.first.longitude) + " - " +
+                             segment.ends.second.ident + " at " +
+                             reportPosition(segment.ends.second.latitude, segment.ends.second.longitude);
+    for (const auto& [names, level] : {std::pair{&segment.low, "1"}, std::pair{&segment.high, "2"}})
+        if (!names->empty())
+            run.leftOut.push_back("airway segment " + ends + ", level " + level + " (" + joined(*names) + "): " + reason);
 }
 
 }  // namespace
@@ -133,6 +149,11 @@ void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
         const auto second = run.ends.find(segment.ends.second);
         if (first == run.ends.end() || second == run.ends.end() || first->second == second->second) {
             run.unresolved.segments += levels;
+            reportLeftOut(run, segment, first == run.ends.end()     ? endText(segment.ends.first) + " names nothing written"
+                                        : second == run.ends.end() ? endText(segment.ends.second) + " names nothing written"
+                                                                   : "both ends stand for " +
+                                                                         run.objects[first->second].ident + " " +
+                                                                         run.objects[first->second].region);
             continue;
         }
         const std::uint32_t a = first->second;

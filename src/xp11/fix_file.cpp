@@ -3,13 +3,16 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "data/checked_values.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 #include "xp11/file_header.h"
+#include "xp11/left_out_report.h"
 #include "xp11/navaid_file.h"
 #include "xp11/stretches.h"
 #include "xp11/words.h"
@@ -25,6 +28,12 @@ constexpr const char* kFixCaption = "P\xF8"
 // A waypoint within this distance of a VOR or NDB of the same ident is that navaid, and
 // within this distance of a fix of the same ident, region and terminal area that fix.
 constexpr double kSameNavaidKm = 1.0;
+
+// An airway end within this distance of a fix or navaid of its ident stands for it. Real data
+// holds airway ends apart from the fix they join, up to 5 to 6 km off (LANRK 1.15 km, SILVA
+// 3.2 km, DUSAN 5.3 km in a world's data), while fixes that share an ident lie tens or
+// hundreds of km apart; 10 km takes in the first with room to spare.
+constexpr double kAirwayEndKm = 10.0;
 
 // ARINC 424 waypoint types (field 5.42, its three columns as the bytes of a little-endian
 // number) for a waypoint the default data does not know: "R" named intersection for a
@@ -116,6 +125,109 @@ void findNavaids(const jet::Query& wpq, const LayoutRun& run,
     }
 }
 
+// The fixes written, found by ident, terminal area and region (for the repeats of one fix in
+// the database) and, for those en route, by ident (for the airway ends near them). A fix is
+// the waypoint it was written for, whose texts outlive this table; the fixes of one key, and
+// of one ident, are chained.
+class WrittenFixes {
+public:
+    WrittenFixes(LayoutRun& run, std::size_t rows) : run_(run) {
+        byKey_.reserve(rows);
+        enRouteByIdent_.reserve(rows);
+        fixes_.reserve(rows);
+    }
+
+    // Whether a fix of `r`'s key was written within kSameNavaidKm.
+    bool repeated(const Resolved& r) const {
+        const auto found = byKey_.find(r.key);
+        if (found == byKey_.end()) return false;
+        for (std::size_t fix = found->second; fix != kNone; fix = fixes_[fix].nextOfKey) {
+            const WaypointPlace& other = fixes_[fix].waypoint->place;
+            if (distanceKm(other.latitude, other.longitude, r.place.latitude, r.place.longitude) <= kSameNavaidKm)
+                return true;
+        }
+        return false;
+    }
+
+    std::size_t add(const Resolved& r) {
+        const std::size_t fix = fixes_.size();
+        fixes_.push_back({&r, kNoObject, kNone, kNone});
+        chain(byKey_, r.key, fix, &Fix::nextOfKey);
+        if (r.placement->terminal == "ENRT") chain(enRouteByIdent_, r.place.ident, fix, &Fix::nextOfIdent);
+        return fix;
+    }
+
+    // The en-route fix of the ident nearest to the position within `withinKm`, with its distance.
+    std::optional<std::pair<std::size_t, double>> nearestEnRoute(const WaypointPlace& place, double withinKm) const {
+        const auto found = enRouteByIdent_.find(place.ident);
+        if (found == enRouteByIdent_.end()) return std::nullopt;
+        std::optional<std::pair<std::size_t, double>> best;
+        for (std::size_t fix = found->second; fix != kNone; fix = fixes_[fix].nextOfIdent) {
+            const WaypointPlace& other = fixes_[fix].waypoint->place;
+            if (beyondByLatitude(place.latitude, other.latitude, withinKm)) continue;
+            const double km = distanceKm(place.latitude, place.longitude, other.latitude, other.longitude);
+            if (km <= withinKm && (!best || km < best->second)) best = std::pair{fix, km};
+        }
+        return best;
+    }
+
+    // The object an airway end names for the fix, made when the first end names it.
+    std::uint32_t object(std::size_t fix) {
+        Fix& f = fixes_[fix];
+        if (f.object == kNoObject) {
+            f.object = static_cast<std::uint32_t>(run_.objects.size());
+            run_.objects.push_back({f.waypoint->place.ident, f.waypoint->placement->region, 11});
+        }
+        return f.object;
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Fix {
+        const Resolved* waypoint;
+        std::uint32_t object;
+        std::size_t nextOfKey;    // the fix of the same key written before, or kNone
+        std::size_t nextOfIdent;  // likewise of the same ident, en route
+    };
+    using Chains = std::unordered_map<std::string_view, std::size_t>;  // the last fix of each chain
+
+    void chain(Chains& chains, std::string_view name, std::size_t fix, std::size_t Fix::*next) {
+        const auto [found, added] = chains.try_emplace(name, fix);
+        if (added) return;
+        fixes_[fix].*next = found->second;
+        found->second = fix;
+    }
+
+    LayoutRun& run_;
+    std::vector<Fix> fixes_;
+    Chains byKey_;
+    Chains enRouteByIdent_;
+};
+
+std::string placeText(const WaypointPlace& place) {
+    return place.ident + " at " + reportPosition(place.latitude, place.longitude);
+}
+
+// The object an airway end names: of the en-route fixes and the navaids of its ident, the one
+// nearest to it within kAirwayEndKm; else a fix made for it at its position, which it then
+// names (and `writesRow` is set). A fix made where X-Plane's default data knows no fix of the
+// ident either takes the region of its surroundings, and is counted.
+std::uint32_t endObject(LayoutRun& run, WrittenFixes& written, const Resolved& r, char& writesRow) {
+    const auto fix = written.nearestEnRoute(r.place, kAirwayEndKm);
+    const auto navaid =
+        writtenNavaid(run, r.place.ident, r.place.latitude, r.place.longitude, fix ? fix->second : kAirwayEndKm);
+    if (navaid) return *navaid;
+    if (fix) return written.object(fix->first);
+    writesRow = 1;
+    if (!r.placement->matched) {
+        ++run.unresolved.madeFixes;
+        run.leftOut.push_back("fix " + placeText(r.place) + ": made for an airway end, since no fix, VOR or NDB of " +
+                              "its ident lies within 10 km; region " + r.placement->region +
+                              " of its surroundings, since X-Plane's default data knows no fix of its ident near it");
+    }
+    return written.object(written.add(r));
+}
+
 }  // namespace
 
 void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
@@ -132,44 +244,45 @@ void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::funct
         whilePlacing ? whilePlacing : [] {});
     inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
 
-    // The written fixes by ident, terminal area and region, with their positions and objects.
-    std::unordered_map<std::string, std::pair<WaypointPlace, std::uint32_t>> written;
-    written.reserve(rows);
+    // First the waypoints that end no airway: each is a fix, unless it repeats a fix of its
+    // ident, terminal area and region within 1 km (the database may hold one fix twice, a few
+    // metres apart). Fixes of one key farther apart are written each, as X-Plane's own data
+    // has them. Then the airway ends, which lie up to a few km from the fix they stand for.
+    WrittenFixes written(run, rows);
+    std::vector<char> writes(rows, 0);
     run.ends.reserve(run.airwayEnds.size());
+    for (bool ends : {false, true}) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            Resolved& r = resolved[row];
+            if (r.airwayEnd != ends) continue;
+            if (r.navaid) {
+                if (r.airwayEnd) run.ends.emplace(r.place, *r.navaid);
+                continue;
+            }
+            if (!r.placement) {
+                ++run.unresolved.fixes;
+                run.leftOut.push_back("fix " + placeText(r.place) +
+                                      ": no ICAO region, since X-Plane's default data holds no fix or navaid");
+                continue;
+            }
+            if (!r.airwayEnd) {
+                if (!written.repeated(r)) {
+                    written.add(r);
+                    writes[row] = 1;
+                }
+                continue;
+            }
+            if (run.ends.count(r.place)) continue;  // the same waypoint twice
+            run.ends.emplace(r.place, endObject(run, written, r, writes[row]));
+        }
+    }
+
     data::XPlaneFile file(run.layout.folder + "earth_fix.dat");
     writeHeader(file, run.layout.fixVersion, "FixXP1101", state.db.cycleName());
-
-    for (Resolved& r : resolved) {
+    for (std::size_t row = 0; row < rows; ++row) {
         state.progress->advance();
         state.progress->pumpMessages();
-        const WaypointPlace& place = r.place;
-        if (r.navaid) {
-            if (r.airwayEnd) run.ends.emplace(place, *r.navaid);
-            continue;
-        }
-        if (!r.placement) {
-            ++run.unresolved.fixes;
-            continue;
-        }
-        const auto [fix, added] = written.try_emplace(r.key, place, kNoObject);
-        if (added) {
-            file.writeLine(r.line);
-        } else if (distanceKm(fix->second.first.latitude, fix->second.first.longitude, place.latitude,
-                              place.longitude) > kSameNavaidKm) {
-            // The database may hold one fix twice, a few metres apart (or the same waypoint
-            // twice): it is written once. A fix farther away is another one, which the region
-            // cannot tell apart.
-            ++run.unresolved.fixes;
-            continue;
-        }
-        if (r.airwayEnd && r.placement->terminal == "ENRT") {
-            std::uint32_t& object = fix->second.second;
-            if (object == kNoObject) {
-                object = static_cast<std::uint32_t>(run.objects.size());
-                run.objects.push_back({place.ident, r.placement->region, 11});
-            }
-            run.ends.emplace(place, object);
-        }
+        if (writes[row]) file.writeLine(resolved[row].line);
     }
     file.finish();
     state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});

@@ -78,10 +78,13 @@ struct NavaidOutputRow {
 // The object of a written fix that no airway end has named yet.
 inline constexpr std::uint32_t kNoObject = 0xFFFFFFFF;
 
+// What a run left out because it could not be resolved, and the fixes it made for airway
+// ends that no fix or navaid of their ident lay near (not left out, but guessed).
 struct UnresolvedCounts {
     std::size_t fixes = 0;
     std::size_t navaids = 0;
     std::size_t segments = 0;
+    std::size_t madeFixes = 0;
     std::size_t total() const { return fixes + navaids + segments; }
 };
 
@@ -106,6 +109,9 @@ struct LayoutRun {
     UnresolvedCounts unresolved;
     // What the loading of the default data passed over, as warnings of the run.
     std::vector<std::string> defaultDataWarnings;
+    // One line for each row left out and each fix made for an airway end, with the reason,
+    // in the order met (navaids, fixes, airway segments).
+    std::vector<std::string> leftOut;
     bool complete = false;  // the three files are written
 };
 

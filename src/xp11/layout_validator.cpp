@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "xp11/nearest_index.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -159,8 +160,29 @@ void checkNames(FileCheck& check, const Line& line, std::string_view ident, std:
 // What an airway end may name: ident, region and type (11 fix, 2 NDB, 3 VOR).
 using EndKey = std::tuple<std::string, std::string, int>;
 
+// Rows by a key and position: a row is listed twice when a row of the same key lies within
+// 1 km of it. Rows of one key farther apart are different objects, as X-Plane's own data has
+// them (fixes of one ident, region and terminal area hundreds of km apart, NDBs of one ident,
+// region and frequency).
+class Repeats {
+public:
+    bool listedBefore(std::string key, std::string_view latText, std::string_view lonText) {
+        const auto lat = decimalField(latText);
+        const auto lon = decimalField(lonText);
+        if (!lat || !lon) return false;
+        std::vector<std::pair<double, double>>& rows = rows_[std::move(key)];
+        for (const auto& [otherLat, otherLon] : rows)
+            if (distanceKm(otherLat, otherLon, *lat, *lon) <= 1.0) return true;
+        rows.emplace_back(*lat, *lon);
+        return false;
+    }
+
+private:
+    std::map<std::string, std::vector<std::pair<double, double>>> rows_;
+};
+
 void checkFixFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& ends) {
-    std::set<std::tuple<std::string, std::string, std::string>> seen;
+    Repeats seen;
     for (const Line& line : file.rows) {
         const auto f = splitFields(line.text);
         const bool named = file.version >= 1200;
@@ -175,7 +197,7 @@ void checkFixFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& e
         const auto type = integerField(f[5]);
         if (!type || *type < 0 || *type >= (1 << 24))
             check.add(line.number, "waypoint type " + std::string(f[5]) + " is not a 24-bit number");
-        if (!seen.emplace(std::string(f[2]), std::string(f[3]), std::string(f[4])).second)
+        if (seen.listedBefore(std::string(f[2]) + ' ' + std::string(f[3]) + ' ' + std::string(f[4]), f[0], f[1]))
             check.add(line.number, "fix " + std::string(f[2]) + " " + std::string(f[3]) + " " + std::string(f[4]) +
                                        " listed twice");
         if (f[3] == "ENRT") ends.emplace(std::string(f[2]), std::string(f[4]), 11);
@@ -247,7 +269,7 @@ void checkFigure(FileCheck& check, const Line& line, int code, int version, doub
 
 void checkNavFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& ends) {
     static const std::set<int> kCodes = {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16};
-    std::set<std::tuple<int, std::string, std::string, std::string, std::string, long long>> seen;
+    Repeats seen;
     int previousCode = 0;
     for (const Line& line : file.rows) {
         const auto f = splitFields(line.text);
@@ -318,8 +340,9 @@ void checkNavFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& e
         if (!nameOk) check.add(line.number, "name \"" + name + "\" does not fit row " + std::to_string(c));
 
         const std::string runway = runwayRow ? std::string(f[10]) : std::string();
-        if (!seen.emplace(c, std::string(f[7]), std::string(f[8]), std::string(f[9]), runway, frequency.value_or(0))
-                 .second)
+        if (seen.listedBefore(std::to_string(c) + ' ' + std::string(f[7]) + ' ' + std::string(f[8]) + ' ' +
+                                  std::string(f[9]) + ' ' + runway + ' ' + std::to_string(frequency.value_or(0)),
+                              f[1], f[2]))
             check.add(line.number, "row " + std::to_string(c) + " " + std::string(f[7]) + " " + std::string(f[8]) + " " +
                                        std::string(f[9]) + " listed twice");
         if ((c == 2 || c == 3) && f[8] == "ENRT") ends.emplace(std::string(f[7]), std::string(f[9]), c);

@@ -3,19 +3,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "data/text_words.h"
 #include "data/xplane_file.h"
 #include "data/xplane_text.h"
 #include "navaids/table_fields.h"
 #include "xp11/file_header.h"
+#include "xp11/left_out_report.h"
 #include "xp11/stretches.h"
 #include "xp11/words.h"
 
 namespace kolmar::xp11 {
 
 namespace {
+
+// Two rows of the same station kind, ident, region and frequency are one station when they
+// lie this near.
+constexpr double kSameStationKm = 1.0;
 
 // The service classes of the newer layouts (XP-NAV1150): NDBs 15 locator, 25 low power,
 // 50 normal, 75 high power; VORs 25 terminal, 40 low, 130 high, 125 unspecified. The classic
@@ -145,6 +152,8 @@ MadeRow rowOfCarried(const LayoutRun& run, const CarriedRow& carried) {
         if (!row) return {};
         MadeRow made{MadeRow::Kind::Row, {}, carried.text, {}};
         made.values.code = carried.code;
+        made.values.latitude = row->latitude;
+        made.values.longitude = row->longitude;
         made.key = rowKey(*row);
         return made;
     }
@@ -160,9 +169,12 @@ MadeRow rowOfCarried(const LayoutRun& run, const CarriedRow& carried) {
     return madeRow(v);
 }
 
-// Takes the made rows in their order: a row that repeats one before it is left out and
+// Takes the made rows in their order: a row that repeats one before it (the same row code,
+// ident, terminal area, region, runway and frequency within kSameStationKm) is left out and
 // counted, as is one that could not be resolved; every en-route VOR and NDB becomes an object
-// an airway may name.
+// an airway may name. Stations of the same ident, region and frequency farther apart are
+// different stations, as X-Plane's own data has them (an NDB R in Arica and one in
+// Antofagasta, 570 km apart).
 class RowCollector {
 public:
     explicit RowCollector(LayoutRun& run, std::size_t expected) : run_(run) {
@@ -170,13 +182,24 @@ public:
         rows_.reserve(expected);
     }
 
-    void add(MadeRow& made) {
+    // `source` is the record or carried row the made row comes from.
+    void add(MadeRow& made, const NavaidRow& source) {
         if (made.kind == MadeRow::Kind::NoLine) return;
-        if (made.kind == MadeRow::Kind::Unresolved || !seen_.insert(made.key).second) {
+        const NavaidRow& v = made.values;
+        if (made.kind == MadeRow::Kind::Unresolved) {
             ++run_.unresolved.navaids;
+            run_.leftOut.push_back("navaid row " + std::to_string(source.code) + ' ' + source.ident + " \"" +
+                                   source.name + "\" at " + reportPosition(source.latitude, source.longitude) + ": " +
+                                   unresolvedReason(source));
             return;
         }
-        const NavaidRow& v = made.values;
+        if (const auto before = repeats(made.key, v)) {
+            ++run_.unresolved.navaids;
+            run_.leftOut.push_back("navaid row \"" + made.text + "\": repeats the row of its kind, ident, terminal " +
+                                   "area, region and frequency at " + reportPosition(before->latitude, before->longitude) +
+                                   ", within 1 km");
+            return;
+        }
         rows_.push_back({v.code, std::move(made.text)});
         if ((v.code == 2 || v.code == 3) && v.terminal == "ENRT") {
             run_.navaidsByIdent[v.ident].push_back(
@@ -192,9 +215,32 @@ public:
     }
 
 private:
+    struct Position {
+        double latitude, longitude;
+    };
+
+    // The row of the key taken within kSameStationKm, if any; else the row is noted.
+    std::optional<Position> repeats(const std::string& key, const NavaidRow& v) {
+        std::vector<Position>& taken = seen_[key];
+        for (const Position& other : taken)
+            if (distanceKm(other.latitude, other.longitude, v.latitude, v.longitude) <= kSameStationKm) return other;
+        taken.push_back({v.latitude, v.longitude});
+        return std::nullopt;
+    }
+
+    // Why a row could not be made: without default data nothing gets a region; with it, only
+    // a part of an ILS whose name gives no airport and runway, or a marker of an old 810 file
+    // whose runway has no localizer there, is not resolved.
+    std::string unresolvedReason(const NavaidRow& source) const {
+        if (run_.resolver.objectCount() == 0) return "no ICAO region, since X-Plane's default data holds no fix or navaid";
+        if (source.code >= 7 && source.code <= 9 && !source.airport.empty())
+            return "a marker of the old navaid file whose runway has no localizer there to name";
+        return "a part of an ILS whose name gives no airport and runway";
+    }
+
     LayoutRun& run_;
     std::vector<NavaidOutputRow> rows_;
-    std::unordered_set<std::string> seen_;
+    std::unordered_map<std::string, std::vector<Position>> seen_;
 };
 
 // The records of `navxp` in the classic file's order (row code, then name).
@@ -230,10 +276,10 @@ void makeNavaidRows(data::ConversionState& state, LayoutRun& run) {
         },
         {}, 2);
     RowCollector rows(run, records.size() + run.carried.size());
-    for (MadeRow& row : made) rows.add(row);
+    for (std::size_t i = 0; i < made.size(); ++i) rows.add(made[i], records[i]);
     for (const CarriedRow& carried : run.carried) {
         MadeRow row = rowOfCarried(run, carried);
-        rows.add(row);
+        rows.add(row, carried.row);
     }
     rows.finish();
 }

@@ -2,7 +2,10 @@
 #include "xp11/region_resolver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "platform/text_file.h"
@@ -12,18 +15,6 @@
 namespace kolmar::xp11 {
 
 namespace {
-
-constexpr double kEarthRadiusKm = 6371.0088;
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
-constexpr int kRows = 180;     // one-degree cells: rows of latitude
-constexpr int kColumns = 360;  // columns of longitude, wrapping round
-
-int rowOf(double latitude) { return std::clamp(static_cast<int>(std::floor(latitude + 90)), 0, kRows - 1); }
-int columnOf(double longitude) {
-    int column = static_cast<int>(std::floor(longitude + 180)) % kColumns;
-    return column < 0 ? column + kColumns : column;
-}
-int cellOf(double latitude, double longitude) { return rowOf(latitude) * kColumns + columnOf(longitude); }
 
 // Calls `line` with each line of `text` from its third on (the header is "I" and the version
 // line), up to the terminator "99".
@@ -60,33 +51,15 @@ std::string runwayKey(std::string_view airport, std::string_view runway) {
 
 }  // namespace
 
-bool beyondByLatitude(double lat1, double lat2, double km) {
-    return std::fabs(lat2 - lat1) * kRadiansPerDegree * kEarthRadiusKm > km;
-}
-
-double distanceKm(double lat1, double lon1, double lat2, double lon2) {
-    const double dLat = (lat2 - lat1) * kRadiansPerDegree;
-    const double dLon = (lon2 - lon1) * kRadiansPerDegree;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1 * kRadiansPerDegree) *
-                                                                    std::cos(lat2 * kRadiansPerDegree) *
-                                                                    std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
-}
-
 std::string RegionResolver::identKey(ObjectKind kind, std::string_view ident) {
     std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
     key += ident;
     return key;
 }
 
-void NearestIndex::add(double latitude, double longitude, std::size_t item) {
-    cells_[cellOf(latitude, longitude)].push_back(items_.size());
-    items_.push_back({latitude, longitude, item});
-}
-
 void RegionResolver::add(std::optional<ObjectKind> kind, std::string_view ident, double latitude, double longitude,
                          std::string_view terminal, std::string_view region, std::string_view fixType) {
-    if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) return;
+    if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180)) return;  // NaN too
     const std::size_t index = objects_.size();
     objects_.push_back({latitude, longitude, std::string(terminal), std::string(region), std::string(fixType)});
     if (kind) byIdent_[identKey(*kind, ident)].push_back(index);
@@ -201,49 +174,6 @@ std::size_t RegionResolver::readAirportFile(const std::string& ansiPath) {
     AirportLines airports(airportRegions_);
     for (std::string line; in.readLine(line);) airports.line(line);
     return airports.passedOver;
-}
-
-std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude) const {
-    if (items_.empty()) return std::nullopt;
-    const int row0 = rowOf(latitude);
-    const int column0 = columnOf(longitude);
-    std::size_t best = items_.size();
-    double bestKm = std::numeric_limits<double>::infinity();
-    const auto visit = [&](int row, int column) {
-        const auto found = cells_.find(row * kColumns + column);
-        if (found == cells_.end()) return;
-        for (std::size_t index : found->second) {
-            const Item& object = items_[index];
-            if (beyondByLatitude(latitude, object.latitude, bestKm)) continue;
-            const double km = distanceKm(latitude, longitude, object.latitude, object.longitude);
-            // Of objects equally near, the one read first.
-            if (km < bestKm || (km == bestKm && index < best)) {
-                bestKm = km;
-                best = index;
-            }
-        }
-    };
-    // Rings of cells round the point's cell. Every cell outside ring k lies at least k degrees
-    // of latitude away, or k degrees of longitude away within the rows seen, which bounds its
-    // distance from below; the search ends once that bound exceeds the best distance.
-    for (int k = 0; k <= kColumns / 2; ++k) {
-        for (int row = row0 - k; row <= row0 + k; ++row) {
-            if (row < 0 || row >= kRows) continue;
-            const bool edgeRow = row == row0 - k || row == row0 + k;
-            for (int dc = -k; dc <= k; ++dc) {
-                if (!edgeRow && dc != -k && dc != k) continue;
-                visit(row, ((column0 + dc) % kColumns + kColumns) % kColumns);
-            }
-        }
-        if (best == items_.size()) continue;
-        const double latitudeBoundKm = k * kRadiansPerDegree * kEarthRadiusKm;
-        const double widestLatitude = std::min(90.0, std::fabs(latitude) + k + 1);
-        const double halfGap = std::min(k, kColumns / 2) * kRadiansPerDegree / 2;
-        const double longitudeBoundKm =
-            2 * kEarthRadiusKm * std::asin(std::min(1.0, std::cos(widestLatitude * kRadiansPerDegree) * std::sin(halfGap)));
-        if (std::min(latitudeBoundKm, longitudeBoundKm) > bestKm) break;
-    }
-    return items_[best].item;
 }
 
 const RegionResolver::Object* RegionResolver::nearest(double latitude, double longitude) const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "xp11/navaid_row.h"
+#include "xp11/nearest_index.h"
 
 namespace kolmar::xp11 {
 
@@ -30,25 +31,6 @@ struct Placement {
     std::string region;
     bool matched = false;  // taken from an object of the same ident and kind (or the airport)
     std::string fixType;   // a matched fix's waypoint type (its sixth column), else empty
-};
-
-// The points of a kind, found by their nearness to a position: one-degree cells of latitude
-// and longitude, searched in rings round the position's cell.
-class NearestIndex {
-public:
-    void add(double latitude, double longitude, std::size_t item);
-    bool empty() const { return items_.empty(); }
-    // The item nearest to the position (of items equally near, the one added first).
-    std::optional<std::size_t> nearest(double latitude, double longitude) const;
-
-private:
-    struct Item {
-        double latitude;
-        double longitude;
-        std::size_t item;
-    };
-    std::vector<Item> items_;
-    std::unordered_map<int, std::vector<std::size_t>> cells_;  // indices into items_
 };
 
 class RegionResolver {
@@ -103,10 +85,5 @@ private:
     std::unordered_map<std::string, std::string> runwayRegions_;         // airport + " " + runway
     std::unordered_map<std::string, std::string> airportRegions_;
 };
-
-// Great-circle distance in km.
-double distanceKm(double lat1, double lon1, double lat2, double lon2);
-// True when two latitudes alone lie farther apart than `km`, so that the positions do too.
-bool beyondByLatitude(double lat1, double lat2, double km);
 
 }  // namespace kolmar::xp11

@@ -271,6 +271,15 @@ TEST(ConversionCases, ControlCharactersOfTheDatabaseNeverReachTheFiles) {
     EXPECT_NE(kolmar::test::readFile(classicRun.xpFolder / "earth_nav.dat").find("VOA  AL PHA "), std::string::npos);
 }
 
+TEST(ConversionCases, TheXPlane11LayoutsLeaveOutNothingReal) {
+    ConversionRun run(conversionCase("xp11_nothing_left_out"));
+    run.convert();
+    expectXPlane11Files(run, "xp11_nothing_left_out", {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"});
+    // The report beside earth_nav.ori, one line for each row left out and each fix made.
+    run.expectFile("left_out.txt", "xp11_nothing_left_out",
+                   kolmar::test::originalsFolder(run.exeDir, (run.root / "x-plane" / "Custom Data").string() + "/"));
+}
+
 TEST(ConversionCases, TheBundledSampleRegionConverts) {
     // The sample of `make demo` (tools/sample-data/region): tables and navaid file together.
     const fs::path sample = kolmar::test::sourceFile("tools/sample-data/region");

@@ -99,8 +99,11 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
     const fs::path custom = setup.xplane / "Custom Data";
     EXPECT_THAT(findings(custom), testing::IsEmpty());
     EXPECT_EQ(setup.defaultDataTexts(), before);  // the default data is never written
-    // Custom Data held nothing to keep: the old navaid file read is the default data's itself.
-    EXPECT_FALSE(fs::exists(setup.originals()));
+    // Custom Data held nothing to keep: the old navaid file read is the default data's itself,
+    // and its folder of originals holds only the report of what was left out.
+    for (const char* name : {"earth_nav.ori", "earth_fix.ori", "earth_awy.ori"})
+        EXPECT_FALSE(fs::exists(setup.originals() / name)) << name;
+    EXPECT_TRUE(fs::exists(setup.originals() / "left_out.txt"));
     EXPECT_EQ(form->state.originalNavaidFile(), (setup.defaultData / "earth_nav.dat").string());
 
     const auto nav = readCrlfLines(custom / "earth_nav.dat");
@@ -120,12 +123,19 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
     EXPECT_FALSE(hasLine(fix, " ", " BNO "));
     EXPECT_TRUE(hasLine(awy, "", " BNO   LK  3 ") || hasLine(awy, "BNO   LK  3", ""));
 
-    // The three fixes that share ident and region with another fix far away are left out.
+    // The three fixes that share ident and region with another fix 10 to 74 km away (DM072,
+    // PR816, WW116) are written too; nothing is left out. The airway end PT, a DME of the
+    // database, gets a fix of its own.
+    EXPECT_TRUE(hasLine(fix, " 48.38073300  011.87461900", "DM072 ENRT ED"));
+    EXPECT_TRUE(hasLine(fix, " 48.38085000  012.00622000", "DM072 ENRT ED"));
     ASSERT_NE(form->layoutRun(), nullptr);
-    EXPECT_EQ(form->layoutRun()->unresolved.fixes, 3u);
+    EXPECT_EQ(form->layoutRun()->unresolved.fixes, 0u);
     EXPECT_EQ(form->layoutRun()->unresolved.navaids, 0u);
     EXPECT_EQ(form->layoutRun()->unresolved.segments, 0u);
-    EXPECT_EQ(form->unresolvedSummary(), "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments");
+    EXPECT_EQ(form->layoutRun()->unresolved.madeFixes, 1u);
+    EXPECT_EQ(form->unresolvedSummary(),
+              "Left out as unresolved: 0 fixes, 0 navaids, 0 airway segments; fixes made for airway ends: 1 (see " +
+                  (setup.originals() / "left_out.txt").string() + ")");
 }
 
 // The three written files of a run.
@@ -412,6 +422,49 @@ TEST(Xp11Run, KeysHoldTheSegmentKeysOfTheClassicRun) {
     const std::vector<std::string> keys = storedKeys(*older);
     EXPECT_GT(keys.size(), 100u);
     EXPECT_EQ(storedKeys(*newer), keys);
+}
+
+// Default data without a fix or navaid gives nothing a region: every row is left out, and the
+// report beside earth_nav.ori lists each once with its reason.
+TEST(Xp11Run, WithoutDefaultDataEverythingIsLeftOutAndListed) {
+    Xp11Setup setup;
+    writeFile(setup.defaultData / "earth_fix.dat", "I\r\n1101 Version - data cycle 1310\r\n\r\n99\r\n");
+    writeFile(setup.defaultData / "earth_nav.dat", "I\r\n1150 Version - data cycle 1310\r\n\r\n99\r\n");
+    auto form = setup.readyForm();
+    form->Button2Click();
+    ASSERT_NE(form->layoutRun(), nullptr);
+    const kolmar::xp11::UnresolvedCounts& left = form->layoutRun()->unresolved;
+    EXPECT_GT(left.fixes, 900u);
+    EXPECT_GT(left.navaids, 100u);
+    EXPECT_GT(left.segments, 500u);
+    EXPECT_EQ(left.madeFixes, 0u);
+
+    const auto report = readCrlfLines(setup.originals() / "left_out.txt");
+    ASSERT_EQ(report.size(), 1 + left.total());
+    EXPECT_EQ(report[0], "Left out as unresolved: " + std::to_string(left.fixes) + " fixes, " +
+                             std::to_string(left.navaids) + " navaids, " + std::to_string(left.segments) +
+                             " airway segments; fixes made for airway ends: 0");
+    std::size_t fixes = 0, navaids = 0, segments = 0;
+    for (std::size_t i = 1; i < report.size(); ++i) {
+        const std::string& line = report[i];
+        if (line.rfind("fix ", 0) == 0) {
+            ++fixes;
+            EXPECT_THAT(line, testing::EndsWith(": no ICAO region, since X-Plane's default data holds no fix or navaid"));
+        } else if (line.rfind("navaid row ", 0) == 0) {
+            ++navaids;
+            EXPECT_THAT(line, testing::EndsWith(": no ICAO region, since X-Plane's default data holds no fix or navaid"));
+        } else if (line.rfind("airway segment ", 0) == 0) {
+            ++segments;
+            EXPECT_THAT(line, testing::HasSubstr(" names nothing written"));
+        } else {
+            ADD_FAILURE() << line;
+        }
+    }
+    EXPECT_EQ(fixes, left.fixes);
+    EXPECT_EQ(navaids, left.navaids);
+    // One line for each level of a segment.
+    EXPECT_EQ(segments, left.segments);
+    EXPECT_THAT(report, testing::Contains(testing::StartsWith("fix ABABI at 48.538611 12.947778: ")));
 }
 
 TEST(Xp11Run, TheClassicLayoutCanBeRequested) {

@@ -361,8 +361,14 @@ TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
               std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find(custom.string() + "/earth_awy.dat: "), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments\n"), std::string::npos)
+    // The region's one airway end at a waypoint that no fix, VOR or NDB stands for (the DME PT)
+    // gets a fix; the report beside earth_nav.ori lists it.
+    const fs::path report = kolmar::test::originalsFolder(setup.home, custom.string() + "/") / "left_out.txt";
+    EXPECT_NE(result.output.find("Left out as unresolved: 0 fixes, 0 navaids, 0 airway segments; fixes made for "
+                                 "airway ends: 1 (see " + report.string() + ")\n"),
+              std::string::npos)
         << result.output;
+    EXPECT_NE(readFile(report).find("\r\nfix PT at 50.474075 19.150336: made for an airway end"), std::string::npos);
     for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) ADD_FAILURE() << describe(finding);
 
     // --layout 810 writes the classic layouts into the default data instead.

@@ -70,15 +70,25 @@ std::vector<std::string> messages(const NavdataTexts& texts) {
 TEST(LayoutValidator, AcceptsTheValidSet) { EXPECT_THAT(messages(textsOf(LineSets{})), testing::IsEmpty()); }
 
 // The default data of the fixture was derived from older layouts; where two terminal fixes of
-// different airports became en-route fixes of one region, the fix document's rule "unique
-// within an ICAO region" no longer holds. Nothing else in it breaks a rule.
-TEST(LayoutValidator, FindsOnlyTheRepeatedFixesInTheDerivedDefaultData) {
-    const auto findings = validateNavdataFolder(test::fixture("xp11-region"));
-    std::vector<std::string> texts;
-    for (const Finding& finding : findings) texts.push_back(describe(finding));
-    EXPECT_THAT(texts, testing::ElementsAre("earth_fix.dat:155: fix DM072 ENRT ED listed twice",
-                                            "earth_fix.dat:737: fix PR816 ENRT LK listed twice",
-                                            "earth_fix.dat:944: fix WW116 ENRT LO listed twice"));
+// different airports became en-route fixes of one region, one ident is listed twice in a
+// region, 10 to 74 km apart (DM072, PR816, WW116): different fixes, as X-Plane's own data has
+// them. Nothing in it breaks a rule.
+TEST(LayoutValidator, AcceptsTheDerivedDefaultData) {
+    EXPECT_THAT(validateNavdataFolder(test::fixture("xp11-region")), testing::IsEmpty());
+}
+
+// A fix or station is listed twice only when a row of the same key lies within 1 km.
+TEST(LayoutValidator, RowsOfOneKeyFarApartAreDifferentObjects) {
+    LineSets sets;
+    std::string fix = sets.fix[3];
+    setField(fix, 0, "51.238611000");  // 300 km north of the first
+    sets.fix.insert(sets.fix.begin() + 4, fix);
+    std::string ndb = sets.nav[3];
+    setField(ndb, 1, "45.000000000");
+    sets.nav.insert(sets.nav.begin() + 4, ndb);
+    EXPECT_THAT(messages(textsOf(sets)), testing::IsEmpty());
+    setField(sets.fix[4], 0, "48.542000000");  // 380 m from the first
+    EXPECT_THAT(messages(textsOf(sets)), testing::ElementsAre(testing::HasSubstr("fix ABABI ENRT ED listed twice")));
 }
 
 // The DME row of XP-NAV1150 has no runway column: X-Plane's own files name an ILS DME after

@@ -78,8 +78,8 @@
         <translation>X-Plane 11 and 12 (navaids %1, fixes 1101, airways 1100) into %2</translation>
     </message>
     <message>
-        <source>Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3</source>
-        <translation>Left out as unresolved: %1 fixes, %2 navaids, %3 airway segments</translation>
+        <source>Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3; fixy vytvořené pro konce airways: %4. Seznam s důvody: %5</source>
+        <translation>Left out as unresolved: %1 fixes, %2 navaids, %3 airway segments; fixes made for airway ends: %4. The list with the reasons: %5</translation>
     </message>
 </context>
 </TS>
