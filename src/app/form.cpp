@@ -183,6 +183,7 @@ void TForm1::Button2Click() {
     stepTimes_.clear();
     // The warnings are this run's alone: a press after a failed run does not give that run's again.
     state.warnings.clear();
+    state.dataWarnings.clear();
     // Once table keys is created, the run ends (done or failed) with it written into nd.mdb.
     bool keysCreated = false;
     try {
@@ -213,7 +214,7 @@ void TForm1::writeKeys() {
     struct Warnings {
         data::ConversionState& state;
         ~Warnings() {
-            for (const std::string& warning : state.db.ND.writingWarnings()) state.warnings.push_back(warning);
+            for (const std::string& warning : state.db.ND.writingWarnings()) state.dataWarnings.push_back(warning);
         }
     } warnings{state};
     timed("keys written into nd.mdb", [&] { state.db.ND.writeCreatedTables(); });

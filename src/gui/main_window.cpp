@@ -210,12 +210,13 @@ QString MainWindow::layoutLine(const app::FormControls& c) const {
 }
 
 void MainWindow::showWarnings() {
-    const std::vector<std::string>& warnings = form_->state.warnings;
+    const data::ConversionState& state = form_->state;
     const xp11::LayoutRun* run = form_->layoutRun();
     const bool leftOut = run && run->unresolved.total() > 0;
-    if (warnings.empty() && !leftOut) return;
+    if (state.dataWarnings.empty() && state.warnings.empty() && !leftOut) return;
     QStringList lines;
-    for (const std::string& warning : warnings) lines << fromAnsi(warning);
+    for (const auto* warnings : {&state.dataWarnings, &state.warnings})
+        for (const std::string& warning : *warnings) lines << fromAnsi(warning);
     if (leftOut)
         lines << tr("Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3")
                      .arg(run->unresolved.fixes)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "jet/changed_objects.h"
+#include "jet/writer/change_refusal.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
@@ -290,12 +291,12 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
 }  // namespace
 
 Error tableWriteFailure(const std::string& table, const std::string& displayName, const std::string& reason) {
-    return Error("Cannot write table " + table + " into the database '" + displayName + "': " + reason + ".");
+    return writer::changeRefusal(displayName, "table " + table + " could not be written into it: " + reason);
 }
 
 void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table) {
     const MappedFile mapped(linkedFile(nativeFile),
-                            [&](const std::string& reason) { throw modifyRefusal(displayName, reason); });
+                            [&](const std::string& reason) { throw writer::changeRefusal(displayName, reason); });
     (void)writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
 }
 

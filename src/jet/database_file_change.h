@@ -18,8 +18,8 @@
 
 namespace kolmar::jet::detail {
 
-// "Cannot write table <table> into the database '<file>': <reason>.": the writing of a table
-// into the file failed.
+// "Cannot change the database '<file>': table <table> could not be written into it: <reason>.":
+// the writing of a table into the file failed.
 Error tableWriteFailure(const std::string& table, const std::string& displayName, const std::string& reason);
 
 // Raises kolmar::Error naming the file and the reason when replaceTableInFile would refuse to

@@ -339,7 +339,7 @@ TEST_P(UnreplaceableFile, IsRefusedAtTheCreationOfKeysNamingTheReason) {
     const Attribute attribute(std::string(test.marked ? test.marked : "") == "file" ? fs::path(file) : folder,
                               test.marked ? test.attribute : 0);
     if (test.marked && !attribute.set()) GTEST_SKIP() << "the file system or the user cannot mark files (chattr)";
-    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': " + test.reason);
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': " + test.reason);
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -438,16 +438,16 @@ TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAn
     fs::copy_file(regionDatabase(), file);
     {
         LockHolder jet(lockFile, true);
-        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
     }
     {
         // A program that locks a byte range of the database file itself.
         LockHolder program(file, true);
-        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': it is open in another program (it holds a lock on the file).");
+        EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': it is open in another program (it holds a lock on the file).");
     }
     {
         LockHolder otherRun(file, false);
-        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
+        EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': another run of this program is changing it.");
     }
     ASSERT_TRUE(fs::exists(lockFile));  // left behind by a program that ended
     EXPECT_EQ(creationRefusal(file), "");
@@ -465,11 +465,11 @@ TEST(KeysInFile, AHeldLockFileBesideTheFileALinkNamesRefusesTheCreation) {
     fs::create_symlink("../real/nd.mdb", link);
     {
         LockHolder jet((dir / "real" / "nd.ldb").string(), true);
-        EXPECT_EQ(creationRefusal(link), "Cannot modify database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(creationRefusal(link), "Cannot change the database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
     }
     {
         LockHolder jet((dir / "nd" / "nd.ldb").string(), true);
-        EXPECT_EQ(creationRefusal(link), "Cannot modify database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(creationRefusal(link), "Cannot change the database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
     }
     EXPECT_EQ(creationRefusal(link), "");
     EXPECT_EQ(readFile(dir / "real" / "nd.mdb"), readFile(regionDatabase()));
@@ -487,7 +487,7 @@ TEST(KeysInFile, ASecondRunIsRefusedAfterTheFirstHasChangedTheFile) {
     first.startWritingCreatedTables();
     for (int wait = 0; wait < 100000 && readFile(file) == before; ++wait) ::usleep(100);
     ASSERT_NE(readFile(file), before) << "the writing beside did not change the file";
-    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': another run of this program is changing it.");
     first.writeCreatedTables();
     EXPECT_EQ(creationRefusal(file), "");
 }
@@ -504,12 +504,26 @@ TEST(KeysInFile, AFileOpenedElsewhereDuringTheRunIsNotReplaced) {
         database.writeCreatedTables();
         ADD_FAILURE() << "the file was replaced";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot write table keys into the database '" + file +
-                                                 "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(std::string(error.what()), "Cannot change the database '" + file +
+                                                 "': table keys could not be written into it: it is open in another program (its lock file nd.ldb is held).");
     }
     EXPECT_TRUE(readFile(file) == readFile(regionDatabase())) << "the file changed";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // nd.mdb, nd.ldb
 }
+
+// While it lives, a small file system (tmpfs, mounted with `options`) at `folder`, which it
+// creates; `error` says why it could not be mounted.
+struct SmallDisk {
+    SmallDisk(const fs::path& folder, const std::string& options) : path(folder) {
+        fs::create_directory(path);
+        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) error = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (error.empty()) ::umount(path.c_str());
+    }
+    fs::path path;
+    std::string error;
+};
 
 // A full disk: a small file system that holds nd.mdb but not a second copy of it (made when
 // the tests run as root, who may mount one).
@@ -517,13 +531,8 @@ TEST(KeysInFile, AFullDiskLeavesTheFileAsItWasAndNoNewFileBehind) {
     if (!kolmar::test::runningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
     TempDir dir;
     const fs::path disk = dir / "disk";
-    fs::create_directory(disk);
-    const std::string options = "size=" + std::to_string(fs::file_size(regionDatabase()) + 64 * 1024);
-    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()), 0) << std::strerror(errno);
-    struct Unmount {
-        const fs::path& path;
-        ~Unmount() { ::umount(path.c_str()); }
-    } unmount{disk};
+    const SmallDisk mounted(disk, "size=" + std::to_string(fs::file_size(regionDatabase()) + 64 * 1024));
+    ASSERT_TRUE(mounted.error.empty()) << mounted.error;
     const std::string file = (disk / "nd.mdb").string();
     fs::copy_file(regionDatabase(), file);
     try {
@@ -531,10 +540,27 @@ TEST(KeysInFile, AFullDiskLeavesTheFileAsItWasAndNoNewFileBehind) {
         ADD_FAILURE() << "wrote the file on a full disk";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot write table keys into the database '" + file + "': No space left on device.");
+                  "Cannot change the database '" + file + "': table keys could not be written into it: No space left on device.");
     }
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
     EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+}
+
+// nd.mdb on a file system mounted read-only (made when the tests run as root, who may mount
+// one): the creation of keys is refused, saying so rather than that the file is read-only.
+TEST(KeysInFile, AFileOnAReadOnlyMountRefusesTheCreationSayingSo) {
+    if (!kolmar::test::runningAsRoot()) GTEST_SKIP() << "mounting a file system needs root";
+    TempDir dir;
+    const fs::path disk = dir / "disk";
+    const SmallDisk mounted(disk, "size=16m");
+    ASSERT_TRUE(mounted.error.empty()) << mounted.error;
+    const std::string file = (disk / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
+                                         "': it lies on a file system mounted read-only; mount it writable, or keep "
+                                         "the file unchanged with kolmar-cli --keep-database.");
+    EXPECT_EQ(readFile(file), readFile(regionDatabase()));
 }
 
 // nd.mdb mounted on its own (a single file mounted into the folder, as a container's volume
@@ -552,7 +578,7 @@ TEST(KeysInFile, AFileMountedOnItsOwnRefusesTheCreation) {
         const std::string& path;
         ~Unmount() { ::umount(path.c_str()); }
     } unmount{file};
-    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file +
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
                                          "': it is mounted on its own, and a changed file cannot take its place.");
 }
 
