@@ -287,6 +287,23 @@ TEST(KeysInFile, AQueryOfTheSameNameRefusesTheCreation) {
     EXPECT_EQ(readFile(file), bytes);
 }
 
+// A file Microsoft Access wrote whose table keys is in relationships with referential
+// integrity: the creation of keys is refused, naming them, and nothing is written.
+TEST(KeysInFile, AKeysInARelationshipRefusesTheCreation) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    fs::copy_file(kolmar::test::fixture("access-relationship/indexTestV2000+keysA.mdb"), file);
+    const std::string before = readFile(file);
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
+                                         "': its table keys is in the relationships Table2Table1 (keys refers to "
+                                         "Table2) and Table3Table1 (keys refers to Table3), and a table in a "
+                                         "relationship is not replaced; remove the relationships in Access (Database "
+                                         "Tools, Relationships), or keep the file unchanged with kolmar-cli "
+                                         "--keep-database.");
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 // A file whose change would not take the place of every name it has, or that its attributes
 // (chattr) or its folder's keep from being replaced: refused at the creation of keys, before
 // anything is written.

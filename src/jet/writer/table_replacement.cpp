@@ -17,6 +17,7 @@
 #include "jet/writer/change_refusal.h"
 #include "jet/writer/free_page_map.h"
 #include "jet/writer/header_page.h"
+#include "jet/writer/relationship_check.h"
 #include "jet/writer/index_builder.h"
 #include "jet/writer/row_encoder.h"
 #include "jet/writer/system_catalog.h"
@@ -372,6 +373,9 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
             refuse("its catalog holds an object named " + entry.name +
                    " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
                    " would clash with");
+
+    // A table in a relationship is not replaced, nor one added that a relationship names.
+    if (const std::string reason = relationshipsOfTable(pages_, entries, wantedName); !reason.empty()) refuse(reason);
 
     FreePageMap freeMap(file_, name_);
     ChangedFile result;

@@ -37,7 +37,8 @@ struct ChangedFile {
 // Raises kolmar::Error naming `displayName` when the file is not one the changer handles (not
 // Jet 4, encrypted, protected by a database password, a catalog of another layout, a full
 // index page compressed with a shared prefix, a usage map that cannot be given room for a
-// new page, another object of the table's name that is not a table) or is damaged.
+// new page, another object of the table's name that is not a table, a table of the name in a
+// relationship) or is damaged.
 ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const TableDef& table,
                          const std::vector<std::vector<Cell>>& rows, double timestamp);
 
