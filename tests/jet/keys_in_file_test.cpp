@@ -25,9 +25,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "jet/database.h"
+#include "jet/database_file_change.h"
 #include "jet/reader/jet_file.h"
 #include "jet/writer/jet_writer.h"
 #include "platform/error.h"
@@ -541,6 +543,104 @@ struct SmallDisk {
     fs::path path;
     std::string error;
 };
+
+// Another program that changes nd.mdb while the run changes it (an updater of the add-on that
+// renames its own file into place, say), at a step of the change: the file it leaves is never
+// lost; the run refuses, saying that nd.mdb changed during the run, unless the file in place
+// still holds what the run read.
+struct ChangedDuringTheRun {
+    const char* name;
+    detail::ReplacementStep after;  // the step after which the other program acts
+    void (*act)(const fs::path& file);
+    const char* reason;  // nullptr: keys is written
+};
+
+void PrintTo(const ChangedDuringTheRun& test, std::ostream* os) { *os << test.name; }
+
+// The region fixture with one byte of its last page changed: another program's nd.mdb.
+std::string otherProgramsFile() {
+    std::string bytes = readFile(regionDatabase());
+    bytes[bytes.size() - 100] ^= 0x55;
+    return bytes;
+}
+
+// While it lives, the steps of a change call `hook`.
+struct StepHook {
+    explicit StepHook(std::function<void(detail::ReplacementStep)> hook) { detail::setReplacementStepHook(std::move(hook)); }
+    ~StepHook() { detail::setReplacementStepHook({}); }
+};
+
+class FileChangedDuringTheRun : public ::testing::TestWithParam<ChangedDuringTheRun> {};
+
+TEST_P(FileChangedDuringTheRun, IsKeptAndTheRunSaysSo) {
+    const ChangedDuringTheRun& test = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "nd.mdb";
+    fs::copy_file(regionDatabase(), file);
+    std::string left;  // nd.mdb as the other program left it
+    const StepHook hook([&](detail::ReplacementStep step) {
+        if (step != test.after) return;
+        // Past the resolution of the file's time stamps, which may be as coarse as the
+        // system's clock tick.
+        ::usleep(20000);
+        test.act(file);
+        left = fs::exists(file) ? readFile(file) : std::string();
+    });
+    try {
+        runWith(file.string(), {"PRG  BAL"});
+        EXPECT_EQ(test.reason, nullptr) << "keys was written";
+        EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
+    } catch (const Error& error) {
+        ASSERT_NE(test.reason, nullptr) << error.what();
+        EXPECT_EQ(std::string(error.what()), "Cannot change the database '" + file.string() +
+                                                 "': table keys could not be written into it: " + test.reason);
+        EXPECT_TRUE(!fs::exists(file) || readFile(file) == left) << "the other program's file was lost";
+    }
+    // Nothing is left beside it.
+    for (const auto& entry : fs::directory_iterator(dir.path())) EXPECT_EQ(entry.path(), file);
+}
+
+const char* const kWrittenInto =
+    "it changed during the run (another program wrote into it); its new contents are kept as they are: start the run "
+    "again.";
+const char* const kAnotherInPlace =
+    "it changed during the run (another program put another file in its place); its new contents are kept as they "
+    "are: start the run again.";
+
+void renameAnotherFileIntoPlace(const fs::path& file) {
+    kolmar::test::writeFile(file.parent_path() / "update.tmp", otherProgramsFile());
+    fs::rename(file.parent_path() / "update.tmp", file);
+}
+void renameACopyIntoPlace(const fs::path& file) {
+    fs::copy_file(file, file.parent_path() / "copy.tmp");
+    fs::rename(file.parent_path() / "copy.tmp", file);
+}
+void writeIntoIt(const fs::path& file) {
+    const std::string bytes = otherProgramsFile();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data() + bytes.size() - 100, 1, static_cast<off_t>(bytes.size() - 100)), 1);
+    ::close(fd);
+}
+void removeIt(const fs::path& file) { fs::remove(file); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileChangedDuringTheRun,
+    ::testing::Values(
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheSwap", detail::ReplacementStep::Checked,
+                            renameAnotherFileIntoPlace, kAnotherInPlace},
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheCheck", detail::ReplacementStep::Written,
+                            renameAnotherFileIntoPlace, kAnotherInPlace},
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceWhileTheNewOneIsMade", detail::ReplacementStep::Read,
+                            renameAnotherFileIntoPlace, kAnotherInPlace},
+        ChangedDuringTheRun{"WrittenIntoBeforeTheSwap", detail::ReplacementStep::Checked, writeIntoIt, kWrittenInto},
+        // The check finds a page of the new file other than the old one's: it says why.
+        ChangedDuringTheRun{"WrittenIntoBeforeTheCheck", detail::ReplacementStep::Written, writeIntoIt, kWrittenInto},
+        ChangedDuringTheRun{"RemovedBeforeTheSwap", detail::ReplacementStep::Checked, removeIt,
+                            "it was removed or renamed during the run; start the run again."},
+        // A copy of the same contents in its place: still the file the run read.
+        ChangedDuringTheRun{"ACopyPutInPlace", detail::ReplacementStep::Checked, renameACopyIntoPlace, nullptr}),
+    kolmar::test::ByCaseName());
 
 // A full disk: a small file system that holds nd.mdb but not a second copy of it (made when
 // the tests run as root, who may mount one).
