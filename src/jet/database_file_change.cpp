@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "jet/changed_objects.h"
 #include "jet/writer/change_refusal.h"
 #include "jet/writer/jet_writer.h"
+#include "jet/writer/size_limit.h"
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
 #include "platform/file_descriptor.h"
@@ -350,7 +352,18 @@ Error tableWriteFailure(const std::string& table, const std::string& displayName
 void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table) {
     const MappedFile mapped(linkedFile(nativeFile),
                             [&](const std::string& reason) { throw writer::changeRefusal(displayName, reason); });
-    (void)writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
+    const writer::ChangedFile trial = writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
+    // The table is filled later: a run puts into a table it creates no more rows than the
+    // file's largest table has (keys: one per airway segment). The pages of the old table that
+    // the trial left free are taken first.
+    std::vector<std::uint32_t> stillFree;
+    std::set_difference(trial.freedPages.begin(), trial.freedPages.end(), trial.changedPages.begin(),
+                        trial.changedPages.end(), std::back_inserter(stillFree));
+    const std::uint64_t rowPages = writer::mostPagesOfRows(table, trial.largestTableRows);
+    const std::uint64_t pages = trial.pageCount + (rowPages > stillFree.size() ? rowPages - stillFree.size() : 0);
+    if (const std::string why = writer::pastSizeLimit(mapped.bytes.size(), pages, "table " + platform::utf8FromUtf16(table.name));
+        !why.empty())
+        throw writer::changeRefusal(displayName, why);
 }
 
 namespace {

@@ -544,6 +544,28 @@ struct SmallDisk {
     std::string error;
 };
 
+// A file near Jet 4's limit of 2 GiB (the region fixture made sparse up to a few pages short of
+// it): the creation of keys is refused when keys could take the file past the limit (with as
+// many rows as the largest table, Waypoints, has), and nothing is written; further from the
+// limit it is created and written.
+TEST(KeysInFile, AFileThatKeysCouldTakePastTwoGibibytesRefusesTheCreation) {
+    TempDir dir;
+    const fs::path file = dir / "nd.mdb";
+    fs::copy_file(regionDatabase(), file);
+    constexpr std::uintmax_t kLimit = std::uintmax_t{1} << 31;
+    fs::resize_file(file, kLimit - 40 * 4096);
+    EXPECT_EQ(creationRefusal(file.string()),
+              "Cannot change the database '" + file.string() + "': with table keys it could grow from " +
+                  std::to_string(kLimit - 40 * 4096) + " to 2147590144 bytes, past the 2 GiB (2147483648 bytes) that a "
+                  "Jet 4 file may hold, after which no program could add to it; compact it in Access (Compact and "
+                  "Repair Database), or keep the file unchanged with kolmar-cli --keep-database.");
+    EXPECT_EQ(fs::file_size(file), kLimit - 40 * 4096);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    fs::resize_file(file, kLimit - 1000 * 4096);
+    EXPECT_EQ(creationRefusal(file.string()), "");
+}
+
 // Another program that changes nd.mdb while the run changes it (an updater of the add-on that
 // renames its own file into place, say), at a step of the change: the file it leaves is never
 // lost; the run refuses, saying that nd.mdb changed during the run, unless the file in place

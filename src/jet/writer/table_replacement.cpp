@@ -20,6 +20,7 @@
 #include "jet/writer/relationship_check.h"
 #include "jet/writer/index_builder.h"
 #include "jet/writer/row_encoder.h"
+#include "jet/writer/size_limit.h"
 #include "jet/writer/system_catalog.h"
 #include "jet/writer/table_builder.h"
 #include "jet/writer/text_encoding.h"
@@ -407,6 +408,9 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
     // The map of free pages: the pages handed out are in use, the freed ones left over free.
     freeMap.recordChange();
     result.pageCount = file_.pageCount();
+    if (const std::string why = pastSizeLimit(image_.size(), result.pageCount, "table " + wantedName); !why.empty())
+        refuse(why);
+    result.largestTableRows = largestTableRows(pages_, entries);
     result.changedPages = file_.changedPages();
     for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));
     return result;
