@@ -19,6 +19,7 @@
 #include "jet/writer/header_page.h"
 #include "jet/writer/relationship_check.h"
 #include "jet/writer/index_builder.h"
+#include "jet/writer/object_properties.h"
 #include "jet/writer/row_encoder.h"
 #include "jet/writer/size_limit.h"
 #include "jet/writer/system_catalog.h"
@@ -68,6 +69,10 @@ private:
     void checkLayout(const reader::FileTable& found, const TableDef& expected) const;
     std::vector<std::uint32_t> pagesOf(const reader::FileTable& old);
     void updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp);
+    // Drops from the catalog row's properties (LvProp) those of the replaced table `old` that
+    // the new `table` no longer has (object_properties.h); properties kept in a chain of
+    // long-value rows stay as they are.
+    void dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table);
     const reader::CatalogEntry& tablesContainer(const std::vector<reader::CatalogEntry>& entries) const;
     void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
                         const std::vector<reader::CatalogEntry>& entries);
@@ -279,6 +284,71 @@ void Change::updateCatalogRow(const reader::CatalogEntry& entry, const std::u16s
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
+void Change::dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table) {
+    const auto found = std::find_if(catalog_.columns.begin(), catalog_.columns.end(),
+                                    [](const reader::FileColumn& c) { return c.name == "LvProp"; });
+    if (found == catalog_.columns.end()) return;
+    std::vector<ColumnKept> columns;
+    for (const reader::FileColumn& was : old.columns) {
+        const std::optional<std::u16string> name = platform::utf16FromUtf8(was.name);
+        if (!name) continue;
+        const bool kept = std::any_of(table.columns.begin(), table.columns.end(), [&](const ColumnDef& now) {
+            return now.type == was.type && platform::equalsIgnoringCase(platform::utf8FromUtf16(now.name), was.name);
+        });
+        columns.push_back({*name, kept});
+    }
+
+    // The catalog row where it lives (a moved row followed), and its LvProp there.
+    reader::PageBuffer page;
+    std::uint32_t pointer = entry.pointer;
+    reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
+    if (place.flags & kOverflowRow) {
+        pointer = reader::u32(page, place.start);
+        place = reader::rowAt(pages_, pointer, page, "a moved row of the catalog");
+    }
+    const auto [from, to] = variableStretch(entry.pointer, *found, page);
+    if (to - from < kLongValueReferenceSize) return;
+    const std::uint32_t reference = reader::u32(page, from);
+    const std::size_t length = reference & kLongValueLengthMask;
+    const Page& current = std::as_const(file_).page(pointerPage(pointer));
+
+    if (reference & kInlineLongValue) {
+        if (from + kLongValueReferenceSize + length != to) return;
+        const std::optional<Bytes> kept = propertiesForReplacedTable(
+            std::span<const std::uint8_t>(current.data() + from + kLongValueReferenceSize, length), columns);
+        if (!kept) return;
+        // The row without the bytes given up, the offsets of the values after LvProp (and of
+        // their end) moved down by as much.
+        const std::size_t given = length - kept->size();
+        Bytes row(current.begin() + static_cast<std::ptrdiff_t>(place.start), current.begin() + static_cast<std::ptrdiff_t>(place.end));
+        const std::size_t valueAt = from - place.start + kLongValueReferenceSize;
+        std::copy(kept->begin(), kept->end(), row.begin() + static_cast<std::ptrdiff_t>(valueAt));
+        row.erase(row.begin() + static_cast<std::ptrdiff_t>(valueAt + kept->size()),
+                  row.begin() + static_cast<std::ptrdiff_t>(valueAt + length));
+        put32(row.data() + (from - place.start), static_cast<std::uint32_t>(kept->size()) | kInlineLongValue);
+        const std::size_t columnCount = get16(row.data());
+        if ((columnCount + 7) / 8 + 2 > row.size()) return;
+        const std::size_t maskStart = row.size() - (columnCount + 7) / 8;
+        const std::size_t variables = get16(row.data() + maskStart - 2);
+        if (4 + 2 * variables > maskStart) return;
+        for (std::size_t k = 0; k <= variables; ++k) {
+            std::uint8_t* offset = row.data() + maskStart - 4 - 2 * k;
+            if (get16(offset) >= to - place.start) put16(offset, get16(offset) - static_cast<std::uint32_t>(given));
+        }
+        (void)shrinkRow(file_.page(pointerPage(pointer)), pointerRow(pointer), row);
+    } else if (reference & kSingleRowLongValue) {
+        const std::uint32_t valuePointer = reader::u32(page, from + 4);
+        reader::PageBuffer valuePage;
+        const reader::RowPlace value = reader::rowAt(pages_, valuePointer, valuePage, "the properties of table " + old.name);
+        if (value.end - value.start != length) return;
+        const std::optional<Bytes> kept =
+            propertiesForReplacedTable(std::span<const std::uint8_t>(valuePage.data() + value.start, length), columns);
+        if (!kept) return;
+        if (shrinkRow(file_.page(pointerPage(valuePointer)), pointerRow(valuePointer), *kept))
+            put32(file_.page(pointerPage(pointer)).data() + from, static_cast<std::uint32_t>(kept->size()) | kSingleRowLongValue);
+    }
+}
+
 const reader::CatalogEntry& Change::tablesContainer(const std::vector<reader::CatalogEntry>& entries) const {
     for (const reader::CatalogEntry& entry : entries)
         if (entry.type == kContainerObject && entry.parentId == kRootContainer && platform::equalsIgnoringCase(entry.name, "Tables"))
@@ -397,6 +467,7 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
         definitionPage = old.definitionPage;
         freeMap.offerForReuse(result.freedPages);
         updateCatalogRow(*existing, table.name, timestamp);
+        dropOldProperties(*existing, old, table);
     } else {
         freeMap.offerForReuse({});
         definitionPage = file_.allocate();
