@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Jet 4's limit on the size of a file: 2 GiB (2^31 bytes, 524 288 pages; "Total size of an
-// Access 2000 database (.mdb): 2 gigabytes" in the specifications of Access 2000 to 2003). Jet
+// Access 2000 database (.mdb): 2 gigabytes" in Microsoft's limits of Access 2000 to 2003). Jet
 // and the other Jet libraries refuse to add a page past it, so that a file pushed beyond can
 // no longer take a row. A change that could take the file past it is refused.
 
