@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 
-#include "platform/ascii_text.h"
+#include "jet/reader/data_rows.h"
 
 namespace kolmar::jet::writer {
 
@@ -115,6 +116,84 @@ std::optional<Bytes> propertiesForReplacedTable(std::span<const std::uint8_t> be
     }
     if (!dropped) return std::nullopt;
     return after;
+}
+
+std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
+                                         std::span<const std::uint8_t> value) {
+    const std::size_t valueAt = at + kLongValueReferenceSize;
+    if (valueAt + length > row.size() || value.size() > length) return std::nullopt;
+    Bytes out(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(valueAt));
+    out.insert(out.end(), value.begin(), value.end());
+    out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(valueAt + length), row.end());
+    put32(out.data() + at, static_cast<std::uint32_t>(value.size()) | kInlineLongValue);
+    // The row ends with the offsets of its variable values (the last one their end), their
+    // count and the null mask.
+    const std::size_t given = length - value.size();
+    const std::size_t columns = get16(out.data());
+    if ((columns + 7) / 8 + 2 > out.size()) return std::nullopt;
+    const std::size_t maskStart = out.size() - (columns + 7) / 8;
+    const std::size_t variables = get16(out.data() + maskStart - 2);
+    if (4 + 2 * variables > maskStart) return std::nullopt;
+    for (std::size_t k = 0; k <= variables; ++k) {
+        std::uint8_t* offset = out.data() + maskStart - 4 - 2 * k;
+        if (get16(offset) >= valueAt + length) put16(offset, get16(offset) - static_cast<std::uint32_t>(given));
+    }
+    return out;
+}
+
+std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFile& file, std::uint32_t reference,
+                                               std::uint32_t pointer,
+                                               const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change) {
+    const std::size_t length = reference & kLongValueLengthMask;
+    const bool single = (reference & kSingleRowLongValue) != 0;
+    // The rows of the value, each the pointer to the next (in a chain) and its part.
+    struct Piece {
+        std::uint32_t pointer;
+        std::uint32_t next;
+        std::size_t size;
+    };
+    std::vector<Piece> pieces;
+    Bytes value;
+    reader::PageBuffer page;
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t at = pointer; at != 0;) {
+        if (pointerPage(at) >= pages.pageCount() || !seen.insert(at).second) return std::nullopt;
+        pages.readPage(pointerPage(at), page, "a long value");
+        reader::RowPlace place;
+        if (!reader::findRow(pages.layout(), page, pointerRow(at), place) || (place.flags & kDeletedRow)) return std::nullopt;
+        const std::size_t skip = single ? 0 : 4;
+        if (place.end - place.start < skip) return std::nullopt;
+        const std::uint32_t next = single ? 0 : get32(page.data() + place.start);
+        pieces.push_back({at, next, place.end - place.start - skip});
+        value.insert(value.end(), page.begin() + static_cast<std::ptrdiff_t>(place.start + skip),
+                     page.begin() + static_cast<std::ptrdiff_t>(place.end));
+        at = next;
+    }
+    if (value.size() != length) return std::nullopt;
+    const std::optional<Bytes> changed = change(value);
+    if (!changed || changed->size() > length) return std::nullopt;
+
+    // The new bytes fill the rows in order, as far as they go.
+    std::size_t done = 0;
+    for (const Piece& piece : pieces) {
+        Page& target = file.page(pointerPage(piece.pointer));
+        const std::size_t part = std::min(piece.size, changed->size() - done);
+        Bytes row;
+        if (!single && part > 0) {
+            const bool last = done + part == changed->size();
+            row.resize(4);
+            put32(row.data(), last ? 0 : piece.next);
+        }
+        row.insert(row.end(), changed->begin() + static_cast<std::ptrdiff_t>(done),
+                   changed->begin() + static_cast<std::ptrdiff_t>(done + part));
+        if (!shrinkRow(target, pointerRow(piece.pointer), row)) return std::nullopt;
+        if (part == 0) {
+            std::uint8_t* entry = target.data() + kLayout.dataPageHeaderSize + 2 * pointerRow(piece.pointer);
+            put16(entry, get16(entry) | kDeletedRow);
+        }
+        done += part;
+    }
+    return static_cast<std::uint32_t>(changed->size()) | (reference & ~kLongValueLengthMask);
 }
 
 bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes) {

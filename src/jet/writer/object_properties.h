@@ -14,11 +14,13 @@
 // its saved filter and order, its validation rule and text), and the chunks of the columns it
 // still has, of the same name and type.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "jet/reader/page_reader.h"
 #include "jet/writer/page_file.h"
 #include "jet/writer/table_model.h"
 
@@ -35,6 +37,22 @@ struct ColumnKept {
 // optional when nothing is dropped, or when `before` is not a property block this reads whole
 // (then it is left as it is).
 std::optional<Bytes> propertiesForReplacedTable(std::span<const std::uint8_t> before, const std::vector<ColumnKept>& columns);
+
+// The data row `row` of Jet 4 whose long value kept in the row, of `length` bytes after its
+// 12-byte reference at `at`, becomes the shorter `value`: the reference and the offsets of the
+// variable values after it follow. An empty optional when the row does not read whole.
+std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
+                                         std::span<const std::uint8_t> value);
+
+// Rewrites the long value kept apart from its row (one row of a long-value page, or a chain of
+// them) that the reference `reference` (its length and kind) and `pointer` name: `change`
+// makes its bytes (as `pages` read them) shorter, or gives an empty optional to leave them.
+// The rows shrink where they lie in `file`; rows of a chain that the value no longer fills
+// are left empty and marked deleted. Returns the new reference's length and kind, or an empty
+// optional when nothing changed (also when the value does not read whole).
+std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFile& file, std::uint32_t reference,
+                                               std::uint32_t pointer,
+                                               const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change);
 
 // Makes row `row` of the data page `page` the `bytes` given, which are no longer than the
 // row: the row keeps its end, the rows below it on the page move up by what it gives up, and

@@ -69,9 +69,9 @@ private:
     void checkLayout(const reader::FileTable& found, const TableDef& expected) const;
     std::vector<std::uint32_t> pagesOf(const reader::FileTable& old);
     void updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp);
-    // Drops from the catalog row's properties (LvProp) those of the replaced table `old` that
-    // the new `table` no longer has (object_properties.h); properties kept in a chain of
-    // long-value rows stay as they are.
+    // Drops from the catalog row's properties (LvProp: in the row, in a row of a long-value
+    // page or in a chain of them) those of the replaced table `old` that the new `table` no
+    // longer has (object_properties.h), shrinking the rows where they lie.
     void dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table);
     const reader::CatalogEntry& tablesContainer(const std::vector<reader::CatalogEntry>& entries) const;
     void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
@@ -310,42 +310,18 @@ void Change::dropOldProperties(const reader::CatalogEntry& entry, const reader::
     if (to - from < kLongValueReferenceSize) return;
     const std::uint32_t reference = reader::u32(page, from);
     const std::size_t length = reference & kLongValueLengthMask;
-    const Page& current = std::as_const(file_).page(pointerPage(pointer));
-
+    const auto keep = [&](std::span<const std::uint8_t> value) { return propertiesForReplacedTable(value, columns); };
     if (reference & kInlineLongValue) {
         if (from + kLongValueReferenceSize + length != to) return;
-        const std::optional<Bytes> kept = propertiesForReplacedTable(
-            std::span<const std::uint8_t>(current.data() + from + kLongValueReferenceSize, length), columns);
+        const Page& current = std::as_const(file_).page(pointerPage(pointer));
+        const std::span<const std::uint8_t> row(current.data() + place.start, place.end - place.start);
+        const std::optional<Bytes> kept = keep(row.subspan(from - place.start + kLongValueReferenceSize, length));
         if (!kept) return;
-        // The row without the bytes given up, the offsets of the values after LvProp (and of
-        // their end) moved down by as much.
-        const std::size_t given = length - kept->size();
-        Bytes row(current.begin() + static_cast<std::ptrdiff_t>(place.start), current.begin() + static_cast<std::ptrdiff_t>(place.end));
-        const std::size_t valueAt = from - place.start + kLongValueReferenceSize;
-        std::copy(kept->begin(), kept->end(), row.begin() + static_cast<std::ptrdiff_t>(valueAt));
-        row.erase(row.begin() + static_cast<std::ptrdiff_t>(valueAt + kept->size()),
-                  row.begin() + static_cast<std::ptrdiff_t>(valueAt + length));
-        put32(row.data() + (from - place.start), static_cast<std::uint32_t>(kept->size()) | kInlineLongValue);
-        const std::size_t columnCount = get16(row.data());
-        if ((columnCount + 7) / 8 + 2 > row.size()) return;
-        const std::size_t maskStart = row.size() - (columnCount + 7) / 8;
-        const std::size_t variables = get16(row.data() + maskStart - 2);
-        if (4 + 2 * variables > maskStart) return;
-        for (std::size_t k = 0; k <= variables; ++k) {
-            std::uint8_t* offset = row.data() + maskStart - 4 - 2 * k;
-            if (get16(offset) >= to - place.start) put16(offset, get16(offset) - static_cast<std::uint32_t>(given));
-        }
-        (void)shrinkRow(file_.page(pointerPage(pointer)), pointerRow(pointer), row);
-    } else if (reference & kSingleRowLongValue) {
-        const std::uint32_t valuePointer = reader::u32(page, from + 4);
-        reader::PageBuffer valuePage;
-        const reader::RowPlace value = reader::rowAt(pages_, valuePointer, valuePage, "the properties of table " + old.name);
-        if (value.end - value.start != length) return;
-        const std::optional<Bytes> kept =
-            propertiesForReplacedTable(std::span<const std::uint8_t>(valuePage.data() + value.start, length), columns);
-        if (!kept) return;
-        if (shrinkRow(file_.page(pointerPage(valuePointer)), pointerRow(valuePointer), *kept))
-            put32(file_.page(pointerPage(pointer)).data() + from, static_cast<std::uint32_t>(kept->size()) | kSingleRowLongValue);
+        if (const std::optional<Bytes> shorter = rowWithShorterValue(row, from - place.start, length, *kept))
+            (void)shrinkRow(file_.page(pointerPage(pointer)), pointerRow(pointer), *shorter);
+    } else if (const std::optional<std::uint32_t> stored =
+                   shrinkStoredValue(pages_, file_, reference, reader::u32(page, from + 4), keep)) {
+        put32(file_.page(pointerPage(pointer)).data() + from, *stored);
     }
 }
 

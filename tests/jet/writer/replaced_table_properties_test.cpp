@@ -16,6 +16,7 @@
 #include "jet/reader/data_rows.h"
 #include "jet/reader/page_reader.h"
 #include "jet/writer/data_pages.h"
+#include "jet/writer/free_page_map.h"
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/object_properties.h"
 #include "jet/writer/table_replacement.h"
@@ -181,6 +182,40 @@ TEST(ReplacedTableProperties, AnAccessTablesPropertiesShrinkWhereTheyLie) {
     EXPECT_EQ(test::readWithLibmdb(file, "jobDB1").rows, (std::vector<std::vector<jet::Value>>{{std::string("PRG  BAL  ")}}));
 }
 
+// Where a table's catalog row lies (its row pointer, a moved row followed, as the writer and
+// Access leave none) and where its LvProp is in it: the column's number (its bit of the null
+// mask) and its place among the variable values; `reference` the page offset of its 12-byte
+// reference (0 when NULL).
+struct CatalogProperties {
+    std::uint32_t row = 0;
+    std::size_t number = 0;
+    std::size_t variableIndex = 0;
+    std::size_t reference = 0;
+};
+
+CatalogProperties catalogProperties(const Bytes& image, const std::string& table) {
+    reader::PageReader pages(image, "nd.mdb");
+    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+    CatalogProperties found;
+    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
+        if (entry.name == table) found.row = entry.pointer;
+    for (const reader::FileColumn& column : catalog.columns)
+        if (column.name == "LvProp") {
+            found.number = static_cast<std::size_t>(column.number);
+            found.variableIndex = static_cast<std::size_t>(column.variableIndex);
+        }
+    EXPECT_NE(found.row, 0u) << "no catalog row of " << table;
+    const reader::PageBuffer page(image.begin() + static_cast<std::ptrdiff_t>(std::size_t{pointerPage(found.row)} * kPageSize),
+                                  image.begin() + static_cast<std::ptrdiff_t>(std::size_t{pointerPage(found.row) + 1} * kPageSize));
+    reader::RowPlace place;
+    EXPECT_TRUE(reader::findRow(kLayout, page, pointerRow(found.row), place));
+    const std::size_t columns = get16(page.data() + place.start);
+    const std::size_t maskStart = place.end - (columns + 7) / 8;
+    if ((page[maskStart + found.number / 8] >> (found.number % 8)) & 1)
+        found.reference = place.start + get16(page.data() + maskStart - 4 - 2 * found.variableIndex);
+    return found;
+}
+
 // Makes row `row` of a data page `bytes`, longer than it: the rows below move down (the test's
 // way to give a catalog row properties kept in the row, as Access keeps short ones).
 void growRow(Page& page, unsigned row, const Bytes& bytes) {
@@ -209,44 +244,34 @@ TEST(ReplacedTableProperties, PropertiesKeptInTheCatalogRowShrinkThere) {
     const Bytes kept = properties({valuesChunk(u"", {0}), valuesChunk(u"klic", {2})});
     const Bytes given = properties({valuesChunk(u"", {0, 1, 3}), valuesChunk(u"old", {2}), valuesChunk(u"klic", {2})});
 
-    // The catalog row of keys, given `given` as its LvProp (column 14, variable value 5), kept
-    // in the row after its 12-byte reference.
+    // The catalog row of keys, given `given` as its LvProp, kept in the row after its 12-byte
+    // reference.
     kolmar::test::TempDir dir;
     const std::filesystem::path file = dir / "nd.mdb";
     kolmar::test::writeFile(file, std::string(image.begin(), image.end()));
     std::map<std::string, std::string> before = catalogLines(file);
     {
-        reader::PageReader pages(image, "nd.mdb");
-        const reader::FileTable catalog = reader::readCatalogDefinition(pages);
-        std::uint32_t pointer = 0;
-        for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
-            if (entry.name == "keys") pointer = entry.pointer;
-        ASSERT_NE(pointer, 0u);
-        const reader::FileColumn* lvProp = nullptr;
-        for (const reader::FileColumn& column : catalog.columns)
-            if (column.name == "LvProp") lvProp = &column;
-        ASSERT_NE(lvProp, nullptr);
-        Page& page = *reinterpret_cast<Page*>(image.data() + std::size_t{pointerPage(pointer)} * kPageSize);
+        const CatalogProperties at = catalogProperties(image, "keys");
+        Page& page = *reinterpret_cast<Page*>(image.data() + std::size_t{pointerPage(at.row)} * kPageSize);
         const reader::PageBuffer buffer(page.begin(), page.end());
         reader::RowPlace place;
-        ASSERT_TRUE(reader::findRow(kLayout, buffer, pointerRow(pointer), place));
+        ASSERT_TRUE(reader::findRow(kLayout, buffer, pointerRow(at.row), place));
         Bytes row(buffer.begin() + static_cast<std::ptrdiff_t>(place.start), buffer.begin() + static_cast<std::ptrdiff_t>(place.end));
         const std::size_t columns = get16(row.data());
         const std::size_t maskStart = row.size() - (columns + 7) / 8;
         const std::size_t variables = get16(row.data() + maskStart - 2);
-        const auto offsetAt = [&](std::size_t k) { return maskStart - 4 - 2 * k; };
-        const std::size_t at = get16(row.data() + offsetAt(static_cast<std::size_t>(lvProp->variableIndex)));
+        const std::size_t offset = get16(row.data() + maskStart - 4 - 2 * at.variableIndex);
         Bytes value;
         append32(value, given.size() | kInlineLongValue);
         append32(value, 0);
         append32(value, 0);
         value.insert(value.end(), given.begin(), given.end());
-        row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), value.begin(), value.end());
+        row.insert(row.begin() + static_cast<std::ptrdiff_t>(offset), value.begin(), value.end());
         const std::size_t grownMask = maskStart + value.size();
-        for (std::size_t k = static_cast<std::size_t>(lvProp->variableIndex) + 1; k <= variables; ++k)
+        for (std::size_t k = at.variableIndex + 1; k <= variables; ++k)
             put16(row.data() + grownMask - 4 - 2 * k, get16(row.data() + grownMask - 4 - 2 * k) + static_cast<std::uint32_t>(value.size()));
-        row[grownMask + static_cast<std::size_t>(lvProp->number) / 8] |= static_cast<std::uint8_t>(1 << (lvProp->number % 8));
-        growRow(page, pointerRow(pointer), row);
+        row[grownMask + at.number / 8] |= static_cast<std::uint8_t>(1 << (at.number % 8));
+        growRow(page, pointerRow(at.row), row);
     }
     kolmar::test::writeFile(file, std::string(image.begin(), image.end()));
     before = catalogLines(file);
@@ -264,6 +289,75 @@ TEST(ReplacedTableProperties, PropertiesKeptInTheCatalogRowShrinkThere) {
     EXPECT_EQ(test::readWithLibmdb(file, "keys").rows, (std::vector<std::vector<jet::Value>>{{std::string("PRG  BAL  ")}}));
     EXPECT_EQ(test::readWithLibmdb(file, "config").rows, (std::vector<std::vector<jet::Value>>{{std::string("CycleName")}}));
 }
+
+// The properties of the Access table kept in a chain of two long-value rows (its one row cut
+// in two, as Jet keeps a value longer than a page, after `cut` bytes): what is kept fills the
+// rows in order; a row it no longer reaches is left empty and deleted.
+class ChainedProperties : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ChainedProperties, ShrinkIntoTheFirstRows) {
+    const bool firstRowHoldsAll = GetParam();
+    const std::string fixture = kolmar::test::readFile(kolmar::test::fixture("access-relationship/testPromotionV2000.mdb"));
+    Bytes image(fixture.begin(), fixture.end());
+    const CatalogProperties at = catalogProperties(image, "jobDB1");
+    ASSERT_NE(at.reference, 0u);
+    std::uint8_t* reference = image.data() + std::size_t{pointerPage(at.row)} * kPageSize + at.reference;
+    ASSERT_EQ(get32(reference) & ~kLongValueLengthMask, kSingleRowLongValue);
+    const std::size_t length = get32(reference) & kLongValueLengthMask;
+    const std::uint32_t first = get32(reference + 4);
+    PageFile file(image);
+    const Page& lval = std::as_const(file).page(pointerPage(first));
+    const reader::PageBuffer buffer(lval.begin(), lval.end());
+    reader::RowPlace place;
+    ASSERT_TRUE(reader::findRow(kLayout, buffer, pointerRow(first), place));
+    const Bytes value(buffer.begin() + static_cast<std::ptrdiff_t>(place.start), buffer.begin() + static_cast<std::ptrdiff_t>(place.end));
+    ASSERT_EQ(value.size(), length);
+    // The second half on a long-value page of its own (in use in the map of free pages), then
+    // the first half pointing to it.
+    const std::size_t half = firstRowHoldsAll ? length / 2 : 200;
+    const std::uint32_t secondPage = file.allocate();
+    startDataPage(file.page(secondPage), kLongValueOwner);
+    FreePageMap(file, "nd.mdb").markUsed(secondPage);
+    Bytes second(4, 0);
+    second.insert(second.end(), value.begin() + static_cast<std::ptrdiff_t>(half), value.end());
+    const std::optional<RowPointer> secondRow = addRowToPage(file, secondPage, second);
+    ASSERT_TRUE(secondRow.has_value());
+    Bytes firstRow(4, 0);
+    put32(firstRow.data(), secondRow->encoded());
+    firstRow.insert(firstRow.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(half));
+    ASSERT_TRUE(shrinkRow(file.page(pointerPage(first)), pointerRow(first), firstRow));
+    put32(file.page(pointerPage(at.row)).data() + at.reference, static_cast<std::uint32_t>(length));
+    image.resize(std::size_t{file.pageCount()} * kPageSize);
+    for (std::uint32_t page : file.changedPages())
+        std::copy(std::as_const(file).page(page).begin(), std::as_const(file).page(page).end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(std::size_t{page} * kPageSize));
+
+    kolmar::test::TempDir dir;
+    const std::filesystem::path path = dir / "nd.mdb";
+    kolmar::test::writeFile(path, std::string(image.begin(), image.end()));
+    const std::map<std::string, std::string> before = catalogLines(path);
+    ASSERT_EQ(lvPropOf(before.at(",\"jobDB1")), value) << "the chain does not read back";
+
+    const ChangedFile changed = replaceTable(image, "nd.mdb", keysTable(u"jobDB1"), keyRows({u"PRG  BAL  "}), 45000.0);
+    const Bytes after = changed.applyTo(image);
+    kolmar::test::writeFile(path, std::string(after.begin(), after.end()));
+    const std::map<std::string, std::string> lines = catalogLines(path);
+    const Bytes kept = lvPropOf(lines.at(",\"jobDB1"));
+    EXPECT_EQ(kept.size() < half, firstRowHoldsAll);
+    EXPECT_FALSE(propertiesForReplacedTable(kept, {{u"ID", false}, {u"JobName", false}}).has_value());
+    for (const auto& [name, line] : before)
+        if (name != ",\"jobDB1") {
+            EXPECT_EQ(lines.at(name), line) << name;
+        }
+    // The second row: empty and deleted when the first holds all.
+    const std::uint8_t* entry = after.data() + std::size_t{secondPage} * kPageSize + kLayout.dataPageHeaderSize + 2 * secondRow->row;
+    EXPECT_EQ((get16(entry) & kDeletedRow) != 0, firstRowHoldsAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChainedProperties, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TheFirstRowHoldsAll" : "BothRowsHoldPart";
+                         });
 
 }  // namespace
 }  // namespace kolmar::jet::writer
