@@ -253,7 +253,7 @@ void TForm1::writeKeys() {
     struct Warnings {
         data::ConversionState& state;
         ~Warnings() {
-            for (const std::string& warning : state.db.ND.writingWarnings()) state.warnings.push_back(warning);
+            for (const std::string& warning : state.db.ND.writingWarnings()) state.dataWarnings.push_back(warning);
         }
     } warnings{state};
     timed("keys written into nd.mdb", [&] { state.db.ND.writeCreatedTables(); });

@@ -113,8 +113,11 @@ void reportWrittenFiles(const TForm1& form, std::ostream& out) {
     if (const std::string left = form.unresolvedSummary(); !left.empty()) out << left << '\n';
 }
 
-// What the run could not do as expected without failing, one line each.
+// What the run could not do as expected without failing, one line each; those that concern the
+// user's own files even when asked to be quiet.
 void reportWarnings(const TForm1& form, const kolmar::cli::Options& options) {
+    for (const std::string& warning : form.state.dataWarnings)
+        std::cerr << "kolmar-cli: warning: " << forTerminal(warning) << '\n';
     if (options.quiet) return;
     for (const std::string& warning : form.state.warnings) std::cerr << "kolmar-cli: warning: " << forTerminal(warning) << '\n';
 }

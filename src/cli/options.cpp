@@ -65,7 +65,8 @@ std::string usageText(const std::string& programFolder) {
            "  --keep-database       leave nd.mdb unchanged (table keys is not written into it)\n"
            "  --list                print the written files and their line counts on standard output\n"
            "  --timings             print how long each step of the run took on standard error\n"
-           "  -q, --quiet           print nothing but errors (and what --list or --timings asks for)\n"
+           "  -q, --quiet           print nothing but errors, warnings about nd.mdb itself, and what\n"
+           "                        --list or --timings asks for\n"
            "  -h, --help            this text\n"
            "      --version         the program's version\n"
            "\n" +

@@ -27,6 +27,7 @@ void ConversionState::emptyForRun() {
     written.clear();
     oldNavaidFile.clear();
     warnings.clear();
+    dataWarnings.clear();
 }
 
 }  // namespace kolmar::data

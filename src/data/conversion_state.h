@@ -41,6 +41,9 @@ struct ConversionState {
     // What the run could not do as the user would expect, without failing: one text each
     // (ANSI), naming the file or value concerned. The front ends show them when the run ends.
     std::vector<std::string> warnings;
+    // Those of them that concern the safety of the user's own files (nd.mdb changed, but its
+    // folder not put on the disk): shown by every front end, even when asked to be quiet.
+    std::vector<std::string> dataWarnings;
 
     // Folder strings, in the file system's spelling (platform/paths.h).
     std::string ExeDir;   // the program's folder, or the folder named with --home; no trailing separator

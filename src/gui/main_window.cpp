@@ -210,12 +210,13 @@ QString MainWindow::layoutLine(const app::FormControls& c) const {
 }
 
 void MainWindow::showWarnings() {
-    const std::vector<std::string>& warnings = form_->state.warnings;
+    const data::ConversionState& state = form_->state;
     const xp11::LayoutRun* run = form_->layoutRun();
     const bool leftOut = run && (run->unresolved.total() > 0 || run->unresolved.madeFixes > 0);
-    if (warnings.empty() && !leftOut) return;
+    if (state.dataWarnings.empty() && state.warnings.empty() && !leftOut) return;
     QStringList lines;
-    for (const std::string& warning : warnings) lines << fromAnsi(warning);
+    for (const auto* warnings : {&state.dataWarnings, &state.warnings})
+        for (const std::string& warning : *warnings) lines << fromAnsi(warning);
     if (leftOut)
         lines << tr("Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3; fixy vytvořené pro konce "
                     "airways: %4. Seznam s důvody: %5")
@@ -223,7 +224,7 @@ void MainWindow::showWarnings() {
                      .arg(run->unresolved.navaids)
                      .arg(run->unresolved.segments)
                      .arg(run->unresolved.madeFixes)
-                     .arg(fromAnsi(form_->leftOutReport()));
+                     .arg(fromPath(form_->leftOutReport()));
     QMessageBox box(QMessageBox::Warning, windowTitle(), lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
     box.exec();
 }

@@ -17,12 +17,15 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "jet/changed_objects.h"
+#include "jet/writer/change_refusal.h"
 #include "jet/writer/jet_writer.h"
+#include "jet/writer/size_limit.h"
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
 #include "platform/file_descriptor.h"
@@ -121,6 +124,9 @@ private:
     // What the pages of the new file on the disk show wrong (empty when nothing): each is the
     // changed one or, outside the change, the old file's.
     std::string wrongPages() const;
+    // Why the database is no longer the file the run read (empty when it still is): another
+    // program wrote into it, or put another file of other contents in its place, or removed it.
+    std::string changedMeanwhile() const;
     // What the catalog, the permissions and the table show wrong as `reader` reads them from
     // the old file and from the new one (`read(fromNew)`); a file that does not read fails.
     template <typename Read>
@@ -220,6 +226,50 @@ std::string FileReplacement::wrongPages() const {
     return {};
 }
 
+namespace {
+
+bool sameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether a file's status shows the same contents as when it was read: its size and the time
+// of the last change of its contents; with `statusToo`, also of its status (which the removal
+// of one of its names changes too).
+bool unchangedSince(const struct stat& now, const struct stat& then, bool statusToo) {
+    return now.st_size == then.st_size && sameTime(now.st_mtim, then.st_mtim) &&
+           (!statusToo || sameTime(now.st_ctim, then.st_ctim));
+}
+
+// Whether the file open as `fd` holds exactly `bytes`.
+bool holds(int fd, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kPiece = std::size_t{256} * writer::kPageSize;
+    writer::Bytes piece;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+        const std::size_t length = std::min(kPiece, bytes.size() - at);
+        if (!platform::readWhole(fd, piece, length, at) || std::memcmp(piece.data(), bytes.data() + at, length) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FileReplacement::changedMeanwhile() const {
+    const std::string changed = "it changed during the run (";
+    const std::string keep = "); its new contents are kept as they are: start the run again";
+    const struct stat& then = mapped_.status;
+    struct stat named {};
+    if (::stat(nativeFile_.c_str(), &named) != 0) return "it was removed or renamed during the run; start the run again";
+    if (named.st_dev == then.st_dev && named.st_ino == then.st_ino)
+        return unchangedSince(named, then, true) ? std::string() : changed + "another program wrote into it" + keep;
+    // Another file in its place, which may hold the same contents (a copy put back): the file
+    // read, unchanged, is compared with it.
+    struct stat read {};
+    if (::fstat(mapped_.descriptor.get(), &read) == 0 && unchangedSince(read, then, false) && named.st_size == then.st_size) {
+        const FileDescriptor other(::open(nativeFile_.c_str(), O_RDONLY | O_CLOEXEC));
+        if (other.get() >= 0 && holds(other.get(), mapped_.bytes)) return {};
+    }
+    return changed + "another program put another file in its place" + keep;
+}
+
 template <typename Read>
 std::string FileReplacement::wrongObjects(const std::string& reader, const Read& read,
                                           const std::vector<std::string>& expected) const {
@@ -259,13 +309,19 @@ void FileReplacement::checkNewFile() {
     };
     std::future<std::string> engine = platform::startBeside(byEngine);
     std::future<std::string> libmdb = platform::startBeside(byLibmdb);
-    for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get()})
-        if (!problem.empty()) fail(problem);
+    for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get()}) {
+        if (problem.empty()) continue;
+        // A file that another program changed meanwhile is not the one the change was made from.
+        if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
+        fail(problem);
+    }
 }
 
 std::string FileReplacement::swapIn(FileChangeLock& lock) {
     // A program that opened the file meanwhile keeps it: the changed file does not replace it.
     if (const std::string reason = openElsewhere(givenFile_); !reason.empty()) fail(reason);
+    // Nor does it replace another file put in its place, or one written into since it was read.
+    if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
     // The advisory lock, taken on the new file before it takes the old one's place, so that
     // another run finds it locked from the moment it is there.
     if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) failWith(errno);
@@ -290,21 +346,50 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
 }  // namespace
 
 Error tableWriteFailure(const std::string& table, const std::string& displayName, const std::string& reason) {
-    return Error("Cannot write table " + table + " into the database '" + displayName + "': " + reason + ".");
+    return writer::changeRefusal(displayName, "table " + table + " could not be written into it: " + reason);
 }
 
 void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table) {
     const MappedFile mapped(linkedFile(nativeFile),
-                            [&](const std::string& reason) { throw modifyRefusal(displayName, reason); });
-    (void)writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
+                            [&](const std::string& reason) { throw writer::changeRefusal(displayName, reason); });
+    const writer::ChangedFile trial = writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
+    // The table is filled later: a run puts into a table it creates no more rows than the
+    // file's largest table has (keys: one per airway segment). The pages of the old table that
+    // the trial left free are taken first.
+    std::vector<std::uint32_t> stillFree;
+    std::set_difference(trial.freedPages.begin(), trial.freedPages.end(), trial.changedPages.begin(),
+                        trial.changedPages.end(), std::back_inserter(stillFree));
+    const std::uint64_t rowPages = writer::mostPagesOfRows(table, trial.largestTableRows);
+    const std::uint64_t pages = trial.pageCount + (rowPages > stillFree.size() ? rowPages - stillFree.size() : 0);
+    if (const std::string why = writer::pastSizeLimit(mapped.bytes.size(), pages, "table " + platform::utf8FromUtf16(table.name));
+        !why.empty())
+        throw writer::changeRefusal(displayName, why);
 }
+
+namespace {
+
+std::function<void(ReplacementStep)>& stepHook() {
+    static std::function<void(ReplacementStep)> hook;
+    return hook;
+}
+
+void stepDone(ReplacementStep step) {
+    if (const auto& hook = stepHook()) hook(step);
+}
+
+}  // namespace
+
+void setReplacementStepHook(std::function<void(ReplacementStep)> hook) { stepHook() = std::move(hook); }
 
 std::string replaceTableInFile(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
                                const std::vector<std::vector<writer::Cell>>& rows, FileChangeLock& lock) {
     FileReplacement replacement(givenFile, displayName, table, rows);
+    stepDone(ReplacementStep::Read);
     replacement.createNewFile();
     replacement.writeNewFile();
+    stepDone(ReplacementStep::Written);
     replacement.checkNewFile();
+    stepDone(ReplacementStep::Checked);
     return replacement.swapIn(lock);
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "jet/writer/change_refusal.h"
 #include "jet/writer/header_page.h"
 #include "platform/error.h"
 #include "platform/file_descriptor.h"
@@ -78,6 +79,12 @@ std::string attributesAgainstChange(const std::string& path, const std::string& 
     return {};
 }
 
+// Why a file or folder on a file system mounted read-only cannot be changed; `what` names it.
+std::string readOnlyMount(const std::string& what) {
+    return what + " lies on a file system mounted read-only; mount it writable, or keep the file unchanged with "
+                  "kolmar-cli --keep-database";
+}
+
 // Whether the user may give a file group `group` (a member of it, or the administrator).
 bool mayGiveGroup(gid_t group) {
     if (::geteuid() == 0 || group == ::getegid()) return true;
@@ -93,10 +100,6 @@ std::string groupName(gid_t group) {
 }
 
 }  // namespace
-
-Error modifyRefusal(const std::string& displayName, const std::string& reason) {
-    return Error("Cannot modify database '" + displayName + "': " + reason + ".");
-}
 
 std::string folderOf(const std::string& file) {
     const std::size_t slash = file.find_last_of('/');
@@ -125,14 +128,16 @@ FileChangeLock::~FileChangeLock() {
 }
 
 void FileChangeLock::acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile) {
-    const auto refuse = [&](const std::string& reason) { throw modifyRefusal(displayName, reason); };
+    const auto refuse = [&](const std::string& reason) { throw writer::changeRefusal(displayName, reason); };
     const std::string folder = folderOf(linkedFile(nativeFile));
     if (::faccessat(AT_FDCWD, nativeFile.c_str(), W_OK, AT_EACCESS) != 0) {
         if (errno == ENOENT) refuse("the file no longer exists");
+        if (errno == EROFS) refuse(readOnlyMount("it"));
         if (const std::string reason = attributesAgainstChange(nativeFile, "it"); !reason.empty()) refuse(reason);
         refuse("the file is read-only");
     }
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        if (errno == EROFS) refuse(readOnlyMount("its folder"));
         if (const std::string reason = attributesAgainstChange(folder, "its folder"); !reason.empty()) refuse(reason);
         refuse("its folder is read-only");
     }

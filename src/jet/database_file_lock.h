@@ -24,7 +24,7 @@ public:
     FileChangeLock(const FileChangeLock&) = delete;
     FileChangeLock& operator=(const FileChangeLock&) = delete;
 
-    // Raises kolmar::Error "Cannot modify database '<file>': <reason>." when the file or its
+    // Raises kolmar::Error "Cannot change the database '<file>': <reason>." when the file or its
     // folder is not writable; when `writesFile`, also when the changer cannot change the file
     // now, and takes the advisory lock the first time it succeeds. (Jet 3 files are told apart
     // by `isJet3` before.)
@@ -39,9 +39,6 @@ public:
 private:
     std::atomic<int> fd_ = -1;
 };
-
-// "Cannot modify database '<file>': <reason>.": the file cannot be changed now.
-Error modifyRefusal(const std::string& displayName, const std::string& reason);
 
 // The folder of a file ("." for a name without one).
 std::string folderOf(const std::string& file);

@@ -294,7 +294,8 @@ TEST(RunTest, AFolderOfTheDatabaseNotPutOnTheDiskIsAWarningOfTheRun) {
     }
     fs::permissions(setup.ndFolder, fs::perms::all);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(form->state.warnings,
+    EXPECT_EQ(form->state.warnings, std::vector<std::string>{});
+    EXPECT_EQ(form->state.dataWarnings,
               std::vector<std::string>{"Table keys was written into the database '" + (setup.ndFolder / "nd.mdb").string() +
                                        "', but its folder could not be put on the disk (Permission denied): a power "
                                        "cut before the system writes it out may bring back the file as it was; run "

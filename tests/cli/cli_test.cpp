@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -154,6 +155,26 @@ TEST(CliTest, NavaidFileWithoutLocalizersIsNamedInAWarning) {
     Result quiet = runCli(setup.homeArgument() + " -q");
     ASSERT_EQ(quiet.status, 0) << quiet.output;
     EXPECT_EQ(quiet.output.find("warning"), std::string::npos) << quiet.output;
+}
+
+// nd.mdb changed, but its folder could not be put on the disk (the user may write in it but not
+// read it, so that it cannot be opened): a warning about the user's own file, shown even with
+// -q. Run as nobody when the tests run as root, for whom every folder opens.
+TEST(CliTest, AFolderOfTheDatabaseNotPutOnTheDiskIsAWarningEvenWhenQuiet) {
+    Installation setup;
+    if (::geteuid() == 0)
+        for (const auto& entry : fs::recursive_directory_iterator(setup.root.path()))
+            kolmar::test::giveToNobody(entry.path());
+    fs::permissions(setup.ndFolder, fs::perms::owner_write | fs::perms::owner_exec);
+    const std::string asUser = ::geteuid() == 0 ? "runuser -u nobody -- " : "";
+    Result quiet = runCli(asUser + KOLMAR_CLI_PATH + " " + setup.homeArgument() + " -q", "", fs::current_path(), false);
+    fs::permissions(setup.ndFolder, fs::perms::owner_all);
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "kolmar-cli: warning: Table keys was written into the database '" +
+                                (setup.ndFolder / "nd.mdb").string() +
+                                "', but its folder could not be put on the disk (Permission denied): a power cut "
+                                "before the system writes it out may bring back the file as it was; run sync to "
+                                "write it out now.\n");
 }
 
 TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {

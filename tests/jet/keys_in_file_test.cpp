@@ -25,9 +25,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "jet/database.h"
+#include "jet/database_file_change.h"
 #include "jet/reader/jet_file.h"
 #include "jet/writer/jet_writer.h"
 #include "platform/error.h"
@@ -290,6 +292,23 @@ TEST(KeysInFile, AQueryOfTheSameNameRefusesTheCreation) {
     EXPECT_EQ(readFile(file), bytes);
 }
 
+// A file Microsoft Access wrote whose table keys is in relationships with referential
+// integrity: the creation of keys is refused, naming them, and nothing is written.
+TEST(KeysInFile, AKeysInARelationshipRefusesTheCreation) {
+    TempDir dir;
+    const std::string file = (dir / "nd.mdb").string();
+    fs::copy_file(kolmar::test::fixture("access-relationship/indexTestV2000+keysA.mdb"), file);
+    const std::string before = readFile(file);
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
+                                         "': its table keys is in the relationships Table2Table1 (keys refers to "
+                                         "Table2) and Table3Table1 (keys refers to Table3), and a table in a "
+                                         "relationship is not replaced; remove the relationships in Access (Database "
+                                         "Tools, Relationships), or keep the file unchanged with kolmar-cli "
+                                         "--keep-database.");
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 // A file whose change would not take the place of every name it has, or that its attributes
 // (chattr) or its folder's keep from being replaced: refused at the creation of keys, before
 // anything is written.
@@ -342,7 +361,7 @@ TEST_P(UnreplaceableFile, IsRefusedAtTheCreationOfKeysNamingTheReason) {
     const Attribute attribute(std::string(test.marked ? test.marked : "") == "file" ? fs::path(file) : folder,
                               test.marked ? test.attribute : 0);
     if (test.marked && !attribute.set()) GTEST_SKIP() << "the file system or the user cannot mark files (chattr)";
-    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': " + test.reason);
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': " + test.reason);
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -441,16 +460,16 @@ TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAn
     fs::copy_file(regionDatabase(), file);
     {
         LockHolder jet(lockFile, true);
-        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
     }
     {
         // A program that locks a byte range of the database file itself.
         LockHolder program(file, true);
-        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': it is open in another program (it holds a lock on the file).");
+        EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': it is open in another program (it holds a lock on the file).");
     }
     {
         LockHolder otherRun(file, false);
-        EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
+        EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': another run of this program is changing it.");
     }
     ASSERT_TRUE(fs::exists(lockFile));  // left behind by a program that ended
     EXPECT_EQ(creationRefusal(file), "");
@@ -468,11 +487,11 @@ TEST(KeysInFile, AHeldLockFileBesideTheFileALinkNamesRefusesTheCreation) {
     fs::create_symlink("../real/nd.mdb", link);
     {
         LockHolder jet((dir / "real" / "nd.ldb").string(), true);
-        EXPECT_EQ(creationRefusal(link), "Cannot modify database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(creationRefusal(link), "Cannot change the database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
     }
     {
         LockHolder jet((dir / "nd" / "nd.ldb").string(), true);
-        EXPECT_EQ(creationRefusal(link), "Cannot modify database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(creationRefusal(link), "Cannot change the database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
     }
     EXPECT_EQ(creationRefusal(link), "");
     EXPECT_EQ(readFile(dir / "real" / "nd.mdb"), readFile(regionDatabase()));
@@ -490,7 +509,7 @@ TEST(KeysInFile, ASecondRunIsRefusedAfterTheFirstHasChangedTheFile) {
     first.startWritingCreatedTables();
     for (int wait = 0; wait < 100000 && readFile(file) == before; ++wait) ::usleep(100);
     ASSERT_NE(readFile(file), before) << "the writing beside did not change the file";
-    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file + "': another run of this program is changing it.");
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': another run of this program is changing it.");
     first.writeCreatedTables();
     EXPECT_EQ(creationRefusal(file), "");
 }
@@ -507,12 +526,146 @@ TEST(KeysInFile, AFileOpenedElsewhereDuringTheRunIsNotReplaced) {
         database.writeCreatedTables();
         ADD_FAILURE() << "the file was replaced";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot write table keys into the database '" + file +
-                                                 "': it is open in another program (its lock file nd.ldb is held).");
+        EXPECT_EQ(std::string(error.what()), "Cannot change the database '" + file +
+                                                 "': table keys could not be written into it: it is open in another program (its lock file nd.ldb is held).");
     }
     EXPECT_TRUE(readFile(file) == readFile(regionDatabase())) << "the file changed";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // nd.mdb, nd.ldb
 }
+
+// While it lives, a small file system (tmpfs, mounted with `options`) at `folder`, which it
+// creates; `error` says why it could not be mounted.
+struct SmallDisk {
+    SmallDisk(const fs::path& folder, const std::string& options) : path(folder) {
+        fs::create_directory(path);
+        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) error = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (error.empty()) ::umount(path.c_str());
+    }
+    fs::path path;
+    std::string error;
+};
+
+// A file near Jet 4's limit of 2 GiB (the region fixture made sparse up to a few pages short of
+// it): the creation of keys is refused when keys could take the file past the limit (with as
+// many rows as the largest table, Waypoints, has), and nothing is written; further from the
+// limit it is created and written.
+TEST(KeysInFile, AFileThatKeysCouldTakePastTwoGibibytesRefusesTheCreation) {
+    TempDir dir;
+    const fs::path file = dir / "nd.mdb";
+    fs::copy_file(regionDatabase(), file);
+    constexpr std::uintmax_t kLimit = std::uintmax_t{1} << 31;
+    fs::resize_file(file, kLimit - 40 * 4096);
+    EXPECT_EQ(creationRefusal(file.string()),
+              "Cannot change the database '" + file.string() + "': with table keys it could grow from " +
+                  std::to_string(kLimit - 40 * 4096) + " to 2147590144 bytes, past the 2 GiB (2147483648 bytes) that a "
+                  "Jet 4 file may hold, after which no program could add to it; compact it in Access (Compact and "
+                  "Repair Database), or keep the file unchanged with kolmar-cli --keep-database.");
+    EXPECT_EQ(fs::file_size(file), kLimit - 40 * 4096);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    fs::resize_file(file, kLimit - 1000 * 4096);
+    EXPECT_EQ(creationRefusal(file.string()), "");
+}
+
+// Another program that changes nd.mdb while the run changes it (an updater of the add-on that
+// renames its own file into place, say), at a step of the change: the file it leaves is never
+// lost; the run refuses, saying that nd.mdb changed during the run, unless the file in place
+// still holds what the run read.
+struct ChangedDuringTheRun {
+    const char* name;
+    detail::ReplacementStep after;  // the step after which the other program acts
+    void (*act)(const fs::path& file);
+    const char* reason;  // nullptr: keys is written
+};
+
+void PrintTo(const ChangedDuringTheRun& test, std::ostream* os) { *os << test.name; }
+
+// The region fixture with one byte of its last page changed: another program's nd.mdb.
+std::string otherProgramsFile() {
+    std::string bytes = readFile(regionDatabase());
+    bytes[bytes.size() - 100] ^= 0x55;
+    return bytes;
+}
+
+// While it lives, the steps of a change call `hook`.
+struct StepHook {
+    explicit StepHook(std::function<void(detail::ReplacementStep)> hook) { detail::setReplacementStepHook(std::move(hook)); }
+    ~StepHook() { detail::setReplacementStepHook({}); }
+};
+
+class FileChangedDuringTheRun : public ::testing::TestWithParam<ChangedDuringTheRun> {};
+
+TEST_P(FileChangedDuringTheRun, IsKeptAndTheRunSaysSo) {
+    const ChangedDuringTheRun& test = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "nd.mdb";
+    fs::copy_file(regionDatabase(), file);
+    std::string left;  // nd.mdb as the other program left it
+    const StepHook hook([&](detail::ReplacementStep step) {
+        if (step != test.after) return;
+        // Past the resolution of the file's time stamps, which may be as coarse as the
+        // system's clock tick.
+        ::usleep(20000);
+        test.act(file);
+        left = fs::exists(file) ? readFile(file) : std::string();
+    });
+    try {
+        runWith(file.string(), {"PRG  BAL"});
+        EXPECT_EQ(test.reason, nullptr) << "keys was written";
+        EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
+    } catch (const Error& error) {
+        ASSERT_NE(test.reason, nullptr) << error.what();
+        EXPECT_EQ(std::string(error.what()), "Cannot change the database '" + file.string() +
+                                                 "': table keys could not be written into it: " + test.reason);
+        EXPECT_TRUE(!fs::exists(file) || readFile(file) == left) << "the other program's file was lost";
+    }
+    // Nothing is left beside it.
+    for (const auto& entry : fs::directory_iterator(dir.path())) EXPECT_EQ(entry.path(), file);
+}
+
+const char* const kWrittenInto =
+    "it changed during the run (another program wrote into it); its new contents are kept as they are: start the run "
+    "again.";
+const char* const kAnotherInPlace =
+    "it changed during the run (another program put another file in its place); its new contents are kept as they "
+    "are: start the run again.";
+
+void renameAnotherFileIntoPlace(const fs::path& file) {
+    kolmar::test::writeFile(file.parent_path() / "update.tmp", otherProgramsFile());
+    fs::rename(file.parent_path() / "update.tmp", file);
+}
+void renameACopyIntoPlace(const fs::path& file) {
+    fs::copy_file(file, file.parent_path() / "copy.tmp");
+    fs::rename(file.parent_path() / "copy.tmp", file);
+}
+void writeIntoIt(const fs::path& file) {
+    const std::string bytes = otherProgramsFile();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data() + bytes.size() - 100, 1, static_cast<off_t>(bytes.size() - 100)), 1);
+    ::close(fd);
+}
+void removeIt(const fs::path& file) { fs::remove(file); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileChangedDuringTheRun,
+    ::testing::Values(
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheSwap", detail::ReplacementStep::Checked,
+                            renameAnotherFileIntoPlace, kAnotherInPlace},
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheCheck", detail::ReplacementStep::Written,
+                            renameAnotherFileIntoPlace, kAnotherInPlace},
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceWhileTheNewOneIsMade", detail::ReplacementStep::Read,
+                            renameAnotherFileIntoPlace, kAnotherInPlace},
+        ChangedDuringTheRun{"WrittenIntoBeforeTheSwap", detail::ReplacementStep::Checked, writeIntoIt, kWrittenInto},
+        // The check finds a page of the new file other than the old one's: it says why.
+        ChangedDuringTheRun{"WrittenIntoBeforeTheCheck", detail::ReplacementStep::Written, writeIntoIt, kWrittenInto},
+        ChangedDuringTheRun{"RemovedBeforeTheSwap", detail::ReplacementStep::Checked, removeIt,
+                            "it was removed or renamed during the run; start the run again."},
+        // A copy of the same contents in its place: still the file the run read.
+        ChangedDuringTheRun{"ACopyPutInPlace", detail::ReplacementStep::Checked, renameACopyIntoPlace, nullptr}),
+    kolmar::test::ByCaseName());
 
 // A full disk: a small file system that holds nd.mdb but not a second copy of it (made when
 // the tests run as root, who may mount one).
@@ -520,13 +673,8 @@ TEST(KeysInFile, AFullDiskLeavesTheFileAsItWasAndNoNewFileBehind) {
     if (!kolmar::test::runningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
     TempDir dir;
     const fs::path disk = dir / "disk";
-    fs::create_directory(disk);
-    const std::string options = "size=" + std::to_string(fs::file_size(regionDatabase()) + 64 * 1024);
-    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()), 0) << std::strerror(errno);
-    struct Unmount {
-        const fs::path& path;
-        ~Unmount() { ::umount(path.c_str()); }
-    } unmount{disk};
+    const SmallDisk mounted(disk, "size=" + std::to_string(fs::file_size(regionDatabase()) + 64 * 1024));
+    ASSERT_TRUE(mounted.error.empty()) << mounted.error;
     const std::string file = (disk / "nd.mdb").string();
     fs::copy_file(regionDatabase(), file);
     try {
@@ -534,10 +682,27 @@ TEST(KeysInFile, AFullDiskLeavesTheFileAsItWasAndNoNewFileBehind) {
         ADD_FAILURE() << "wrote the file on a full disk";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot write table keys into the database '" + file + "': No space left on device.");
+                  "Cannot change the database '" + file + "': table keys could not be written into it: No space left on device.");
     }
     EXPECT_EQ(readFile(file), readFile(regionDatabase()));
     EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+}
+
+// nd.mdb on a file system mounted read-only (made when the tests run as root, who may mount
+// one): the creation of keys is refused, saying so rather than that the file is read-only.
+TEST(KeysInFile, AFileOnAReadOnlyMountRefusesTheCreationSayingSo) {
+    if (!kolmar::test::runningAsRoot()) GTEST_SKIP() << "mounting a file system needs root";
+    TempDir dir;
+    const fs::path disk = dir / "disk";
+    const SmallDisk mounted(disk, "size=16m");
+    ASSERT_TRUE(mounted.error.empty()) << mounted.error;
+    const std::string file = (disk / "nd.mdb").string();
+    fs::copy_file(regionDatabase(), file);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
+                                         "': it lies on a file system mounted read-only; mount it writable, or keep "
+                                         "the file unchanged with kolmar-cli --keep-database.");
+    EXPECT_EQ(readFile(file), readFile(regionDatabase()));
 }
 
 // nd.mdb mounted on its own (a single file mounted into the folder, as a container's volume
@@ -555,7 +720,7 @@ TEST(KeysInFile, AFileMountedOnItsOwnRefusesTheCreation) {
         const std::string& path;
         ~Unmount() { ::umount(path.c_str()); }
     } unmount{file};
-    EXPECT_EQ(creationRefusal(file), "Cannot modify database '" + file +
+    EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file +
                                          "': it is mounted on its own, and a changed file cannot take its place.");
 }
 

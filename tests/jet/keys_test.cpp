@@ -191,7 +191,7 @@ TEST_P(ReadOnlyDatabase, CreationAndDropOfKeysFailNamingTheFile) {
                     database.execute(command);
                     ADD_FAILURE() << command << " succeeded";
                 } catch (const Error& error) {
-                    EXPECT_EQ(std::string(error.what()), "Cannot modify database '" + file + "': " + test.failure);
+                    EXPECT_EQ(std::string(error.what()), "Cannot change the database '" + file + "': " + test.failure);
                 }
             }
             EXPECT_EQ(database.selectTable("Waypoints", "")->rows().size(), 1217u) << "reading still works";

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+
+#include "jet/reader/usage_map_reader.h"
 
 namespace kolmar::jet::writer::test {
 
@@ -26,6 +30,7 @@ std::uint32_t childOf(const Bytes& entry) {
 struct Walker {
     std::span<const std::uint8_t> bytes;
     std::uint32_t table;
+    bool sharedPrefixes;
     IndexTree tree;
     std::map<int, std::vector<std::uint32_t>> levels;  // the pages of each depth in tree order
     int leafDepth = -1;
@@ -35,13 +40,27 @@ struct Walker {
         const std::uint8_t* page = pageOf(bytes, number);
         ASSERT_TRUE(page[0] == kIndexLeafPage || page[0] == kIndexNodePage) << "page " << number << " is not an index page";
         ASSERT_EQ(get32(page + kOwnerOffset), table) << "index page " << number << " names another table";
-        EXPECT_EQ(get16(page + kIndexPrefixOffset), 0u) << "page " << number << " has a shared prefix";
+        const std::size_t prefix = get16(page + kIndexPrefixOffset);
+        if (!sharedPrefixes) {
+            EXPECT_EQ(prefix, 0u) << "page " << number << " has a shared prefix";
+        }
+        if (prefix > 0) ++tree.prefixedPages;
         levels[depth].push_back(number);
         tree.pages.push_back(number);
-        const std::vector<Bytes> entries = indexEntriesOf(page);
+        std::vector<Bytes> entries = indexEntriesOf(page);
         std::size_t used = 0;
         for (const Bytes& entry : entries) used += entry.size();
         EXPECT_EQ(get16(page + kFreeSpaceOffset), kPageSize - kIndexEntriesStart - used) << "free space of page " << number;
+        if (prefix > 0) {
+            ASSERT_GE(entries.size(), 2u) << "page " << number << " has a shared prefix and one entry";
+            // The prefix is the first entry's, no longer than the keys of the first and the last entry.
+            const std::size_t pointers = kIndexRowPageSize + 1 + (page[0] == kIndexLeafPage ? 0 : kIndexChildPageSize);
+            ASSERT_LE(prefix + pointers, entries.front().size()) << "the prefix of page " << number;
+            for (std::size_t i = 1; i < entries.size(); ++i)
+                entries[i].insert(entries[i].begin(), entries.front().begin(),
+                                  entries.front().begin() + static_cast<std::ptrdiff_t>(prefix));
+            ASSERT_LE(prefix + pointers, entries.back().size()) << "the prefix of page " << number;
+        }
         if (page[0] == kIndexLeafPage) {
             EXPECT_EQ(get32(page + kIndexTailOffset), 0u) << "leaf " << number << " has a tail";
             if (leafDepth < 0) leafDepth = depth;
@@ -77,8 +96,8 @@ std::vector<Bytes> indexEntriesOf(const std::uint8_t* page) {
     return entries;
 }
 
-IndexTree walkIndex(std::span<const std::uint8_t> bytes, std::uint32_t root, std::uint32_t table) {
-    Walker walker{bytes, table, {}, {}};
+IndexTree walkIndex(std::span<const std::uint8_t> bytes, std::uint32_t root, std::uint32_t table, bool sharedPrefixes) {
+    Walker walker{bytes, table, sharedPrefixes, {}, {}};
     walker.walk(root, 0);
     for (const auto& [depth, pages] : walker.levels) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -88,6 +107,26 @@ IndexTree walkIndex(std::span<const std::uint8_t> bytes, std::uint32_t root, std
         }
     }
     return walker.tree;
+}
+
+IndexTree expectIndexOfRows(std::span<const std::uint8_t> bytes, reader::PageReader& pages, const reader::FileTable& table,
+                            std::size_t index, const std::multiset<std::uint32_t>& rows, bool sharedPrefixes) {
+    const IndexTree tree = walkIndex(bytes, table.indexes.at(index).root, table.definitionPage, sharedPrefixes);
+    EXPECT_TRUE(std::adjacent_find(tree.leafEntries.begin(), tree.leafEntries.end(), std::greater_equal<>()) ==
+                tree.leafEntries.end())
+        << table.name << " index " << index << " is not in ascending order";
+    std::multiset<std::uint32_t> listed;
+    for (const Bytes& entry : tree.leafEntries)
+        listed.insert(makePointer((std::uint32_t{entry[entry.size() - 4]} << 16) | (entry[entry.size() - 3] << 8) |
+                                      entry[entry.size() - 2],
+                                  entry.back()));
+    EXPECT_EQ(listed, rows) << table.name << " index " << index;
+    reader::PageBuffer buffer, mapPage;
+    const std::vector<std::uint32_t> mapped =
+        reader::usageMapPages(pages, table.indexes[index].usedPages, table.name, buffer, mapPage);
+    EXPECT_EQ(std::set<std::uint32_t>(tree.pages.begin(), tree.pages.end()), std::set<std::uint32_t>(mapped.begin(), mapped.end()))
+        << table.name << " index " << index;
+    return tree;
 }
 
 std::vector<std::uint32_t> indexRoots(std::span<const std::uint8_t> bytes, std::uint32_t table) {

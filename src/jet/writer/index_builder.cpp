@@ -43,6 +43,17 @@ Bytes keyOf(const Bytes& nodeEntry) {
     return Bytes(nodeEntry.begin(), nodeEntry.end() - static_cast<std::ptrdiff_t>(kIndexChildPageSize));
 }
 
+// The common leading bytes of two entries, no further than their keys go (`leaf`: entries of
+// a leaf). Of sorted entries, the first's and the last's are those every entry between shares.
+std::size_t sharedBetween(const Bytes& first, const Bytes& last, bool leaf) {
+    const std::size_t pointers = kIndexRowPageSize + 1 + (leaf ? 0 : kIndexChildPageSize);
+    const std::size_t keys = std::min(first.size(), last.size());
+    const std::size_t limit = keys > pointers ? keys - pointers : 0;
+    std::size_t shared = 0;
+    while (shared < limit && first[shared] == last[shared]) ++shared;
+    return shared;
+}
+
 struct LevelItem {
     std::uint32_t page;
     Bytes lastEntry;  // the last leaf entry below this page
@@ -50,8 +61,18 @@ struct LevelItem {
 
 }  // namespace
 
+std::size_t sharedPrefixOf(const std::vector<Bytes>& entries, bool leaf) {
+    return entries.size() < 2 ? 0 : sharedBetween(entries.front(), entries.back(), leaf);
+}
+
+std::size_t storedSize(const std::vector<Bytes>& entries, std::size_t prefix) {
+    std::size_t size = 0;
+    for (const Bytes& entry : entries) size += entry.size() - prefix;
+    return entries.empty() ? 0 : size + prefix;
+}
+
 void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, std::uint32_t previous,
-                    std::uint32_t next, std::uint8_t level, const IndexPageContent& content) {
+                    std::uint32_t next, std::uint8_t level, const IndexPageContent& content, std::size_t prefix) {
     page.fill(0);
     page[0] = leaf ? kIndexLeafPage : kIndexNodePage;
     page[1] = kPageMark;
@@ -59,12 +80,16 @@ void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, st
     put32(page.data() + kIndexPreviousOffset, previous);
     put32(page.data() + kIndexNextOffset, next);
     put32(page.data() + kIndexTailOffset, content.tail);
-    put16(page.data() + kIndexPrefixOffset, 0);  // no shared entry prefix
+    put16(page.data() + kIndexPrefixOffset, static_cast<std::uint32_t>(prefix));
     page[kIndexLevelOffset] = level;
+    // The first entry whole, every other one without the prefix it shares with the first; the
+    // mask marks where each ends as stored.
     std::size_t offset = 0;
-    for (const Bytes& entry : content.entries) {
-        std::copy(entry.begin(), entry.end(), page.begin() + static_cast<std::ptrdiff_t>(kIndexEntriesStart + offset));
-        offset += entry.size();
+    for (std::size_t i = 0; i < content.entries.size(); ++i) {
+        const Bytes& entry = content.entries[i];
+        const auto from = static_cast<std::ptrdiff_t>(i == 0 ? 0 : prefix);
+        std::copy(entry.begin() + from, entry.end(), page.begin() + static_cast<std::ptrdiff_t>(kIndexEntriesStart + offset));
+        offset += entry.size() - static_cast<std::size_t>(from);
         page[kIndexMaskStart + offset / 8] |= static_cast<std::uint8_t>(1 << (offset % 8));
     }
     put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(kEntryCapacity - offset));
@@ -92,17 +117,20 @@ std::vector<Bytes> indexPageEntries(const Page& page) {
 
 namespace {
 
-// Splits entries into pages, each as full as it gets.
-std::vector<std::vector<std::size_t>> fillPages(const std::vector<Bytes>& entries) {
+// Splits entries into pages, each as full as it gets; with `sharedPrefix`, as full as it gets
+// stored with the prefix its entries share.
+std::vector<std::vector<std::size_t>> fillPages(const std::vector<Bytes>& entries, bool leaf, bool sharedPrefix) {
     std::vector<std::vector<std::size_t>> pages(1);
-    std::size_t used = 0;
+    std::size_t whole = 0;  // the bytes of the page's entries, whole
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (used + entries[i].size() > kEntryCapacity && !pages.back().empty()) {
+        const std::vector<std::size_t>& page = pages.back();
+        const std::size_t prefix = sharedPrefix && !page.empty() ? sharedBetween(entries[page.front()], entries[i], leaf) : 0;
+        if (!page.empty() && whole + entries[i].size() - prefix * page.size() > kEntryCapacity) {
             pages.emplace_back();
-            used = 0;
+            whole = 0;
         }
         pages.back().push_back(i);
-        used += entries[i].size();
+        whole += entries[i].size();
     }
     return pages;
 }
@@ -134,7 +162,7 @@ std::optional<Bytes> indexKey(JetType type, const Cell& cell) {
     }
 }
 
-BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries) {
+BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries, bool sharedPrefix) {
     std::vector<Bytes> leafEntries;
     leafEntries.reserve(entries.size());
     for (const IndexEntry& entry : entries) leafEntries.push_back(leafEntry(entry));
@@ -149,7 +177,10 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
         std::unique(keys.begin(), keys.end(), [](const Bytes* a, const Bytes* b) { return *a == *b; }) - keys.begin());
 
     // Leaves.
-    std::vector<std::vector<std::size_t>> leafPages = fillPages(leafEntries);
+    const auto prefixOf = [&](const IndexPageContent& content, bool leaf) {
+        return sharedPrefix ? sharedPrefixOf(content.entries, leaf) : 0;
+    };
+    std::vector<std::vector<std::size_t>> leafPages = fillPages(leafEntries, true, sharedPrefix);
     std::vector<std::uint32_t> numbers;
     for (std::size_t i = 0; i < leafPages.size(); ++i) numbers.push_back(file.allocate());
     std::vector<LevelItem> level;
@@ -157,7 +188,7 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
         IndexPageContent content;
         for (std::size_t k : leafPages[i]) content.entries.push_back(leafEntries[k]);
         writeIndexPage(file.page(numbers[i]), true, tableDefinitionPage, i > 0 ? numbers[i - 1] : 0,
-                       i + 1 < numbers.size() ? numbers[i + 1] : 0, 0, content);
+                       i + 1 < numbers.size() ? numbers[i + 1] : 0, 0, content, prefixOf(content, true));
         built.pages.push_back(numbers[i]);
         level.push_back({numbers[i], content.entries.empty() ? Bytes{} : content.entries.back()});
     }
@@ -171,7 +202,7 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
         for (std::size_t i = 0; i + 1 < level.size(); ++i) {
             nodeEntries.push_back(nodeEntry(level[i].lastEntry, level[i].page));
         }
-        std::vector<std::vector<std::size_t>> nodePages = fillPages(nodeEntries);
+        std::vector<std::vector<std::size_t>> nodePages = fillPages(nodeEntries, false, sharedPrefix);
         numbers.clear();
         for (std::size_t i = 0; i < nodePages.size(); ++i) numbers.push_back(file.allocate());
         std::vector<LevelItem> parents;
@@ -181,7 +212,7 @@ BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::ve
             bool last = i + 1 == nodePages.size();
             if (last) content.tail = level.back().page;
             writeIndexPage(file.page(numbers[i]), false, tableDefinitionPage, i > 0 ? numbers[i - 1] : 0,
-                           last ? 0 : numbers[i + 1], depth, content);
+                           last ? 0 : numbers[i + 1], depth, content, prefixOf(content, false));
             built.pages.push_back(numbers[i]);
             Bytes lastBelow = last ? level.back().lastEntry : level[nodePages[i].back()].lastEntry;
             parents.push_back({numbers[i], std::move(lastBelow)});
@@ -200,12 +231,6 @@ constexpr std::size_t kMaxIndexDepth = 16;
 
 [[noreturn]] void notATree() { throw UnsupportedIndex("it is not a tree of index pages"); }
 
-std::size_t bytesOf(const std::vector<Bytes>& entries) {
-    std::size_t used = 0;
-    for (const Bytes& entry : entries) used += entry.size();
-    return used;
-}
-
 // An index page as read for a change: its header fields and its entries, whole.
 struct IndexPage {
     std::uint32_t number = 0;
@@ -214,7 +239,7 @@ struct IndexPage {
     std::uint32_t previous = 0;
     std::uint32_t next = 0;
     std::uint8_t level = 0;
-    std::size_t prefix = 0;
+    bool compressed = false;  // stored with the prefix its entries share (as Access stores pages)
     IndexPageContent content;
 
     static IndexPage read(const PageFile& file, std::uint32_t number) {
@@ -227,44 +252,60 @@ struct IndexPage {
                        get32(page.data() + kIndexPreviousOffset),
                        get32(page.data() + kIndexNextOffset),
                        page[kIndexLevelOffset],
-                       get16(page.data() + kIndexPrefixOffset),
+                       get16(page.data() + kIndexPrefixOffset) != 0,
                        {indexPageEntries(page), get32(page.data() + kIndexTailOffset)}};
         if (!read.leaf)
             for (const Bytes& entry : read.content.entries)
                 if (entry.size() <= kIndexChildPageSize) throw UnsupportedIndex("its page " + std::to_string(number) + " has a node entry cut short");
         return read;
     }
+    std::size_t prefix() const { return compressed ? sharedPrefixOf(content.entries, leaf) : 0; }
+    bool fits() const { return storedSize(content.entries, prefix()) <= kEntryCapacity; }
     void write(PageFile& file) const {
-        writeIndexPage(file.page(number), leaf, owner, previous, next, level, content);
+        writeIndexPage(file.page(number), leaf, owner, previous, next, level, content, prefix());
     }
     // The last leaf entry below this page, when it has no tail.
     Bytes lastBelow() const { return leaf ? content.entries.back() : keyOf(content.entries.back()); }
 };
 
-// Where entries that fill more than a page are divided: the two parts as near the same size as
-// entries allow, each fitting a page.
-std::size_t splitPoint(const IndexPage& page) {
+// The bytes the entries `from` to `to` (not included) of a page take stored whole, or with the
+// prefix they share.
+std::size_t rangeSize(const IndexPage& page, std::size_t from, std::size_t to, bool compressed) {
     const std::vector<Bytes>& entries = page.content.entries;
-    const std::size_t total = bytesOf(entries);
-    std::size_t best = 0, bestDifference = total, left = 0;
-    for (std::size_t k = 1; k < entries.size(); ++k) {
-        left += entries[k - 1].size();
-        const std::size_t right = total - left;
-        const std::size_t difference = left > right ? left - right : right - left;
-        if (left <= kEntryCapacity && right <= kEntryCapacity && difference < bestDifference) {
-            best = k;
-            bestDifference = difference;
+    std::size_t size = 0;
+    for (std::size_t i = from; i < to; ++i) size += entries[i].size();
+    if (!compressed || to - from < 2) return size;
+    return size - sharedBetween(entries[from], entries[to - 1], page.leaf) * (to - from - 1);
+}
+
+// Where entries that fill more than a page are divided: the two parts as near the same size as
+// entries allow, each fitting a page, stored as the page is stored; a page stored whole whose
+// entries two pages hold only with their shared prefixes is divided so (`compressed`).
+struct Split {
+    std::size_t at = 0;
+    bool compressed = false;
+};
+Split splitPoint(const IndexPage& page) {
+    const std::size_t count = page.content.entries.size();
+    for (const bool compressed : {page.compressed, true}) {
+        std::size_t best = 0, bestDifference = SIZE_MAX;
+        for (std::size_t k = 1; k < count; ++k) {
+            const std::size_t left = rangeSize(page, 0, k, compressed), right = rangeSize(page, k, count, compressed);
+            const std::size_t difference = left > right ? left - right : right - left;
+            if (left <= kEntryCapacity && right <= kEntryCapacity && difference < bestDifference) {
+                best = k;
+                bestDifference = difference;
+            }
         }
+        if (best != 0) return {best, compressed};
     }
-    if (best == 0) throw UnsupportedIndex("its page " + std::to_string(page.number) + " holds entries that two pages cannot hold");
-    return best;
+    throw UnsupportedIndex("its page " + std::to_string(page.number) + " holds entries that two pages cannot hold");
 }
 
 // A page of `like`'s kind, level and table holding some of its entries.
 IndexPage partOf(const IndexPage& like, std::uint32_t number, std::vector<Bytes> entries, std::uint32_t tail) {
     IndexPage part = like;
     part.number = number;
-    part.prefix = 0;
     part.content = {std::move(entries), tail};
     return part;
 }
@@ -325,14 +366,12 @@ IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexE
     for (;;) {
         const bool isRoot = path.empty();
         std::optional<Bytes> newLeftEntry;  // for the page above: the entry of a new left neighbour
-        if (bytesOf(page.content.entries) <= kEntryCapacity) {
-            page.prefix = 0;
+        if (page.fits()) {
             page.write(file);
         } else {
-            if (page.prefix != 0)
-                throw UnsupportedIndex("its page " + std::to_string(page.number) +
-                                       " is full and compressed with a shared prefix, and such pages are not split");
-            const std::size_t k = splitPoint(page);
+            const Split split = splitPoint(page);
+            const std::size_t k = split.at;
+            page.compressed = split.compressed;
             std::vector<Bytes>& entries = page.content.entries;
             std::vector<Bytes> lower(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k));
             std::vector<Bytes> upper(entries.begin() + static_cast<std::ptrdiff_t>(k), entries.end());
@@ -364,7 +403,6 @@ IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexE
                 put32(file.page(page.previous).data() + kIndexNextOffset, left);
             }
             page.previous = left;
-            page.prefix = 0;
             page.content.entries = std::move(upper);
             page.write(file);
             newLeftEntry = nodeEntry(lowerPage.lastBelow(), left);

@@ -40,9 +40,18 @@ struct IndexPageContent {
     std::uint32_t tail = 0;
 };
 
-// Writes an index page (leaf or node) with its neighbours on the level, without a shared prefix.
+// The length of the prefix that the entries of an index page (sorted, whole; `leaf`: of a
+// leaf) share, no further than their keys go, as Access compresses a page: the leading bytes
+// the first and the last entry have in common. 0 for fewer than two entries.
+std::size_t sharedPrefixOf(const std::vector<Bytes>& entries, bool leaf);
+
+// The bytes the entries take on a page stored with a shared prefix of `prefix` bytes (0: whole).
+std::size_t storedSize(const std::vector<Bytes>& entries, std::size_t prefix);
+
+// Writes an index page (leaf or node) with its neighbours on the level; with a `prefix`, every
+// entry after the first is stored without the `prefix` leading bytes it shares with the first.
 void writeIndexPage(Page& page, bool leaf, std::uint32_t tableDefinitionPage, std::uint32_t previous,
-                    std::uint32_t next, std::uint8_t level, const IndexPageContent& content);
+                    std::uint32_t next, std::uint8_t level, const IndexPageContent& content, std::size_t prefix = 0);
 
 // The entries of an index page, whole (the shared prefix put back).
 std::vector<Bytes> indexPageEntries(const Page& page);
@@ -66,12 +75,15 @@ struct IndexInsertion {
 // it sorts. A page without room is split in two, the new page taking the lower half of its
 // entries and its place in the chain of its level, and the page above gets the new page's
 // entry; a root that is split keeps its page (the table's definition names it) and becomes a
-// node over two new pages. Raises UnsupportedIndex when the tree is not one of index pages, or
-// when a page to be split is compressed with a shared prefix.
+// node over two new pages. A page written with a shared prefix, or whose entries fit a page
+// only so, is written with the prefix its entries share; the others whole. Raises
+// UnsupportedIndex when the tree is not one of index pages.
 IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry);
 
 // Sorts the entries and writes the index pages for the table whose definition is on page
-// `tableDefinitionPage`. An index without entries is one empty leaf.
-BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries);
+// `tableDefinitionPage`, each page as full as it gets; with `sharedPrefix`, stored with the
+// prefix its entries share, as Access writes them. An index without entries is one empty leaf.
+BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries,
+                      bool sharedPrefix = false);
 
 }  // namespace kolmar::jet::writer

@@ -262,21 +262,26 @@ Bytes DatabaseWriter::build() const {
     while (file.pageCount() < kFirstFreePage) file.allocate();
     writeHeaderPage(file.page(kDatabaseDefinitionPage), timestamp);
 
+    const auto stored = [&](TableDef definition) {
+        for (IndexDef& index : definition.indexes) index.sharedPrefix = sharedIndexPrefixes_;
+        return definition;
+    };
+
     // User tables first: their definition pages give their object ids.
     std::vector<CatalogTable> listed;
     for (const auto& table : tables_) {
         std::uint32_t definitionPage = file.allocate();
         DataPageWriter maps(file, 0, file.allocate());
-        buildTable(file, table->definition, table->rows, definitionPage, maps);
+        buildTable(file, stored(table->definition), table->rows, definitionPage, maps);
         listed.push_back({table->definition.name, definitionPage});
     }
 
     // The system tables, their usage maps sharing one page.
     DataPageWriter systemMaps(file, 0, kSystemUsageMapsPage);
-    buildTable(file, catalogTable(), catalogRows(listed, timestamp), kCatalogPage, systemMaps);
-    buildTable(file, acesTable(), aceRows(listed), kAcesPage, systemMaps);
-    buildTable(file, queriesTable(), {}, kQueriesPage, systemMaps);
-    buildTable(file, relationshipsTable(), {}, kRelationshipsPage, systemMaps);
+    buildTable(file, stored(catalogTable()), catalogRows(listed, timestamp), kCatalogPage, systemMaps);
+    buildTable(file, stored(acesTable()), aceRows(listed), kAcesPage, systemMaps);
+    buildTable(file, stored(queriesTable()), {}, kQueriesPage, systemMaps);
+    buildTable(file, stored(relationshipsTable()), {}, kRelationshipsPage, systemMaps);
     if (systemMaps.pages().size() != 1) throw std::logic_error("the system usage maps outgrew their page");
 
     writeGlobalUsageMap(file.page(kGlobalUsageMapPage), file.pageCount());

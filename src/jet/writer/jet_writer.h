@@ -65,6 +65,10 @@ public:
     // The creation and update time written for every object; the current time by default.
     void setTimestamp(std::time_t time) { timestamp_ = time; }
 
+    // Stores the index pages of every table (the system tables' too) with the prefix their
+    // entries share, as Access stores them, so that a page holds more entries; off by default.
+    void setSharedIndexPrefixes(bool shared) { sharedIndexPrefixes_ = shared; }
+
     // Checks the table and keeps it for writing; raises TableError naming the table, the
     // row (counted from 1) and the column at fault: a name the catalog cannot hold (a column
     // name holds 1 to 64 characters, none of them a control character, ".", "!", "`", "[" or
@@ -84,6 +88,7 @@ private:
     struct PreparedTable;
     std::vector<std::shared_ptr<const PreparedTable>> tables_;
     std::optional<std::time_t> timestamp_;
+    bool sharedIndexPrefixes_ = false;
 };
 
 // Days since 30 December 1899, the form Jet stores dates in.

@@ -75,7 +75,7 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
     storage.rowCount = static_cast<std::uint32_t>(rows.size());
     std::vector<BuiltIndex> indexes;
     for (std::size_t i = 0; i < table.indexes.size(); ++i) {
-        indexes.push_back(buildIndex(file, definitionPage, std::move(entries[i])));
+        indexes.push_back(buildIndex(file, definitionPage, std::move(entries[i]), table.indexes[i].sharedPrefix));
     }
 
     const std::size_t minimum = smallestRow(table);

@@ -37,6 +37,7 @@ struct IndexDef {
     std::uint8_t flags = kWrittenByJet4;
     bool primaryKey = false;
     std::uint8_t cascade = 0;  // the two cascade bytes of the logical index (4 on system tables)
+    bool sharedPrefix = false;  // its pages stored with the prefix their entries share, as Access stores them
 };
 
 struct TableDef {

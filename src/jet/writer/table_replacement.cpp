@@ -17,8 +17,11 @@
 #include "jet/writer/change_refusal.h"
 #include "jet/writer/free_page_map.h"
 #include "jet/writer/header_page.h"
+#include "jet/writer/relationship_check.h"
 #include "jet/writer/index_builder.h"
+#include "jet/writer/object_properties.h"
 #include "jet/writer/row_encoder.h"
+#include "jet/writer/size_limit.h"
 #include "jet/writer/system_catalog.h"
 #include "jet/writer/table_builder.h"
 #include "jet/writer/text_encoding.h"
@@ -66,6 +69,10 @@ private:
     void checkLayout(const reader::FileTable& found, const TableDef& expected) const;
     std::vector<std::uint32_t> pagesOf(const reader::FileTable& old);
     void updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp);
+    // Drops from the catalog row's properties (LvProp: in the row, in a row of a long-value
+    // page or in a chain of them) those of the replaced table `old` that the new `table` no
+    // longer has (object_properties.h), shrinking the rows where they lie.
+    void dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table);
     const reader::CatalogEntry& tablesContainer(const std::vector<reader::CatalogEntry>& entries) const;
     void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
                         const std::vector<reader::CatalogEntry>& entries);
@@ -277,6 +284,47 @@ void Change::updateCatalogRow(const reader::CatalogEntry& entry, const std::u16s
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
+void Change::dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table) {
+    const auto found = std::find_if(catalog_.columns.begin(), catalog_.columns.end(),
+                                    [](const reader::FileColumn& c) { return c.name == "LvProp"; });
+    if (found == catalog_.columns.end()) return;
+    std::vector<ColumnKept> columns;
+    for (const reader::FileColumn& was : old.columns) {
+        const std::optional<std::u16string> name = platform::utf16FromUtf8(was.name);
+        if (!name) continue;
+        const bool kept = std::any_of(table.columns.begin(), table.columns.end(), [&](const ColumnDef& now) {
+            return now.type == was.type && platform::equalsIgnoringCase(platform::utf8FromUtf16(now.name), was.name);
+        });
+        columns.push_back({*name, kept});
+    }
+
+    // The catalog row where it lives (a moved row followed), and its LvProp there.
+    reader::PageBuffer page;
+    std::uint32_t pointer = entry.pointer;
+    reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
+    if (place.flags & kOverflowRow) {
+        pointer = reader::u32(page, place.start);
+        place = reader::rowAt(pages_, pointer, page, "a moved row of the catalog");
+    }
+    const auto [from, to] = variableStretch(entry.pointer, *found, page);
+    if (to - from < kLongValueReferenceSize) return;
+    const std::uint32_t reference = reader::u32(page, from);
+    const std::size_t length = reference & kLongValueLengthMask;
+    const auto keep = [&](std::span<const std::uint8_t> value) { return propertiesForReplacedTable(value, columns); };
+    if (reference & kInlineLongValue) {
+        if (from + kLongValueReferenceSize + length != to) return;
+        const Page& current = std::as_const(file_).page(pointerPage(pointer));
+        const std::span<const std::uint8_t> row(current.data() + place.start, place.end - place.start);
+        const std::optional<Bytes> kept = keep(row.subspan(from - place.start + kLongValueReferenceSize, length));
+        if (!kept) return;
+        if (const std::optional<Bytes> shorter = rowWithShorterValue(row, from - place.start, length, *kept))
+            (void)shrinkRow(file_.page(pointerPage(pointer)), pointerRow(pointer), *shorter);
+    } else if (const std::optional<std::uint32_t> stored =
+                   shrinkStoredValue(pages_, file_, reference, reader::u32(page, from + 4), keep)) {
+        put32(file_.page(pointerPage(pointer)).data() + from, *stored);
+    }
+}
+
 const reader::CatalogEntry& Change::tablesContainer(const std::vector<reader::CatalogEntry>& entries) const {
     for (const reader::CatalogEntry& entry : entries)
         if (entry.type == kContainerObject && entry.parentId == kRootContainer && platform::equalsIgnoringCase(entry.name, "Tables"))
@@ -373,6 +421,9 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
                    " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
                    " would clash with");
 
+    // A table in a relationship is not replaced, nor one added that a relationship names.
+    if (const std::string reason = relationshipsOfTable(pages_, entries, wantedName); !reason.empty()) refuse(reason);
+
     FreePageMap freeMap(file_, name_);
     ChangedFile result;
     std::uint32_t definitionPage = 0;
@@ -392,6 +443,7 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
         definitionPage = old.definitionPage;
         freeMap.offerForReuse(result.freedPages);
         updateCatalogRow(*existing, table.name, timestamp);
+        dropOldProperties(*existing, old, table);
     } else {
         freeMap.offerForReuse({});
         definitionPage = file_.allocate();
@@ -403,6 +455,9 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
     // The map of free pages: the pages handed out are in use, the freed ones left over free.
     freeMap.recordChange();
     result.pageCount = file_.pageCount();
+    if (const std::string why = pastSizeLimit(image_.size(), result.pageCount, "table " + wantedName); !why.empty())
+        refuse(why);
+    result.largestTableRows = largestTableRows(pages_, entries);
     result.changedPages = file_.changedPages();
     for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));
     return result;

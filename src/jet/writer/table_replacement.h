@@ -29,6 +29,7 @@ struct ChangedFile {
     std::vector<Page> pages;                  // their contents, in the same order
     std::vector<std::uint32_t> freedPages;    // pages of the old table that became free
     bool replaced = false;                    // the file had a table of that name
+    std::uint32_t largestTableRows = 0;       // the most rows a table of the old file has
 
     // The whole new file, from the old one's bytes.
     Bytes applyTo(std::span<const std::uint8_t> before) const;
@@ -37,7 +38,8 @@ struct ChangedFile {
 // Raises kolmar::Error naming `displayName` when the file is not one the changer handles (not
 // Jet 4, encrypted, protected by a database password, a catalog of another layout, a full
 // index page compressed with a shared prefix, a usage map that cannot be given room for a
-// new page, another object of the table's name that is not a table) or is damaged.
+// new page, another object of the table's name that is not a table, a table of the name in a
+// relationship, a file that would grow past Jet 4's 2 GiB) or is damaged.
 ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const TableDef& table,
                          const std::vector<std::vector<Cell>>& rows, double timestamp);
 

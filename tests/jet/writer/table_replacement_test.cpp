@@ -264,21 +264,7 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
         reader::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
         EXPECT_EQ(rows.size(), table.rowCount) << table.name;
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
-            const test::IndexTree tree = test::walkIndex(after, table.indexes[i].root, table.definitionPage);
-            EXPECT_TRUE(std::adjacent_find(tree.leafEntries.begin(), tree.leafEntries.end(), std::greater_equal<>()) ==
-                        tree.leafEntries.end())
-                << table.name << " index " << i << " is not in ascending order";
-            std::multiset<std::uint32_t> listed;
-            for (const Bytes& entry : tree.leafEntries)
-                listed.insert(makePointer((std::uint32_t{entry[entry.size() - 4]} << 16) | (entry[entry.size() - 3] << 8) |
-                                              entry[entry.size() - 2],
-                                          entry.back()));
-            EXPECT_EQ(listed, rows) << table.name << " index " << i;
-            const std::vector<std::uint32_t> mapped =
-                reader::usageMapPages(pages, table.indexes[i].usedPages, table.name, buffer, mapPage);
-            EXPECT_EQ(std::set<std::uint32_t>(tree.pages.begin(), tree.pages.end()),
-                      std::set<std::uint32_t>(mapped.begin(), mapped.end()))
-                << table.name << " index " << i;
+            const test::IndexTree tree = test::expectIndexOfRows(after, pages, table, i, rows);
             if (table.name == scenario.table && i == scenario.index) {
                 EXPECT_GT(tree.leaves.size(), treeBefore.leaves.size()) << "no page was split";
                 EXPECT_EQ(tree.depth, treeBefore.depth + (scenario.rootSplits ? 1 : 0));
@@ -320,19 +306,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullIndexes,
                                            FullIndex{"TheCatalogsRootLeafInAFileBeyondItsIndexMap", 207, "t", "MSysObjects", 0,
                                                      true, 600}),
                          kolmar::test::ByCaseName());
-
-// A full index page compressed with a shared prefix (here the catalog's only leaf, its prefix
-// length set) is not split: the change is refused, naming the table.
-TEST(TableReplacement, AFullIndexPageWithASharedPrefixIsRefusedNamingItsTable) {
-    DatabaseWriter writer;
-    for (int i = 0; i < 207; ++i) writer.addTable({"t" + std::to_string(1000 + i).substr(1), {{"a", ColumnType::Long}}, {}, ""});
-    Bytes image = writer.build();
-    const std::uint32_t root = test::indexRoots(image, kCatalogDefinitionPage).at(0);
-    put16(image.data() + std::size_t{root} * kPageSize + kIndexPrefixOffset, 1);
-    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
-              "Cannot change the database '/x/nd.mdb': an index of its table MSysObjects cannot take the entry of keys: "
-              "its page " + std::to_string(root) + " is full and compressed with a shared prefix, and such pages are not split.");
-}
 
 // A table named KEYS is the run's table keys in another letter case: it is replaced and
 // takes the name keys.

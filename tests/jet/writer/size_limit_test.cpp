@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Jet 4's limit of 2 GiB: a change that would take the file past it is refused, and the bound
+// of the pages that rows of a table take, which the creation of keys reckons with, holds for
+// tables the changer writes.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "jet/writer/size_limit.h"
+#include "jet/writer/table_replacement.h"
+#include "platform/error.h"
+#include "support/jet_support.h"
+#include "support/keys_table.h"
+#include "support/test_support.h"
+
+namespace kolmar::jet::writer {
+namespace {
+
+using test::keyRows;
+using test::keysTable;
+using jet::test::regionDatabase;
+
+Bytes regionImage() {
+    const std::string text = kolmar::test::readFile(regionDatabase());
+    return Bytes(text.begin(), text.end());
+}
+
+std::vector<std::u16string> manyKeys(int count) {
+    std::vector<std::u16string> keys;
+    for (int i = 0; i < count; ++i) {
+        const std::string key = "K" + std::to_string(100000 + i);
+        keys.emplace_back(key.begin(), key.end());
+    }
+    return keys;
+}
+
+TEST(SizeLimit, TheBoundOfTheRowsPagesHoldsForWrittenTables) {
+    const Bytes image = regionImage();
+    for (int rows : {1, 100, 5000, 100000}) {
+        const ChangedFile changed = replaceTable(image, "/x/nd.mdb", keysTable(), keyRows(manyKeys(rows)), 0);
+        const ChangedFile empty = replaceTable(image, "/x/nd.mdb", keysTable(), {}, 0);
+        // The pages the rows took: those the change writes beyond the change without them.
+        EXPECT_LE(changed.changedPages.size() - empty.changedPages.size(),
+                  mostPagesOfRows(keysTable(), static_cast<std::uint64_t>(rows)))
+            << rows << " rows";
+    }
+    EXPECT_EQ(mostPagesOfRows(keysTable(), 0), 0u);
+}
+
+// The region fixture made sparse up to two pages short of the limit, mapped: a change that
+// adds more pages than that and the 422 that its map of free pages lists past its old end
+// (pages 90 to 511) is refused.
+TEST(SizeLimit, AChangePastTwoGibibytesIsRefused) {
+    kolmar::test::TempDir dir;
+    const std::filesystem::path file = dir / "nd.mdb";
+    std::filesystem::copy_file(regionDatabase(), file);
+    const std::uint64_t size = kJet4SizeLimit - 2 * kPageSize;
+    std::filesystem::resize_file(file, size);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const std::span<const std::uint8_t> image(static_cast<const std::uint8_t*>(mapped), size);
+    try {
+        (void)replaceTable(image, "/x/nd.mdb", keysTable(), keyRows(manyKeys(100000)), 0);
+        ADD_FAILURE() << "the file grew past the limit";
+    } catch (const Error& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("Cannot change the database '/x/nd.mdb': with table keys it could grow from " +
+                                    std::to_string(size) + " to ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find(" bytes, past the 2 GiB (2147483648 bytes) that a Jet 4 file may hold"), std::string::npos)
+            << message;
+    }
+    ::munmap(mapped, size);
+}
+
+}  // namespace
+}  // namespace kolmar::jet::writer
