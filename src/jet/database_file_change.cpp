@@ -23,7 +23,9 @@
 
 #include "jet/changed_objects.h"
 #include "jet/writer/jet_writer.h"
+#include "jet/writer/page_ownership.h"
 #include "jet/writer/table_replacement.h"
+#include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/file_descriptor.h"
 #include "platform/side_by_side.h"
@@ -257,9 +259,31 @@ void FileReplacement::checkNewFile() {
             return objectsByLibmdb(fromNew ? temporary_ : nativeFile_, tableName_, fromNew);
         }, expected);
     };
+    // No page of the new file belongs to two objects (its pages read from the mapped file, as
+    // libmdb's opening of a file is for one thread at a time).
+    const auto singlyOwned = [&]() -> std::string {
+        try {
+            const MappedFile written(temporary_, [](const std::string& reason) { throw Error(reason); });
+            reader::PageReader pages(written.bytes, displayName_);
+            const std::string shared = writer::sharedPagesOf(pages);
+            return shared.empty() ? shared : "in the new file, " + shared;
+        } catch (const Error& error) {
+            return std::string("the new file does not read (") + error.what() + ")";
+        }
+    };
+    // Every other table of the old file read whole, as the run may read it: a file the run
+    // would find damaged later is not changed.
+    const auto everyTableReads = [&] {
+        reader::JetFile file(mapped_.bytes, displayName_);
+        for (const reader::FileTable& table : file.tables())
+            if (!platform::equalsIgnoringCase(table.name, tableName_)) file.readRows(table, [](std::vector<Value>&) {});
+    };
+    std::future<void> tables = platform::startBeside(everyTableReads);
     std::future<std::string> engine = platform::startBeside(byEngine);
     std::future<std::string> libmdb = platform::startBeside(byLibmdb);
-    for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get()})
+    std::future<std::string> owned = platform::startBeside(singlyOwned);
+    tables.get();
+    for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get(), owned.get()})
         if (!problem.empty()) fail(problem);
 }
 

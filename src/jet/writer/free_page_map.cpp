@@ -49,10 +49,9 @@ void FreePageMap::markUsed(std::uint32_t page) {
     if (const std::optional<UsageMapBit> at = locate(page)) setBit(file_, *at, false);
 }
 
-void FreePageMap::offerForReuse(const std::vector<std::uint32_t>& freed) {
-    std::vector<std::uint32_t> pages = freePages(file_.pageCount());
-    pages.insert(pages.end(), freed.begin(), freed.end());
-    file_.reuse(std::move(pages));
+void FreePageMap::offerForReuse(std::vector<std::uint32_t> free, const std::vector<std::uint32_t>& freed) {
+    free.insert(free.end(), freed.begin(), freed.end());
+    file_.reuse(std::move(free));
 }
 
 void FreePageMap::recordChange() {

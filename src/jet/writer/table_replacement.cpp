@@ -18,6 +18,7 @@
 #include "jet/writer/free_page_map.h"
 #include "jet/writer/header_page.h"
 #include "jet/writer/index_builder.h"
+#include "jet/writer/page_ownership.h"
 #include "jet/writer/row_encoder.h"
 #include "jet/writer/system_catalog.h"
 #include "jet/writer/table_builder.h"
@@ -373,7 +374,14 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
                    " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
                    " would clash with");
 
+    // Every page of the file belongs to one object at most, as its definitions and usage maps
+    // say; the change takes only pages no object owns, and frees only what the table it
+    // replaces owns alone.
+    const PageOwnership ownership(pages_, catalog_, entries);
+    if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw damagedFile(name_, shared);
     FreePageMap freeMap(file_, name_);
+    const std::vector<std::uint32_t> free =
+        freePagesToTake(ownership, freeMap.freePages(file_.pageCount()), image_, existing ? existing->definitionPage() : 0, name_);
     ChangedFile result;
     std::uint32_t definitionPage = 0;
     if (existing) {
@@ -387,13 +395,14 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
             permitted = permitted || (object && *object == existing->id);
         });
         if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
-        result.freedPages = pagesOf(old);
+        for (std::uint32_t page : pagesOf(old))
+            if (ownership.belongsOnlyTo(page, old.definitionPage)) result.freedPages.push_back(page);
         result.replaced = true;
         definitionPage = old.definitionPage;
-        freeMap.offerForReuse(result.freedPages);
+        freeMap.offerForReuse(free, result.freedPages);
         updateCatalogRow(*existing, table.name, timestamp);
     } else {
-        freeMap.offerForReuse({});
+        freeMap.offerForReuse(free, {});
         definitionPage = file_.allocate();
         addCatalogRows(definitionPage, table.name, timestamp, entries);
     }

@@ -138,7 +138,7 @@ TEST(ExistingFile, PagesAppendedBeyondTheWindowOfTheMapOfFreePagesAreInUse) {
     std::fill(map1 + kInlineMapBitsOffset, page1 + kPageSize, 0);
     PageFile file(image);
     FreePageMap freeMap(file, "small.mdb");
-    freeMap.offerForReuse({});
+    freeMap.offerForReuse({}, {});
     const std::uint32_t end = file.pageCount();
     for (int i = 0; i < 3; ++i) file.allocate();
     freeMap.recordChange();

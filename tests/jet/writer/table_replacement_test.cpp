@@ -638,17 +638,38 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 // A reference map whose entry for a stretch names a page that is not a bitmap page is damaged
-// or of a layout the changer does not know: the change is refused.
-TEST(TableReplacement, AMapOfFreePagesNamingAPageThatIsNoBitmapPageIsRefused) {
+// or of a layout the changer does not know: the change is refused. Where that page is one of
+// another object (the catalog's definition), the file is damaged: the page belongs to two.
+struct NoBitmapPage {
+    const char* name;
+    bool appendedPage;  // the entry names a page appended to the file, of no object, else page 2
+    const char* expected;
+};
+
+void PrintTo(const NoBitmapPage& test, std::ostream* os) { *os << test.name; }
+
+class MapsOfFreePagesNamingNoBitmapPage : public ::testing::TestWithParam<NoBitmapPage> {};
+
+TEST_P(MapsOfFreePagesNamingNoBitmapPage, AreRefused) {
     Bytes image = withReferenceMapWithoutBitmapPages(writtenFile(true, 0));
-    put32(freeMapRow(image) + kReferenceMapPagesOffset, kCatalogDefinitionPage);
-    try {
-        replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0);
-        ADD_FAILURE() << "changed";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Cannot change the database '/x/nd.mdb': its map of free pages (page 1) takes page 2 for "
-                                   "the bitmap page of pages 0 on, which it is not.");
-    }
+    const auto named = static_cast<std::uint32_t>(image.size() / kPageSize);
+    if (GetParam().appendedPage) image.resize(image.size() + kPageSize, 0);
+    put32(freeMapRow(image) + kReferenceMapPagesOffset, GetParam().appendedPage ? named : kCatalogDefinitionPage);
+    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+              GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapsOfFreePagesNamingNoBitmapPage,
+    ::testing::Values(
+        NoBitmapPage{"APageOfNoObject", true,
+                     "Cannot change the database '/x/nd.mdb': its map of free pages (page 1) takes page 28 for the "
+                     "bitmap page of pages 0 on, which it is not."},
+        NoBitmapPage{"APageOfAnotherObject", false,
+                     "The database file '/x/nd.mdb' is damaged: page 2 belongs to the file itself and to table "
+                     "MSysObjects; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli "
+                     "--keep-database."}),
+    kolmar::test::ByCaseName());
+
 }  // namespace
 }  // namespace kolmar::jet::writer
