@@ -133,11 +133,14 @@ std::string PageOwnership::sharedPages() const {
         add(pagesWord(pages.size()) + listOf(pages) + (pages.size() == 1 ? " belongs" : " belong") + " to " +
             namesOf(objects));
     for (const auto& [objects, rows] : rowsOf) {
+        // "rows 0, 1 and 2 of page 59, row 3 of page 60".
+        std::map<std::uint32_t, std::vector<std::uint32_t>> byPage;
+        for (std::uint32_t pointer : rows) byPage[pointerPage(pointer)].push_back(pointerRow(pointer));
         std::string places;
-        for (std::size_t i = 0; i < rows.size() && i < kNamedInMessage; ++i)
-            places += (i > 0 ? ", " : "") + std::to_string(pointerRow(rows[i])) + " of page " + std::to_string(pointerPage(rows[i]));
-        if (rows.size() > kNamedInMessage) places += " and " + std::to_string(rows.size() - kNamedInMessage) + " more";
-        add("the usage map " + std::string(rows.size() == 1 ? "in row " : "in rows ") + places +
+        for (const auto& [page, numbers] : byPage)
+            places += (places.empty() ? "" : ", ") + std::string(numbers.size() == 1 ? "row " : "rows ") + listOf(numbers) +
+                      " of page " + std::to_string(page);
+        add(std::string(rows.size() == 1 ? "the usage map in " : "the usage maps in ") + places +
             (rows.size() == 1 ? " belongs" : " belong") + " to " + namesOf(objects));
     }
     return text;
@@ -146,12 +149,14 @@ std::string PageOwnership::sharedPages() const {
 std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const std::vector<std::uint32_t>& free,
                                            std::span<const std::uint8_t> image, std::uint32_t droppedDefinition,
                                            const std::string& displayName) {
-    std::map<std::string, std::vector<std::uint32_t>> owned;  // by owner
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> owned;  // by owner, in the order of their pages
     std::vector<std::uint32_t> taken;
     const std::size_t pageSize = kJet4Layout.pageSize;
     for (std::uint32_t page : free) {
         if (ownership.isOwned(page)) {
-            owned[ownership.ownerOf(page)].push_back(page);
+            const std::string owner = ownership.ownerOf(page);
+            const auto of = std::find_if(owned.begin(), owned.end(), [&](const auto& pages) { return pages.first == owner; });
+            (of == owned.end() ? owned.emplace_back(owner, std::vector<std::uint32_t>{}) : *of).second.push_back(page);
             continue;
         }
         if (std::size_t{page} * pageSize + pageSize > image.size()) continue;

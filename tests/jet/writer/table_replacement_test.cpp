@@ -24,6 +24,7 @@
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
 #include "support/case_names.h"
+#include "support/file_images.h"
 #include "support/index_tree.h"
 #include "support/jet_support.h"
 #include "support/keys_table.h"
@@ -37,15 +38,13 @@ namespace {
 
 using test::keyRows;
 using test::keysTable;
+using test::projectKeys;
 using test::readWithLibmdb;
+using test::writeImage;
 
 Bytes imageOf(const std::filesystem::path& file) {
     const std::string text = kolmar::test::readFile(file);
     return Bytes(text.begin(), text.end());
-}
-
-void writeImage(const std::filesystem::path& file, const Bytes& image) {
-    kolmar::test::writeFile(file, std::string(image.begin(), image.end()));
 }
 
 // The klic values of table keys as libmdb and as the project's reader give them, sorted.
@@ -53,15 +52,6 @@ std::vector<std::string> libmdbKeys(const std::filesystem::path& file) {
     std::vector<std::string> keys;
     for (const auto& row : readWithLibmdb(file, "keys").rows) keys.push_back(std::get<std::string>(row.at(0)));
     std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-std::vector<std::string> projectKeys(const std::filesystem::path& file) {
-    Database database;
-    jet::test::openFile(database, file.string());
-    std::vector<std::string> keys;
-    const auto rows = database.selectTable("keys", "klic");
-    for (std::size_t r = 0; r < rows->rowCount(); ++r) keys.push_back(std::get<std::string>(rows->value(r, 0)));
     return keys;
 }
 
