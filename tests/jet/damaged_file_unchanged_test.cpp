@@ -2,8 +2,8 @@
 // A run on a damaged nd.mdb never changes it: whether the damage is found when table keys is
 // created (a map of free pages that lists pages a table uses, a definition of keys that names
 // the pages of another table) or only when the file is checked before the swap (a row of a
-// table that the run reads after keys is written), the run ends with the damage and nd.mdb
-// keeps every byte, with nothing left beside it.
+// table that the run reads after keys is written: its values or its place), the run ends with
+// the damage and nd.mdb keeps every byte, with nothing left beside it.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,15 @@ Bytes withDamagedAirportsRow() {
     const std::size_t start = offset(3), end = offset(2);
     const std::size_t mask = (get16(page + start) + 7) / 8;
     put16(page + end - mask - 2 - 2, 0x0FFF);
+    return image;
+}
+
+// The region fixture whose first page of Airports has the entry of row 5 in its table of rows
+// pointing outside the page.
+Bytes withAirportsRowOutsideItsPage() {
+    Bytes image = regionImage();
+    std::uint8_t* page = image.data() + std::size_t{tableOf(image, "Airports").dataPages.at(0)} * kPageSize;
+    put16(page + kJet4Layout.dataPageHeaderSize + 2 * 5, kRowOffsetMask);
     return image;
 }
 
@@ -101,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedFile{"ARowOfATableTheRunReadsAfterKeysIsWritten", withDamagedAirportsRow,
                     "a row of table Airports has variable-length values outside the row"},
+        DamagedFile{"ARowOfATableTheRunReadsAfterKeysIsWrittenOutsideItsPage", withAirportsRowOutsideItsPage,
+                    "row 5 of page 27 of table Airports lies outside its page"},
         DamagedFile{"AMapOfFreePagesListingPagesATableUses", withMapListingAirwayLegs,
                     "marks free pages that are in use: 32, 34, 35, 36, 37 and 38 (table AirwayLegs)"},
         DamagedFile{"ADefinitionOfKeysNamingThePagesOfRunways", withKeysCopyingRunways,
