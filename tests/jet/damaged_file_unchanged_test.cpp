@@ -33,9 +33,6 @@ using writer::test::tableOf;
 using namespace format;
 constexpr std::size_t kPageSize = kJet4Layout.pageSize;
 
-const std::string kDropKeys = "drop table keys\r\n";
-const std::string kCreateKeys = "CREATE TABLE keys\r\n\t(\r\n\tklic char(10) PRIMARY KEY\r\n\t)  \r\n";
-
 // The region fixture whose row 3 on the first page of Airports has the offset of its first
 // variable-length value pointing far beyond the row.
 Bytes withDamagedAirportsRow() {
@@ -92,10 +89,10 @@ TEST_P(DamagedFiles, EndTheRunWithTheDamageAndKeepEveryByte) {
         Database database;
         openFile(database, file.string());
         try {
-            database.execute(kDropKeys);
+            database.execute(programStatements().crd.commandText);
         } catch (const Error&) {
         }
-        database.execute(kCreateKeys);
+        database.execute(programStatements().crm.commandText);
         database.appendValue("keys", "klic", "PRG  BAL");
         database.writeCreatedTables();
     });

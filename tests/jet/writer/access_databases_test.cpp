@@ -3,14 +3,16 @@
 // (tests/fixtures/access): keys reads back by libmdb, mdb-reader and the project's reader, every
 // other table reads as before, no page of the changed file belongs to two objects, every page
 // of another object keeps its bytes, and the map of free pages (inline in most of them, a
-// reference map in one) marks none of the pages in use free. The file whose map of free pages
-// lists pages that a table uses is refused as damaged.
+// reference map in one) marks none of the pages in use free; a run writes keys into each the
+// same way. The file whose map of free pages lists pages that a table uses is refused as
+// damaged and kept byte for byte.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "jet/database.h"
 #include "jet/reader/catalog_reader.h"
 #include "jet/reader/page_reader.h"
 #include "jet/writer/free_page_map.h"
@@ -128,6 +130,37 @@ TEST_P(AccessDatabases, TakeKeysAddedAndReplacedAndKeepEveryOtherTable) {
         EXPECT_EQ(test::readWithLibmdb(replaced1, table).rows, test::readWithLibmdb(original, table).rows) << table;
         EXPECT_EQ(test::rowsByMdbReader(replaced1, table), test::rowsByMdbReader(original, table)) << table;
     }
+}
+
+// The run's own way: keys created by its command, filled and written into the file, which is
+// checked (every other table read whole among the rest) and swapped in; the lying map refused
+// at the creation of keys, the file kept byte for byte.
+TEST_P(AccessDatabases, TakeKeysFromARunOrAreLeftByteForByte) {
+    const std::string& name = GetParam();
+    if (name.find("+keysA") != std::string::npos)
+        GTEST_SKIP() << "its keys is in relationships with referential integrity: its refusal is tested with the "
+                        "refusals of keys";
+    kolmar::test::TempDir dir;
+    const std::filesystem::path file = dir / "nd.mdb";
+    const Bytes before = accessDatabase(name);
+    writeImage(file, before);
+    const std::string error = kolmar::test::errorOf([&] {
+        Database database;
+        jet::test::openFile(database, file.string());
+        database.execute(jet::test::programStatements().crm.commandText);
+        for (const std::string& key : kKeysRead) database.appendValue("keys", "klic", key);
+        database.writeCreatedTables();
+    });
+    if (name == kLyingMap) {
+        EXPECT_NE(error.find("is damaged: its map of free pages (page 1) marks free pages that are in use"), std::string::npos)
+            << error;
+        EXPECT_EQ(kolmar::test::readFile(file), std::string(before.begin(), before.end()));
+        return;
+    }
+    EXPECT_EQ(error, "(no error)");
+    EXPECT_EQ(libmdbKeys(file), kKeysRead);
+    const std::string after = kolmar::test::readFile(file);
+    expectOwnershipKept(before, Bytes(after.begin(), after.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AccessDatabases, ::testing::ValuesIn(test::accessDatabaseNames()),
