@@ -76,8 +76,7 @@ void PageOwnership::claimTable(reader::PageReader& pages, const reader::FileTabl
 void PageOwnership::claim(std::uint32_t page, std::size_t object) { pages_[page].owners.insert(object); }
 
 void PageOwnership::claimMap(reader::PageReader& pages, std::uint32_t pointer, std::size_t object) {
-    // A map pointer into page 0 names no map (Access writes one for a long column without a
-    // map of pages with room).
+    // A map pointer into page 0 names no map.
     if (pointerPage(pointer) == kDatabaseDefinitionPage) return;
     mapRows_[pointer].insert(object);
     pages_[pointerPage(pointer)].mapHolders.insert(object);
