@@ -20,8 +20,8 @@ namespace kolmar::jet::writer {
 
 class FreePageMap {
 public:
-    // Reads the map of `file`, named `displayName` in messages; raises kolmar::Error refusing
-    // the change when page 1 holds no map of a known kind.
+    // Reads the map of `file`, named `displayName` in messages; raises kolmar::Error saying the
+    // file is damaged when page 1 holds no map of a kind Jet writes.
     FreePageMap(PageFile& file, std::string displayName);
 
     // The pages below `end` that the map marks free, ascending.

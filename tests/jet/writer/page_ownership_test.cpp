@@ -67,6 +67,15 @@ TEST(PageOwnership, AMapMarkingEveryPageOfAnAccessFileFreeIsDamageOfPagesZeroAnd
     EXPECT_NE(refusal.find("(table Table1)"), std::string::npos) << refusal;
 }
 
+// A map that marks page 1 itself free: the change took it for the definition of keys, and the
+// next run found no map there ("of an unknown kind").
+TEST(PageOwnership, AMapMarkingPageOneFreeIsDamage) {
+    Bytes image = test::accessDatabase("indexTestV2000");
+    markFree(image, {kGlobalUsageMapPage});
+    EXPECT_EQ(refusalOf(image), "The database file 'nd.mdb' is damaged: its map of free pages (page 1) marks free pages "
+                                "that are in use: 1 (the file itself)" + kWhatToDo);
+}
+
 // A table of the writer whose primary key's index spans several leaves, one of them then
 // freed as another Jet library frees it when rows are deleted: marked free on page 1, left in
 // the index's own map.
