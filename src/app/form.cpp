@@ -211,6 +211,8 @@ void TForm1::Button2Click() {
         try {
             writeKeys();
         } catch (const std::exception& writing) {
+            // The same damage of nd.mdb, found by the run and by the writing, is told once.
+            if (std::string(writing.what()) == error.what()) throw;
             throw Error(std::string(error.what()) + " " + writing.what());
         }
         throw;

@@ -25,8 +25,10 @@
 #include "jet/changed_objects.h"
 #include "jet/writer/change_refusal.h"
 #include "jet/writer/jet_writer.h"
+#include "jet/writer/page_ownership.h"
 #include "jet/writer/size_limit.h"
 #include "jet/writer/table_replacement.h"
+#include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/file_descriptor.h"
 #include "platform/side_by_side.h"
@@ -307,11 +309,39 @@ void FileReplacement::checkNewFile() {
             return objectsByLibmdb(fromNew ? temporary_ : nativeFile_, tableName_, fromNew);
         }, expected);
     };
+    // No page of the new file belongs to two objects (its pages read from the mapped file, as
+    // libmdb's opening of a file is for one thread at a time).
+    const auto singlyOwned = [&]() -> std::string {
+        try {
+            const MappedFile written(temporary_, [](const std::string& reason) { throw Error(reason); });
+            reader::PageReader pages(written.bytes, displayName_);
+            const std::string shared = writer::sharedPagesOf(pages);
+            return shared.empty() ? shared : "in the new file, " + shared;
+        } catch (const Error& error) {
+            return std::string("the new file does not read (") + error.what() + ")";
+        }
+    };
+    // Every other table of the old file read whole, as the run may read it: a file the run
+    // would find damaged later is not changed.
+    const auto everyTableReads = [&] {
+        reader::JetFile file(mapped_.bytes, displayName_);
+        for (const reader::FileTable& table : file.tables())
+            if (!platform::equalsIgnoringCase(table.name, tableName_)) file.readRows(table, [](std::vector<Value>&) {});
+    };
+    std::future<void> tables = platform::startBeside(everyTableReads);
     std::future<std::string> engine = platform::startBeside(byEngine);
     std::future<std::string> libmdb = platform::startBeside(byLibmdb);
-    for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get()}) {
+    std::future<std::string> owned = platform::startBeside(singlyOwned);
+    // A file that another program changed meanwhile is not the one the change was made from:
+    // that, not the damage or difference it shows, is what the run says.
+    try {
+        tables.get();
+    } catch (const Error&) {
+        if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
+        throw;
+    }
+    for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get(), owned.get()}) {
         if (problem.empty()) continue;
-        // A file that another program changed meanwhile is not the one the change was made from.
         if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
         fail(problem);
     }

@@ -5,19 +5,27 @@
 // it, its catalog and permissions as the old file's but for keys, and keys holds the rows
 // written. Each input is changed twice, so that keys is added (when the file has none) and
 // then replaced. A damaged file may be refused with an error naming it; nothing else may go
-// wrong.
+// wrong. No page of a changed file belongs to two objects. The first change is also made on a
+// file, as the run makes it (written beside, checked, swapped in): where that refuses, the
+// file keeps every byte.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_file.h"
 #include "jet/changed_objects.h"
+#include "jet/database_file_change.h"
 #include "jet/reader/jet_file.h"
+#include "jet/reader/page_reader.h"
+#include "jet/writer/page_ownership.h"
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
 #include "support/keys_table.h"
@@ -47,24 +55,54 @@ std::optional<detail::ChangedObjects> objectsOf(std::span<const std::uint8_t> im
     return std::nullopt;
 }
 
+void expectNamed(const kolmar::Error& error, const std::string& name) {
+    if (std::string(error.what()).find("'" + name + "'") == std::string::npos)
+        fail(std::string("a refusal that does not name the file: ") + error.what());
+}
+
+// The change made on a file holding `before`, as the run makes it; a refusal leaves the file
+// as it was.
+void changeFile(std::span<const std::uint8_t> before, const std::vector<std::vector<writer::Cell>>& rows) {
+    static const kolmar::fuzz::ScratchFile scratch(kFileName);
+    scratch.write(before.data(), before.size());
+    detail::FileChangeLock lock;
+    try {
+        (void)detail::replaceTableInFile(scratch.path(), scratch.path(), writer::test::keysTable(), rows, lock);
+    } catch (const kolmar::Error& error) {
+        expectNamed(error, scratch.path());
+        std::ifstream in(scratch.path(), std::ios::binary);
+        const std::vector<std::uint8_t> kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!std::equal(kept.begin(), kept.end(), before.begin(), before.end()))
+            fail(std::string("a refused change altered the file: ") + error.what());
+    }
+}
+
 // Changes `before` to hold `keys`; the new file, or none when the changer refuses the file.
-std::optional<writer::Bytes> change(std::span<const std::uint8_t> before, const std::vector<std::string>& keys) {
+// With `onFile`, the change is also made on a file.
+std::optional<writer::Bytes> change(std::span<const std::uint8_t> before, const std::vector<std::string>& keys,
+                                    bool onFile) {
     std::vector<std::u16string> texts;
     for (const std::string& key : keys) texts.emplace_back(key.begin(), key.end());
+    const std::vector<std::vector<writer::Cell>> rows = writer::test::keyRows(texts);
     writer::ChangedFile changed;
     try {
-        changed = writer::replaceTable(before, kFileName, writer::test::keysTable(), writer::test::keyRows(texts), 45000.0);
+        changed = writer::replaceTable(before, kFileName, writer::test::keysTable(), rows, 45000.0);
     } catch (const kolmar::Error& error) {
-        if (std::string(error.what()).find(std::string("'") + kFileName + "'") == std::string::npos)
-            fail(std::string("a refusal that does not name the file: ") + error.what());
+        expectNamed(error, kFileName);
         return std::nullopt;
     }
+    if (onFile) changeFile(before, rows);
     if (!std::is_sorted(changed.changedPages.begin(), changed.changedPages.end()) ||
         changed.pages.size() != changed.changedPages.size() ||
         std::size_t{changed.pageCount} * writer::kPageSize < before.size() ||
         (!changed.changedPages.empty() && changed.changedPages.back() >= changed.pageCount))
         fail("the change does not describe a file");
     writer::Bytes after = changed.applyTo(before);
+    {
+        kolmar::jet::reader::PageReader pages(after, kFileName);
+        if (const std::string shared = writer::sharedPagesOf(pages); !shared.empty())
+            fail("a page of the changed file belongs to two objects: " + shared);
+    }
 
     // The check before the rename, by the engine's reader; it reads the old file (the run
     // opened it before changing it), so it must read the new one as the same with keys changed.
@@ -84,7 +122,7 @@ std::optional<writer::Bytes> change(std::span<const std::uint8_t> before, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<writer::Bytes> added =
-        change({data, size}, {"PRG  BAL  ", "AB1  CD2  ", "OKL  VLM  ", "LKPR LKTB ", "ZZZ  ZZZ  "});
-    if (added) change(*added, {"NEW  ONE  ", "AB1  CD2  "});
+        change({data, size}, {"PRG  BAL  ", "AB1  CD2  ", "OKL  VLM  ", "LKPR LKTB ", "ZZZ  ZZZ  "}, true);
+    if (added) change(*added, {"NEW  ONE  ", "AB1  CD2  "}, false);
     return 0;
 }

@@ -44,7 +44,10 @@ inline constexpr std::size_t kDatabaseKeyOffset = 0x3E;
 // Data pages: rows stored from the end of the page towards its header; after the header a
 // table of row offsets, whose top bits mark a deleted row and a row that moved to another page
 // (its place then holds a row pointer to where it lives now). A data page names its owner: the
-// definition page of its table, "LVAL" for long values, 0 for usage maps.
+// definition page of its table, "LVAL" for long values, 0 for usage maps. Access leaves a page
+// it frees as it was (its kind and owner still in its header; the definition page of a dropped
+// table has been seen as kind 0x08): only the map of free pages and the usage maps say whether
+// a page is in use.
 inline constexpr std::size_t kFreeSpaceOffset = 2;
 inline constexpr std::size_t kOwnerOffset = 4;
 inline constexpr std::uint16_t kDeletedRow = 0x8000;
@@ -72,7 +75,9 @@ inline constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
 // reference map holds the numbers of bitmap pages (type kUsageMapPage, then kPageMark, two zero
 // bytes and the bits), the n-th covering the n-th stretch of pagesPerBitmapPage() pages of the
 // file, 0 for a stretch without one. A page's bit is bit (page - first) % 8 of byte
-// (page - first) / 8.
+// (page - first) / 8. These two kinds are all Jet writes, for the map of free pages too. A row
+// pointer into page 0 names no map (Access writes one for a long column without a map of its
+// pages with room).
 inline constexpr std::uint8_t kInlineUsageMap = 0x00;
 inline constexpr std::uint8_t kReferenceUsageMap = 0x01;
 inline constexpr std::size_t kInlineMapStartOffset = 1;

@@ -7,19 +7,22 @@
 #include <utility>
 
 #include "jet/writer/change_refusal.h"
+#include "jet/writer/page_ownership.h"
 #include "jet/writer/usage_map_room.h"
 
 namespace kolmar::jet::writer {
 
 FreePageMap::FreePageMap(PageFile& file, std::string displayName)
     : file_(file), name_(std::move(displayName)) {
+    // Page 1 without a map of either kind Jet writes is damaged (another page written over it).
+    const auto damaged = [&](const std::string& why) { throw damagedFile(name_, "its map of free pages (page 1) " + why); };
     const Page& page = std::as_const(file).page(kGlobalUsageMapPage);
-    if (page[0] != kDataPage || get16(page.data() + kLayout.rowCountOffset) == 0) refuse("holds no rows");
+    if (page[0] != kDataPage || get16(page.data() + kLayout.rowCountOffset) == 0) damaged("holds no rows");
     // The first row of the page, which runs to the page's end.
     row_ = {kGlobalUsageMapPage, static_cast<std::size_t>(get16(page.data() + kLayout.dataPageHeaderSize) & kRowOffsetMask), kPageSize};
-    if (row_.start < kLayout.dataPageHeaderSize + 2 || row_.start + kInlineMapBitsOffset > row_.end) refuse("lies outside its page");
+    if (row_.start < kLayout.dataPageHeaderSize + 2 || row_.start + kInlineMapBitsOffset > row_.end) damaged("lies outside its page");
     if (page[row_.start] != kInlineUsageMap && page[row_.start] != kReferenceUsageMap)
-        refuse("is of an unknown kind " + std::to_string(page[row_.start]));
+        damaged("is of an unknown kind " + std::to_string(page[row_.start]));
 }
 
 void FreePageMap::refuse(const std::string& why) const { throw changeRefusal(name_, "its map of free pages (page 1) " + why); }
@@ -49,10 +52,9 @@ void FreePageMap::markUsed(std::uint32_t page) {
     if (const std::optional<UsageMapBit> at = locate(page)) setBit(file_, *at, false);
 }
 
-void FreePageMap::offerForReuse(const std::vector<std::uint32_t>& freed) {
-    std::vector<std::uint32_t> pages = freePages(file_.pageCount());
-    pages.insert(pages.end(), freed.begin(), freed.end());
-    file_.reuse(std::move(pages));
+void FreePageMap::offerForReuse(std::vector<std::uint32_t> free, const std::vector<std::uint32_t>& freed) {
+    free.insert(free.end(), freed.begin(), freed.end());
+    file_.reuse(std::move(free));
 }
 
 void FreePageMap::recordChange() {

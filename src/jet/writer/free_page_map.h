@@ -20,8 +20,8 @@ namespace kolmar::jet::writer {
 
 class FreePageMap {
 public:
-    // Reads the map of `file`, named `displayName` in messages; raises kolmar::Error refusing
-    // the change when page 1 holds no map of a known kind.
+    // Reads the map of `file`, named `displayName` in messages; raises kolmar::Error saying the
+    // file is damaged when page 1 holds no map of a kind Jet writes.
     FreePageMap(PageFile& file, std::string displayName);
 
     // The pages below `end` that the map marks free, ascending.
@@ -35,9 +35,9 @@ public:
     // Marks a page in use (a page the map cannot hold is in use already).
     void markUsed(std::uint32_t page);
 
-    // Hands the file for reuse (PageFile::reuse) the pages the map marks free and `freed`,
-    // the pages the change frees.
-    void offerForReuse(const std::vector<std::uint32_t>& freed);
+    // Hands the file for reuse (PageFile::reuse) `free`, the pages the map marks free that the
+    // change may take (page_ownership.h), and `freed`, the pages the change frees.
+    void offerForReuse(std::vector<std::uint32_t> free, const std::vector<std::uint32_t>& freed);
     // After the change: the pages offered that the file did not hand out are free, every other
     // page the file handed out or appended is in use, the map given room for them first (its
     // new bitmap pages allocated from the file like the change's other pages). Raises

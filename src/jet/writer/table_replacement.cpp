@@ -20,6 +20,7 @@
 #include "jet/writer/relationship_check.h"
 #include "jet/writer/index_builder.h"
 #include "jet/writer/object_properties.h"
+#include "jet/writer/page_ownership.h"
 #include "jet/writer/row_encoder.h"
 #include "jet/writer/size_limit.h"
 #include "jet/writer/system_catalog.h"
@@ -424,7 +425,14 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
     // A table in a relationship is not replaced, nor one added that a relationship names.
     if (const std::string reason = relationshipsOfTable(pages_, entries, wantedName); !reason.empty()) refuse(reason);
 
+    // Every page of the file belongs to one object at most, as its definitions and usage maps
+    // say; the change takes only pages no object owns, and frees only what the table it
+    // replaces owns alone.
+    const PageOwnership ownership(pages_, catalog_, entries);
+    if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw damagedFile(name_, shared);
     FreePageMap freeMap(file_, name_);
+    const std::vector<std::uint32_t> free =
+        freePagesToTake(ownership, freeMap.freePages(file_.pageCount()), image_, existing ? existing->definitionPage() : 0, name_);
     ChangedFile result;
     std::uint32_t definitionPage = 0;
     if (existing) {
@@ -438,14 +446,15 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
             permitted = permitted || (object && *object == existing->id);
         });
         if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
-        result.freedPages = pagesOf(old);
+        for (std::uint32_t page : pagesOf(old))
+            if (ownership.belongsOnlyTo(page, old.definitionPage)) result.freedPages.push_back(page);
         result.replaced = true;
         definitionPage = old.definitionPage;
-        freeMap.offerForReuse(result.freedPages);
+        freeMap.offerForReuse(free, result.freedPages);
         updateCatalogRow(*existing, table.name, timestamp);
         dropOldProperties(*existing, old, table);
     } else {
-        freeMap.offerForReuse({});
+        freeMap.offerForReuse(free, {});
         definitionPage = file_.allocate();
         addCatalogRows(definitionPage, table.name, timestamp, entries);
     }

@@ -15,6 +15,7 @@
 #include "jet/writer/jet_writer.h"
 #include "jet/writer/page_file.h"
 #include "platform/error.h"
+#include "support/case_names.h"
 #include "support/jet_support.h"
 #include "support/test_support.h"
 
@@ -138,7 +139,7 @@ TEST(ExistingFile, PagesAppendedBeyondTheWindowOfTheMapOfFreePagesAreInUse) {
     std::fill(map1 + kInlineMapBitsOffset, page1 + kPageSize, 0);
     PageFile file(image);
     FreePageMap freeMap(file, "small.mdb");
-    freeMap.offerForReuse({});
+    freeMap.offerForReuse({}, {});
     const std::uint32_t end = file.pageCount();
     for (int i = 0; i < 3; ++i) file.allocate();
     freeMap.recordChange();
@@ -149,18 +150,42 @@ TEST(ExistingFile, PagesAppendedBeyondTheWindowOfTheMapOfFreePagesAreInUse) {
     EXPECT_TRUE(freeMap.isFree(end + 3));
 }
 
-TEST(ExistingFile, APageOneWithoutAMapIsRefused) {
+// Page 1 without a map of free pages: its first row's place outside the page, or another page
+// written over it (as a change that took page 1 for a table's definition left it).
+struct PageOneWithoutMap {
+    const char* name;
+    void (*damage)(Bytes& image);
+    const char* expected;
+};
+
+void PrintTo(const PageOneWithoutMap& test, std::ostream* os) { *os << test.name; }
+
+class PagesOneWithoutMap : public ::testing::TestWithParam<PageOneWithoutMap> {};
+
+TEST_P(PagesOneWithoutMap, AreDamage) {
     Bytes image = smallDatabase();
-    image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 0] = 0x00;
-    image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 1] = 0x00;
+    GetParam().damage(image);
     PageFile file(image);
-    try {
-        FreePageMap map(file, "small.mdb");
-        ADD_FAILURE() << "read a map at offset 0";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Cannot change the database 'small.mdb': its map of free pages (page 1) lies outside its page.");
-    }
+    EXPECT_EQ(kolmar::test::errorOf([&] { FreePageMap map(file, "small.mdb"); }),
+              std::string("The database file 'small.mdb' is damaged: its map of free pages (page 1) ") + GetParam().expected +
+                  "; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli --keep-database.");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PagesOneWithoutMap,
+    ::testing::Values(PageOneWithoutMap{"ARowAtOffsetZero",
+                                        [](Bytes& image) {
+                                            image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 0] = 0x00;
+                                            image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 1] = 0x00;
+                                        },
+                                        "lies outside its page"},
+                      PageOneWithoutMap{"ADefinitionWrittenOverIt",
+                                        [](Bytes& image) {
+                                            std::copy_n(image.begin() + kPageSize * kCatalogDefinitionPage, kPageSize,
+                                                        image.begin() + kPageSize * kGlobalUsageMapPage);
+                                        },
+                                        "holds no rows"}),
+    kolmar::test::ByCaseName());
 
 }  // namespace
 }  // namespace kolmar::jet::writer

@@ -24,6 +24,7 @@
 #include "jet/writer/table_replacement.h"
 #include "platform/error.h"
 #include "support/case_names.h"
+#include "support/file_images.h"
 #include "support/index_tree.h"
 #include "support/jet_support.h"
 #include "support/keys_table.h"
@@ -37,15 +38,13 @@ namespace {
 
 using test::keyRows;
 using test::keysTable;
+using test::projectKeys;
 using test::readWithLibmdb;
+using test::writeImage;
 
 Bytes imageOf(const std::filesystem::path& file) {
     const std::string text = kolmar::test::readFile(file);
     return Bytes(text.begin(), text.end());
-}
-
-void writeImage(const std::filesystem::path& file, const Bytes& image) {
-    kolmar::test::writeFile(file, std::string(image.begin(), image.end()));
 }
 
 // The klic values of table keys as libmdb and as the project's reader give them, sorted.
@@ -53,15 +52,6 @@ std::vector<std::string> libmdbKeys(const std::filesystem::path& file) {
     std::vector<std::string> keys;
     for (const auto& row : readWithLibmdb(file, "keys").rows) keys.push_back(std::get<std::string>(row.at(0)));
     std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-std::vector<std::string> projectKeys(const std::filesystem::path& file) {
-    Database database;
-    jet::test::openFile(database, file.string());
-    std::vector<std::string> keys;
-    const auto rows = database.selectTable("keys", "klic");
-    for (std::size_t r = 0; r < rows->rowCount(); ++r) keys.push_back(std::get<std::string>(rows->value(r, 0)));
     return keys;
 }
 
@@ -622,17 +612,38 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 // A reference map whose entry for a stretch names a page that is not a bitmap page is damaged
-// or of a layout the changer does not know: the change is refused.
-TEST(TableReplacement, AMapOfFreePagesNamingAPageThatIsNoBitmapPageIsRefused) {
+// or of a layout the changer does not know: the change is refused. Where that page is one of
+// another object (the catalog's definition), the file is damaged: the page belongs to two.
+struct NoBitmapPage {
+    const char* name;
+    bool appendedPage;  // the entry names a page appended to the file, of no object, else page 2
+    const char* expected;
+};
+
+void PrintTo(const NoBitmapPage& test, std::ostream* os) { *os << test.name; }
+
+class MapsOfFreePagesNamingNoBitmapPage : public ::testing::TestWithParam<NoBitmapPage> {};
+
+TEST_P(MapsOfFreePagesNamingNoBitmapPage, AreRefused) {
     Bytes image = withReferenceMapWithoutBitmapPages(writtenFile(true, 0));
-    put32(freeMapRow(image) + kReferenceMapPagesOffset, kCatalogDefinitionPage);
-    try {
-        replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0);
-        ADD_FAILURE() << "changed";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Cannot change the database '/x/nd.mdb': its map of free pages (page 1) takes page 2 for "
-                                   "the bitmap page of pages 0 on, which it is not.");
-    }
+    const auto named = static_cast<std::uint32_t>(image.size() / kPageSize);
+    if (GetParam().appendedPage) image.resize(image.size() + kPageSize, 0);
+    put32(freeMapRow(image) + kReferenceMapPagesOffset, GetParam().appendedPage ? named : kCatalogDefinitionPage);
+    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+              GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapsOfFreePagesNamingNoBitmapPage,
+    ::testing::Values(
+        NoBitmapPage{"APageOfNoObject", true,
+                     "Cannot change the database '/x/nd.mdb': its map of free pages (page 1) takes page 28 for the "
+                     "bitmap page of pages 0 on, which it is not."},
+        NoBitmapPage{"APageOfAnotherObject", false,
+                     "The database file '/x/nd.mdb' is damaged: page 2 belongs to the file itself and to table "
+                     "MSysObjects; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli "
+                     "--keep-database."}),
+    kolmar::test::ByCaseName());
+
 }  // namespace
 }  // namespace kolmar::jet::writer

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/file_images.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "jet/database.h"
+#include "jet/reader/catalog_reader.h"
+#include "jet/reader/page_reader.h"
+#include "jet/reader/table_definition_reader.h"
+#include "jet/writer/usage_map.h"
+#include "support/jet_support.h"
+#include "support/test_support.h"
+
+namespace kolmar::jet::writer::test {
+
+Bytes regionImage() {
+    const std::string text = kolmar::test::readFile(jet::test::regionDatabase());
+    return Bytes(text.begin(), text.end());
+}
+
+reader::FileTable tableOf(const Bytes& image, const std::string& name) {
+    reader::PageReader pages(image, "nd.mdb");
+    reader::PageBuffer buffer, mapPage;
+    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, reader::readCatalogDefinition(pages)))
+        if (entry.isTable() && entry.name == name)
+            return reader::readTableDefinition(pages, name, entry.definitionPage(), buffer, mapPage);
+    throw std::runtime_error("the image has no table " + name);
+}
+
+void markFree(Bytes& image, const std::vector<std::uint32_t>& pages) {
+    std::uint8_t* page = image.data() + std::size_t{kGlobalUsageMapPage} * kPageSize;
+    std::uint8_t* map = page + (get16(page + kLayout.dataPageHeaderSize) & kRowOffsetMask);
+    if (map[0] != kInlineUsageMap) throw std::runtime_error("the map of free pages is not an inline map");
+    const std::uint32_t start = get32(map + kInlineMapStartOffset);
+    for (std::uint32_t number : pages) {
+        if (number < start || number - start >= kInlineMapPages)
+            throw std::runtime_error("page " + std::to_string(number) + " lies outside the map's window");
+        map[kInlineMapBitsOffset + (number - start) / 8] |= static_cast<std::uint8_t>(1u << ((number - start) % 8));
+    }
+}
+
+void copyDefinition(Bytes& image, const std::string& from, const std::string& to) {
+    const std::uint32_t source = tableOf(image, from).definitionPage;
+    const std::uint32_t target = tableOf(image, to).definitionPage;
+    std::copy_n(image.begin() + std::ptrdiff_t{source} * kPageSize, kPageSize, image.begin() + std::ptrdiff_t{target} * kPageSize);
+}
+
+void writeImage(const std::filesystem::path& file, const Bytes& image) {
+    kolmar::test::writeFile(file, std::string(image.begin(), image.end()));
+}
+
+std::vector<std::string> projectKeys(const std::filesystem::path& file) {
+    Database database;
+    jet::test::openFile(database, file.string());
+    std::vector<std::string> keys;
+    const auto rows = database.selectTable("keys", "klic");
+    for (std::size_t r = 0; r < rows->rowCount(); ++r) keys.push_back(std::get<std::string>(rows->value(r, 0)));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+}  // namespace kolmar::jet::writer::test

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Database files as images in memory, for the tests of the change of nd.mdb: the region
+// fixture's, a table of an image as the project's reader reads its definition, and the
+// damage the tests put into an image (pages marked free that a table uses, a definition
+// copied over another).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jet/reader/file_table.h"
+#include "jet/writer/page_file.h"
+
+namespace kolmar::jet::writer::test {
+
+// The bytes of the region fixture's nd.mdb.
+Bytes regionImage();
+
+// The definition of the table `name` of `image`; throws std::runtime_error when there is none.
+reader::FileTable tableOf(const Bytes& image, const std::string& name);
+
+// Marks `pages` free in the inline map of free pages on page 1 of `image`.
+void markFree(Bytes& image, const std::vector<std::uint32_t>& pages);
+
+// Copies the definition page of table `from` over that of table `to`.
+void copyDefinition(Bytes& image, const std::string& from, const std::string& to);
+
+// Writes `image` to `file`.
+void writeImage(const std::filesystem::path& file, const Bytes& image);
+
+// The values of keys.klic in the file as the project's engine reads them, sorted.
+std::vector<std::string> projectKeys(const std::filesystem::path& file);
+
+}  // namespace kolmar::jet::writer::test
