@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/code_page.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -91,6 +95,10 @@ int codePageForLocale(std::string_view localeName) {
 }
 
 int ansiCodePage() {
+#ifdef _WIN32
+    // Windows' own ANSI code page, when the program has its table (else as 1252).
+    static const int codePage = codePageTable(static_cast<int>(GetACP())) ? static_cast<int>(GetACP()) : kFallbackCodePage;
+#else
     static const int codePage = [] {
         for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
             const char* value = std::getenv(variable);
@@ -98,6 +106,7 @@ int ansiCodePage() {
         }
         return 1252;
     }();
+#endif
     return codePage;
 }
 

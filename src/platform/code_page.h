@@ -15,7 +15,8 @@ namespace kolmar::platform {
 // ar -> 1256; et, lv, lt -> 1257; vi -> 1258.
 int codePageForLocale(std::string_view localeName);
 
-// The code page of the user's locale (LC_ALL, else LC_CTYPE, else LANG), decided once.
+// The code page of the user's locale (LC_ALL, else LC_CTYPE, else LANG; on Windows the
+// system's ANSI code page), decided once.
 int ansiCodePage();
 
 // Replaces the code page used by the conversions below (for tests; 0 restores the user's).

@@ -18,14 +18,6 @@
 
 namespace kolmar::platform {
 
-#ifdef _WIN32
-
-char pathSeparator() { return '\\'; }
-
-std::string resolvePath(std::string_view text) { return std::string(text); }
-
-#else
-
 char pathSeparator() { return '/'; }
 
 namespace {
@@ -121,15 +113,7 @@ std::string resolvePath(std::string_view text) {
     return utf8ToAnsi(built);
 }
 
-#endif
-
-std::string nativePath(std::string_view ansiPath) {
-#ifdef _WIN32
-    return std::string(ansiPath);
-#else
-    return ansiToUtf8(ansiPath);
-#endif
-}
+std::string nativePath(std::string_view ansiPath) { return ansiToUtf8(ansiPath); }
 
 bool fileExists(std::string_view ansiPath) {
     struct stat info;

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings_folders.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shlobj.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +17,9 @@
 
 #include "platform/code_page.h"
 #include "platform/paths.h"
+#ifdef _WIN32
+#include "platform/wide_path.h"
+#endif
 
 namespace kolmar::platform {
 
@@ -26,6 +34,25 @@ std::string joined(std::string_view folder, std::string_view name) {
     path += name;
     return path;
 }
+
+#ifdef _WIN32
+
+// A folder of the user's profile (Windows keeps its place in the variable), else the place
+// the shell knows for it. UTF-8.
+std::string knownFolder(const wchar_t* variable, const KNOWNFOLDERID& id) {
+    if (const wchar_t* value = _wgetenv(variable); value && *value) return utf8FromWide(value);
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK) folder = utf8FromWide(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
+std::string programFolderIn(const wchar_t* variable, const KNOWNFOLDERID& id) {
+    return utf8ToAnsi(joined(knownFolder(variable, id), kProgramFolderName));
+}
+
+#else
 
 // The user's home folder: $HOME, else the account's home folder.
 std::string homeFolder() {
@@ -48,13 +75,21 @@ std::string programFolderBelow(const char* variable, std::string_view fallback) 
     return utf8ToAnsi(folder);
 }
 
+#endif
+
 }  // namespace
 
 std::string SettingsFolders::settingsFile() const { return joined(settingsFolder, kSettingsFileName); }
 
+#ifdef _WIN32
+std::string userSettingsFolder() { return programFolderIn(L"APPDATA", FOLDERID_RoamingAppData); }
+
+std::string userDataFolder() { return programFolderIn(L"LOCALAPPDATA", FOLDERID_LocalAppData); }
+#else
 std::string userSettingsFolder() { return programFolderBelow("XDG_CONFIG_HOME", ".config"); }
 
 std::string userDataFolder() { return programFolderBelow("XDG_DATA_HOME", ".local/share"); }
+#endif
 
 SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::string_view home) {
     SettingsFolders folders;
@@ -78,7 +113,7 @@ SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::strin
 std::string homeFolderFromArgument(const std::string& utf8Folder) {
     const std::string folder = absoluteFolder(utf8Folder);
     std::error_code error;
-    const auto status = std::filesystem::status(folder, error);
+    const auto status = std::filesystem::status(std::u8string(folder.begin(), folder.end()), error);
     if (!std::filesystem::exists(status))
         throw Error("the folder given with --home does not exist: " + utf8ToAnsi(folder));
     if (!std::filesystem::is_directory(status))
@@ -88,14 +123,20 @@ std::string homeFolderFromArgument(const std::string& utf8Folder) {
 
 std::string settingsFoldersHelp(const std::string& programFolder) {
     const SettingsFolders now = chooseSettingsFolders(programFolder, "");
+#ifdef _WIN32
+    const char* userFolders = "(%APPDATA% and %LOCALAPPDATA%).\n";
+    const char* separator = "\\";
+#else
+    const char* userFolders = "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n";
+    const char* separator = "/";
+#endif
     return "Settings: kolmar.ini in the folder given with --home; else kolmar.ini beside the\n"
            "program, in " + ansiToUtf8(programFolder) + ", and earth_nav.ori is kept there too; else\n"
-           "  " + ansiToUtf8(userSettingsFolder()) + "/kolmar.ini, with earth_nav.ori in\n"
-           "  " + ansiToUtf8(userDataFolder()) + "/\n"
-           "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n"
+           "  " + ansiToUtf8(userSettingsFolder()) + separator + "kolmar.ini, with earth_nav.ori in\n"
+           "  " + ansiToUtf8(userDataFolder()) + separator + "\n" + userFolders +
            "Without --home now: " + ansiToUtf8(now.settingsFile()) +
            (now.settingsFileFound ? "" : " (not there yet)") + ",\n  earth_nav.ori in " +
-           ansiToUtf8(now.dataFolder) + "/\n";
+           ansiToUtf8(now.dataFolder) + separator + "\n";
 }
 
 }  // namespace kolmar::platform

@@ -12,16 +12,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool isLeadSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isTrailSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void appendUtf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
 // The characters of UTF-16 code units, in order: a pair of surrogates gives one character, a
 // surrogate without its partner gives `substitute`.
 template <class Sink>
@@ -74,6 +64,16 @@ std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
     }
     c = value;
     return length;
+}
+
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
 }
 
 void appendUtf8(std::string& out, char32_t c) {

@@ -19,8 +19,9 @@ std::optional<std::u16string> utf16FromUtf8(std::string_view utf8);
 // included, as the Unicode standard's table of well-formed byte sequences has it).
 std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& c);
 
-// Appends the UTF-8 form of the character `c` (a Unicode scalar value).
+// Appends the UTF-8 form, or the UTF-16 code units, of the character `c` (a Unicode scalar value).
 void appendUtf8(std::string& out, char32_t c);
+void appendUtf16(std::u16string& out, char32_t c);
 
 // The UTF-8 form of UTF-16 code units; a surrogate without its partner becomes `substitute`.
 std::string utf8FromUtf16(std::u16string_view units, char32_t substitute = 0xFFFD);

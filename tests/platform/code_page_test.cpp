@@ -96,6 +96,8 @@ TEST(CodePageConversion, AnsiFollowsTheOverride) {
     EXPECT_EQ(utf8ToAnsi("plain"), "plain");
 }
 
+#ifndef _WIN32
+// POSIX systems: the code page follows the locale's variables (Windows has its own, GetACP).
 void setOrUnset(const char* name, const char* value) {
     if (value) ::setenv(name, value, 1);
     else ::unsetenv(name);
@@ -135,6 +137,7 @@ TEST(AnsiCodePage, ComesFromLcAllThenLcCtypeThenLang) {
     }
     for (int i = 0; i < 3; ++i) setOrUnset(names[i], had[i] ? saved[i].c_str() : nullptr);
 }
+#endif
 
 TEST(CodePageConversion, ProgramTextsAreWindows1250) {
     EXPECT_EQ(programTextToUtf8("P\xf8" "enos Airways"), "Přenos Airways");
