@@ -44,10 +44,11 @@ build-clang: deps
 	cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
 
-# Every test, once built with g++ and once with clang++.
+# Every test, once built with g++ and once with clang++; then the Windows build's under Wine.
 test: build build-clang
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory windows
 
 clean:
 	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(DEB_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR)

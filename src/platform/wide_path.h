@@ -9,7 +9,8 @@
 
 namespace kolmar::platform {
 
-// The UTF-16 form of an ANSI path text.
+// The UTF-16 form of an ANSI path text; a name too long for the system's usual limit in the
+// \\?\ form that lifts it (\\?\C:\... or \\?\UNC\server\share\...).
 std::wstring widePath(std::string_view ansiPath);
 // The UTF-16 form of a UTF-8 text, and back.
 std::wstring wideFromUtf8(std::string_view utf8);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wide_path.h"
 
+#include <windows.h>
+
 #include <system_error>
 
 #include "platform/code_page.h"
@@ -25,7 +27,19 @@ std::string utf8FromWide(std::wstring_view wide) {
     return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
-std::wstring widePath(std::string_view ansiPath) { return wideFromUtf8(ansiToUtf8(ansiPath)); }
+std::wstring widePath(std::string_view ansiPath) {
+    std::wstring wide = wideFromUtf8(ansiToUtf8(ansiPath));
+    // A folder's name may have at most 248 characters and a file's 260, unless the name is in
+    // the \\?\ form, which the system takes literally: made from the full name (no ".", "..",
+    // "/" or relative part left in it).
+    constexpr std::size_t kShortestLongName = 248;
+    if (wide.size() < kShortestLongName || wide.starts_with(L"\\\\?\\")) return wide;
+    std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    if (full.empty()) return wide;
+    if (full.starts_with(L"\\\\") && !full.starts_with(L"\\\\.\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+    return L"\\\\?\\" + full;
+}
 
 std::string windowsReason(unsigned long errorCode) {
     std::string text = std::system_category().message(static_cast<int>(errorCode));

@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/settings_folders.h"
 #include "platform/sha256.h"
+#include "platform/wide_path.h"
 #include "support/test_support.h"
 #include "support/windows_test_files.h"
 
@@ -64,6 +65,25 @@ TEST(WindowsPaths, NamesWithAccentedLettersReachTheirFiles) {
     EXPECT_EQ(sha256OfFile(ansiFolder + "\\earth_nav.ori"), sum.hex());
     writeFile(folder / L"kolmar.ini", "[Main]\r\nCestaXP=c:\\x\r\n");
     EXPECT_EQ(readIniString(ansiFolder + "\\kolmar.ini", "main", "cestaxp", ""), "c:\\x");
+}
+
+TEST(WindowsPaths, NamesLongerThanTheUsualLimitReachTheirFiles) {
+    TempDir dir;
+    fs::path folder = dir.path();
+    for (int i = 0; i < 8; ++i) folder /= L"Letové údaje " + std::wstring(30, static_cast<wchar_t>(L'a' + i));
+    const std::string ansiFolder = ansiOf(folder);
+    ASSERT_GT(ansiFolder.size(), 300u);
+    writeFile(dir / "earth_nav.dat", "I\r\n");
+
+    // The copy makes the folders and the file; each function finds them by the long name.
+    copyFileWithTime(ansiOf(dir / "earth_nav.dat"), ansiFolder + "\\earth_nav.ori");
+    EXPECT_TRUE(folderExists(ansiFolder));
+    EXPECT_TRUE(fileExists(ansiFolder + "\\earth_nav.ori"));
+    EXPECT_EQ(sha256OfFile(ansiFolder + "\\earth_nav.ori"), sha256OfFile(ansiOf(dir / "earth_nav.dat")));
+    copyFileWithTime(ansiFolder + "\\earth_nav.ori", ansiFolder + "\\..\\earth_nav.dat");
+    EXPECT_TRUE(fileExists(ansiOf(folder.parent_path() / L"earth_nav.dat")));
+    EXPECT_EQ(widePath(ansiFolder).substr(0, 4), L"\\\\?\\");
+    EXPECT_EQ(widePath("C:\\short"), L"C:\\short");
 }
 
 TEST(WindowsPaths, ExecutableDirIsTheProgramsFolder) {
