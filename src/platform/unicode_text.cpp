@@ -29,6 +29,26 @@ void forEachCharacter(std::u16string_view units, char32_t substitute, Sink&& sin
     }
 }
 
+// Writes the UTF-8 form of `c` at `out` (room for four bytes); returns the end of it.
+char* putUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
@@ -77,21 +97,8 @@ void appendUtf16(std::u16string& out, char32_t c) {
 }
 
 void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(putUtf8(bytes, c) - bytes));
 }
 
 std::optional<std::u16string> utf16FromUtf8(std::string_view utf8) {
@@ -108,9 +115,11 @@ std::optional<std::u16string> utf16FromUtf8(std::string_view utf8) {
 }
 
 std::string utf8FromUtf16(std::u16string_view units, char32_t substitute) {
-    std::string utf8;
-    utf8.reserve(units.size());
-    forEachCharacter(units, substitute, [&](char32_t c) { appendUtf8(utf8, c); });
+    // Room for the longest form: three bytes a unit (a pair of surrogates gives four for two).
+    std::string utf8(units.size() * 3, '\0');
+    char* out = utf8.data();
+    forEachCharacter(units, substitute, [&](char32_t c) { out = putUtf8(out, c); });
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
     return utf8;
 }
 
