@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/code_page.h"
 
+#include "code_page_digests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -82,6 +84,18 @@ TEST(CodePageConversion, EveryByteOfTheSingleByteCodePagesConverts) {
             if (back[i] != '?') {
                 EXPECT_EQ(back[i], all[i]) << codePage << " byte " << i + 1;
             }
+    }
+}
+
+TEST(CodePageConversion, EveryByteAndCharacterConvertsAsIcuDoes) {
+    for (const test::CodePageDigest& digest : test::kCodePageDigests) {
+        const int codePage = digest.codePage;
+        EXPECT_EQ(test::digestOfBytes([&](unsigned char byte) { return codePageToUtf8(std::string(1, byte), codePage); }),
+                  digest.bytesToUtf8)
+            << codePage;
+        EXPECT_EQ(test::digestOfCharacters([&](const std::string& utf8, char32_t) { return utf8ToCodePage(utf8, codePage); }),
+                  digest.charactersToCodePage)
+            << codePage;
     }
 }
 

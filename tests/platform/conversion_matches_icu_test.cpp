@@ -19,6 +19,8 @@
 #include "platform/code_page.h"
 #include "platform/unicode_text.h"
 
+#include "code_page_digests.h"
+
 namespace kolmar::platform {
 namespace {
 
@@ -115,6 +117,22 @@ TEST(ConversionMatchesIcu, EveryCharacterOfUnicodeIntoEveryCodePage) {
         for (int byte = 0; byte < 256; ++byte)
             if (byte == '?' || icuByteToUtf8(converter.get(), static_cast<unsigned char>(byte)) != "?") ++bytesWithCharacter;
         EXPECT_EQ(converted + 1, bytesWithCharacter) << codePage;
+    }
+}
+
+// The sums the suite of each build checks its conversions by are those of ICU's conversions.
+TEST(ConversionMatchesIcu, TheSumsOfEveryByteAndCharacter) {
+    for (const test::CodePageDigest& digest : test::kCodePageDigests) {
+        auto converter = icuConverter(digest.codePage);
+        const RoundTripSet roundTrip(converter.get());
+        EXPECT_EQ(test::digestOfBytes([&](unsigned char byte) { return icuByteToUtf8(converter.get(), byte); }),
+                  digest.bytesToUtf8)
+            << digest.codePage;
+        EXPECT_EQ(test::digestOfCharacters([&](const std::string&, char32_t c) {
+                      return icuCharacterToByte(converter.get(), roundTrip, static_cast<UChar32>(c));
+                  }),
+                  digest.charactersToCodePage)
+            << digest.codePage;
     }
 }
 

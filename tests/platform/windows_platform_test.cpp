@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ using test::writeFile;
 
 TEST(WindowsCodePage, IsTheSystemsAnsiCodePage) {
     EXPECT_EQ(ansiCodePage(), static_cast<int>(GetACP()));  // 1252 in Wine's English prefix
+    // Run under other system locales too (Wine takes the locale from LC_ALL), with the page
+    // Windows has for them.
+    if (const char* expected = std::getenv("KOLMAR_EXPECTED_ANSI_CODE_PAGE")) {
+        EXPECT_EQ(ansiCodePage(), std::atoi(expected));
+    }
 }
 
 TEST(WindowsPaths, FolderTextsStayAsTheyAre) {
