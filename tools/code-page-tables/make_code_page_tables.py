@@ -7,12 +7,18 @@ Source: the converters windows-874 and windows-1250 ... windows-1258 of ICU 72.1
 libicu72, the library the Linux build converted with before these tables), read through ICU's
 own command-line converter `uconv` (Debian package icu-devtools) without fallback mappings.
 ICU's tables are Microsoft's code pages as the Unicode consortium publishes them
-(MAPPINGS/VENDORS/MICSFT/WINDOWS/CPnnnn.TXT) together with what Windows itself adds: the
-bytes 0x80-0x9F left undefined there stand for the C1 control of the same number, 874 maps
-0xDB-0xDE and 0xFC-0xFF to U+F8C1-U+F8C8, 1253 maps 0xAA to U+00AA.
+(MAPPINGS/VENDORS/MICSFT/WINDOWS/CPnnnn.TXT) with a few bytes more: the bytes 0x80-0x9F left
+undefined there stand for the C1 control of the same number (as Windows has them too), 874
+maps 0xDB-0xDE and 0xFC-0xFF to U+F8C1-U+F8C8 and 1253 maps 0xAA to U+00AA. Windows' own
+conversion (MultiByteToWideChar, as Wine 8 has it) differs from them only there and in the
+Private Use Area: 874 leaves those eight bytes undefined, 1253 reads 0xAA as nothing, 1255
+reads 0xCA as U+05BA, and 1253, 1255 and 1257 write a few Private Use characters as bytes.
 
-Run it from the project's root: tools/code-page-tables/make_code_page_tables.py
-The test CodePageTables.GiveTheBytesOfIcu checks the result against ICU character by character.
+Run it from the project's root (uconv: apt-get install icu-devtools):
+    tools/code-page-tables/make_code_page_tables.py
+The tests ConversionMatchesIcu.* (Linux) check the result against ICU byte by byte and
+character by character; CodePageConversion.EveryByteAndCharacterConvertsAsIcuDoes checks each
+build against the sums of ICU's conversions.
 """
 
 import pathlib
