@@ -304,6 +304,24 @@ TEST(CopyFileWithTimeOnWindows, ReadOnlyCopyIsRefusedAndKept) {
     SetFileAttributesW((dir / "earth_nav.ori").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(CopyFileWithTimeOnWindows, CopyAnotherProgramHoldsWithoutSharingItsDeletionStays) {
+    // Windows moves no file over one that is open without FILE_SHARE_DELETE: the run ends
+    // with the system's reason, the old copy whole and no temporary file left.
+    TempDir dir;
+    writeFile(dir / "earth_nav.dat", "new");
+    writeFile(dir / "earth_nav.ori", "old");
+    const std::string target = ansiOf(dir / "earth_nav.ori");
+    std::string message;
+    {
+        HeldFile held(dir / "earth_nav.ori", FILE_SHARE_READ | FILE_SHARE_WRITE);
+        message = copyError(ansiOf(dir / "earth_nav.dat"), target);
+    }
+    EXPECT_EQ(message.substr(0, message.find('\n')), "Stream write error");
+    EXPECT_EQ(message.substr(message.find('\n') + 1, target.size() + 2), target + ": ");
+    EXPECT_EQ(readFile(dir / "earth_nav.ori"), "old");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"earth_nav.dat", "earth_nav.ori"}));
+}
+
 TEST(CopyFileWithTimeOnWindows, FileAnotherProgramWritesIsReadAndItsCopyReplaced) {
     // The add-on may keep its files open, sharing them for reading and writing.
     TempDir dir;
