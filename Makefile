@@ -44,13 +44,31 @@ build-clang: deps
 	cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
 
-# Every test, once built with g++ and once with clang++.
+# Every test, once built with g++ and once with clang++; then the Windows build's under Wine.
 test: build build-clang
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory windows
 
 clean:
-	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(DEB_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(DEB_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR)
+
+# The Windows build: cross-compiled with MinGW-w64 into WINDOWS_BUILD_DIR (what builds there
+# today: the platform library and its tests), then its tests run under Wine in a Wine prefix
+# of their own inside that folder (made on first use).
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest
+WINDOWS_WINE = env WINEPREFIX=$(abspath $(WINDOWS_BUILD_DIR))/wine-prefix WINEDEBUG=-all
+
+.PHONY: windows
+windows:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	$(WINDOWS_WINE) wineboot --init
+	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(WINDOWS_WINE) wineserver -k
 
 # Installs the programs, the desktop entry, the icon, the AppStream metadata, the manual pages
 # and the documents below PREFIX, inside DESTDIR when it is given (a staging folder).

@@ -15,7 +15,8 @@ namespace kolmar::platform {
 // ar -> 1256; et, lv, lt -> 1257; vi -> 1258.
 int codePageForLocale(std::string_view localeName);
 
-// The code page of the user's locale (LC_ALL, else LC_CTYPE, else LANG), decided once.
+// The code page of the user's locale (LC_ALL, else LC_CTYPE, else LANG; on Windows the
+// system's ANSI code page), decided once.
 int ansiCodePage();
 
 // Replaces the code page used by the conversions below (for tests; 0 restores the user's).
@@ -30,9 +31,9 @@ std::string utf8ToAnsi(std::string_view utf8);
 // The ANSI code page to UTF-8.
 std::string ansiToUtf8(std::string_view ansi);
 
-// The same conversions for a given Windows code page (1250, 1252, ...). Bytes that the code
-// page leaves undefined and characters it lacks become "?"; malformed UTF-8 gives one "?"
-// per byte that does not form a character.
+// The same conversions for a given Windows code page: 874 or 1250 to 1258 (code_page_tables.h);
+// any other converts as 1252. Bytes that the code page leaves undefined and characters it
+// lacks become "?"; malformed UTF-8 gives one "?" per byte that does not form a character.
 std::string utf8ToCodePage(std::string_view utf8, int codePage);
 std::string codePageToUtf8(std::string_view text, int codePage);
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_copy.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <ctime>
 
@@ -21,7 +19,12 @@ constexpr std::size_t kBlockSize = 8192;
 timespec inTwoSecondSteps(const timespec& time) {
     timespec result{time.tv_sec, 0};
     std::tm local{};
-    if (::localtime_r(&time.tv_sec, &local)) result.tv_sec -= local.tm_sec % 2;
+#ifdef _WIN32
+    const bool known = ::localtime_s(&local, &time.tv_sec) == 0;
+#else
+    const bool known = ::localtime_r(&time.tv_sec, &local) != nullptr;
+#endif
+    if (known) result.tv_sec -= local.tm_sec % 2;
     else result.tv_sec -= ((time.tv_sec % 2) + 2) % 2;
     return result;
 }
@@ -34,10 +37,8 @@ void copyFileWithTime(const std::string& sourcePath, const std::string& targetPa
     if (in.fd() < 0) throw FileError("Cannot open file " + pathText(sourcePath), source, in.reason(), "Cannot open file");
 
     // The source itself (or another name of it) is no place for its copy.
-    struct stat targetInfo {};
     const std::string target = nativePath(targetPath);
-    if (::lstat(target.c_str(), &targetInfo) == 0 && targetInfo.st_dev == in.device() &&
-        targetInfo.st_ino == in.inode())
+    if (fileIdentity(target) == in.identity())
         throw FileError("Cannot create file " + pathText(targetPath), target, "it is the file being copied", "Cannot create file");
 
     ReplacingFile out(targetPath);

@@ -2,6 +2,7 @@
 #include "platform/io_error.h"
 
 #include "platform/error.h"
+#include "platform/paths.h"
 
 #include <sys/stat.h>
 
@@ -49,11 +50,18 @@ namespace {
 // True when the folder part of `nativePath` does not exist (a file name without a folder
 // lies in the current directory, which exists).
 bool parentFolderMissing(const std::string& nativePath) {
+#ifdef _WIN32
+    // The native name is the ANSI text itself, with either separator.
+    std::size_t slash = nativePath.find_last_of("\\/");
+    if (slash == std::string::npos) return false;
+    return !folderExists(nativePath.substr(0, slash + 1));
+#else
     std::size_t slash = nativePath.find_last_of('/');
     if (slash == std::string::npos) return false;
     std::string folder = slash == 0 ? std::string("/") : nativePath.substr(0, slash);
     struct stat info;
     return ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+#endif
 }
 
 }  // namespace

@@ -18,14 +18,6 @@
 
 namespace kolmar::platform {
 
-#ifdef _WIN32
-
-char pathSeparator() { return '\\'; }
-
-std::string resolvePath(std::string_view path) { return std::string(path); }
-
-#else
-
 char pathSeparator() { return '/'; }
 
 namespace {
@@ -121,20 +113,11 @@ std::string resolvePath(std::string_view text) {
     return built;
 }
 
-#endif
-
 std::string nativePath(std::string_view path) { return std::string(path); }
 
-#ifdef _WIN32
-// The narrow file names of Windows are in the ANSI code page already.
-std::string pathText(std::string_view path) { return std::string(path); }
-std::string pathFromUtf8(std::string_view utf8) { return utf8ToAnsi(utf8); }
-std::string pathToUtf8(std::string_view path) { return ansiToUtf8(path); }
-#else
 std::string pathText(std::string_view path) { return utf8ToAnsi(path); }
 std::string pathFromUtf8(std::string_view utf8) { return std::string(utf8); }
 std::string pathToUtf8(std::string_view path) { return std::string(path); }
-#endif
 
 bool fileExists(std::string_view path) {
     struct stat info;

@@ -5,7 +5,9 @@
 // kept as the file system spells them (UTF-8 on Linux), so that a folder whose name the ANSI
 // code page cannot hold (~/Документы in a Czech locale) is still found; only where a path
 // becomes part of a text (a message, a caption) does it pass through the code page, by
-// pathText().
+// pathText(). On Windows a path is a text in the ANSI code page, which the file functions get
+// in UTF-16 through the program's code page tables (wide_path.h), and pathText() leaves it as
+// it is.
 
 #include <string>
 #include <string_view>

@@ -20,6 +20,12 @@ std::string notRegularFileReason(mode_t mode) {
     return "it is not a regular file";
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& nativePath) {
+    struct stat info {};
+    if (::lstat(nativePath.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 RegularFileReader::RegularFileReader(const std::string& nativePath) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     fd_ = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -43,8 +49,7 @@ RegularFileReader::RegularFileReader(const std::string& nativePath) {
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     size_ = info.st_size;
     modified_ = info.st_mtim;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
+    identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 RegularFileReader::~RegularFileReader() {

@@ -6,13 +6,30 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 
 namespace kolmar::platform {
 
+#ifndef _WIN32
 // What is in a file's place when it is not a regular file ("it is a folder", "it is a named
 // pipe (FIFO)", ...); empty for a regular file.
 std::string notRegularFileReason(mode_t mode);
+#endif
+
+// What tells one file from every other on the machine: its device (volume) and its number
+// there (inode, file index). Two names with the same identity name the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the entry at `nativePath` itself (a link is not followed); none when there
+// is no entry.
+std::optional<FileIdentity> fileIdentity(const std::string& nativePath);
 
 // A regular file opened for reading, closed with the object. Opening never blocks.
 class RegularFileReader {
@@ -32,8 +49,7 @@ public:
     off_t size() const { return size_; }
     // The file's last-write time when it was opened.
     const timespec& modificationTime() const { return modified_; }
-    dev_t device() const { return device_; }
-    ino_t inode() const { return inode_; }
+    const FileIdentity& identity() const { return identity_; }
 
     // Reads up to `size` bytes; the count read (0 at the end), or -1 with errno set.
     ssize_t read(char* data, std::size_t size);
@@ -44,8 +60,10 @@ private:
     std::string reason_;
     off_t size_ = 0;
     timespec modified_{};
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    FileIdentity identity_;
+#ifdef _WIN32
+    void* handle_ = nullptr;  // the file's handle; fd_ is the C runtime's descriptor of it
+#endif
 };
 
 }  // namespace kolmar::platform

@@ -54,28 +54,21 @@ ReplacingFile::ReplacingFile(const std::string& targetPath)
     if (::fchmod(fd_, mode) != 0) failCreating(systemReason(errno));
 }
 
-ReplacingFile::~ReplacingFile() { discard(); }
-
 void ReplacingFile::write(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            failWriting(errno);
+            failWriting(systemReason(errno));
         }
-        if (written == 0) failWriting(EIO);
+        if (written == 0) failWriting(systemReason(EIO));
         data += written;
         size -= static_cast<std::size_t>(written);
     }
 }
 
-void ReplacingFile::setModificationTime(const timespec& time) {
-    time_ = time;
-    timeGiven_ = true;
-}
-
 void ReplacingFile::commit() {
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) failWriting(errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) failWriting(systemReason(errno));
     if (timeGiven_) {
         // A failure to set the time is ignored.
         const timespec times[2] = {{0, UTIME_OMIT}, time_};
@@ -83,19 +76,9 @@ void ReplacingFile::commit() {
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) failWriting(errno);
-    if (::rename(nativeTemp_.c_str(), nativeTarget_.c_str()) != 0) failWriting(errno);
+    if (::close(fd) != 0) failWriting(systemReason(errno));
+    if (::rename(nativeTemp_.c_str(), nativeTarget_.c_str()) != 0) failWriting(systemReason(errno));
     nativeTemp_.clear();
-}
-
-void ReplacingFile::failCreating(const std::string& reason) {
-    discard();
-    throw FileError("Cannot create file " + pathText(target_), nativeTarget_, reason, "Cannot create file");
-}
-
-void ReplacingFile::failWriting(int errnoValue) {
-    discard();
-    throw FileError("Stream write error", nativeTarget_, systemReason(errnoValue));
 }
 
 void ReplacingFile::discard() {

@@ -36,13 +36,17 @@ public:
 
 private:
     [[noreturn]] void failCreating(const std::string& reason);
-    [[noreturn]] void failWriting(int errnoValue);
+    [[noreturn]] void failWriting(const std::string& reason);
     void discard();
 
     std::string target_;
     std::string nativeTarget_;
     std::string nativeTemp_;
+#ifdef _WIN32
+    void* handle_ = nullptr;  // of the temporary file
+#else
     int fd_ = -1;
+#endif
     bool timeGiven_ = false;
     timespec time_{};
 };

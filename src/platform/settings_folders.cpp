@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings_folders.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shlobj.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +17,9 @@
 
 #include "platform/code_page.h"
 #include "platform/paths.h"
+#ifdef _WIN32
+#include "platform/wide_path.h"
+#endif
 
 namespace kolmar::platform {
 
@@ -26,6 +34,25 @@ std::string joined(std::string_view folder, std::string_view name) {
     path += name;
     return path;
 }
+
+#ifdef _WIN32
+
+// A folder of the user's profile (Windows keeps its place in the variable), else the place
+// the shell knows for it. UTF-8.
+std::string knownFolder(const wchar_t* variable, const KNOWNFOLDERID& id) {
+    if (const wchar_t* value = _wgetenv(variable); value && *value) return utf8FromWide(value);
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK) folder = utf8FromWide(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
+std::string programFolderIn(const wchar_t* variable, const KNOWNFOLDERID& id) {
+    return utf8ToAnsi(joined(knownFolder(variable, id), kProgramFolderName));
+}
+
+#else
 
 // The user's home folder: $HOME, else the account's home folder.
 std::string homeFolder() {
@@ -47,13 +74,21 @@ std::string programFolderBelow(const char* variable, std::string_view fallback) 
     return joined(xdgBaseFolder(variable, fallback), kProgramFolderName);
 }
 
+#endif
+
 }  // namespace
 
 std::string SettingsFolders::settingsFile() const { return joined(settingsFolder, kSettingsFileName); }
 
+#ifdef _WIN32
+std::string userSettingsFolder() { return programFolderIn(L"APPDATA", FOLDERID_RoamingAppData); }
+
+std::string userDataFolder() { return programFolderIn(L"LOCALAPPDATA", FOLDERID_LocalAppData); }
+#else
 std::string userSettingsFolder() { return programFolderBelow("XDG_CONFIG_HOME", ".config"); }
 
 std::string userDataFolder() { return programFolderBelow("XDG_DATA_HOME", ".local/share"); }
+#endif
 
 SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::string_view home) {
     SettingsFolders folders;
@@ -77,26 +112,33 @@ SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::strin
 std::string homeFolderFromArgument(const std::string& utf8Folder) {
     const std::string folder = absoluteFolder(utf8Folder);
     std::error_code error;
-    const auto status = std::filesystem::status(folder, error);
+    const auto status = std::filesystem::status(std::u8string(folder.begin(), folder.end()), error);
+    const std::string path = pathFromUtf8(folder);
     if (!std::filesystem::exists(status))
-        throw Error("the folder given with --home does not exist: " + pathText(folder));
+        throw Error("the folder given with --home does not exist: " + pathText(path));
     if (!std::filesystem::is_directory(status))
-        throw Error("the path given with --home is not a folder: " + pathText(folder));
-    return pathFromUtf8(folder);
+        throw Error("the path given with --home is not a folder: " + pathText(path));
+    return path;
 }
 
 std::string settingsFoldersHelp(const std::string& programFolder) {
     const SettingsFolders now = chooseSettingsFolders(programFolder, "");
+#ifdef _WIN32
+    const char* userFolders = "(%APPDATA% and %LOCALAPPDATA%).\n";
+    const char* separator = "\\";
+#else
+    const char* userFolders = "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n";
+    const char* separator = "/";
+#endif
     return "Settings: kolmar.ini in the folder given with --home; else kolmar.ini beside the\n"
            "program, in " + pathToUtf8(programFolder) + ", and X-Plane's files kept lie there too; else\n"
-           "  " + pathToUtf8(userSettingsFolder()) + "/kolmar.ini, with X-Plane's files kept in\n"
-           "  " + pathToUtf8(userDataFolder()) + "/\n"
-           "(from XDG_CONFIG_HOME and XDG_DATA_HOME, by default ~/.config and ~/.local/share).\n"
+           "  " + pathToUtf8(userSettingsFolder()) + separator + "kolmar.ini, with X-Plane's files kept in\n"
+           "  " + pathToUtf8(userDataFolder()) + separator + "\n" + userFolders +
            "X-Plane's files kept (earth_nav.ori, earth_fix.ori, earth_awy.ori) lie in a folder\n"
            "named after each X-Plane folder converted.\n"
            "Without --home now: " + pathToUtf8(now.settingsFile()) +
            (now.settingsFileFound ? "" : " (not there yet)") + ",\n  X-Plane's files kept in " +
-           pathToUtf8(now.dataFolder) + "/\n";
+           pathToUtf8(now.dataFolder) + separator + "\n";
 }
 
 }  // namespace kolmar::platform

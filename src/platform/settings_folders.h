@@ -6,7 +6,8 @@
 // executable makes the program's folder hold both (a portable installation). Otherwise the
 // settings file is $XDG_CONFIG_HOME/kolmar/kolmar.ini and the copy goes to
 // $XDG_DATA_HOME/kolmar/ (~/.config and ~/.local/share when the variables are unset, empty or
-// not absolute paths). The window and the terminal program both choose by this rule.
+// not absolute paths); on Windows %APPDATA%\kolmar\kolmar.ini with the copy in
+// %LOCALAPPDATA%\kolmar\. The window and the terminal program both choose by this rule.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/code_page.h"
 
+#include "code_page_digests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,6 +87,18 @@ TEST(CodePageConversion, EveryByteOfTheSingleByteCodePagesConverts) {
     }
 }
 
+TEST(CodePageConversion, EveryByteAndCharacterConvertsAsIcuDoes) {
+    for (const test::CodePageDigest& digest : test::kCodePageDigests) {
+        const int codePage = digest.codePage;
+        EXPECT_EQ(test::digestOfBytes([&](unsigned char byte) { return codePageToUtf8(std::string(1, byte), codePage); }),
+                  digest.bytesToUtf8)
+            << codePage;
+        EXPECT_EQ(test::digestOfCharacters([&](const std::string& utf8, char32_t) { return utf8ToCodePage(utf8, codePage); }),
+                  digest.charactersToCodePage)
+            << codePage;
+    }
+}
+
 TEST(CodePageConversion, AnsiFollowsTheOverride) {
     overrideAnsiCodePage(1250);
     EXPECT_EQ(utf8ToAnsi("Čáp"), "\xc8\xe1p");
@@ -96,6 +110,8 @@ TEST(CodePageConversion, AnsiFollowsTheOverride) {
     EXPECT_EQ(utf8ToAnsi("plain"), "plain");
 }
 
+#ifndef _WIN32
+// POSIX systems: the code page follows the locale's variables (Windows has its own, GetACP).
 void setOrUnset(const char* name, const char* value) {
     if (value) ::setenv(name, value, 1);
     else ::unsetenv(name);
@@ -135,6 +151,7 @@ TEST(AnsiCodePage, ComesFromLcAllThenLcCtypeThenLang) {
     }
     for (int i = 0; i < 3; ++i) setOrUnset(names[i], had[i] ? saved[i].c_str() : nullptr);
 }
+#endif
 
 TEST(CodePageConversion, ProgramTextsAreWindows1250) {
     EXPECT_EQ(programTextToUtf8("P\xf8" "enos Airways"), "Přenos Airways");

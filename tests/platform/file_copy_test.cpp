@@ -7,9 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide_path.h"
+#include "platform/windows_file_time.h"
+#include "support/windows_test_files.h"
+#endif
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -33,6 +43,8 @@ std::string randomBytes(std::size_t size) {
     return bytes;
 }
 
+// The last-write time of a file, set and read through the system's own functions.
+#ifndef _WIN32
 void setModificationTime(const fs::path& path, time_t seconds, long nanoseconds) {
     timespec times[2] = {{seconds, 0}, {seconds, nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
@@ -43,6 +55,22 @@ timespec modificationTime(const fs::path& path) {
     ::stat(path.c_str(), &info);
     return info.st_mtim;
 }
+#else
+// File times of Windows, in steps of 100 nanoseconds.
+void setModificationTime(const fs::path& path, time_t seconds, long nanoseconds) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME time = fileTimeFromTimespec({seconds, nanoseconds});
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+    CloseHandle(file);
+}
+
+timespec modificationTime(const fs::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info);
+    return timespecFromFileTime(info.ftLastWriteTime);
+}
+#endif
 
 // The error's message, and on a second line the file and the reason it carries.
 std::string copyError(const std::string& source, const std::string& target) {
@@ -110,6 +138,8 @@ TEST(CopyFileWithTime, CreatesMissingFolders) {
     EXPECT_EQ(readFile(target), "data");
 }
 
+// POSIX systems: their reasons, named pipes, devices, links, permissions and limits.
+#ifndef _WIN32
 TEST(CopyFileWithTime, ReportsFailuresWithTheFileName) {
     TempDir dir;
     writeFile(dir / "earth_nav.dat", "data");
@@ -233,6 +263,77 @@ TEST(CopyFileWithTime, ReadErrorKeepsThePreviousCopy) {
     EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"earth_nav.ori"});
 }
+
+#endif
+
+#ifdef _WIN32
+// Windows: the same cases in Windows' terms (its reasons, attributes, sharing).
+
+using test::ansiOf;
+using test::HeldFile;
+
+TEST(CopyFileWithTimeOnWindows, FailuresNameTheFileAndWindowsReason) {
+    TempDir dir;
+    writeFile(dir / "earth_nav.dat", "data");
+    const std::string source = ansiOf(dir / "earth_nav.dat");
+    const std::string missing = ansiOf(dir / "missing.dat");
+    const std::string target = ansiOf(dir / "earth_nav.ori");
+    const std::string folder = ansiOf(dir.path());
+
+    EXPECT_EQ(copyError(missing, target), "Cannot open file " + missing + "\n" + missing + ": " +
+                                              windowsReason(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(copyError(folder, target), "Cannot open file " + folder + "\n" + folder + ": it is a folder");
+    EXPECT_EQ(copyError(source, source), "Cannot create file " + source + "\n" + source + ": it is the file being copied");
+    fs::create_directory(dir / "earth_nav.ori");
+    EXPECT_EQ(copyError(source, target), "Cannot create file " + target + "\n" + target + ": it is a folder");
+    fs::remove(dir / "earth_nav.ori");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"earth_nav.dat"});
+    EXPECT_EQ(readFile(dir / "earth_nav.dat"), "data");
+}
+
+TEST(CopyFileWithTimeOnWindows, ReadOnlyCopyIsRefusedAndKept) {
+    TempDir dir;
+    writeFile(dir / "earth_nav.dat", "new");
+    writeFile(dir / "earth_nav.ori", "old");
+    ASSERT_TRUE(SetFileAttributesW((dir / "earth_nav.ori").c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string target = ansiOf(dir / "earth_nav.ori");
+    EXPECT_EQ(copyError(ansiOf(dir / "earth_nav.dat"), target),
+              "Cannot create file " + target + "\n" + target + ": " + windowsReason(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(readFile(dir / "earth_nav.ori"), "old");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"earth_nav.dat", "earth_nav.ori"}));
+    SetFileAttributesW((dir / "earth_nav.ori").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(CopyFileWithTimeOnWindows, CopyAnotherProgramHoldsWithoutSharingItsDeletionStays) {
+    // Windows moves no file over one that is open without FILE_SHARE_DELETE: the run ends
+    // with the system's reason, the old copy whole and no temporary file left.
+    TempDir dir;
+    writeFile(dir / "earth_nav.dat", "new");
+    writeFile(dir / "earth_nav.ori", "old");
+    const std::string target = ansiOf(dir / "earth_nav.ori");
+    std::string message;
+    {
+        HeldFile held(dir / "earth_nav.ori", FILE_SHARE_READ | FILE_SHARE_WRITE);
+        message = copyError(ansiOf(dir / "earth_nav.dat"), target);
+    }
+    EXPECT_EQ(message.substr(0, message.find('\n')), "Stream write error");
+    EXPECT_EQ(message.substr(message.find('\n') + 1, target.size() + 2), target + ": ");
+    EXPECT_EQ(readFile(dir / "earth_nav.ori"), "old");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"earth_nav.dat", "earth_nav.ori"}));
+}
+
+TEST(CopyFileWithTimeOnWindows, FileAnotherProgramWritesIsReadAndItsCopyReplaced) {
+    // The add-on may keep its files open, sharing them for reading and writing.
+    TempDir dir;
+    writeFile(dir / "earth_nav.dat", "new");
+    writeFile(dir / "earth_nav.ori", "old");
+    HeldFile held(dir / "earth_nav.dat", FILE_SHARE_READ | FILE_SHARE_WRITE);
+    copyFileWithTime(ansiOf(dir / "earth_nav.dat"), ansiOf(dir / "earth_nav.ori"));
+    EXPECT_EQ(readFile(dir / "earth_nav.ori"), "new");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"earth_nav.dat", "earth_nav.ori"}));
+}
+
+#endif
 
 }  // namespace
 }  // namespace kolmar::platform

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "platform/wide_path.h"
+#include "support/windows_test_files.h"
+#endif
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -150,22 +155,26 @@ TEST_P(SpecialSettingsFile, IsRefusedNamingTheFileWithoutWaitingOrReadingItWhole
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ReadIniString, SpecialSettingsFile,
-    ::testing::Values(
-        SpecialSettings{"NamedPipe", [](const std::filesystem::path& path) { ::mkfifo(path.c_str(), 0600); },
-                        "it is a named pipe (FIFO)"},
-        SpecialSettings{"LinkToEndlessDevice",
-                        [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
-                        "it is a device"},
-        SpecialSettings{"Folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
-                        "it is a folder"},
-        SpecialSettings{"LargerThanOneMebibyte",
-                        [](const std::filesystem::path& path) {
-                            writeFile(path, "[Main]\r\nCestaXP=x\r\n" + std::string(1 << 20, ';'));
-                        },
-                        "it is larger than 1 MiB"}),
-    kolmar::test::ByCaseName());
+const SpecialSettings kSpecialSettings[] = {
+#ifndef _WIN32
+    // Named pipes and devices in the file system are POSIX's.
+    SpecialSettings{"NamedPipe", [](const std::filesystem::path& path) { ::mkfifo(path.c_str(), 0600); },
+                    "it is a named pipe (FIFO)"},
+    SpecialSettings{"LinkToEndlessDevice",
+                    [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
+                    "it is a device"},
+#endif
+    SpecialSettings{"Folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+                    "it is a folder"},
+    SpecialSettings{"LargerThanOneMebibyte",
+                    [](const std::filesystem::path& path) {
+                        writeFile(path, "[Main]\r\nCestaXP=x\r\n" + std::string(1 << 20, ';'));
+                    },
+                    "it is larger than 1 MiB"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadIniString, SpecialSettingsFile, ::testing::ValuesIn(kSpecialSettings),
+                         kolmar::test::ByCaseName());
 
 TEST(ReadIniString, FileOfExactlyOneMebibyteIsRead) {
     TempDir dir;
@@ -174,6 +183,8 @@ TEST(ReadIniString, FileOfExactlyOneMebibyteIsRead) {
     EXPECT_EQ(readIniString((dir / "kolmar.ini").string(), "Main", "CestaXP", ""), "x");
 }
 
+#ifndef _WIN32
+// POSIX permissions (Windows: a file another program holds, in the Windows suite).
 TEST(ReadIniString, UnreadableFileIsRefusedWithTheSystemsReason) {
     TempDir dir;
     writeFile(dir / "kolmar.ini", "[Main]\r\nCestaXP=x\r\n");
@@ -192,6 +203,25 @@ TEST(ReadIniString, UnreadableFileIsRefusedWithTheSystemsReason) {
     EXPECT_EQ(message, "Cannot read the settings file " + (dir / "kolmar.ini").string());
     EXPECT_EQ(reason, "Permission denied");
 }
+#endif
+
+#ifdef _WIN32
+// Windows: a file another program holds without sharing it.
+TEST(ReadIniString, FileHeldWithoutSharingIsRefusedWithTheSystemsReason) {
+    TempDir dir;
+    writeFile(dir / "kolmar.ini", "[Main]\r\nCestaXP=x\r\n");
+    test::HeldFile held(dir / "kolmar.ini", 0);
+    const std::string path = test::ansiOf(dir / "kolmar.ini");
+    try {
+        readIniString(path, "Main", "CestaXP", "");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read the settings file " + path);
+        EXPECT_EQ(error.reason(), windowsReason(ERROR_SHARING_VIOLATION));
+    }
+}
+
+#endif
 
 }  // namespace
 }  // namespace kolmar::platform

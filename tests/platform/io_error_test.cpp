@@ -19,12 +19,15 @@ TEST(IoError, WindowsCodesForErrnoValues) {
     } cases[] = {
         {ENOENT, false, 2},   {ENOENT, true, 3},   {ENOTDIR, false, 3},     {EMFILE, false, 4},
         {ENFILE, false, 4},   {EACCES, false, 5},  {EPERM, false, 5},       {EROFS, false, 5},
-        {EISDIR, false, 5},   {ENOSPC, false, 112}, {EDQUOT, false, 112},   {EEXIST, false, 80},
+        {EISDIR, false, 5},   {ENOSPC, false, 112}, {EEXIST, false, 80},
         {EBUSY, false, 32},   {ETXTBSY, false, 32}, {ENAMETOOLONG, false, 206}, {EINVAL, false, 87},
         {EIO, false, 1117},   {EFBIG, false, 31},  {EACCES, true, 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(windowsErrorCode(c.errnoValue, c.folderMissing), c.code) << c.errnoValue << " " << c.folderMissing;
+#ifdef EDQUOT
+    EXPECT_EQ(windowsErrorCode(EDQUOT, false), 112);  // a full disk quota, on POSIX systems
+#endif
 }
 
 TEST(IoError, TextsOfTheCodes) {

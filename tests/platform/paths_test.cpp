@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -24,6 +22,9 @@ void makeXPlaneTree(const fs::path& root) {
     test::writeFile(root / "X-Plane" / "Resources" / "Default Data" / "earth_nav.dat", "I\r\n");
 }
 
+// Linux: the folder texts are matched to the case-sensitive file system and Wine's drives
+// (on Windows resolvePath() leaves them as they are).
+#ifndef _WIN32
 TEST(ResolvePath, MatchesComponentsIgnoringCase) {
     TempDir dir;
     makeXPlaneTree(dir.path());
@@ -121,6 +122,7 @@ TEST(ResolvePath, RelativeTextsStayRelative) {
     EXPECT_EQ(resolvePath("missing/x-plane"), "missing/x-plane");
     fs::current_path(saved);
 }
+#endif
 
 TEST(SetCurrentDirectory, IgnoresFailures) {
     const fs::path saved = fs::current_path();
@@ -137,11 +139,14 @@ TEST(FileAndFolderExists, TellFilesFromFolders) {
     EXPECT_FALSE(fileExists(data));
     EXPECT_TRUE(fileExists(data + "/earth_nav.dat"));
     EXPECT_FALSE(folderExists(data + "/earth_nav.dat"));
-    EXPECT_FALSE(fileExists(data + "/EARTH_NAV.DAT"));  // existence checks are exact
+#ifndef _WIN32
+    EXPECT_FALSE(fileExists(data + "/EARTH_NAV.DAT"));  // existence checks are exact on Linux
+#endif
     EXPECT_FALSE(fileExists(data + "/nd.mdb"));
     EXPECT_FALSE(folderExists(data + "/missing"));
 }
 
+#ifndef _WIN32
 TEST(ExecutableDir, IsTheFolderOfTheRunningProgram) {
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
     const std::string folder = executableDir();
@@ -149,6 +154,7 @@ TEST(ExecutableDir, IsTheFolderOfTheRunningProgram) {
     EXPECT_NE(folder.back(), '/');
     EXPECT_TRUE(folderExists(folder));
 }
+#endif
 
 }  // namespace
 }  // namespace kolmar::platform

@@ -12,6 +12,8 @@
 #include "support/case_names.h"
 #include "support/test_support.h"
 
+// The XDG folders are those of POSIX systems; Windows' folders have their own test.
+#ifndef _WIN32
 namespace {
 
 using kolmar::platform::chooseSettingsFolders;
@@ -104,3 +106,4 @@ INSTANTIATE_TEST_SUITE_P(Rule, SettingsFoldersTest, testing::ValuesIn(kCases),
                          kolmar::test::ByCaseName());
 
 }  // namespace
+#endif

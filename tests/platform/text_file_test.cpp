@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide_path.h"
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -97,8 +103,13 @@ TEST(TextLineReader, AMissingFileHasNoLinesUnlessItMustExist) {
     std::string line;
     EXPECT_FALSE(reader.readLine(line));
     EXPECT_EQ(readTextFileIfPresent((dir / "apt.dat").string()), "");
+#ifdef _WIN32
+    const std::string noSuchFile = windowsReason(ERROR_FILE_NOT_FOUND);
+#else
+    const std::string noSuchFile = "No such file or directory";
+#endif
     EXPECT_EQ(test::errorOf([&] { readTextFile((dir / "apt.dat").string()); }),
-              "Cannot read " + (dir / "apt.dat").string() + ": No such file or directory");
+              "Cannot read " + (dir / "apt.dat").string() + ": " + noSuchFile);
 }
 
 // What lies in the file's place, and the reason the refusal gives.
@@ -111,9 +122,12 @@ struct SpecialFile {
 void PrintTo(const SpecialFile& test, std::ostream* os) { *os << test.name; }
 
 const SpecialFile kSpecialFiles[] = {
+#ifndef _WIN32
+    // Named pipes and devices in the file system are POSIX's.
     {"NamedPipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
      "it is a named pipe (FIFO)"},
     {"LinkToDevZero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, "it is a device"},
+#endif
     {"Folder", [](const fs::path& path) { fs::create_directory(path); }, "it is a folder"},
     {"LineWithoutEnd",
      [](const fs::path& path) { writeFile(path, "I\n" + std::string(TextLineReader::kLineLimit + 1, '\0')); },

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/test_support.h"
 
-#include "data/original_navaid_file.h"
-
+#ifdef _WIN32
+#include <stdlib.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -27,8 +29,7 @@ std::filesystem::path readable(const std::filesystem::path& path, const char* wh
         throw std::runtime_error(std::string(what) + " " + path.string() + " is missing");
     if (std::filesystem::is_directory(status)) {
         std::filesystem::directory_iterator(path, error);
-    } else if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
+    } else if (std::ifstream(path, std::ios::binary)) {
     } else {
         error = std::error_code(errno, std::generic_category());
     }
@@ -143,11 +144,27 @@ std::vector<std::string> readCrlfLines(const std::filesystem::path& path) {
     return lines;
 }
 
-std::filesystem::path originalsFolder(const std::filesystem::path& dataDir, const std::string& folder) {
-    data::ConversionState state;
-    state.DataDir = dataDir.string();
-    return data::originalsFolder(state, folder);
+#ifdef _WIN32
+
+// Windows has no root who writes read-only files: the tests run as the user they are.
+bool runningAsRoot() { return false; }
+
+int runAsNobody(const std::string&) { throw std::runtime_error("there is no user nobody on Windows"); }
+
+void giveToNobody(const std::filesystem::path&) {}
+
+AsNobody::AsNobody() {}
+
+AsNobody::~AsNobody() {}
+
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::_putenv_s(name, value ? value : "");  // an empty value removes the variable
 }
+
+ScopedVariable::~ScopedVariable() { ::_putenv_s(name_, old_ ? old_->c_str() : ""); }
+
+#else
 
 bool runningAsRoot() { return ::geteuid() == 0; }
 
@@ -184,5 +201,7 @@ ScopedVariable::~ScopedVariable() {
     if (old_) ::setenv(name_, old_->c_str(), 1);
     else ::unsetenv(name_);
 }
+
+#endif
 
 }  // namespace kolmar::test

@@ -65,7 +65,8 @@ std::string errorOf(Action&& action) {
 }
 
 // The folder in which a run with data folder `dataDir` keeps the originals of `folder`, the
-// folder the three files go into (with its separator), as data/original_navaid_file.h names it.
+// folder the three files go into (with its separator), as data/original_navaid_file.h names it
+// (support/originals_folder.cpp; not in the Windows build, which has no data library).
 std::filesystem::path originalsFolder(const std::filesystem::path& dataDir, const std::string& folder);
 
 // True when the tests run as root, for whom read-only files stay writable; such tests run

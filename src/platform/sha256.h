@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The SHA-256 hash of FIPS 180-4 (the Secure Hash Standard), computed by the program itself so
+// that every build sums alike without a library of the system.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kolmar::platform {
+
+// A SHA-256 sum built from the bytes given to it, in order.
+class Sha256 {
+public:
+    Sha256();
+
+    void update(const void* bytes, std::size_t count);
+    // The sum of everything given so far, as 64 lower-case hexadecimal digits; more bytes may
+    // be given afterwards.
+    std::string hex() const;
+
+private:
+    void compressBlock(const std::uint8_t* block);
+
+    std::array<std::uint32_t, 8> state_;
+    std::array<std::uint8_t, 64> pending_{};  // the bytes of a block not yet complete
+    std::size_t pendingCount_ = 0;
+    std::uint64_t totalBytes_ = 0;
+};
+
+}  // namespace kolmar::platform

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Writes src/platform/code_page_tables.cpp, the conversion tables of the single-byte Windows
+code pages the program supports (874 and 1250 to 1258).
+
+Source: the converters windows-874 and windows-1250 ... windows-1258 of ICU 72.1 (Debian 12's
+libicu72, the library the Linux build converted with before these tables), read through ICU's
+own command-line converter `uconv` (Debian package icu-devtools) without fallback mappings.
+ICU's tables are Microsoft's code pages as the Unicode consortium publishes them
+(MAPPINGS/VENDORS/MICSFT/WINDOWS/CPnnnn.TXT) with a few bytes more: the bytes 0x80-0x9F left
+undefined there stand for the C1 control of the same number (as Windows has them too), 874
+maps 0xDB-0xDE and 0xFC-0xFF to U+F8C1-U+F8C8 and 1253 maps 0xAA to U+00AA. Windows' own
+conversion (MultiByteToWideChar, as Wine 8 has it) differs from them only there and in the
+Private Use Area: 874 leaves those eight bytes undefined, 1253 reads 0xAA as nothing, 1255
+reads 0xCA as U+05BA, and 1253, 1255 and 1257 write a few Private Use characters as bytes.
+
+Run it from the project's root (uconv: apt-get install icu-devtools):
+    tools/code-page-tables/make_code_page_tables.py
+The tests ConversionMatchesIcu.* (Linux) check the result against ICU byte by byte and
+character by character; CodePageConversion.EveryByteAndCharacterConvertsAsIcuDoes checks each
+build against the sums of ICU's conversions.
+"""
+
+import pathlib
+import subprocess
+import sys
+
+CODE_PAGES = [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
+OUTPUT = pathlib.Path("src/platform/code_page_tables.cpp")
+NO_CHARACTER = 0xFFFF  # a noncharacter: the byte stands for no character
+
+
+def uconv(source: bytes, from_code: str, to_code: str, callback: str) -> bytes:
+    return subprocess.run(
+        ["uconv", "--no-fallback", callback, "escape-c", "-f", from_code, "-t", to_code],
+        input=source, stdout=subprocess.PIPE, check=True).stdout
+
+
+def bytes_to_unicode(code_page: int) -> list:
+    """The character of each byte 0x80-0xFF, NO_CHARACTER where ICU has none."""
+    source = b"".join(bytes([byte]) + b"\n" for byte in range(0x80, 0x100))
+    lines = uconv(source, f"windows-{code_page}", "utf-8", "--from-callback").decode("utf-8").split("\n")
+    table = []
+    for byte, line in zip(range(0x80, 0x100), lines):
+        if line == f"\\x{byte:02X}":
+            table.append(NO_CHARACTER)
+        elif len(line) == 1 and ord(line) < 0x10000:
+            table.append(ord(line))
+        else:
+            sys.exit(f"windows-{code_page}: byte {byte:02X} gives {line!r}")
+    return table
+
+
+def unicode_to_bytes(code_page: int) -> dict:
+    """The byte of each character U+0080-U+FFFF that the code page has. A character it lacks
+    comes back escaped, or as nothing for the characters that Unicode lets a conversion ignore
+    (U+00AD, U+200B, ...), which ICU's escaping drops."""
+    characters = [c for c in range(0x80, 0x10000) if not 0xD800 <= c <= 0xDFFF]
+    source = "".join(chr(c) + "\n" for c in characters).encode("utf-8")
+    lines = uconv(source, "utf-8", f"windows-{code_page}", "--to-callback").split(b"\n")
+    mapping = {}
+    for c, line in zip(characters, lines):
+        if len(line) == 1:
+            mapping[c] = line[0]
+        elif line and line != f"\\u{c:04X}".encode("ascii"):
+            sys.exit(f"windows-{code_page}: U+{c:04X} gives {line!r}")
+    return mapping
+
+
+def check_ascii(code_page: int) -> None:
+    ascii_bytes = bytes(range(0x80))
+    if uconv(ascii_bytes, f"windows-{code_page}", "utf-8", "--from-callback") != ascii_bytes:
+        sys.exit(f"windows-{code_page}: its first 128 bytes are not ASCII")
+
+
+def table_source(code_page: int) -> str:
+    check_ascii(code_page)
+    to_unicode = bytes_to_unicode(code_page)
+    from_unicode = unicode_to_bytes(code_page)
+    # Every character the code page has comes from exactly one byte and goes back to it.
+    inverse = {c: 0x80 + i for i, c in enumerate(to_unicode) if c != NO_CHARACTER}
+    if inverse != from_unicode or len(inverse) != sum(c != NO_CHARACTER for c in to_unicode):
+        sys.exit(f"windows-{code_page}: the two directions are not each other's inverse")
+    rows = []
+    for start in range(0, 128, 8):
+        rows.append("    " + ", ".join(f"0x{c:04X}" for c in to_unicode[start:start + 8]) + ",")
+    pairs = sorted(inverse.items())
+    pair_rows = []
+    for start in range(0, len(pairs), 6):
+        pair_rows.append("    " + ", ".join(f"{{0x{c:04X}, 0x{b:02X}}}" for c, b in pairs[start:start + 6]) + ",")
+    return (f"constexpr char16_t kToUnicode{code_page}[128] = {{\n" + "\n".join(rows) + "\n};\n"
+            f"constexpr UpperByte kFromUnicode{code_page}[] = {{\n" + "\n".join(pair_rows) + "\n};\n")
+
+
+def main() -> None:
+    parts = [
+        "// SPDX-License-Identifier: GPL-3.0-or-later\n"
+        "// Generated by tools/code-page-tables/make_code_page_tables.py from ICU 72.1's converters\n"
+        "// windows-874 and windows-1250 ... windows-1258 (see the script for the source); do not edit.\n"
+        '#include "platform/code_page_tables.h"\n\n'
+        "namespace kolmar::platform {\n\n"
+        "namespace {\n\n"
+    ]
+    for code_page in CODE_PAGES:
+        parts.append(table_source(code_page) + "\n")
+    parts.append("struct NumberedTable {\n    int codePage;\n    CodePageTable table;\n};\n\n")
+    parts.append("constexpr NumberedTable kTables[] = {\n")
+    for code_page in CODE_PAGES:
+        parts.append(f"    {{{code_page}, {{kToUnicode{code_page}, kFromUnicode{code_page}}}}},\n")
+    parts.append("};\n\n}  // namespace\n\n")
+    parts.append("const CodePageTable* codePageTable(int codePage) {\n"
+                 "    for (const NumberedTable& entry : kTables)\n"
+                 "        if (entry.codePage == codePage) return &entry.table;\n"
+                 "    return nullptr;\n}\n\n}  // namespace kolmar::platform\n")
+    OUTPUT.write_text("".join(parts))
+
+
+if __name__ == "__main__":
+    main()
