@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return made;
     }();
     file.write(data, size);
+    // Each input is read as a run reads it, into empty working tables.
+    state->emptyForRun();
     try {
         kolmar::navaids::readExistingNavaids(*state);
     } catch (const kolmar::Error&) {
