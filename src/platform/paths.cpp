@@ -7,6 +7,7 @@
 #include <unicode/ustring.h>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,8 +75,17 @@ std::string matchIgnoringCase(const std::string& folder, const std::string& name
 std::string winePrefix() {
     const char* prefix = std::getenv("WINEPREFIX");
     if (prefix && *prefix) return prefix;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.wine";
+    return userHomeFolder() + "/.wine";
+}
+
+// The length of a leading "~" or "$HOME" (also "${HOME}") that names the home folder: alone or
+// followed by a separator; 0 for none ("~pilot" and "$HOMEDIR" name something else).
+std::size_t homePrefixLength(std::string_view path) {
+    for (std::string_view prefix : {std::string_view("~"), std::string_view("$HOME"), std::string_view("${HOME}")}) {
+        if (path.substr(0, prefix.size()) == prefix && (path.size() == prefix.size() || path[prefix.size()] == '/'))
+            return prefix.size();
+    }
+    return 0;
 }
 
 bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -85,6 +95,13 @@ bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 std::string resolvePath(std::string_view text) {
     std::string path(text);
     std::replace(path.begin(), path.end(), '\\', '/');
+
+    if (const std::size_t length = homePrefixLength(path); length > 0) {
+        std::string home = userHomeFolder();
+        while (home.size() > 1 && home.back() == '/') home.pop_back();
+        if (home == "/" && length < path.size()) home.clear();  // "~/x" in a home of "/" is "/x"
+        path.replace(0, length, home);
+    }
 
     if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':') {
         char drive = static_cast<char>(path[0] | 0x20);
@@ -122,6 +139,16 @@ std::string resolvePath(std::string_view text) {
 }
 
 #endif
+
+std::string userHomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+#ifndef _WIN32
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && *account->pw_dir)
+        return account->pw_dir;
+#endif
+    return "/";
+}
 
 std::string nativePath(std::string_view path) { return std::string(path); }
 

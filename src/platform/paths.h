@@ -16,12 +16,16 @@ namespace kolmar::platform {
 char pathSeparator();
 
 // Normalises a folder or file path from the settings file or the prompt: backslashes become
-// the separator, a leading drive letter ("c:") names that drive of the Wine prefix
+// the separator, a leading "~" or "$HOME" (alone or before a separator) names the user's home
+// folder, a leading drive letter ("c:") names that drive of the Wine prefix
 // ($WINEPREFIX, else ~/.wine, through dosdevices/c:), and each component that does not exist
 // with its exact spelling is matched to an existing entry that differs only in letter case.
 // Components that exist in no spelling are kept as written. On Windows the path is returned
 // unchanged.
 std::string resolvePath(std::string_view path);
+
+// The user's home folder: $HOME, else the account's home folder, else "/".
+std::string userHomeFolder();
 
 // The name the system calls take for a path; paths are kept in that spelling already.
 std::string nativePath(std::string_view path);
