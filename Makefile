@@ -100,7 +100,7 @@ deb: build-deps
 	@dist/debian/run-lintian $(DEB_BUILD_DIR)/kolmar_*.deb
 	@echo "Built $$(ls $(DEB_BUILD_DIR)/kolmar_*.deb)"
 
-# Fuzzing (see "Fuzzing" in README.md): builds the fuzz targets with clang's libFuzzer and
+# Fuzzing (see "Fuzzing" in docs/developing.md): builds the fuzz targets with clang's libFuzzer and
 # the address and undefined-behaviour sanitizers in $(FUZZ_BUILD_DIR) and runs each for
 # FUZZ_SECONDS, starting from its seeds (tests/fuzz/CMakeLists.txt) and the corpus earlier
 # runs left in $(FUZZ_BUILD_DIR)/corpus/TARGET. FUZZ_TARGETS picks some of them. A finding
