@@ -96,12 +96,7 @@ std::string resolvePath(std::string_view text) {
     std::string path(text);
     std::replace(path.begin(), path.end(), '\\', '/');
 
-    if (const std::size_t length = homePrefixLength(path); length > 0) {
-        std::string home = userHomeFolder();
-        while (home.size() > 1 && home.back() == '/') home.pop_back();
-        if (home == "/" && length < path.size()) home.clear();  // "~/x" in a home of "/" is "/x"
-        path.replace(0, length, home);
-    }
+    path = expandHomeFolder(path);
 
     if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':') {
         char drive = static_cast<char>(path[0] | 0x20);
@@ -140,6 +135,19 @@ std::string resolvePath(std::string_view text) {
 
 #endif
 
+std::string expandHomeFolder(std::string_view text) {
+    std::string path(text);
+#ifndef _WIN32
+    if (const std::size_t length = homePrefixLength(path); length > 0) {
+        std::string home = userHomeFolder();
+        while (home.size() > 1 && home.back() == '/') home.pop_back();
+        if (home == "/" && length < path.size()) home.clear();  // "~/x" in a home of "/" is "/x"
+        path.replace(0, length, home);
+    }
+#endif
+    return path;
+}
+
 std::string userHomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
@@ -175,8 +183,9 @@ bool folderExists(std::string_view path) {
 
 std::string absoluteFolder(const std::string& utf8Folder) {
     std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(utf8Folder, ignored);
-    std::string text = absolute.empty() ? utf8Folder : absolute.lexically_normal().string();
+    const std::string folder = expandHomeFolder(utf8Folder);
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
+    std::string text = absolute.empty() ? folder : absolute.lexically_normal().string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }

@@ -135,6 +135,10 @@ TEST(ResolvePath, LeadingTildeOrHomeVariableNamesTheHomeFolder) {
     };
     for (const auto& c : cases) EXPECT_EQ(resolvePath(c.text), c.expected) << c.text;
 
+    // A folder of the command line is made absolute from the home folder too.
+    EXPECT_EQ(absoluteFolder("~/X-Plane 12/"), home + "/X-Plane 12");
+    EXPECT_EQ(absoluteFolder("$HOME"), home);
+
     test::ScopedVariable root("HOME", "/");
     EXPECT_EQ(resolvePath("~/"), "/");
     EXPECT_EQ(resolvePath("~"), "/");
