@@ -8,25 +8,31 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The same sources are also built and tested with clang++, in a folder of its own.
 CLANG_BUILD_DIR ?= build-clang
 
-# Debian packages the build and the tests need (clang and its runtime libraries also for
-# make fuzz).
-PACKAGES := g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libgmock-dev mdbtools \
-            mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
-            desktop-file-utils appstream locales libacl1-dev libattr1-dev zlib1g-dev
+# Debian packages the programs need to build (make demo, make install, make deb).
+BUILD_PACKAGES := g++ cmake make pkg-config mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev \
+                  libacl1-dev libattr1-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools
+# Debian packages the tests need besides (clang and its runtime libraries also for make fuzz,
+# mdbtools also for make bench).
+TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev mdbtools desktop-file-utils appstream \
+                 locales zlib1g-dev
+PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 # Node.js runs the independent Jet reader of the tests (the npm package mdb-reader, kept in
-# tests/mdb-reader/node_modules); Debian's, unless node is there.
+# tests/mdb-reader/node_modules); Debian's, unless node is there. Only with the test packages.
 NODE_PACKAGES := nodejs
+NEED_NODE := $(if $(filter libgtest-dev,$(PACKAGES)),yes,)
 
-.PHONY: all deps configure build build-clang test clean bench fuzz
+.PHONY: all deps build-deps configure configure-programs build programs build-clang test clean bench fuzz
 
 all: build
 
+# Installs the packages of PACKAGES that are missing (every package of the build and the
+# tests unless a target names fewer).
 deps:
 	@missing=""; \
 	for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
-	command -v node >/dev/null 2>&1 || missing="$$missing $(NODE_PACKAGES)"; \
+	if [ -n "$(NEED_NODE)" ]; then command -v node >/dev/null 2>&1 || missing="$$missing $(NODE_PACKAGES)"; fi; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing missing packages:$$missing"; \
 	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \
@@ -34,11 +40,21 @@ deps:
 	  $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
+build-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BUILD_PACKAGES)"
+
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOLMAR_BUILD_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The programs alone, without the test suites and their packages, in the same build folder.
+configure-programs: build-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOLMAR_BUILD_TESTS=OFF
+
+programs: configure-programs
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kolmar kolmar-cli kolmar-mkdb kolmar_manual_pages
 
 build-clang: deps
 	cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++
@@ -76,7 +92,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: install deb
-install: build
+install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # The Debian package kolmar_VERSION_ARCH.deb, built in DEB_BUILD_DIR with Debian's compiler and
@@ -86,8 +102,8 @@ DEB_BUILD_DIR ?= build-deb
 DEB_PACKAGES := dpkg-dev lintian desktop-file-utils appstream
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-deb: deps
-	$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+deb: build-deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
 	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DKOLMAR_BUILD_TESTS=OFF -DKOLMAR_DEBIAN_PACKAGE=ON -DCMAKE_STRIP=$(CURDIR)/dist/debian/strip-for-package \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
@@ -99,10 +115,10 @@ deb: deps
 	  dpkg-deb -x $(DEB_BUILD_DIR)/kolmar_*.deb $(DEB_BUILD_DIR)/check
 	desktop-file-validate $(DEB_BUILD_DIR)/check/usr/share/applications/kolmar.desktop
 	appstreamcli validate-tree --no-net $(DEB_BUILD_DIR)/check/usr
-	lintian --info --display-info $(DEB_BUILD_DIR)/kolmar_*.deb
+	@dist/debian/run-lintian $(DEB_BUILD_DIR)/kolmar_*.deb
 	@echo "Built $$(ls $(DEB_BUILD_DIR)/kolmar_*.deb)"
 
-# Fuzzing (see "Fuzzing" in README.md): builds the fuzz targets with clang's libFuzzer and
+# Fuzzing (see "Fuzzing" in docs/developing.md): builds the fuzz targets with clang's libFuzzer and
 # the address and undefined-behaviour sanitizers in $(FUZZ_BUILD_DIR) and runs each for
 # FUZZ_SECONDS, starting from its seeds (tests/fuzz/CMakeLists.txt) and the corpus earlier
 # runs left in $(FUZZ_BUILD_DIR)/corpus/TARGET. FUZZ_TARGETS picks some of them. A finding
@@ -141,32 +157,12 @@ bench: configure
 	  --window "$$window" --work $(BUILD_DIR)/bench-work --reference bench/reference \
 	  --runs $(BENCH_RUNS) --sizes $(BENCH_SIZES)
 
-# The main command: builds, creates the bundled sample database and an X-Plane data folder under
-# the build folder, converts them with kolmar-cli and shows what was written.
+# The main command: builds the programs, creates the bundled sample database and an X-Plane 10
+# data folder under the build folder, converts them with kolmar-cli and shows what was written;
+# then does the same for an X-Plane 11 folder, whose files go into its Custom Data.
 DEMO_DIR = $(abspath $(BUILD_DIR))/demo
 DEMO_XP = $(DEMO_DIR)/x-plane/Resources/default data
 SAMPLE = tools/sample-data/region
-
-.PHONY: demo
-demo: build
-	rm -rf "$(DEMO_DIR)"
-	mkdir -p "$(DEMO_DIR)/fs9/feelthere/nd" "$(DEMO_XP)"
-	$(BUILD_DIR)/kolmar-mkdb $(SAMPLE)/tables "$(DEMO_DIR)/fs9/feelthere/nd/nd.mdb"
-	cp $(SAMPLE)/earth_nav.dat "$(DEMO_XP)/"
-	printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$(DEMO_DIR)/fs9" "$(DEMO_DIR)/x-plane" > "$(DEMO_DIR)/kolmar.ini"
-	$(BUILD_DIR)/kolmar-cli --home "$(DEMO_DIR)" --user Admin --list
-	@for file in earth_fix.dat earth_awy.dat earth_nav.dat; do \
-	  echo; echo "== $(DEMO_XP)/$$file: $$(wc -l < "$(DEMO_XP)/$$file") lines"; \
-	  head -n 12 "$(DEMO_XP)/$$file" | tr -d '\r'; \
-	done
-
-# Loads the demo's three files into FlightGear 2020.3 and checks that its navigation cache holds
-# every navaid, fix and airway segment of them (tests/flightgear/); then converts the sample into
-# the X-Plane 11/12 layouts and checks those files the same way, but for the airway file, which
-# FlightGear cannot read in the 1100 layout and the project's validator checks. Not part of make
-# test; installs FlightGear, a virtual display, a session bus and the SQLite shell when missing.
-FLIGHTGEAR_PACKAGES := flightgear xvfb xauth dbus-daemon sqlite3
-FLIGHTGEAR_CHECK = $(abspath $(BUILD_DIR))/flightgear-check
 
 # The sample in the X-Plane 11/12 layouts: its own database and an X-Plane 11 folder whose default
 # data (navaids 1150, fixes 1101) tests/flightgear/sample-xp11-default.awk makes from the sample,
@@ -175,17 +171,45 @@ DEMO_XP11_DIR = $(DEMO_DIR)/xp11
 DEMO_XP11_DEFAULT = $(DEMO_XP11_DIR)/x-plane/Resources/default data
 DEMO_XP11 = $(DEMO_XP11_DIR)/x-plane/Custom Data
 
-.PHONY: check-flightgear
-check-flightgear: demo
-	@$(MAKE) --no-print-directory deps PACKAGES="$(FLIGHTGEAR_PACKAGES)"
-	rm -rf "$(DEMO_XP11_DIR)"
+# Shows the first lines of the three files of folder $(1).
+show_files = for file in earth_fix.dat earth_awy.dat earth_nav.dat; do \
+	  echo; echo "== $(1)/$$file: $$(wc -l < "$(1)/$$file") lines"; \
+	  head -n 12 "$(1)/$$file" | tr -d '\r'; \
+	done
+
+.PHONY: demo
+demo: programs
+	rm -rf "$(DEMO_DIR)"
+	mkdir -p "$(DEMO_DIR)/fs9/feelthere/nd" "$(DEMO_XP)"
+	$(BUILD_DIR)/kolmar-mkdb $(SAMPLE)/tables "$(DEMO_DIR)/fs9/feelthere/nd/nd.mdb"
+	cp $(SAMPLE)/earth_nav.dat "$(DEMO_XP)/"
+	printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$(DEMO_DIR)/fs9" "$(DEMO_DIR)/x-plane" > "$(DEMO_DIR)/kolmar.ini"
+	$(BUILD_DIR)/kolmar-cli --home "$(DEMO_DIR)" --user Admin --list
+	@$(call show_files,$(DEMO_XP))
+	@echo; echo "== X-Plane 11 and 12: the same sample into $(DEMO_XP11)"
 	mkdir -p "$(DEMO_XP11_DIR)/fs9/feelthere/nd" "$(DEMO_XP11_DEFAULT)"
 	$(BUILD_DIR)/kolmar-mkdb $(SAMPLE)/tables "$(DEMO_XP11_DIR)/fs9/feelthere/nd/nd.mdb"
 	tr -d '\r' < $(SAMPLE)/earth_nav.dat | awk -f tests/flightgear/geodesy.awk \
 	  -f tests/flightgear/sample-xp11-default.awk -v out="$(DEMO_XP11_DEFAULT)" - $(SAMPLE)/tables/Waypoints.tsv
 	printf '[Main]\r\nCestaND=%s\r\nCestaXP=%s\r\n' "$(DEMO_XP11_DIR)/fs9" "$(DEMO_XP11_DIR)/x-plane" \
 	  > "$(DEMO_XP11_DIR)/kolmar.ini"
-	$(BUILD_DIR)/kolmar-cli --home "$(DEMO_XP11_DIR)" --user Admin --layout 1150 --list
+	$(BUILD_DIR)/kolmar-cli --home "$(DEMO_XP11_DIR)" --user Admin --list
+	@$(call show_files,$(DEMO_XP11))
+
+# Loads the demo's three files into FlightGear 2020.3 and checks that its navigation cache holds
+# every navaid, fix and airway segment of them (tests/flightgear/); then checks the demo's files of
+# the X-Plane 11/12 layouts the same way, but for the airway file, which FlightGear cannot read in
+# the 1100 layout and the project's validator checks. Not part of make test; installs FlightGear,
+# a virtual display, a session bus and the SQLite shell when missing, and the test packages for
+# the validator.
+FLIGHTGEAR_PACKAGES := flightgear xvfb xauth dbus-daemon sqlite3
+FLIGHTGEAR_CHECK = $(abspath $(BUILD_DIR))/flightgear-check
+
+.PHONY: check-flightgear
+check-flightgear: demo
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FLIGHTGEAR_PACKAGES)"
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kolmar-validate-navdata
 	@status=0; \
 	tests/flightgear/check-flightgear "$(DEMO_XP)" "$(FLIGHTGEAR_CHECK)" || status=1; echo; \
 	tests/flightgear/check-flightgear "$(DEMO_XP11)" "$(FLIGHTGEAR_CHECK)-xp11" \

@@ -39,21 +39,22 @@ void confirmFolder(TForm1& form, const std::string& utf8Folder) {
     form.dirbClick();
 }
 
-// The folders in which kolmar.ini was looked for, as "A", "A nor in B", ...
-std::string searchedFolders(const kolmar::platform::SettingsFolders& folders) {
+// The folders where the user should put kolmar.ini, as "A", "A nor in B", ...
+std::string settingsPlaces(const kolmar::platform::SettingsFolders& folders) {
     std::string text;
-    for (const std::string& folder : folders.searched) {
+    for (const std::string& folder : kolmar::platform::settingsFilePlaces(folders)) {
         if (!text.empty()) text += " nor in ";
         text += pathForTerminal(folder);
     }
     return text;
 }
 
-// Says that no settings file was found, where it was looked for, and that the folders are
-// now asked for.
+// Says that no settings file was found where the user should put one, that the folders are
+// now asked for, and what the file holds.
 std::string missingSettingsNotice(const TForm1& form) {
-    return "no kolmar.ini in " + searchedFolders(form.settingsFolders()) +
-           ": the default folders are looked at, and a folder not found there is asked for (--xp DIR, --nd DIR).";
+    return "no kolmar.ini in " + settingsPlaces(form.settingsFolders()) +
+           ": the default folders are looked at, and a folder not found there is asked for (--xp DIR, --nd DIR).\n" +
+           kolmar::platform::settingsFileTemplate();
 }
 
 // Applies --xp and --nd, after the start-up check, as confirmations of the prompt. Returns
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     try {
         form.FormShow();
         if (!form.settingsFolders().settingsFileFound && !options.quiet)
-            std::cerr << "kolmar-cli: " << missingSettingsNotice(form) << '\n';
+            std::cerr << "kolmar-cli: " << missingSettingsNotice(form);
         std::string missing = prepareFolders(form, options);
         if (!missing.empty()) {
             std::cerr << "kolmar-cli: " << missing << '\n';

@@ -272,6 +272,13 @@ std::string FileReplacement::changedMeanwhile() const {
     return changed + "another program put another file in its place" + keep;
 }
 
+// Why a file the check reads does not read: the reader's damage without its advice (the
+// advice fits nd.mdb, not a file of the check's own), any other error as it is.
+std::string whyNotRead(const Error& error) {
+    if (const auto* damage = dynamic_cast<const reader::DamagedFile*>(&error)) return damage->detail();
+    return error.what();
+}
+
 template <typename Read>
 std::string FileReplacement::wrongObjects(const std::string& reader, const Read& read,
                                           const std::vector<std::string>& expected) const {
@@ -281,7 +288,7 @@ std::string FileReplacement::wrongObjects(const std::string& reader, const Read&
         try {
             objects[fromNew] = read(fromNew);
         } catch (const Error& error) {
-            return which + " does not read (" + error.what() + ")";
+            return which + " does not read (" + whyNotRead(error) + ")";
         } catch (const std::string& reason) {
             return reason + " in " + which;
         }
@@ -318,7 +325,7 @@ void FileReplacement::checkNewFile() {
             const std::string shared = writer::sharedPagesOf(pages);
             return shared.empty() ? shared : "in the new file, " + shared;
         } catch (const Error& error) {
-            return std::string("the new file does not read (") + error.what() + ")";
+            return "the new file does not read (" + whyNotRead(error) + ")";
         }
     };
     // Every other table of the old file read whole, as the run may read it: a file the run
@@ -336,8 +343,11 @@ void FileReplacement::checkNewFile() {
     // that, not the damage or difference it shows, is what the run says.
     try {
         tables.get();
-    } catch (const Error&) {
+    } catch (const Error& error) {
         if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
+        // A table the run may not read at all: kept unchanged, the file may still convert.
+        if (const auto* damage = dynamic_cast<const reader::DamagedFile*>(&error))
+            throw writer::damagedFile(damage->displayName(), damage->detail());
         throw;
     }
     for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get(), owned.get()}) {

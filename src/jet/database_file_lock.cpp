@@ -166,7 +166,7 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     if (!platform::readWhole(fd.get(), header, writer::kPageSize)) refuse("its first page cannot be read");
     writer::Page page;
     std::copy(header.begin(), header.end(), page.begin());
-    if (const std::string reason = writer::whyPagesCannotChange(page); !reason.empty()) refuse(reason);
+    writer::checkPagesCanChange(page, displayName);
     if (mountedOnItsOwn(linkedFile(nativeFile))) refuse("it is mounted on its own, and a changed file cannot take its place");
     if (const std::string reason = openElsewhere(nativeFile); !reason.empty()) refuse(reason);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {

@@ -7,6 +7,7 @@
 #include <unicode/ustring.h>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,8 +67,17 @@ std::string matchIgnoringCase(const std::string& folder, const std::string& name
 std::string winePrefix() {
     const char* prefix = std::getenv("WINEPREFIX");
     if (prefix && *prefix) return prefix;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.wine";
+    return userHomeFolder() + "/.wine";
+}
+
+// The length of a leading "~" or "$HOME" (also "${HOME}") that names the home folder: alone or
+// followed by a separator; 0 for none ("~pilot" and "$HOMEDIR" name something else).
+std::size_t homePrefixLength(std::string_view path) {
+    for (std::string_view prefix : {std::string_view("~"), std::string_view("$HOME"), std::string_view("${HOME}")}) {
+        if (path.substr(0, prefix.size()) == prefix && (path.size() == prefix.size() || path[prefix.size()] == '/'))
+            return prefix.size();
+    }
+    return 0;
 }
 
 bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -77,6 +87,8 @@ bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 std::string resolvePath(std::string_view text) {
     std::string path(text);
     std::replace(path.begin(), path.end(), '\\', '/');
+
+    path = expandHomeFolder(path);
 
     if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':') {
         char drive = static_cast<char>(path[0] | 0x20);
@@ -113,6 +125,25 @@ std::string resolvePath(std::string_view text) {
     return built;
 }
 
+std::string expandHomeFolder(std::string_view text) {
+    std::string path(text);
+    if (const std::size_t length = homePrefixLength(path); length > 0) {
+        std::string home = userHomeFolder();
+        while (home.size() > 1 && home.back() == '/') home.pop_back();
+        if (home == "/" && length < path.size()) home.clear();  // "~/x" in a home of "/" is "/x"
+        path.replace(0, length, home);
+    }
+    return path;
+}
+
+std::string userHomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && *account->pw_dir)
+        return account->pw_dir;
+    return "/";
+}
+
 std::string nativePath(std::string_view path) { return std::string(path); }
 
 std::string pathText(std::string_view path) { return utf8ToAnsi(path); }
@@ -131,8 +162,9 @@ bool folderExists(std::string_view path) {
 
 std::string absoluteFolder(const std::string& utf8Folder) {
     std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(utf8Folder, ignored);
-    std::string text = absolute.empty() ? utf8Folder : absolute.lexically_normal().string();
+    const std::string folder = expandHomeFolder(utf8Folder);
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
+    std::string text = absolute.empty() ? folder : absolute.lexically_normal().string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }

@@ -18,12 +18,21 @@ namespace kolmar::platform {
 char pathSeparator();
 
 // Normalises a folder or file path from the settings file or the prompt: backslashes become
-// the separator, a leading drive letter ("c:") names that drive of the Wine prefix
+// the separator, a leading "~" or "$HOME" (alone or before a separator) names the user's home
+// folder, a leading drive letter ("c:") names that drive of the Wine prefix
 // ($WINEPREFIX, else ~/.wine, through dosdevices/c:), and each component that does not exist
 // with its exact spelling is matched to an existing entry that differs only in letter case.
 // Components that exist in no spelling are kept as written. On Windows the path is returned
 // unchanged.
 std::string resolvePath(std::string_view path);
+
+// The user's home folder: $HOME, else the account's home folder, else "/".
+std::string userHomeFolder();
+
+// `path` with a leading "~" or "$HOME" (also "${HOME}"), alone or before a "/", replaced by
+// the home folder; any other path unchanged ("~pilot" and "$HOMEDIR" name something else).
+// On Windows the path is returned unchanged.
+std::string expandHomeFolder(std::string_view path);
 
 // The name the system calls take for a path; paths are kept in that spelling already.
 std::string nativePath(std::string_view path);
@@ -44,8 +53,8 @@ bool fileExists(std::string_view path);
 // True when `path` names an existing folder.
 bool folderExists(std::string_view path);
 
-// A folder name (UTF-8) made absolute against the current directory and normalised, without
-// trailing separator (UTF-8).
+// A folder name (UTF-8) made absolute against the current directory (a leading "~" or
+// "$HOME" naming the home folder) and normalised, without trailing separator (UTF-8).
 std::string absoluteFolder(const std::string& utf8Folder);
 
 // The folder of the running executable, without trailing separator.

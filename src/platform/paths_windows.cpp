@@ -39,6 +39,14 @@ std::string pathFromUtf8(std::string_view utf8) { return utf8ToAnsi(utf8); }
 
 std::string pathToUtf8(std::string_view path) { return ansiToUtf8(path); }
 
+// Windows paths name no home folder by "~" or "$HOME": they are kept as they are.
+std::string expandHomeFolder(std::string_view path) { return std::string(path); }
+
+std::string userHomeFolder() {
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    return profile && *profile ? utf8ToAnsi(utf8FromWide(profile)) : std::string();
+}
+
 bool fileExists(std::string_view path) {
     const DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #else
-#include <pwd.h>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -54,20 +54,12 @@ std::string programFolderIn(const wchar_t* variable, const KNOWNFOLDERID& id) {
 
 #else
 
-// The user's home folder: $HOME, else the account's home folder.
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir) return account->pw_dir;
-    return "/";
-}
-
 // An XDG base folder: the variable when it holds an absolute path (the XDG rules ignore a
 // relative one), else `fallback` below the home folder. UTF-8.
 std::string xdgBaseFolder(const char* variable, std::string_view fallback) {
     const char* value = std::getenv(variable);
     if (value && value[0] == '/') return value;
-    return joined(homeFolder(), fallback);
+    return joined(userHomeFolder(), fallback);
 }
 
 std::string programFolderBelow(const char* variable, std::string_view fallback) {
@@ -107,6 +99,43 @@ SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::strin
     if (folders.settingsFileFound) return folders;
     settle(SettingsFolders::Origin::UserFolders, userSettingsFolder(), userDataFolder());
     return folders;
+}
+
+namespace {
+
+// A folder below which the system keeps installed programs: no place for a user's settings.
+bool isSystemProgramFolder(std::string_view folder) {
+    for (std::string_view root : {std::string_view("/usr"), std::string_view("/bin"), std::string_view("/sbin")}) {
+        if (folder.substr(0, root.size()) == root && (folder.size() == root.size() || folder[root.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> settingsFilePlaces(const SettingsFolders& folders) {
+    std::vector<std::string> places;
+    for (std::size_t i = 0; i < folders.searched.size(); ++i) {
+        const std::string& folder = folders.searched[i];
+        // Without --home the program's folder is searched first.
+        const bool programFolder = i == 0 && folders.origin != SettingsFolders::Origin::Home;
+        if (programFolder && folders.origin == SettingsFolders::Origin::UserFolders &&
+            (isSystemProgramFolder(folder) || ::faccessat(AT_FDCWD, nativePath(folder).c_str(), W_OK, AT_EACCESS) != 0))
+            continue;
+        places.push_back(folder);
+    }
+    return places;
+}
+
+std::string settingsFileTemplate() {
+    return "kolmar.ini holds the section [Main] with two keys: CestaND, the folder of Flight Simulator 9\n"
+           "(its database lies in feelthere/nd/ below it), and CestaXP, the X-Plane folder (the one\n"
+           "holding Resources). A drive letter names that drive of the Wine prefix, and ~ the home\n"
+           "folder; for Flight Simulator 9 under Wine and X-Plane 12 installed for Linux:\n"
+           "    [Main]\n"
+           "    CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n"
+           "    CestaXP=~/X-Plane 12\n";
 }
 
 std::string homeFolderFromArgument(const std::string& utf8Folder) {

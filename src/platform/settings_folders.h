@@ -33,6 +33,17 @@ struct SettingsFolders {
 // not created.
 SettingsFolders chooseSettingsFolders(std::string_view programFolder, std::string_view home);
 
+// Of the folders searched, those where a user should put "kolmar.ini": the folder given with
+// --home or the user's settings folder, and the program's folder only when it is a folder of
+// the user's own (writable for the user and not one of the system's folders of programs below
+// /usr, /bin or /sbin, where a package or `make install` puts the program).
+std::vector<std::string> settingsFilePlaces(const SettingsFolders& folders);
+
+// What "kolmar.ini" holds, as a user who has none needs it (UTF-8): its section and keys,
+// what each names, and a template for Flight Simulator 9 under Wine and X-Plane installed
+// for Linux, one line each.
+std::string settingsFileTemplate();
+
 // The user's settings and data folders of the program: $XDG_CONFIG_HOME/kolmar and
 // $XDG_DATA_HOME/kolmar with their defaults (no trailing separator).
 std::string userSettingsFolder();

@@ -75,6 +75,27 @@ TEST(StartupTest, TrailingBackslashOrNotGiveTheSameFolders) {
     }
 }
 
+// Settings and the prompt written as a Linux user writes folders: "~" and "$HOME" at the
+// start name the home folder.
+TEST(StartupTest, HomeFolderAtTheStartOfAFolderIsExpanded) {
+    Installation setup;
+    kolmar::test::ScopedVariable home("HOME", setup.root.path().c_str());
+    setup.writeSettings("~/fs9", "$HOME/x-plane");
+    setup.putDatabase();
+    setup.putNavaidFile();
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+    EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
+    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+
+    form.showDatabasePrompt();
+    form.controls.dirText = "~/FS9/feelthere/nd";
+    form.dirbClick();
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+    EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
+}
+
 TEST(StartupTest, WithoutSettingsTheDefaultsNameTheWinePrefix) {
     TempDir home;
     Installation setup;

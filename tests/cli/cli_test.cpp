@@ -343,6 +343,14 @@ TEST(CliTest, MissingSettingsFileIsReportedWithTheFolderSearched) {
                                  ": the default folders are looked at, and a folder not found there is asked for"),
               std::string::npos)
         << result.output;
+    // What the file holds follows, with a template.
+    EXPECT_NE(result.output.find("(--xp DIR, --nd DIR).\nkolmar.ini holds the section [Main] with two keys: CestaND"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("\n    [Main]\n    CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n"
+                                 "    CestaXP=~/X-Plane 12\n"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(CliTest, HelpListsTheExitStatusesAndTheSettingsFolders) {

@@ -131,7 +131,9 @@ TEST(BadFile, GarbageDataPageIsReportedWhenTheTableIsRead) {
         ADD_FAILURE() << "read a garbage page";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "The database file '" + file + "' is damaged: page " +
-                                                 std::to_string(pages[0]) + " of table Waypoints is not a data page.");
+                                                 std::to_string(pages[0]) +
+                                                 " of table Waypoints is not a data page; let Microsoft Access "
+                                                 "compact and repair it.");
     }
     EXPECT_EQ(database.selectTable("Airports", "")->rows().size(), 22u);  // the other tables still read
 }
@@ -153,7 +155,7 @@ TEST(BadFile, AJoinNamesTheDamagedTableAmongTheTablesItReads) {
         "select count(*) from Airways, Waypoints, AirwayLegs where AirwayLegs.AirwayID = Airways.ID and "
         "AirwayLegs.Waypoint1ID = Waypoints.ID";
     const std::string expected = "The database file '" + file + "' is damaged: page " +
-                                 std::to_string(pages.back()) + " of table Waypoints is not a data page.";
+                                 std::to_string(pages.back()) + " of table Waypoints is not a data page; let Microsoft Access compact and repair it.";
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             database.select(join);

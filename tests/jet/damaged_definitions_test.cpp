@@ -98,7 +98,7 @@ TEST_P(DamagedDefinitions, AreRefusedNamingWhatIsWrong) {
     GetParam().damage(definitionOf(bytes));
     EXPECT_EQ(failureOf(dir, bytes, "ILSes"), "The database file '" + (dir / "nd.mdb").string() +
                                                   "' is damaged: the definition of table ILSes " +
-                                                  GetParam().expected + ".");
+                                                  GetParam().expected + "; let Microsoft Access compact and repair it.");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +217,7 @@ TEST(DamagedLongValue, AChainThatComesBackToARowIsRefusedAtTheFirstRowPassedTwic
               "The database file '" + (dir / "nd.mdb").string() +
                   "' is damaged: a long text of column Body of table Notes runs in a circle: it comes back to "
                   "row 0 of page " +
-                  std::to_string(longValuePages.back()) + ".");
+                  std::to_string(longValuePages.back()) + "; let Microsoft Access compact and repair it.");
 }
 
 }  // namespace

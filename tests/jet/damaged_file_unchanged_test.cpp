@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "jet/database.h"
@@ -98,6 +99,9 @@ TEST_P(DamagedFiles, EndTheRunWithTheDamageAndKeepEveryByte) {
     });
     EXPECT_EQ(error.rfind("The database file '" + file.string() + "' is damaged: ", 0), 0u) << error;
     EXPECT_NE(error.find(GetParam().found), std::string::npos) << error;
+    // Found while the file is changed: it may still be converted kept as it is.
+    const std::string advice = "; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli --keep-database.";
+    EXPECT_EQ(error.substr(error.size() - std::min(error.size(), advice.size())), advice) << error;
     EXPECT_EQ(kolmar::test::readFile(file), std::string(before.begin(), before.end()));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

@@ -112,6 +112,39 @@ TEST(ResolvePath, DriveLetterNamesTheWinePrefixDrive) {
     }
 }
 
+// A leading "~" or "$HOME" names the home folder, as a shell reads it; elsewhere, or as the
+// start of a longer name, it is part of the name.
+TEST(ResolvePath, LeadingTildeOrHomeVariableNamesTheHomeFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "pilot" / "X-Plane 12" / "Resources");
+    const std::string home = (dir / "pilot").string();
+    test::ScopedVariable variable("HOME", (home + "/").c_str());
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"~", home},
+        {"~/", home + "/"},
+        {"~/x-plane 12/resources/", home + "/X-Plane 12/Resources/"},
+        {"~\\x-plane 12\\", home + "/X-Plane 12/"},
+        {"$HOME/X-Plane 12", home + "/X-Plane 12"},
+        {"${HOME}/x-plane 12", home + "/X-Plane 12"},
+        {"$HOME", home},
+        {"~pilot/x", "~pilot/x"},
+        {"$HOMEDIR/x", "$HOMEDIR/x"},
+        {home + "/~/x", home + "/~/x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolvePath(c.text), c.expected) << c.text;
+
+    // A folder of the command line is made absolute from the home folder too.
+    EXPECT_EQ(absoluteFolder("~/X-Plane 12/"), home + "/X-Plane 12");
+    EXPECT_EQ(absoluteFolder("$HOME"), home);
+
+    test::ScopedVariable root("HOME", "/");
+    EXPECT_EQ(resolvePath("~/"), "/");
+    EXPECT_EQ(resolvePath("~"), "/");
+}
+
 TEST(ResolvePath, RelativeTextsStayRelative) {
     TempDir dir;
     makeXPlaneTree(dir.path());

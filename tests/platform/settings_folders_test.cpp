@@ -102,6 +102,48 @@ TEST_P(SettingsFoldersTest, ChoosesTheFolders) {
     EXPECT_FALSE(fs::exists(root / "home" / ".local"));
 }
 
+// A missing kolmar.ini is to be put where the user keeps settings: the program's folder is
+// offered only when it is the user's own, never a folder of installed programs.
+TEST(SettingsFilePlaces, OfferOnlyTheUsersOwnFolders) {
+    TempDir root;
+    fs::create_directories(root / "program");
+    fs::create_directories(root / "readonly");
+    fs::permissions(root / "readonly", fs::perms(0555));
+    ScopedVariable configHome("XDG_CONFIG_HOME", (root / "config").c_str());
+    const std::string user = (root / "config" / "kolmar").string();
+    const std::string program = (root / "program").string();
+    const struct {
+        std::string programFolder;
+        std::string home;
+        std::vector<std::string> places;
+    } cases[] = {
+        {program, "", {program, user}},
+        {"/usr/bin", "", {user}},
+        {"/usr/local/bin", "", {user}},
+        {"/bin", "", {user}},
+        {"/usr", "", {user}},
+        {program, program, {program}},  // the folder given with --home
+        {"/usr/bin", "/usr/bin", {"/usr/bin"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kolmar::platform::settingsFilePlaces(chooseSettingsFolders(c.programFolder, c.home)), c.places)
+            << c.programFolder;
+
+    // A program folder the user may not write into (as root: as "nobody", for whom the
+    // permissions hold).
+    fs::permissions(root.path(), fs::perms(0755));
+    kolmar::test::AsNobody nobody;
+    EXPECT_EQ(kolmar::platform::settingsFilePlaces(chooseSettingsFolders((root / "readonly").string(), "")),
+              std::vector<std::string>{user});
+}
+
+TEST(SettingsFileTemplate, NamesTheSectionAndBothKeysWithLinuxFolders) {
+    const std::string text = kolmar::platform::settingsFileTemplate();
+    for (const char* part : {"[Main]\n", "\n    CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n",
+                             "\n    CestaXP=~/X-Plane 12\n", "feelthere/nd/"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Rule, SettingsFoldersTest, testing::ValuesIn(kCases),
                          kolmar::test::ByCaseName());
 

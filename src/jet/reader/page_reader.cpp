@@ -137,9 +137,12 @@ PageReader::PageReader(std::span<const std::uint8_t> image, const std::string& d
 
 PageReader::~PageReader() = default;
 
-void PageReader::damaged(const std::string& detail) const {
-    throw Error("The database file '" + displayName_ + "' is damaged: " + detail + ".");
-}
+DamagedFile::DamagedFile(const std::string& displayName, const std::string& detail)
+    : Error("The database file '" + displayName + "' is damaged: " + detail +
+            "; let Microsoft Access compact and repair it."),
+      displayName_(displayName), detail_(detail) {}
+
+void PageReader::damaged(const std::string& detail) const { throw DamagedFile(displayName_, detail); }
 
 void PageReader::readPage(std::uint32_t number, PageBuffer& out, const std::string& what) {
     if (number >= pageCount_)

@@ -14,8 +14,23 @@
 
 #include "jet/format/jet_format.h"
 #include "jet/reader/checked_bytes.h"
+#include "platform/error.h"
 
 namespace kolmar::jet::reader {
+
+// "The database file '<file>' is damaged: <detail>; let Microsoft Access compact and repair
+// it.": what the file holds cannot be read as Jet wrote it. The detail stays at hand for a
+// caller that tells more of what to do (the changer: keeping the file unchanged).
+class DamagedFile : public Error {
+public:
+    DamagedFile(const std::string& displayName, const std::string& detail);
+    const std::string& displayName() const { return displayName_; }
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string displayName_;
+    std::string detail_;
+};
 
 class PageReader {
 public:
@@ -39,7 +54,7 @@ public:
     // the page lies beyond the end of the file. Several threads may read at once.
     void readPage(std::uint32_t number, PageBuffer& out, const std::string& what);
 
-    // Raises "The database file '...' is damaged: <detail>."
+    // Raises DamagedFile.
     [[noreturn]] void damaged(const std::string& detail) const;
 
 private:

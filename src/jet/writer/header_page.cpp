@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "jet/writer/change_refusal.h"
 #include "jet/writer/data_pages.h"
 #include "jet/writer/usage_map.h"
 
@@ -108,13 +109,13 @@ bool hasDatabasePassword(const Page& header) {
     return false;
 }
 
-std::string whyPagesCannotChange(const Page& header) {
-    if (get32(header.data() + kVersionOffset) != kJet4Version) return "only Jet 4 (Access 2000 to 2003) files are changed";
-    if (databaseKey(header) != 0) return "it is encrypted";
+void checkPagesCanChange(const Page& header, const std::string& displayName) {
+    if (get32(header.data() + kVersionOffset) != kJet4Version)
+        throw changeRefusal(displayName, "only Jet 4 (Access 2000 to 2003) files are changed");
+    if (databaseKey(header) != 0) throw changeRefusal(displayName, "it is encrypted");
     if (!passwordMask(decodedHeader(header)))
-        return "its first page is damaged: its creation date, which masks the database password, is not a date";
-    if (hasDatabasePassword(header)) return "it is protected by a database password";
-    return {};
+        throw damagedFile(displayName, "the creation date on its first page, which masks the database password, is not a date");
+    if (hasDatabasePassword(header)) throw changeRefusal(displayName, "it is protected by a database password");
 }
 
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {

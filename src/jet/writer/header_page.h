@@ -26,10 +26,11 @@ std::uint32_t databaseKey(const Page& header);
 // creation date) cannot be, as the date is damaged.
 bool hasDatabasePassword(const Page& header);
 
-// Why a file with this header is not one whose pages can be changed in place (empty when it
-// is): not Jet 4 (Access 2000 to 2003), encrypted, a creation date that is not a date (the
-// password field cannot be read), or protected by a database password.
-std::string whyPagesCannotChange(const Page& header);
+// Raises kolmar::Error naming the file as `displayName` when a file with this header is not
+// one whose pages can be changed in place: "Cannot change the database ..." for a file that is
+// not Jet 4 (Access 2000 to 2003), encrypted or protected by a database password, damagedFile
+// (page_ownership.h) for a creation date that is not a date (the password field cannot be read).
+void checkPagesCanChange(const Page& header, const std::string& displayName);
 
 // Page 1: the map of the pages that are free, here every page from `pageCount` on.
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount);

@@ -175,11 +175,6 @@ std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const
     return taken;
 }
 
-Error damagedFile(const std::string& displayName, const std::string& detail) {
-    return Error("The database file '" + displayName + "' is damaged: " + detail +
-                 "; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli --keep-database.");
-}
-
 std::string sharedPagesOf(reader::PageReader& pages) {
     const reader::FileTable catalog = reader::readCatalogDefinition(pages);
     return PageOwnership(pages, catalog, reader::catalogEntries(pages, catalog)).sharedPages();

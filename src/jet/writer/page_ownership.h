@@ -20,6 +20,7 @@
 
 #include "jet/reader/catalog_reader.h"
 #include "jet/reader/page_reader.h"
+#include "jet/writer/change_refusal.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::writer {
@@ -73,10 +74,6 @@ private:
 std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const std::vector<std::uint32_t>& free,
                                            std::span<const std::uint8_t> image, std::uint32_t droppedDefinition,
                                            const std::string& displayName);
-
-// "The database file '<file>' is damaged: <detail>; let Microsoft Access compact and repair
-// it, or keep it unchanged with kolmar-cli --keep-database."
-Error damagedFile(const std::string& displayName, const std::string& detail);
 
 // What two objects of the file that `pages` reads name (PageOwnership::sharedPages); empty
 // when nothing. A file that does not read raises the reader's error.

@@ -60,6 +60,7 @@ private:
     [[noreturn]] void refuse(const std::string& reason) const {
         throw changeRefusal(name_, reason);
     }
+    [[noreturn]] void damaged(const std::string& detail) const { throw damagedFile(name_, detail); }
     // Adds an entry for the new table to an index of a system table, the index pages it takes
     // to the index's usage map.
     void insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
@@ -102,9 +103,8 @@ private:
 
 void Change::checkHeader() const {
     if (image_.size() < kPageSize * (kCatalogDefinitionPage + 1) || image_.size() % kPageSize != 0)
-        refuse("it is not a whole number of 4096-byte pages holding a catalog");
-    if (const std::string reason = whyPagesCannotChange(std::as_const(file_).page(kDatabaseDefinitionPage)); !reason.empty())
-        refuse(reason);
+        damaged("it is not a whole number of 4096-byte pages holding a catalog");
+    checkPagesCanChange(std::as_const(file_).page(kDatabaseDefinitionPage), name_);
 }
 
 void Change::checkLayout(const reader::FileTable& found, const TableDef& expected) const {
@@ -142,7 +142,7 @@ const reader::FileColumn& Change::column(const reader::FileTable& table, int num
 reader::RowPlace Change::rowPlace(std::uint32_t pointer, reader::PageBuffer& page) {
     reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
     if (place.flags & kOverflowRow) {
-        if (place.end - place.start < 4) refuse("a moved row of its catalog cannot be followed");
+        if (place.end - place.start < 4) damaged("a moved row of its catalog cannot be followed");
         place = reader::rowAt(pages_, reader::u32(page, place.start), page, "a moved row of the catalog");
     }
     return place;
@@ -160,7 +160,7 @@ std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointe
     if (index >= count) return {0, 0};
     const std::size_t from = reader::u16(page, maskStart - 4 - 2 * index);
     const std::size_t to = reader::u16(page, maskStart - 6 - 2 * index);
-    if (from > to || place.start + to > maskStart) refuse("a row of its catalog does not fit its bytes");
+    if (from > to || place.start + to > maskStart) damaged("a row of its catalog does not fit its bytes");
     return {place.start + from, place.start + to};
 }
 
@@ -488,7 +488,10 @@ ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string&
         Change change(image, displayName);
         return change.run(table, rows, timestamp);
     } catch (const std::out_of_range&) {
-        throw changeRefusal(displayName, "it refers beyond the end of a page");
+        throw damagedFile(displayName, "it refers beyond the end of a page");
+    } catch (const reader::DamagedFile& damage) {
+        // Damage the reader finds in a file to be changed: the file may still be kept as it is.
+        throw damagedFile(damage.displayName(), damage.detail());
     }
 }
 

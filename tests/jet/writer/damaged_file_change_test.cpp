@@ -85,8 +85,9 @@ TEST_P(CreationDates, ADateThatIsNoDateIsRefused) {
     put64(image.data() + kCreationDateOffset, std::bit_cast<std::uint64_t>(GetParam().date));
     maskHeaderArea(image.data(), kMaskedLength);
     EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
-              "Cannot change the database '/x/nd.mdb': its first page is damaged: its creation date, which masks the "
-              "database password, is not a date.");
+              "The database file '/x/nd.mdb' is damaged: the creation date on its first page, which masks the "
+              "database password, is not a date; let Microsoft Access compact and repair it, or keep it unchanged "
+              "with kolmar-cli --keep-database.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CreationDates,
