@@ -119,6 +119,9 @@ TEST_P(WindowLayoutTest, StartUpShowsTheFoldersWithTheirCaptions) {
     MainWindow window(setup.exeDir.string());
     window.show();
     ASSERT_TRUE(window.startButton()->isEnabled());
+    if (qApp->devicePixelRatio() > 1.5) {
+        EXPECT_EQ(window.screen()->geometry().size(), QSize(512, 384));  // 1024 x 768 pixels
+    }
     EXPECT_EQ(window.caption1()->text(), czech() ? QString::fromUtf8("Databáze FS Wilco:") : "Database of FS Wilco:");
     EXPECT_EQ(window.caption2()->text(), "X-Plane:");
     EXPECT_TRUE(window.label2()->path().endsWith("X-Plane 10/Resources/default data/"));
@@ -255,6 +258,43 @@ TEST_P(WindowLayoutTest, SuccessBoxNamesTheFilesWrittenAndTheDatabaseChange) {
                                             .arg(database)
                                             .arg(keys)))
         << text.toStdString();
+}
+
+// In the X-Plane 11/12 layouts the box also counts what was left out, as information, and
+// says where to read which rows these are (the region's default data leaves out three fixes).
+TEST_P(WindowLayoutTest, SuccessBoxCountsWhatTheNewerLayoutsLeftOut) {
+    ReadyInstallation setup;
+    const fs::path defaultData = setup.root / "X-Plane 10" / "Resources" / "default data";
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        fs::copy_file(kolmar::test::fixture(std::string("xp11-region/") + name), defaultData / name,
+                      fs::copy_options::overwrite_existing);
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    QString text;
+    QString notes;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    acceptNextLogin([&] {
+        onNextMessage([&](QMessageBox* box) {
+            text = box->text();
+            notes = box->informativeText();
+            icon = box->icon();
+            saveScreenshot(*box, name("success-box-xplane11"));
+        });
+    });
+    window.startButton()->click();
+    EXPECT_TRUE(closesAfterTheRun(window));
+    EXPECT_EQ(icon, QMessageBox::Information);
+    const QString custom = QString::fromStdString((setup.root / "X-Plane 10" / "Custom Data").string()) + "/";
+    EXPECT_TRUE(text.startsWith((czech() ? QString::fromUtf8("Zapsáno do %1:") : QString("Written into %1:")).arg(custom)))
+        << text.toStdString();
+    EXPECT_EQ(notes, czech() ? QString::fromUtf8("Vynecháno jako nevyřešené: fixy 3, navaidy 0, úseky airways 0. To není "
+                                                 "chyba: X-Plane 11 a 12 nepřijmou fix ani airway, které nelze přiřadit "
+                                                 "jedinému místu; které řádky to jsou, popisuje README (oddíl „X-Plane 11 "
+                                                 "and 12“).")
+                             : QString::fromUtf8("Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments. This is no "
+                                                 "error: X-Plane 11 and 12 take no fix or airway that cannot be given one "
+                                                 "place; the README (section “X-Plane 11 and 12”) says which rows these "
+                                                 "are."));
 }
 
 // A failed run shows the error box and leaves no progress panel; Start is there for another.
