@@ -163,9 +163,13 @@ TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
     EXPECT_NE(missing.output.find("/nonexistent/resources/default data/"), std::string::npos) << missing.output;
     EXPECT_NE(missing.output.find("--xp"), std::string::npos) << missing.output;
 
-    // The X-Plane root is not the folder that holds the file.
+    // A folder above X-Plane's is not taken; X-Plane's own folder is, for its default data.
+    Result above = runCli(setup.homeArgument() + " --xp '" + setup.root.path().string() + "'");
+    EXPECT_EQ(above.status, 2) << above.output;
+    EXPECT_NE(above.output.find("earth_nav.dat is not in the folder given with --xp"), std::string::npos) << above.output;
     Result root = runCli(setup.homeArgument() + " --xp '" + (setup.root / "X-Plane").string() + "'");
     EXPECT_EQ(root.status, 2) << root.output;
+    EXPECT_NE(root.output.find("The database nd.mdb was not found"), std::string::npos) << root.output;
 
     Result noDatabase = runCli(setup.homeArgument() + " --xp '" + setup.xpFolder.string() + "'");
     EXPECT_EQ(noDatabase.status, 2);
