@@ -268,7 +268,7 @@ void MainWindow::placeOnScreen() {
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize room = area.size() - frame;
     // The width first, then the height the contents need at that width.
-    int width = std::clamp(kWindowSize.width() - frame.width(), minimumSizeHint().width(), room.width());
+    int width = std::min(std::max(kWindowSize.width() - frame.width(), minimumSizeHint().width()), room.width());
     int height = std::max(kWindowSize.height() - frame.height(), layout()->totalHeightForWidth(width));
     height = std::min(height, room.height());
     resize(width, height);

@@ -322,6 +322,30 @@ TEST_P(WindowLayoutTest, ErrorBoxAndNoPanelAfterAFailedRun) {
     saveScreenshot(window, name("after-failed-run"));
 }
 
+// A run that fails inside a pass, after the panel showed its progress, leaves no panel: here
+// the airway file cannot replace a folder of its name.
+TEST_P(WindowLayoutTest, NoProgressPanelStaysAfterARunFailedInAPass) {
+    ReadyInstallation setup;
+    const fs::path airways = setup.root / "X-Plane 10" / "Resources" / "default data" / "earth_awy.dat";
+    fs::create_directories(airways / "inside");
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    bool failed = false;
+    acceptNextLogin([&] {
+        onNextMessage([&](QMessageBox* box) {
+            failed = box->icon() == QMessageBox::Critical;
+            EXPECT_TRUE(box->text().contains("earth_awy.dat")) << box->text().toStdString();
+        });
+    });
+    window.startButton()->click();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(window.form().running());
+    EXPECT_FALSE(window.panel3()->isVisible());
+    EXPECT_TRUE(window.startButton()->isEnabled());
+    EXPECT_TRUE(window.label1()->isVisible());
+    expectLaidOut(window);
+}
+
 // Screen readers find a name on every control, and the window as a window.
 TEST_P(WindowLayoutTest, EveryControlHasANameForScreenReaders) {
     Installation setup;
