@@ -15,6 +15,7 @@ PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void PathLabel::setPath(const QString& path) {
+    if (path == path_) return;  // the window shows its state many times a second during a run
     path_ = path;
     setToolTip(path);
     setAccessibleName(caption_.isEmpty() ? path : caption_ + ' ' + path);
