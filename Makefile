@@ -12,6 +12,7 @@ CLANG_BUILD_DIR ?= build-clang
 # make fuzz).
 PACKAGES := g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libgmock-dev mdbtools \
             mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
+            qt6-translations-l10n \
             desktop-file-utils appstream locales libacl1-dev libattr1-dev zlib1g-dev
 # Node.js runs the independent Jet reader of the tests (the npm package mdb-reader, kept in
 # tests/mdb-reader/node_modules); Debian's, unless node is there.
