@@ -10,7 +10,8 @@ CLANG_BUILD_DIR ?= build-clang
 
 # Debian packages the programs need to build (make demo, make install, make deb).
 BUILD_PACKAGES := g++ cmake make pkg-config mdbtools-dev libsqlite3-dev libicu-dev libglib2.0-dev \
-                  libacl1-dev libattr1-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools
+                  libacl1-dev libattr1-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
+                  qt6-translations-l10n
 # Debian packages the tests need besides (clang and its runtime libraries also for make fuzz,
 # mdbtools also for make bench).
 TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev mdbtools desktop-file-utils appstream \

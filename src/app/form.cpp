@@ -45,6 +45,15 @@ std::string subFolder(std::string_view windowsText) {
     return text;
 }
 
+// The folder of `file` for a folder the user confirmed: the folder itself when it holds the
+// file, else its sub-folder `windowsSubFolder` when that holds it (X-Plane's own folder for
+// its default data, the add-on's folder for its database); otherwise the folder itself.
+std::string folderHolding(const std::string& folder, std::string_view file, std::string_view windowsSubFolder) {
+    if (platform::fileExists(folder + std::string(file))) return folder;
+    const std::string below = withSeparator(platform::resolvePath(folder + subFolder(windowsSubFolder)));
+    return platform::fileExists(below + std::string(file)) ? below : folder;
+}
+
 }  // namespace
 
 TForm1::TForm1(FormHost host, std::string home) : host_(std::move(host)), home_(std::move(home)) {
@@ -103,13 +112,13 @@ void TForm1::showDatabasePrompt() {
 }
 
 void TForm1::dirbClick() {
-    // The folder that directly holds the file: nothing is appended to it.
+    // The folder that holds the file, or the folder above it that the settings name.
     const std::string folder = withSeparator(platform::resolvePath(withSeparator(controls.dirText)));
     if (AskingForDatabase) {
-        state.NdPath = folder;
+        state.NdPath = folderHolding(folder, "nd.mdb", "nd\\");
         NdFound = platform::fileExists(state.NdPath + "nd.mdb");
     } else {
-        state.XpPath = folder;
+        state.XpPath = folderHolding(folder, "earth_nav.dat", "resources\\default data\\");
         XpFound = platform::fileExists(state.XpPath + "earth_nav.dat");
         if (XpFound && !NdFound) showDatabasePrompt();
     }

@@ -80,7 +80,9 @@ public:
 
     // Start-up check when the window is first shown.
     void FormShow();
-    // Confirms the folder typed or chosen in `dir`.
+    // Confirms the folder typed or chosen in `dir`: the folder that holds the file, or X-Plane's
+    // own folder (for its "Resources/default data"), respectively the add-on's folder (for its
+    // "nd").
     void dirbClick();
     // The run: connect, prepare, keep "earth_nav.dat" as "earth_nav.ori" (unless it is the
     // program's own output, see data/original_navaid_file.h), the six passes,

@@ -66,14 +66,14 @@ std::string prepareFolders(TForm1& form, const kolmar::cli::Options& options) {
         confirmFolder(form, *options.xplaneFolder);
         if (!form.XpFound)
             return "X-Plane's navaid file earth_nav.dat is not in the folder given with --xp: " +
-                   pathForTerminal(form.state.XpPath) + "\nGive the folder that directly holds it.";
+                   pathForTerminal(form.state.XpPath) + "\nGive X-Plane's folder or the folder that directly holds it.";
     }
     if (options.databaseFolder) {
         form.showDatabasePrompt();
         confirmFolder(form, *options.databaseFolder);
         if (!form.NdFound)
             return "The database nd.mdb is not in the folder given with --nd: " + pathForTerminal(form.state.NdPath) +
-                   "\nGive the folder that directly holds it.";
+                   "\nGive the add-on's folder feelthere or the folder that directly holds it.";
     }
     if (!form.XpFound)
         return "X-Plane's navaid file earth_nav.dat was not found in " + pathForTerminal(form.state.XpPath) +

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <string>
 
+#include "cli/terminal_language.h"
 #include "platform/code_page.h"
 #include "platform/paths.h"
 #include "platform/error.h"
@@ -25,6 +27,14 @@ std::string readLine(std::istream& in, bool& gotLine) {
     gotLine = static_cast<bool>(std::getline(in, line));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// A caption of the login dialog, as the terminal asks it: "Databáze:", "&Jméno:", "&Heslo:"
+// in the terminal's language, without the mark of the dialog's keyboard shortcut.
+std::string loginCaption(const char* czech) {
+    std::string caption = inTerminalLanguage("kolmar::gui::LoginDialog", czech);
+    std::erase(caption, '&');
+    return caption;
 }
 
 }  // namespace
@@ -59,13 +69,13 @@ void ProgressDisplay::finish() {
 }
 
 std::optional<jet::Login> askLoginOnTerminal(const std::string& connectionName) {
-    std::cerr << programTextForTerminal("Datab\xE1ze: ") << forTerminal(connectionName) << '\n';
-    std::cerr << programTextForTerminal("Jm\xE9no: ") << std::flush;
+    std::cerr << loginCaption("Databáze:") << ' ' << forTerminal(connectionName) << '\n';
+    std::cerr << loginCaption("&Jméno:") << ' ' << std::flush;
     bool gotLine = false;
     std::string user = readLine(std::cin, gotLine);
     if (!gotLine) return std::nullopt;
 
-    std::cerr << "Heslo: " << std::flush;
+    std::cerr << loginCaption("&Heslo:") << ' ' << std::flush;
     termios saved{};
     bool echoOff = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (echoOff) {
@@ -105,7 +115,7 @@ std::string errorForTerminal(const std::exception& error) {
 }
 
 std::string programTextForTerminal(const std::string& text) {
-    return platform::programTextToUtf8(text);
+    return inTerminalLanguage("kolmar::app::TForm1", platform::programTextToUtf8(text));
 }
 
 }  // namespace kolmar::cli

@@ -27,7 +27,8 @@ private:
     int percent_ = -1;
 };
 
-// Asks "Jméno:" and "Heslo:" (without echo) on the terminal; empty optional at end of input.
+// Asks "Jméno:" and "Heslo:" (without echo) on the terminal, in its language (English:
+// "User name:", "Password:"); empty optional at end of input.
 std::optional<jet::Login> askLoginOnTerminal(const std::string& connectionName);
 
 // The first line of a password file, without its line end; raises kolmar::Error naming the
@@ -43,7 +44,8 @@ std::string pathForTerminal(const std::string& path);
 // An error as the terminal shows it after "kolmar-cli: ": a file's failure as
 // "PATH: summary: reason.", any other error as its message with a full stop.
 std::string errorForTerminal(const std::exception& error);
-// A caption or prompt text of the program (Windows-1250) as the terminal shows it.
+// A caption or prompt text of the form (Windows-1250) as the terminal shows it, in the
+// terminal's language.
 std::string programTextForTerminal(const std::string& text);
 
 }  // namespace kolmar::cli

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/login_dialog.h"
 
+#include <QApplication>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +16,9 @@ namespace kolmar::gui {
 
 namespace {
 constexpr int kMaxLoginLength = 31;
+// Room beside the caption in the title bar for the window system's icon and buttons, in
+// average character widths of the dialog's font.
+constexpr int kTitleBarRoomCharacters = 24;
 }
 
 LoginDialog::LoginDialog(const QString& connectionName, QWidget* parent) : QDialog(parent) {
@@ -53,13 +56,18 @@ LoginDialog::LoginDialog(const QString& connectionName, QWidget* parent) : QDial
     buttons->addWidget(cancel_);
     grid->addLayout(buttons, 3, 0, 1, 2);
 
+    // Wide enough for its caption in the title bar.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    setMinimumWidth(title.horizontalAdvance(windowTitle()) + fontMetrics().averageCharWidth() * kTitleBarRoomCharacters);
+
     user_->setFocus();
 }
 
 std::optional<jet::Login> LoginDialog::ask(const std::string& connectionName, QWidget* parent) {
     LoginDialog dialog(fromAnsi(connectionName), parent);
     dialog.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    // In the middle of the screen the window is on.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         dialog.move(area.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -19,6 +20,7 @@
 
 namespace {
 
+constexpr int kExitNoDisplay = 1;
 constexpr int kExitHomeMissing = 2;
 constexpr int kExitUsage = 64;
 
@@ -37,12 +39,26 @@ std::string usageText() {
            "\n"
            "Exit status:\n"
            "  0   the window was closed\n"
+           "  1   there is no display to open the window on\n"
            "  2   the folder given with --home is missing\n"
            "  64  wrong options\n";
 }
 
 void reportError(const std::string& message) {
     std::cerr << "kolmar: " << kolmar::platform::ansiToUtf8(kolmar::messageForDisplay(message)) << '\n';
+}
+
+// True when Qt has a window system to open the window on: a platform named with -platform or
+// QT_QPA_PLATFORM, or an X or a Wayland display. Without one Qt would end the program with an
+// abort and a hint to reinstall it.
+bool hasWindowSystem(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -58,6 +74,13 @@ int main(int argc, char** argv) {
             std::cout << kolmar::platform::versionText("kolmar");
             return 0;
         }
+    }
+
+    if (!hasWindowSystem(argc, argv)) {
+        reportError("there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set). "
+                    "Start kolmar in a desktop session, or convert in the terminal with kolmar-cli "
+                    "(see kolmar-cli --help)");
+        return kExitNoDisplay;
     }
 
     QApplication application(argc, argv);  // takes the options of Qt itself out of the arguments

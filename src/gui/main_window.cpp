@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,15 +19,21 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "gui/login_dialog.h"
+#include "gui/path_label.h"
 #include "gui/texts.h"
 #include "gui/translation.h"
+#include "platform/paths.h"
 
 namespace kolmar::gui {
 
@@ -31,6 +42,9 @@ namespace {
 // Repainting while a pass runs is throttled to this interval, so that a world-size run is
 // not slowed down by it.
 constexpr qint64 kRepaintIntervalMs = 40;
+
+// The outer size the window opens with when the screen has room for it.
+constexpr QSize kWindowSize(632, 194);
 
 // The picture of `dirb`: a hand pointing to the right.
 QIcon pointingHandIcon() {
@@ -55,104 +69,181 @@ QFont windowFont() {
     return font;
 }
 
+// Screen readers announce the main window as a window, as they do a dialog as a dialog.
+QAccessibleInterface* accessibleMainWindow(const QString&, QObject* object) {
+    if (auto* window = qobject_cast<MainWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+// A text that word wrap may break after each folder separator as well as at blanks, so that
+// a long folder wraps instead of widening the window.
+QString breakableAtSeparators(QString text) {
+    static const QString separatorAndBreak = QStringLiteral("/") + QChar(0x200B);
+    return text.replace(QLatin1Char('/'), separatorAndBreak);
+}
+
+// The deepest folder of `path` that exists: the path itself, else the nearest folder above it.
+QString nearestExistingFolder(const QString& path) {
+    QString folder = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString above = QFileInfo(folder).path();
+        if (above == folder || above == QLatin1String(".")) return {};
+        folder = above;
+    }
+    return folder;
+}
+
+QLabel* wrappingLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
+    static const bool accessibleAsWindow = (QAccessible::installFactory(accessibleMainWindow), true);
+    (void)accessibleAsWindow;
+
     app::FormHost host;
     host.pumpMessages = [this] { pumpMessages(); };
     host.login = [this](const std::string& name) { return LoginDialog::ask(name, this); };
     host.close = [this] {
-        showWarnings();
+        showRunSummary(true);
         closingByForm_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
     };
     form_ = std::make_unique<app::TForm1>(std::move(host), std::move(exeDir));
 
     setWindowTitle(tr("Konverze Kolmar FS Wilco -> X-plane"));
+    setAccessibleName(windowTitle());
     setFont(windowFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);  // the dialog face colour
 
-    label1_ = new QLabel(this);
-    label1_->move(48, 8);
-    label2_ = new QLabel(this);
-    label2_->move(48, 32);
-    layoutLabel_ = new QLabel(this);
-    layoutLabel_->move(48, 56);
+    caption1_ = new QLabel(tr("Databáze FS Wilco:"), this);
+    label1_ = new PathLabel(this);
+    label1_->setCaption(caption1_->text());
+    caption2_ = new QLabel(tr("X-Plane:"), this);
+    label2_ = new PathLabel(this);
+    label2_->setCaption(caption2_->text());
+    notice_ = wrappingLabel(this);
+    layoutLabel_ = wrappingLabel(this);
 
     button2_ = new QPushButton(tr("Start"), this);
-    button2_->setGeometry(432, 32, 75, 25);
     button2_->setEnabled(false);
     connect(button2_, &QPushButton::clicked, this, &MainWindow::startClicked);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &MainWindow::returnPressed);
+    }
 
+    question_ = wrappingLabel(this);
     dir_ = new QLineEdit(this);
-    dir_->setGeometry(48, 67, 305, 21);
+    question_->setBuddy(dir_);
     QAction* browseAction = dir_->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     browseAction->setObjectName(QStringLiteral("browse"));
+    browseAction->setText(tr("Vybrat složku…"));
+    browseAction->setToolTip(browseAction->text());
     connect(browseAction, &QAction::triggered, this, &MainWindow::browse);
     connect(dir_, &QLineEdit::textEdited, this, [this](const QString& text) { form_->controls.dirText = toPath(text); });
-    connect(dir_, &QLineEdit::returnPressed, this, &MainWindow::dirbClicked);
     dir_->hide();
 
     dirb_ = new QToolButton(this);
-    dirb_->setGeometry(352, 67, 23, 20);
     dirb_->setIcon(pointingHandIcon());
+    dirb_->setToolTip(tr("Potvrdit složku"));
+    dirb_->setAccessibleName(dirb_->toolTip());
     connect(dirb_, &QToolButton::clicked, this, &MainWindow::dirbClicked);
     dirb_->hide();
 
     panel3_ = new QFrame(this);
-    panel3_->setGeometry(48, 8, 377, 81);
     panel3_->setFrameShape(QFrame::Panel);
     panel3_->setFrameShadow(QFrame::Raised);
-    panel3_->setAutoFillBackground(true);
     label3_ = new QLabel(panel3_);
-    label3_->move(59, 12);
+    label3_->setAlignment(Qt::AlignCenter);
     gauge1_ = new QProgressBar(panel3_);
-    gauge1_->setGeometry(27, 32, 329, 28);
     gauge1_->setOrientation(Qt::Horizontal);
     gauge1_->setAlignment(Qt::AlignCenter);
     gauge1_->setTextVisible(true);
+    gauge1_->setAccessibleName(tr("Průběh převodu"));
+    auto* panelLayout = new QVBoxLayout(panel3_);
+    panelLayout->addWidget(label3_);
+    panelLayout->addWidget(gauge1_);
     panel3_->hide();
-    panel3_->raise();  // covers the labels and the prompt when shown
 
-    // Position and outer size of the window; the frame is taken off once it is known.
-    move(113, 305);
-    resize(632, 194);
+    // Captions and folders in two columns, Start in a third beside them with nothing below it;
+    // the layout line, the prompt and the progress panel below the folders, as wide as they.
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(caption1_, 0, 0);
+    grid->addWidget(label1_, 0, 1);
+    grid->addWidget(caption2_, 1, 0);
+    grid->addWidget(label2_, 1, 1);
+    grid->addWidget(notice_, 2, 0, 1, 2);
+    grid->addWidget(layoutLabel_, 3, 0, 1, 2);
+    grid->addWidget(question_, 4, 0, 1, 2);
+    auto* prompt = new QHBoxLayout;
+    prompt->setSpacing(0);
+    prompt->addWidget(dir_, 1);
+    prompt->addWidget(dirb_);
+    grid->addLayout(prompt, 5, 0, 1, 2);
+    grid->addWidget(panel3_, 6, 0, 1, 2);
+    grid->addWidget(button2_, 0, 2, 2, 1, Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(7, 1);
+
     sinceRepaint_.start();
 }
 
 MainWindow::~MainWindow() = default;
 
+QString MainWindow::question() const {
+    return form_->AskingForDatabase ? tr("Složka databáze FS Wilco (ta, ve které leží nd.mdb):")
+                                    : tr("Složka X-Plane (ta, ve které je Resources):");
+}
+
 void MainWindow::render() {
     const app::FormControls& c = form_->controls;
-    button2_->setEnabled(c.Button2Enabled);
-    if (!c.Button2Enabled && !form_->settingsFolders().settingsFileFound && !form_->settingsFolders().searched.empty()) {
-        // Before the folders are found the labels say that the settings file is missing.
+    const bool running = form_->running();
+    // Start is pressed once per run: while one runs it is disabled.
+    button2_->setEnabled(c.Button2Enabled && !running);
+    // The folders show once both files are found; before that, why they are asked for.
+    const bool foldersKnown = c.Button2Enabled;
+    for (QWidget* folderRow : {static_cast<QWidget*>(caption1_), static_cast<QWidget*>(label1_),
+                               static_cast<QWidget*>(caption2_), static_cast<QWidget*>(label2_)})
+        folderRow->setVisible(foldersKnown);
+    label1_->setPath(fromPath(c.Label1));
+    label2_->setPath(fromPath(c.Label2));
+    const platform::SettingsFolders& settings = form_->settingsFolders();
+    if (!foldersKnown && !settings.settingsFileFound && !settings.searched.empty()) {
         QStringList searched;
-        for (const std::string& folder : form_->settingsFolders().searched) searched << fromPath(folder);
-        label1_->setText(tr("Soubor kolmar.ini nebyl nalezen (hledán v: %1).").arg(searched.join(QStringLiteral(", "))));
-        label2_->setText(tr("Zadejte složky níže."));
+        for (const std::string& folder : settings.searched) searched << fromPath(folder);
+        notice_->setText(tr("Soubor kolmar.ini nebyl nalezen (hledán v: %1).").arg(searched.join(QStringLiteral(", "))) +
+                         ' ' + tr("Zadejte složky níže."));
+        notice_->show();
     } else {
-        label1_->setText(fromPath(c.Label1));
-        label2_->setText(fromPath(c.Label2));
+        notice_->hide();
     }
-    label1_->adjustSize();
-    label2_->adjustSize();
-    // The layouts and their folder on one line, a long folder shortened in its middle; the
-    // whole line shows as the label's tool tip.
+    // The layouts and their folder, wrapped over as many lines as the window's width needs;
+    // the whole line shows as the label's tool tip.
     const QString layoutText = layoutLine(c);
-    const int layoutWidth = width() - layoutLabel_->x() - 8;
-    layoutLabel_->setText(layoutLabel_->fontMetrics().elidedText(layoutText, Qt::ElideMiddle, layoutWidth));
+    layoutLabel_->setText(breakableAtSeparators(layoutText));
     layoutLabel_->setToolTip(layoutText);
-    layoutLabel_->adjustSize();
-    layoutLabel_->setVisible(c.Button2Enabled && !c.dirVisible);
+    layoutLabel_->setAccessibleName(layoutText);
+    layoutLabel_->setVisible(foldersKnown && !c.dirVisible);
+
+    question_->setText(question());
+    question_->setVisible(c.dirVisible);
+    dir_->setAccessibleName(question());
     QString dirText = fromPath(c.dirText);
     if (dir_->text() != dirText) dir_->setText(dirText);
     dir_->setVisible(c.dirVisible);
     dirb_->setVisible(c.dirbVisible);
-    panel3_->setVisible(c.Panel3Visible);
+
+    // The panel shows the progress of a run in progress; a run that ended leaves none.
+    panel3_->setVisible(c.Panel3Visible && running);
     label3_->setText(formText(c.Label3));
-    label3_->adjustSize();
+    gauge1_->setAccessibleDescription(label3_->text());
     // A bar with a maximum of 0 would show a busy indicator; it shows 0 % instead.
     gauge1_->setRange(0, std::max(c.gaugeMaximum - c.gaugeMinimum, 1));
     gauge1_->setValue(std::min(std::max(c.gaugeProgress - c.gaugeMinimum, 0), gauge1_->maximum()));
@@ -163,15 +254,25 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    // The outer size is 632 x 194: the client area is what the frame leaves of it.
-    QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isValid() && (frame.width() > 0 || frame.height() > 0)) resize(632 - frame.width(), 194 - frame.height());
     try {
         form_->FormShow();
     } catch (const std::exception& error) {
         QMessageBox::critical(this, windowTitle(), errorBoxText(error));
     }
     render();
+    placeOnScreen();
+}
+
+void MainWindow::placeOnScreen() {
+    const QRect area = screen()->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize room = area.size() - frame;
+    // The width first, then the height the contents need at that width.
+    int width = std::min(std::max(kWindowSize.width() - frame.width(), minimumSizeHint().width()), room.width());
+    int height = std::max(kWindowSize.height() - frame.height(), layout()->totalHeightForWidth(width));
+    height = std::min(height, room.height());
+    resize(width, height);
+    move(area.center() - QPoint((width + frame.width()) / 2, (height + frame.height()) / 2));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -193,12 +294,20 @@ void MainWindow::startClicked() {
         QMessageBox box(QMessageBox::Critical, windowTitle(), errorBoxText(error),
                         QMessageBox::Ok, this);
         box.exec();
-        showWarnings();
+        showRunSummary(false);
     }
     render();
     if (closeWhenRunEnds_) {
         closingByForm_ = true;
         close();
+    }
+}
+
+void MainWindow::returnPressed() {
+    if (dir_->isVisible()) {
+        dirbClicked();
+    } else if (button2_->isEnabled()) {
+        button2_->click();
     }
 }
 
@@ -209,23 +318,63 @@ QString MainWindow::layoutLine(const app::FormControls& c) const {
     return tr("X-Plane 11 a 12 (navaidy %1, fixy 1101, airways 1100) do %2").arg(c.layout->navVersion).arg(folder);
 }
 
-void MainWindow::showWarnings() {
-    const data::ConversionState& state = form_->state;
+QString MainWindow::doneText() const {
+    QStringList done;
+    // The files under the folder they were written into, each with its lines.
+    QString folder;
+    QStringList files;
+    for (const data::WrittenFile& file : form_->state.written) {
+        const QString path = fromPath(file.path);
+        const qsizetype nameStart = path.lastIndexOf(QChar::fromLatin1(platform::pathSeparator())) + 1;
+        if (files.isEmpty() || path.left(nameStart) != folder) {
+            if (!files.isEmpty()) done << files.join('\n');
+            folder = path.left(nameStart);
+            files = QStringList{tr("Zapsáno do %1:").arg(folder)};
+        }
+        files << QStringLiteral("    ") + tr("%1 (řádků: %2)").arg(path.mid(nameStart)).arg(file.lines);
+    }
+    if (!files.isEmpty()) done << files.join('\n');
+    const QString database = fromPath(form_->state.NdPath + "nd.mdb");
+    if (form_->keepDatabase || form_->state.db.ND.keepsCreatedTables())
+        done << tr("%1 zůstal beze změny: tabulka keys byla jen v paměti běhu.").arg(database);
+    else
+        done << tr("V %1 byla znovu vytvořena tabulka keys, klíčů úseků airways: %2.")
+                    .arg(database)
+                    .arg(form_->state.db.keys.recordCount());
+    return done.join(QStringLiteral("\n\n"));
+}
+
+QString MainWindow::notesText() const {
+    QStringList notes;
     const xp11::LayoutRun* run = form_->layoutRun();
-    const bool leftOut = run && (run->unresolved.total() > 0 || run->unresolved.madeFixes > 0);
-    if (state.dataWarnings.empty() && state.warnings.empty() && !leftOut) return;
-    QStringList lines;
-    for (const auto* warnings : {&state.dataWarnings, &state.warnings})
-        for (const std::string& warning : *warnings) lines << fromAnsi(warning);
-    if (leftOut)
-        lines << tr("Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3; fixy vytvořené pro konce "
-                    "airways: %4. Seznam s důvody: %5")
-                     .arg(run->unresolved.fixes)
-                     .arg(run->unresolved.navaids)
-                     .arg(run->unresolved.segments)
-                     .arg(run->unresolved.madeFixes)
-                     .arg(fromPath(form_->leftOutReport()));
-    QMessageBox box(QMessageBox::Warning, windowTitle(), lines.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
+    if (run && run->complete && (run->unresolved.total() > 0 || run->unresolved.madeFixes > 0))
+        notes << tr("Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3; fixy vytvořené pro konce "
+                    "airways: %4.")
+                         .arg(run->unresolved.fixes)
+                         .arg(run->unresolved.navaids)
+                         .arg(run->unresolved.segments)
+                         .arg(run->unresolved.madeFixes) +
+                     ' ' +
+                     tr("To není chyba: X-Plane 11 a 12 nepřijmou fix ani airway, které nelze přiřadit jedinému "
+                        "místu; které řádky to jsou a proč, uvádí %1.")
+                         .arg(fromPath(form_->leftOutReport()));
+    for (const std::string& warning : form_->state.warnings) notes << fromAnsi(warning);
+    return notes.join(QStringLiteral("\n\n"));
+}
+
+void MainWindow::showRunSummary(bool completed) {
+    // What the run could not do for the safety of the user's files comes first, then what the
+    // run did, and below it what it could not do as expected; after a failed run no account
+    // of what it did.
+    QStringList above;
+    for (const std::string& warning : form_->state.dataWarnings) above << fromAnsi(warning);
+    if (const QString done = completed ? doneText() : QString(); !done.isEmpty()) above << done;
+    const QString notes = notesText();
+    if (above.isEmpty() && notes.isEmpty()) return;
+    const bool warned = !form_->state.dataWarnings.empty() || !form_->state.warnings.empty();
+    QMessageBox box(warned ? QMessageBox::Warning : QMessageBox::Information, windowTitle(),
+                    above.isEmpty() ? notes : above.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
+    if (!above.isEmpty()) box.setInformativeText(notes);
     box.exec();
 }
 
@@ -236,14 +385,14 @@ void MainWindow::dirbClicked() {
 }
 
 void MainWindow::browse() {
-    QString text = dir_->text();
-    QString start;
-    if (text.isEmpty()) {
-        start = lastBrowsedFolder_.isEmpty() ? QDir::rootPath() : lastBrowsedFolder_;
-    } else {
-        start = QDir(text).exists() ? text : QDir::rootPath();
-    }
-    QString picked = QFileDialog::getExistingDirectory(this, formText(form_->controls.dirBrowsePrompt), start);
+    // The folder of the text when it exists, else the nearest one above it; an empty text
+    // opens the folder last picked.
+    const QString text = dir_->text();
+    QString start = text.isEmpty() ? lastBrowsedFolder_ : nearestExistingFolder(text);
+    if (start.isEmpty()) start = QDir::rootPath();
+    QString title = formText(form_->controls.dirBrowsePrompt);
+    if (title.isEmpty()) title = question().chopped(1);  // without its colon
+    QString picked = QFileDialog::getExistingDirectory(this, title, start);
     if (picked.isEmpty()) return;  // cancelled: the text stays
     lastBrowsedFolder_ = picked;
     dir_->setText(QDir::toNativeSeparators(picked));

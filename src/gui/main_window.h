@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop window: shows the form's state and forwards clicks; the conversion itself is the
-// form's.
+// form's. Its controls are placed by Qt's layouts, so that they fit any font and scale: the
+// two folders with their captions and Start beside them, the layout line below, the folder
+// question with its field, and the progress panel below all of them.
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -18,6 +20,8 @@ class QFrame;
 
 namespace kolmar::gui {
 
+class PathLabel;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -27,13 +31,19 @@ public:
 
     app::TForm1& form() { return *form_; }
 
-    QLabel* label1() const { return label1_; }
-    QLabel* label2() const { return label2_; }
+    QLabel* caption1() const { return caption1_; }
+    QLabel* caption2() const { return caption2_; }
+    PathLabel* label1() const { return label1_; }
+    PathLabel* label2() const { return label2_; }
+    // Why the folders are asked for (the settings file was not found), while they are.
+    QLabel* noticeLabel() const { return notice_; }
     QLabel* layoutLabel() const { return layoutLabel_; }
     // The layouts a run writes and their folder, in the window's language: the text of
-    // layoutLabel() before it is shortened to the window's width.
+    // layoutLabel() without the places where it may wrap.
     QString layoutLine(const app::FormControls& controls) const;
     QPushButton* startButton() const { return button2_; }
+    // Which folder the prompt asks for and why.
+    QLabel* questionLabel() const { return question_; }
     QLineEdit* dirEdit() const { return dir_; }
     QToolButton* dirbButton() const { return dirb_; }
     QFrame* panel3() const { return panel3_; }
@@ -42,6 +52,10 @@ public:
 
     // Shows the form's state in the controls.
     void render();
+    // What a completed run wrote and changed in nd.mdb, in the box shown before the window closes.
+    QString doneText() const;
+    // What the run left out and could not do as expected, below it (or alone after a failed run).
+    QString notesText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,11 +63,16 @@ protected:
 
 private:
     void startClicked();
-    // What the run could not do as expected without failing, in one warning box.
-    void showWarnings();
+    // Return: confirms the folder while it is asked for, else presses Start.
+    void returnPressed();
+    // The box of what the run did, before the window closes, or of its warnings after it failed.
+    void showRunSummary(bool completed);
     void dirbClicked();
     void browse();
     void pumpMessages();
+    // A size that fits the contents and the screen, centred in the screen's free area.
+    void placeOnScreen();
+    QString question() const;
 
     std::unique_ptr<app::TForm1> form_;
     bool shown_ = false;
@@ -62,10 +81,14 @@ private:
     QString lastBrowsedFolder_;
     QElapsedTimer sinceRepaint_;
 
-    QLabel* label1_;
-    QLabel* label2_;
+    QLabel* caption1_;
+    PathLabel* label1_;
+    QLabel* caption2_;
+    PathLabel* label2_;
+    QLabel* notice_;
     QLabel* layoutLabel_;  // the layouts a run writes and their folder
     QPushButton* button2_;
+    QLabel* question_;
     QLineEdit* dir_;
     QToolButton* dirb_;
     QFrame* panel3_;

@@ -2,8 +2,10 @@
 #include "gui/translation.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
+#include "gui/english_translation.h"
 #include "gui/texts.h"
 
 namespace kolmar::gui {
@@ -23,13 +25,9 @@ constexpr char kFormContext[] = "kolmar::app::TForm1";
     QT_TRANSLATE_NOOP("kolmar::app::TForm1", "Zadej cestu na databázi Wilco"),
 };
 
-bool isCzech(const QLocale& locale) {
-    const QStringList languages = locale.uiLanguages();
-    const QLocale first = languages.isEmpty() ? locale : QLocale(languages.first());
-    return first.language() == QLocale::Czech;
-}
-
-QTranslator& englishTranslator() {
+// Qt's own texts (the buttons and labels of the file dialog and the message boxes) in Czech,
+// from the translations installed with Qt.
+QTranslator& qtCzechTranslator() {
     static QTranslator* translator = new QTranslator;  // lives as long as the application
     return *translator;
 }
@@ -37,11 +35,17 @@ QTranslator& englishTranslator() {
 }  // namespace
 
 bool useLanguageOf(const QLocale& locale) {
-    QTranslator& english = englishTranslator();
-    QCoreApplication::removeTranslator(&english);
-    if (isCzech(locale)) return true;
-    if (english.isEmpty() && !english.load(QStringLiteral(":/translations/kolmar_en.qm"))) return false;
-    return QCoreApplication::installTranslator(&english);
+    QTranslator* english = englishTranslation();
+    QTranslator& qtCzech = qtCzechTranslator();
+    if (english) QCoreApplication::removeTranslator(english);
+    QCoreApplication::removeTranslator(&qtCzech);
+    if (isCzech(locale)) {
+        if (qtCzech.isEmpty())
+            (void)qtCzech.load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (!qtCzech.isEmpty()) QCoreApplication::installTranslator(&qtCzech);
+        return true;
+    }
+    return english && QCoreApplication::installTranslator(english);
 }
 
 QString formText(const std::string& text) {

@@ -10,9 +10,10 @@
 
 namespace kolmar::gui {
 
-// Makes the window's texts those of `locale`: the Czech texts for Czech, English otherwise.
-// Widgets made afterwards show the texts. Returns false when the English translation could
-// not be loaded (the Czech texts then stay).
+// Makes the window's texts those of `locale`: the Czech texts for Czech, with Qt's own texts
+// (file dialog, message boxes) in Czech too where Qt's translations are installed (Debian
+// package qt6-translations-l10n); English otherwise. Widgets made afterwards show the texts.
+// Returns false when the English translation could not be loaded (the Czech texts then stay).
 bool useLanguageOf(const QLocale& locale);
 
 // A caption or prompt of the form (Windows-1250 Czech) in the window's language.

@@ -2,6 +2,7 @@
 #include "platform/settings_folders.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #include <shlobj.h>
 #else
@@ -112,6 +113,15 @@ bool isSystemProgramFolder(std::string_view folder) {
     return false;
 }
 
+// True when the user may create files in `folder`.
+bool writableFolder(const std::string& folder) {
+#ifdef _WIN32
+    return ::_waccess(widePath(folder).c_str(), 2) == 0;
+#else
+    return ::faccessat(AT_FDCWD, nativePath(folder).c_str(), W_OK, AT_EACCESS) == 0;
+#endif
+}
+
 }  // namespace
 
 std::vector<std::string> settingsFilePlaces(const SettingsFolders& folders) {
@@ -121,7 +131,7 @@ std::vector<std::string> settingsFilePlaces(const SettingsFolders& folders) {
         // Without --home the program's folder is searched first.
         const bool programFolder = i == 0 && folders.origin != SettingsFolders::Origin::Home;
         if (programFolder && folders.origin == SettingsFolders::Origin::UserFolders &&
-            (isSystemProgramFolder(folder) || ::faccessat(AT_FDCWD, nativePath(folder).c_str(), W_OK, AT_EACCESS) != 0))
+            (isSystemProgramFolder(folder) || !writableFolder(folder)))
             continue;
         places.push_back(folder);
     }

@@ -130,11 +130,11 @@ TEST(StartupTest, BothMissingAsksForXPlaneThenForTheDatabase) {
     form.FormShow();
     ASSERT_EQ(promptOf(form), Prompt::XPlane);
 
-    // X-Plane's root is not accepted: the prompt wants the folder that holds the file.
-    form.controls.dirText = setup.xpRoot.string();
+    // A folder that neither holds the file nor is X-Plane's own folder is not accepted.
+    form.controls.dirText = setup.root.path().string();
     form.dirbClick();
     EXPECT_EQ(promptOf(form), Prompt::XPlane);
-    EXPECT_EQ(form.controls.dirText, setup.xpRoot.string());
+    EXPECT_EQ(form.controls.dirText, setup.root.path().string());
 
     form.controls.dirText = setup.xpFolder.string();  // no trailing separator: one is added
     form.dirbClick();
@@ -154,6 +154,31 @@ TEST(StartupTest, BothMissingAsksForXPlaneThenForTheDatabase) {
     EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
     EXPECT_EQ(form.controls.Label1, form.state.NdPath);
     EXPECT_EQ(fs::current_path(), setup.exeDir);
+}
+
+// The prompt takes X-Plane's own folder for its default data, and the add-on's folder for its
+// database folder "nd", in any letter case; the folder above those is not taken.
+TEST(StartupTest, PromptTakesTheFolderAboveTheFile) {
+    Installation setup;
+    setup.writeSettings((setup.root / "nowhere").string(), (setup.root / "nothing").string());
+    setup.putDatabase();
+    setup.putNavaidFile();
+    TForm1 form({}, setup.exeDir.string());
+    form.FormShow();
+    ASSERT_EQ(promptOf(form), Prompt::XPlane);
+    form.controls.dirText = setup.xpRoot.string();
+    form.dirbClick();
+    ASSERT_EQ(promptOf(form), Prompt::Database);
+    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+
+    form.controls.dirText = setup.fsRoot.string();  // two levels above nd.mdb
+    form.dirbClick();
+    EXPECT_EQ(promptOf(form), Prompt::Database);
+    form.controls.dirText = (setup.fsRoot / "FEELTHERE").string();
+    form.dirbClick();
+    EXPECT_EQ(promptOf(form), Prompt::Ready);
+    EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
+    EXPECT_EQ(form.controls.Label1, form.state.NdPath);
 }
 
 TEST(StartupTest, OnlyTheDatabaseMissingAsksForItAtOnce) {

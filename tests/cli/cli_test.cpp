@@ -186,9 +186,13 @@ TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
     EXPECT_NE(missing.output.find("/nonexistent/resources/default data/"), std::string::npos) << missing.output;
     EXPECT_NE(missing.output.find("--xp"), std::string::npos) << missing.output;
 
-    // The X-Plane root is not the folder that holds the file.
+    // A folder above X-Plane's is not taken; X-Plane's own folder is, for its default data.
+    Result above = runCli(setup.homeArgument() + " --xp '" + setup.root.path().string() + "'");
+    EXPECT_EQ(above.status, 2) << above.output;
+    EXPECT_NE(above.output.find("earth_nav.dat is not in the folder given with --xp"), std::string::npos) << above.output;
     Result root = runCli(setup.homeArgument() + " --xp '" + (setup.root / "X-Plane").string() + "'");
     EXPECT_EQ(root.status, 2) << root.output;
+    EXPECT_NE(root.output.find("The database nd.mdb was not found"), std::string::npos) << root.output;
 
     Result noDatabase = runCli(setup.homeArgument() + " --xp '" + setup.xpFolder.string() + "'");
     EXPECT_EQ(noDatabase.status, 2);
@@ -505,6 +509,50 @@ TEST(CliTest, AnUnknownLayoutIsAWrongOption) {
     Result result = runCli("--layout 1200");
     EXPECT_EQ(result.status, 64);
     EXPECT_EQ(result.output, "kolmar-cli: Unknown layout \"1200\": use auto, 810 or 1150.\n");
+}
+
+// The pass captions and the login in the language of the locale, from the window's
+// translation: English outside a Czech locale, the Czech texts unchanged in one.
+struct LanguageCase {
+    const char* locale;
+    std::vector<std::string> captions;
+    std::vector<std::string> login;
+};
+
+const LanguageCase kLanguageCases[] = {
+    {"LC_ALL=C.UTF-8", {"Converting airways", "Converting NDB+VOR", "Converting ILS", "Converting fixes"},
+     {"Database: ND", "User name: ", "Password: "}},
+    {"LC_ALL= LANG=de_DE.UTF-8", {"Converting airways", "Converting fixes"}, {"Database: ND", "User name: "}},
+    {"LC_ALL=cs_CZ.UTF-8", {"P\u0159enos Airways", "P\u0159enos NDB+VOR", "P\u0159enos ILS", "P\u0159enos FIX"},
+     {"Datab\u00E1ze: ND", "Jm\u00E9no: ", "Heslo: "}},
+    {"LC_ALL= LANG=C LC_MESSAGES=cs_CZ.UTF-8", {"P\u0159enos Airways"}, {"Datab\u00E1ze: ND"}},
+};
+
+TEST(CliTest, PassCaptionsInTheLanguageOfTheLocale) {
+    for (const LanguageCase& language : kLanguageCases) {
+        Installation setup;
+        Result result = runCli(std::string(language.locale) + " " + KOLMAR_CLI_PATH + " " + setup.homeArgument(), "",
+                               fs::current_path(), false);
+        ASSERT_EQ(result.status, 0) << language.locale << ": " << result.output;
+        for (const std::string& caption : language.captions)
+            EXPECT_NE(result.output.find("\n" + caption + "\n"), std::string::npos) << language.locale << ": " << result.output;
+    }
+}
+
+// The login is asked only on a terminal: the program runs on one made by script(1).
+TEST(CliTest, LoginAskedInTheLanguageOfTheLocale) {
+    if (std::system("command -v script > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1) of util-linux is not installed: no terminal to ask the login on";
+    for (const LanguageCase& language : kLanguageCases) {
+        Installation setup;
+        Result result = runCli(std::string(language.locale) + " script -qec \"" + KOLMAR_CLI_PATH + " " +
+                                   setup.homeArgument() + " -q\" /dev/null",
+                               "\n\n", fs::current_path(), false);
+        ASSERT_EQ(result.status, 0) << language.locale << ": " << result.output;
+        for (const std::string& prompt : language.login)
+            EXPECT_NE(result.output.find(prompt), std::string::npos) << language.locale << ": " << result.output;
+        EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat")) << language.locale;
+    }
 }
 
 }  // namespace

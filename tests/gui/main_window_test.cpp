@@ -21,107 +21,38 @@
 
 #include "gui/login_dialog.h"
 #include "gui/main_window.h"
+#include "gui/path_label.h"
 #include "gui/translation.h"
 #include "jet/writer/tsv_tables.h"
 #include "support/jet3_database.h"
 #include "support/test_support.h"
+#include "window_test_support.h"
 
 namespace {
 
 using kolmar::gui::LoginDialog;
 using kolmar::gui::MainWindow;
-using kolmar::test::TempDir;
+using kolmar::gui::test::confirm;
+using kolmar::gui::test::Installation;
+using kolmar::gui::test::onNextMessage;
+using kolmar::gui::test::onNextModal;
+using kolmar::gui::test::showReady;
 using kolmar::test::writeFile;
 namespace fs = std::filesystem;
 
-// One application for the whole test program. It is never destroyed: Qt's window system
-// objects must not be torn down by the exit handlers after the tests.
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// Runs `action` on the next modal widget that appears (the login dialog, the error box).
-void onNextModal(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        }
-    });
-    timer->start(10);
-}
-
-// Runs `check` on the next message box that appears, then closes it with OK.
-void onNextMessage(std::function<void(QMessageBox*)> check) {
-    onNextModal([check](QWidget* box) {
-        auto* message = qobject_cast<QMessageBox*>(box);
-        ASSERT_NE(message, nullptr);
-        check(message);
-        message->button(QMessageBox::Ok)->click();
-    });
-}
-
-struct Installation {
-    TempDir root;
-    fs::path exeDir = root / "program";
-    fs::path ndFolder = root / "nd";
-    fs::path xpFolder = root / "xp";
-    Installation() {
-        fs::create_directories(exeDir);
-        fs::create_directories(ndFolder);
-        fs::create_directories(xpFolder);
-        writeFile(exeDir / "kolmar.ini", "[Main]\nCestaND=" + (root / "none").string() + "\nCestaXP=" +
-                                             (root / "none").string() + "\n");
-    }
-    void putFixture() {
-        fs::copy_file(kolmar::test::fixture("region/nd.mdb"), ndFolder / "nd.mdb");
-        fs::copy_file(kolmar::test::fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
-        fs::permissions(ndFolder / "nd.mdb", fs::perms::owner_read | fs::perms::owner_write);
-    }
-    // Where a run keeps X-Plane's files of the X-Plane folder.
-    fs::path originals() const { return kolmar::test::originalsFolder(exeDir, xpFolder.string() + "/"); }
-};
-
-void confirm(MainWindow& window, const fs::path& folder) {
-    window.dirEdit()->clear();
-    QTest::keyClicks(window.dirEdit(), QString::fromStdString(folder.string()));
-    QTest::mouseClick(window.dirbButton(), Qt::LeftButton);
-}
-
-// Shows the window and confirms the installation's two folders, so that Start is enabled.
-void showReady(MainWindow& window, const Installation& setup) {
-    window.show();
-    confirm(window, setup.xpFolder);
-    confirm(window, setup.ndFolder);
-}
-
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { application(); }
+    void SetUp() override { kolmar::gui::test::makeApplication(); }
 };
 
-TEST_F(MainWindowTest, CaptionGeometryAndControls) {
+TEST_F(MainWindowTest, CaptionFontAndControls) {
     Installation setup;
     MainWindow window(setup.exeDir.string());
     window.show();
     EXPECT_EQ(window.windowTitle(), "Konverze Kolmar FS Wilco -> X-plane");
-    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(113, 305));
-    EXPECT_EQ(window.frameGeometry().size(), QSize(632, 194));
     EXPECT_EQ(window.startButton()->text(), "Start");
-    EXPECT_EQ(window.startButton()->geometry(), QRect(432, 32, 75, 25));
-    EXPECT_EQ(window.dirEdit()->geometry(), QRect(48, 67, 305, 21));
-    EXPECT_EQ(window.dirbButton()->geometry(), QRect(352, 67, 23, 20));
-    EXPECT_EQ(window.panel3()->geometry(), QRect(48, 8, 377, 81));
-    EXPECT_EQ(window.label1()->pos(), QPoint(48, 8));
-    EXPECT_EQ(window.label2()->pos(), QPoint(48, 32));
-    EXPECT_EQ(window.label3()->pos(), QPoint(59, 12));
-    EXPECT_EQ(window.gauge1()->geometry(), QRect(27, 32, 329, 28));
+    EXPECT_EQ(window.caption1()->text(), QString::fromUtf8("Databáze FS Wilco:"));
+    EXPECT_EQ(window.caption2()->text(), "X-Plane:");
     EXPECT_EQ(window.font().pointSize(), 8);
     EXPECT_FALSE(window.panel3()->isVisible());
     EXPECT_NE(window.dirEdit()->findChild<QAction*>("browse"), nullptr);
@@ -147,16 +78,18 @@ TEST_F(MainWindowTest, PromptsAskForXPlaneThenTheDatabase) {
     EXPECT_FALSE(window.dirEdit()->isVisible());
     EXPECT_FALSE(window.dirbButton()->isVisible());
     EXPECT_TRUE(window.startButton()->isEnabled());
-    EXPECT_EQ(window.label1()->text().toStdString(), setup.ndFolder.string() + "/");
-    EXPECT_EQ(window.label2()->text().toStdString(), setup.xpFolder.string() + "/");
+    EXPECT_EQ(window.label1()->path().toStdString(), setup.ndFolder.string() + "/");
+    EXPECT_EQ(window.label2()->path().toStdString(), setup.xpFolder.string() + "/");
+    EXPECT_EQ(window.label1()->toolTip(), window.label1()->path());
     // Below them the layouts a run writes and where: the navaid file is of X-Plane 10.
     EXPECT_TRUE(window.layoutLabel()->isVisible());
-    EXPECT_EQ(window.layoutLabel()->text().toStdString(),
+    EXPECT_EQ(window.layoutLabel()->toolTip().toStdString(),
               "X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do " + setup.xpFolder.string() + "/");
 }
 
-// A folder too long for the window is shortened in its middle; the tool tip has it whole.
-TEST_F(MainWindowTest, LongLayoutFolderIsShortenedToTheWindow) {
+// A folder too long for the window: in the folder row shortened in its middle, in the layout
+// line wrapped after its separators; the tool tips have it whole, and nothing leaves the window.
+TEST_F(MainWindowTest, LongFolderIsShortenedInItsRowAndWrappedInTheLayoutLine) {
     Installation setup;
     const fs::path deep = setup.xpFolder / std::string(120, 'x') / "Resources" / "default data";
     fs::create_directories(deep);
@@ -167,11 +100,17 @@ TEST_F(MainWindowTest, LongLayoutFolderIsShortenedToTheWindow) {
     confirm(window, deep);
     confirm(window, setup.ndFolder);
     ASSERT_TRUE(window.layoutLabel()->isVisible());
-    const QString whole = QString::fromUtf8("X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do ") +
-                          QString::fromStdString(deep.string()) + "/";
-    EXPECT_EQ(window.layoutLabel()->toolTip(), whole);
-    EXPECT_TRUE(window.layoutLabel()->text().contains(QChar(0x2026))) << window.layoutLabel()->text().toStdString();
+    const QString folder = QString::fromStdString(deep.string()) + "/";
+    EXPECT_EQ(window.label2()->toolTip(), folder);
+    EXPECT_TRUE(window.label2()->text().contains(QChar(0x2026))) << window.label2()->text().toStdString();
+    EXPECT_TRUE(window.label2()->text().endsWith("default data/")) << window.label2()->text().toStdString();
+    EXPECT_LE(window.label2()->geometry().right(), window.width());
+    EXPECT_EQ(window.layoutLabel()->toolTip(), QString::fromUtf8("X-Plane 8 až 10 (navaidy 810, fixy 600, airways 640) do ") + folder);
+    EXPECT_TRUE(window.layoutLabel()->wordWrap());
+    EXPECT_FALSE(window.layoutLabel()->text().contains(QChar(0x2026)));
     EXPECT_LE(window.layoutLabel()->geometry().right(), window.width());
+    EXPECT_GE(window.layoutLabel()->height(), window.layoutLabel()->heightForWidth(window.layoutLabel()->width()));
+    EXPECT_GT(window.layoutLabel()->height(), 2 * window.layoutLabel()->fontMetrics().height());
 }
 
 TEST_F(MainWindowTest, LoginDialogTextsLimitsAndButtons) {
@@ -216,19 +155,23 @@ TEST_F(MainWindowTest, RunFromStartToTheWindowClosing) {
     showReady(window, setup);
     ASSERT_TRUE(window.startButton()->isEnabled());
 
-    onNextModal([](QWidget* modal) {
-        auto* login = qobject_cast<LoginDialog*>(modal);
-        ASSERT_NE(login, nullptr);
-        QTest::mouseClick(login->okButton(), Qt::LeftButton);
+    // The run ends with the box of what it did, then the window closes.
+    bool summaryShown = false;
+    kolmar::gui::test::acceptNextLogin([&summaryShown] {
+        onNextMessage([&summaryShown](QMessageBox* box) {
+            EXPECT_EQ(box->icon(), QMessageBox::Information);
+            summaryShown = true;
+        });
     });
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(kolmar::gui::test::closesAfterTheRun(window));
+    EXPECT_TRUE(summaryShown);
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
     EXPECT_TRUE(fs::exists(setup.originals() / "earth_nav.ori"));
 }
 
-// Runs the installation from Start to the window closing; `shown` gets the text of the warning
-// box shown before it closes.
+// Runs the installation from Start to the window closing; `shown` gets the warnings of the box
+// shown before it closes, below what the run did.
 void runShowingWarnings(const Installation& setup, QString& shown) {
     MainWindow window(setup.exeDir.string());
     showReady(window, setup);
@@ -236,11 +179,11 @@ void runShowingWarnings(const Installation& setup, QString& shown) {
         QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
         onNextMessage([&shown](QMessageBox* message) {
             EXPECT_EQ(message->icon(), QMessageBox::Warning);
-            shown = message->text();
+            shown = message->informativeText();
         });
     });
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(kolmar::gui::test::closesAfterTheRun(window));
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
 }
 
@@ -287,10 +230,11 @@ TEST_F(MainWindowTest, StartAndCloseDuringARunWaitForItsEnd) {
         window.startButton()->click();
         window.close();
         EXPECT_TRUE(window.isVisible());
+        onNextMessage([](QMessageBox*) {});  // what the run did
         QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
     });
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(kolmar::gui::test::closesAfterTheRun(window));
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(kolmar::test::readCrlfLines(setup.xpFolder / "earth_nav.dat").back(), "99");
 }
@@ -342,11 +286,9 @@ TEST_F(MainWindowTest, FileErrorShowsTheFileAndTheReasonOnASecondLine) {
 
     // Once the pipe is gone, Start converts, in the same window.
     fs::remove(original);
-    onNextModal([](QWidget* modal) {
-        QTest::mouseClick(qobject_cast<LoginDialog*>(modal)->okButton(), Qt::LeftButton);
-    });
+    kolmar::gui::test::acceptNextLogin([] { onNextMessage([](QMessageBox*) {}); });  // what the run did
     QTest::mouseClick(window.startButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+    EXPECT_TRUE(kolmar::gui::test::closesAfterTheRun(window));
     EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
     EXPECT_TRUE(fs::is_regular_file(original));
 }
@@ -373,9 +315,10 @@ TEST_F(MainWindowTest, MissingSettingsFileIsShownWhileTheFoldersAreAskedFor) {
     MainWindow window(setup.exeDir.string());
     window.show();
     EXPECT_TRUE(window.dirEdit()->isVisible());
-    EXPECT_EQ(window.label1()->text(), QString::fromUtf8("Soubor kolmar.ini nebyl nalezen (hledán v: %1).")
-                                           .arg(QString::fromStdString(setup.exeDir.string())));
-    EXPECT_EQ(window.label2()->text(), QString::fromUtf8("Zadejte složky níže."));
+    EXPECT_TRUE(window.noticeLabel()->isVisible());
+    EXPECT_EQ(window.noticeLabel()->text(), QString::fromUtf8("Soubor kolmar.ini nebyl nalezen (hledán v: %1). Zadejte složky níže.")
+                                                .arg(QString::fromStdString(setup.exeDir.string())));
+    EXPECT_FALSE(window.label1()->isVisible());
 }
 
 // The window's texts in a locale other than Czech: English, from the compiled translation.

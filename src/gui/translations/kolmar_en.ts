@@ -78,8 +78,56 @@
         <translation>X-Plane 11 and 12 (navaids %1, fixes 1101, airways 1100) into %2</translation>
     </message>
     <message>
-        <source>Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3; fixy vytvořené pro konce airways: %4. Seznam s důvody: %5</source>
-        <translation>Left out as unresolved: %1 fixes, %2 navaids, %3 airway segments; fixes made for airway ends: %4. The list with the reasons: %5</translation>
+        <source>Vynecháno jako nevyřešené: fixy %1, navaidy %2, úseky airways %3; fixy vytvořené pro konce airways: %4.</source>
+        <translation>Left out as unresolved: %1 fixes, %2 navaids, %3 airway segments; fixes made for airway ends: %4.</translation>
+    </message>
+    <message>
+        <source>Databáze FS Wilco:</source>
+        <translation>Database of FS Wilco:</translation>
+    </message>
+    <message>
+        <source>X-Plane:</source>
+        <translation>X-Plane:</translation>
+    </message>
+    <message>
+        <source>Vybrat složku…</source>
+        <translation>Choose the folder…</translation>
+    </message>
+    <message>
+        <source>Potvrdit složku</source>
+        <translation>Confirm the folder</translation>
+    </message>
+    <message>
+        <source>Průběh převodu</source>
+        <translation>Progress of the conversion</translation>
+    </message>
+    <message>
+        <source>Složka databáze FS Wilco (ta, ve které leží nd.mdb):</source>
+        <translation>Folder of the FS Wilco database (the one where nd.mdb lies):</translation>
+    </message>
+    <message>
+        <source>Složka X-Plane (ta, ve které je Resources):</source>
+        <translation>Folder of X-Plane (the one holding Resources):</translation>
+    </message>
+    <message>
+        <source>%1 (řádků: %2)</source>
+        <translation>%1 (%2 lines)</translation>
+    </message>
+    <message>
+        <source>%1 zůstal beze změny: tabulka keys byla jen v paměti běhu.</source>
+        <translation>%1 was left unchanged: table keys was kept in the memory of the run only.</translation>
+    </message>
+    <message>
+        <source>V %1 byla znovu vytvořena tabulka keys, klíčů úseků airways: %2.</source>
+        <translation>Table keys was made anew in %1, with %2 keys of airway segments.</translation>
+    </message>
+    <message>
+        <source>To není chyba: X-Plane 11 a 12 nepřijmou fix ani airway, které nelze přiřadit jedinému místu; které řádky to jsou a proč, uvádí %1.</source>
+        <translation>This is no error: X-Plane 11 and 12 take no fix or airway that cannot be given one place; %1 lists which rows these are and why.</translation>
+    </message>
+    <message>
+        <source>Zapsáno do %1:</source>
+        <translation>Written into %1:</translation>
     </message>
 </context>
 </TS>
