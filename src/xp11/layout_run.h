@@ -115,8 +115,8 @@ struct LayoutRun {
     bool complete = false;  // the three files are written
 };
 
-// The warning for rows of an X-Plane file passed over for a number outside its range or a
-// control character; empty for none.
+// The warning for rows of the X-Plane file `file` (a path in the file system's spelling)
+// passed over for a number outside its range or a control character; empty for none.
 std::string passedOverWarning(const std::string& file, std::size_t rows);
 
 // The old navaid file of a run in the newer layouts: "Custom Data/earth_nav.dat" when it
