@@ -92,7 +92,6 @@ struct LayoutRun {
     OutputLayout layout;
     std::string oldNavaidFile;  // the file copied to earth_nav.ori (ANSI)
     RegionResolver resolver;   // complete once waitForDefaultData() has returned
-    std::future<void> loading;  // of the default data into the resolver
 
     std::vector<CarriedRow> carried;
     std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
@@ -113,6 +112,10 @@ struct LayoutRun {
     // in the order met (navaids, fixes, airway segments).
     std::vector<std::string> leftOut;
     bool complete = false;  // the three files are written
+    // The loading of the default data into the resolver and the warnings above. Last, so that
+    // a run dropped while it loads (a run that failed early) waits for it before anything it
+    // writes into is gone.
+    std::future<void> loading;
 };
 
 // The warning for rows of the X-Plane file `file` (a path in the file system's spelling)
