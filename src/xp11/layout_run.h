@@ -111,6 +111,9 @@ struct LayoutRun {
     // One line for each row left out and each fix made for an airway end, with the reason,
     // in the order met (navaids, fixes, airway segments).
     std::vector<std::string> leftOut;
+    // Those lines of airway legs whose name would not stand as one field, noted as the airways
+    // are read and listed with the segments.
+    std::vector<std::string> namesLeftOut;
     bool complete = false;  // the three files are written
     // The loading of the default data into the resolver and the warnings above. Last, so that
     // a run dropped while it loads (a run that failed early) waits for it before anything it
