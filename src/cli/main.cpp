@@ -110,8 +110,9 @@ kolmar::app::FormHost makeHost(const kolmar::cli::Options& options, bool& closed
 void reportWrittenFiles(const TForm1& form, std::ostream& out) {
     for (const auto& file : form.state.written)
         out << pathForTerminal(file.path) << ": " << file.lines << " lines\n";
-    // The X-Plane 11/12 layouts leave out what they cannot give a region or refer to.
-    if (const std::string left = form.unresolvedSummary(); !left.empty()) out << left << '\n';
+    // The X-Plane 11/12 layouts leave out what they cannot give a region or refer to. The
+    // summary ends with the report's path, in the file system's spelling as the files' are.
+    if (const std::string left = form.unresolvedSummary(); !left.empty()) out << pathForTerminal(left) << '\n';
 }
 
 // What the run could not do as expected without failing, one line each; those that concern the

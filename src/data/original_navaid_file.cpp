@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 #include "platform/replacing_file.h"
+#include "platform/text_file.h"
 
 namespace kolmar::data {
 
@@ -112,13 +113,12 @@ std::string folderLabel(const std::string& folder) {
     return label;
 }
 
-// The X-Plane folder that a folder of originals names, or nothing when it names none.
+// The X-Plane folder that a folder of originals names, or nothing when it names none. Only a
+// regular file is read (kolmar::FileError for anything else in its place).
 std::string claimedFolder(const std::string& copies) {
-    std::ifstream in(platform::nativePath(copies + platform::pathSeparator() + std::string(kFolderNameFile)),
-                     std::ios::binary);
+    platform::TextLineReader in(copies + platform::pathSeparator() + std::string(kFolderNameFile));
     std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    in.readLine(line);
     return line;
 }
 

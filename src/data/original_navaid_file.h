@@ -24,7 +24,8 @@ namespace kolmar::data {
 // into, ending with the separator): its path with " - " between its names, for instance
 // "home - pilot - X-Plane 10 - Resources - default data". The folder names the X-Plane folder
 // it belongs to in its file "folder.txt"; a folder of that name that belongs to another gets a
-// number after it. The folder is not created.
+// number after it. The folder is not created. A "folder.txt" that is no regular file raises
+// kolmar::FileError naming it.
 std::string originalsFolder(const ConversionState& state, const std::string& folder);
 
 // Makes `copies` (a folder from originalsFolder) the folder of the originals of `folder`:

@@ -170,6 +170,23 @@ void noteVor(data::VorVariations& vors, const NavLine& line) {
     vors.add(words.word(8), decimalWord(words.word(2)), decimalWord(words.word(3)), decimalWord(words.word(7)));
 }
 
+// The greatest magnitude of word 7 of a row the reader takes: a bearing, a variation or a
+// DME's bias for most; a localizer's magnetic course x 360 + its bearing, as a file of
+// X-Plane 11 or 12 gives it; a glideslope's angle x 100 000 + its bearing.
+constexpr double kBearingLimit = 360.0;
+constexpr double kLocalizerLimit = 360.0 * 361;
+constexpr double kGlideslopeLimit = 90.0 * 100000 + 360;
+
+// Whether the row's position (words 2 and 3) and word 7 lie in their ranges: no navaid stands
+// outside them, and a number beyond them would reach the written file as it is.
+bool inRanges(const data::LineWords& words, double figureLimit) {
+    const double latitude = decimalWord(words.word(2));
+    const double longitude = decimalWord(words.word(3));
+    const double figure = decimalWord(words.word(7));
+    return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180 && figure >= -figureLimit &&
+           figure <= figureLimit;
+}
+
 }  // namespace
 
 void clearExistingNavaidTables(data::ConversionState& state) {
@@ -201,11 +218,19 @@ void readExistingNavaids(data::ConversionState& state) {
     // in X-Plane's order of row codes. A line of the ILS part is handled only while the file
     // holds data after it (the last line, the "99" line of a complete file, never is), and the
     // part ends at the first row code 13. VOR rows are noted wherever they stand.
+    // A row taken with a position or figure outside its range is passed over and counted.
+    std::size_t passedOver = 0;
+    const auto inItsRanges = [&passedOver](const data::LineWords& words, double figureLimit) {
+        if (inRanges(words, figureLimit)) return true;
+        ++passedOver;
+        return false;
+    };
     bool inIlsPart = false;
     bool ilsPartEnded = false;
     while (file.readLine(line)) {
         const bool lastLine = !file.moreData();
-        if (line.startsWith("3 ")) noteVor(state.oldVors, line);
+        if (line.startsWith("3 ") && inItsRanges(data::LineWords(line.raw), kBearingLimit))
+            noteVor(state.oldVors, line);
         if (ilsPartEnded) continue;
         if (!inIlsPart) inIlsPart = line.startsWith("4 ") || line.startsWith("5 ");
         if (!inIlsPart || lastLine) continue;
@@ -213,17 +238,25 @@ void readExistingNavaids(data::ConversionState& state) {
         if (line.startsWith("13")) {
             ilsPartEnded = true;
         } else if (line.startsWith("7 ") || line.startsWith("8 ") || line.startsWith("9 ")) {
-            takeMarker(state.navxp, navxpFields, line);
+            if (inItsRanges(data::LineWords(line.collapsed), kBearingLimit)) takeMarker(state.navxp, navxpFields, line);
         } else if (line.startsWith("4 ") || line.startsWith("5 ")) {
-            takePosition(state.iloc, ilocFields, ilocHdg, data::LineWords(line.raw));
+            const data::LineWords words(line.raw);
+            if (inItsRanges(words, kLocalizerLimit)) takePosition(state.iloc, ilocFields, ilocHdg, words);
         } else if (line.startsWith("6 ")) {
-            takePosition(state.igs, igsFields, kNoExtra, data::LineWords(line.raw));
+            const data::LineWords words(line.raw);
+            if (inItsRanges(words, kGlideslopeLimit)) takePosition(state.igs, igsFields, kNoExtra, words);
         } else if (line.startsWith("12")) {
             const data::LineWords words(line.raw);
-            if (words.word(11) == "DME-ILS") takePosition(state.idme, idmeFields, idmeBias, words);
+            if (words.word(11) == "DME-ILS" && inItsRanges(words, kBearingLimit))
+                takePosition(state.idme, idmeFields, idmeBias, words);
         }
     }
     file.close();
+
+    if (passedOver > 0)
+        state.warnings.push_back(platform::pathText(path) + ": " + std::to_string(passedOver) +
+                                 (passedOver == 1 ? " row was" : " rows were") +
+                                 " passed over, with a number outside its range");
 
     if (!inIlsPart)
         state.warnings.push_back(platform::pathText(path) +

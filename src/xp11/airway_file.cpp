@@ -58,15 +58,18 @@ std::string endText(const WaypointPlace& end) {
     return "the end " + end.ident + " at " + reportPosition(end.latitude, end.longitude);
 }
 
+// The line of the report for one level of a segment left out.
+std::string leftOutLine(const SegmentEnds& ends, const char* level, const std::string& names,
+                        const std::string& reason) {
+    return "airway segment " + ends.first.ident + " at " + reportPosition(ends.first.latitude, ends.first.longitude) +
+           " - " + ends.second.ident + " at " + reportPosition(ends.second.latitude, ends.second.longitude) +
+           ", level " + level + " (" + names + "): " + reason;
+}
+
 // One line of the report for each level of a segment left out.
 void reportLeftOut(LayoutRun& run, const AirwaySegment& segment, const std::string& reason) {
-    const std::string ends = segment.ends.first.ident + " at " +
-                             reportPosition(segment.ends.first.latitude, segment.ends.first.longitude) + " - " +
-                             segment.ends.second.ident + " at " +
-                             reportPosition(segment.ends.second.latitude, segment.ends.second.longitude);
     for (const auto& [names, level] : {std::pair{&segment.low, "1"}, std::pair{&segment.high, "2"}})
-        if (!names->empty())
-            run.leftOut.push_back("airway segment " + ends + ", level " + level + " (" + joined(*names) + "): " + reason);
+        if (!names->empty()) run.leftOut.push_back(leftOutLine(segment.ends, level, joined(*names), reason));
 }
 
 }  // namespace
@@ -117,8 +120,15 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
         const std::string airwayName = airway.textAt(row, name);
         if (!isOneField(airwayName)) {
             // A name that would not stand as one field of the row (a blank where the database
-            // had a control character, say) is left out.
-            if (code == "L" || code == "H" || code == "B") ++run.unresolved.segments;
+            // had a control character, say) is left out, each level it has; the report lists
+            // it with the segments.
+            for (const auto& [codes, levelNumber] : {std::pair{"LB", "1"}, std::pair{"HB", "2"}}) {
+                if (code.size() != 1 || std::string_view(codes).find(code[0]) == std::string_view::npos) continue;
+                ++run.unresolved.segments;
+                run.namesLeftOut.push_back(
+                    leftOutLine(segment.ends, levelNumber, airwayName,
+                                "its name holds a blank or a control character, which would split the row"));
+            }
         } else {
             if (code == "L" || code == "B") addName(segment.low, airwayName);
             if (code == "H" || code == "B") addName(segment.high, airwayName);
@@ -142,6 +152,7 @@ void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
     rows.reserve(2 * run.segments.size());
     std::unordered_map<std::uint64_t, std::size_t> rowIndex;  // by the two objects and the level
     rowIndex.reserve(2 * run.segments.size());
+    run.leftOut.insert(run.leftOut.end(), run.namesLeftOut.begin(), run.namesLeftOut.end());
     for (const AirwaySegment& segment : run.segments) {
         const std::size_t levels = (segment.low.empty() ? 0 : 1) + (segment.high.empty() ? 0 : 1);
         if (levels == 0) continue;

@@ -260,9 +260,12 @@ void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::funct
                 continue;
             }
             if (!r.placement) {
+                // An ident that would not stand as one field is not placed.
                 ++run.unresolved.fixes;
-                run.leftOut.push_back("fix " + placeText(r.place) +
-                                      ": no ICAO region, since X-Plane's default data holds no fix or navaid");
+                run.leftOut.push_back("fix " + placeText(r.place) + ": " +
+                                      (isOneField(r.place.ident)
+                                           ? "no ICAO region, since X-Plane's default data holds no fix or navaid"
+                                           : kIdentSplitsTheRow));
                 continue;
             }
             if (!r.airwayEnd) {

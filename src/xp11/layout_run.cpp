@@ -50,7 +50,7 @@ std::size_t SegmentEndsHash::operator()(const SegmentEnds& ends) const noexcept 
 
 std::string passedOverWarning(const std::string& file, std::size_t rows) {
     if (rows == 0) return {};
-    return file + ": " + std::to_string(rows) + (rows == 1 ? " row was" : " rows were") +
+    return platform::pathText(file) + ": " + std::to_string(rows) + (rows == 1 ? " row was" : " rows were") +
            " passed over, with a number outside its range or a control character";
 }
 

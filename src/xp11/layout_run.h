@@ -92,7 +92,6 @@ struct LayoutRun {
     OutputLayout layout;
     std::string oldNavaidFile;  // the file copied to earth_nav.ori (ANSI)
     RegionResolver resolver;   // complete once waitForDefaultData() has returned
-    std::future<void> loading;  // of the default data into the resolver
 
     std::vector<CarriedRow> carried;
     std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
@@ -112,11 +111,18 @@ struct LayoutRun {
     // One line for each row left out and each fix made for an airway end, with the reason,
     // in the order met (navaids, fixes, airway segments).
     std::vector<std::string> leftOut;
+    // Those lines of airway legs whose name would not stand as one field, noted as the airways
+    // are read and listed with the segments.
+    std::vector<std::string> namesLeftOut;
     bool complete = false;  // the three files are written
+    // The loading of the default data into the resolver and the warnings above. Last, so that
+    // a run dropped while it loads (a run that failed early) waits for it before anything it
+    // writes into is gone.
+    std::future<void> loading;
 };
 
-// The warning for rows of an X-Plane file passed over for a number outside its range or a
-// control character; empty for none.
+// The warning for rows of the X-Plane file `file` (a path in the file system's spelling)
+// passed over for a number outside its range or a control character; empty for none.
 std::string passedOverWarning(const std::string& file, std::size_t rows);
 
 // The old navaid file of a run in the newer layouts: "Custom Data/earth_nav.dat" when it

@@ -17,6 +17,11 @@ std::string leftOutReportPath(const std::string& dataFolder);
 // ends: 1".
 std::string leftOutSummary(const UnresolvedCounts& counts);
 
+// The reason of a fix or navaid row left out for an ident that would not stand as one field
+// (a blank where the database had a control character).
+inline constexpr const char* kIdentSplitsTheRow =
+    "its ident holds a blank or a control character, which would split the row";
+
 // A position in the report's lines: latitude and longitude with 6 decimals.
 std::string reportPosition(double latitude, double longitude);
 

@@ -228,10 +228,12 @@ private:
         return std::nullopt;
     }
 
-    // Why a row could not be made: without default data nothing gets a region; with it, only
-    // a part of an ILS whose name gives no airport and runway, or a marker of an old 810 file
-    // whose runway has no localizer there, is not resolved.
+    // Why a row could not be made: an ident that would not stand as one field (a blank where
+    // the database had a control character); else, without default data nothing gets a
+    // region; with it, only a part of an ILS whose name gives no airport and runway, or a
+    // marker of an old 810 file whose runway has no localizer there, is not resolved.
     std::string unresolvedReason(const NavaidRow& source) const {
+        if (!isOneField(source.ident)) return kIdentSplitsTheRow;
         if (run_.resolver.objectCount() == 0) return "no ICAO region, since X-Plane's default data holds no fix or navaid";
         if (source.code >= 7 && source.code <= 9 && !source.airport.empty())
             return "a marker of the old navaid file whose runway has no localizer there to name";

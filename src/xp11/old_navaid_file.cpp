@@ -121,7 +121,11 @@ void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
         dme.runway = runway->second;
         appendDme(state.idme, idmeFields, bias, dme);
     }
-    if (passedOver > 0) state.warnings.push_back(passedOverWarning(state.originalNavaidFile(), passedOver));
+    // The default data's navaid file read as the old one too was counted as it loaded (from
+    // version 1100 on, which the loading reads).
+    const bool countedAsDefaultData = version >= 1100 && state.originalNavaidFile() == state.XpPath + "earth_nav.dat";
+    if (passedOver > 0 && !countedAsDefaultData)
+        state.warnings.push_back(passedOverWarning(state.originalNavaidFile(), passedOver));
     if (!localizers)
         state.warnings.push_back(platform::pathText(state.originalNavaidFile()) +
                                  ": no localizer line (row code 4 or 5) in this copy of the old navaid file, so no "

@@ -55,7 +55,7 @@ void refuseNewerDefaultData(const std::string& defaultDataFolder) {
     for (const char* name : {"earth_fix.dat", "earth_awy.dat"}) {
         const int version = dataFileVersion(defaultDataFolder + name);
         if (version >= 1100)
-            throw Error("The default data in " + defaultDataFolder + " holds " + name + " of version " +
+            throw Error("The default data in " + platform::pathText(defaultDataFolder) + " holds " + name + " of version " +
                         std::to_string(version) + " (X-Plane 11 or 12), but its earth_nav.dat has no version of " +
                         "X-Plane 11 or 12; the default data is not written: choose the layout of the files to write");
     }

@@ -271,6 +271,41 @@ TEST(ConversionCases, ControlCharactersOfTheDatabaseNeverReachTheFiles) {
     EXPECT_NE(kolmar::test::readFile(classicRun.xpFolder / "earth_nav.dat").find("VOA  AL PHA "), std::string::npos);
 }
 
+// What a control character of the database leaves out of the X-Plane 11/12 files (an ident
+// or an airway name that would no longer be one field) is listed in the report with that
+// reason, one line for each row and each level of an airway segment.
+TEST(ConversionCases, TextsThatWouldSplitTheirRowsAreListedWithTheirReason) {
+    kolmar::test::TempDir staging;
+    stageWithCells(staging.path(), {{"Navaids", "Ident", 2, "P\rA"},
+                                    {"Waypoints", "Ident", 7, "PR\r12"},
+                                    {"Airways", "Ident", 2, "L9\r84"}});
+    ConversionRun run(staging.path());
+    run.convert();
+    const fs::path custom = run.root / "x-plane" / "Custom Data";
+    const auto report = kolmar::test::readCrlfLines(
+        kolmar::test::originalsFolder(run.exeDir, custom.string() + "/") / "left_out.txt");
+    const std::string reason = ": its ident holds a blank or a control character, which would split the row";
+    // Among the lines: the fixes made for the airway ends that this default data knows no fix of.
+    const std::string made = ": made for an airway end, since no fix, VOR or NDB of its ident lies within 10 km; "
+                             "region LK of its surroundings, since X-Plane's default data knows no fix of its ident "
+                             "near it";
+    const std::string name = ": its name holds a blank or a control character, which would split the row";
+    EXPECT_EQ(report, (std::vector<std::string>{
+                          "Left out as unresolved: 1 fixes, 1 navaids, 3 airway segments; fixes made for airway ends: 4",
+                          "navaid row 2 P A \"PARDUBICE NDB\" at 50.300000 14.600000" + reason,
+                          "fix FARAW at 10.000000 -30.000000" + made,
+                          "fix N12 at 50.500000 15.000000" + made,
+                          "fix NEWFX at 50.400000 14.900000" + made,
+                          "fix PA at 50.300300 14.600300" + made,
+                          "fix PR 12 at 50.050000 14.250000" + reason,
+                          "airway segment DOBRO at 48.510000 18.490000 - FARAW at 10.000000 -30.000000, level 1 "
+                          "(L9 84)" + name,
+                          "airway segment DOBRO at 50.010000 15.010000 - VLM at 50.200000 14.800000, level 1 "
+                          "(L9 84)" + name,
+                          "airway segment ARVEG at 50.100000 14.200000 - PR 12 at 50.050000 14.250000, level 1 "
+                          "(UL984): the end PR 12 at 50.050000 14.250000 names nothing written"}));
+}
+
 TEST(ConversionCases, TheXPlane11LayoutsLeaveOutNothingReal) {
     ConversionRun run(conversionCase("xp11_nothing_left_out"));
     run.convert();

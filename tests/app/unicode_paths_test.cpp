@@ -79,3 +79,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// An X-Plane 11 folder "Řízení letu/X-Plane 11" in an English locale, whose default data is
+// given to a form that starts up on it.
+struct Xp11FolderBeyondTheCodePage {
+    TempDir root;
+    const fs::path defaultData = root / "\xc5\x98\xc3\xadzen\xc3\xad letu" / "X-Plane 11" / "Resources" / "default data";
+    // The same folder as a text of the program: "Ř" is not in Windows-1252.
+    const std::string defaultDataText = root.path().string() + "/?\xedzen\xed letu/X-Plane 11/Resources/default data/";
+
+    Xp11FolderBeyondTheCodePage() {
+        kolmar::platform::overrideAnsiCodePage(1252);
+        fs::create_directories(defaultData);
+        fs::create_directories(root / "nd");
+        fs::copy_file(fixture("region/nd.mdb"), root / "nd" / "nd.mdb");
+        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+            fs::copy_file(fixture(std::string("xp11-region/") + name), defaultData / name);
+    }
+    ~Xp11FolderBeyondTheCodePage() { kolmar::platform::overrideAnsiCodePage(0); }
+
+    std::unique_ptr<TForm1> form() {
+        auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, root.path().string());
+        form->FormShow();
+        form->controls.dirText = defaultData.string();
+        form->dirbClick();
+        form->controls.dirText = (root / "nd").string();
+        form->dirbClick();
+        return form;
+    }
+};
+
+// The warnings and messages of the run name the default data's files in the program's code
+// page, as the window shows every text.
+TEST(UnicodePathsInMessages, NameTheDefaultDataInTheCodePage) {
+    {
+        Xp11FolderBeyondTheCodePage setup;
+        std::string fixes = readFile(setup.defaultData / "earth_fix.dat");
+        fixes.insert(fixes.find('\n', fixes.find('\n') + 1) + 1, " 50.0 200.0 ABCDE ENRT LK 2105426\r\n");
+        kolmar::test::writeFile(setup.defaultData / "earth_fix.dat", fixes);
+        auto form = setup.form();
+        ASSERT_TRUE(form->controls.Button2Enabled);
+        form->Button2Click();
+        EXPECT_EQ(form->state.warnings,
+                  std::vector<std::string>{setup.defaultDataText +
+                                           "earth_fix.dat: 1 row was passed over, with a number outside its range or "
+                                           "a control character"});
+    }
+    {
+        // The classic layouts are refused over X-Plane 11's fix and airway files.
+        Xp11FolderBeyondTheCodePage setup;
+        kolmar::test::writeFile(setup.defaultData / "earth_nav.dat", "I\r\nX-Plane navaids\r\n99\r\n");
+        auto form = setup.form();
+        const std::string start = "The default data in " + setup.defaultDataText + " holds earth_fix.dat";
+        EXPECT_EQ(form->controls.layoutLabel.rfind(start, 0), 0u) << form->controls.layoutLabel;
+    }
+}
+
+}  // namespace

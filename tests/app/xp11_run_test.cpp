@@ -230,6 +230,22 @@ TEST(Xp11Run, RowsOutsideTheirRangesArePassedOverAndCounted) {
     EXPECT_EQ(readFile(custom / "earth_nav.dat").find("O M"), std::string::npos);
 }
 
+// Where no provider's navaid file is in Custom Data, the default data's navaid file is also the
+// old navaid file: its rows passed over are counted once, as it loads, and warned of once.
+TEST(Xp11Run, RowsPassedOverInTheDefaultDataReadAlsoAsTheOldNavaidFileAreWarnedOfOnce) {
+    Xp11Setup setup;
+    std::string navaids = readFile(setup.defaultData / "earth_nav.dat");
+    navaids.insert(navaids.find('\n', navaids.find('\n') + 1) + 1,
+                   " 3  50.00000000  300.00000000    300 11390 130   -3.5 OKX  ENRT LK PRAHA VOR-DME\r\n");
+    writeFile(setup.defaultData / "earth_nav.dat", navaids);
+    auto form = setup.readyForm();
+    form->Button2Click();
+    EXPECT_EQ(form->state.warnings,
+              std::vector<std::string>{(setup.defaultData / "earth_nav.dat").string() +
+                                       ": 1 row was passed over, with a number outside its range or a control "
+                                       "character"});
+}
+
 TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {
     Xp11Setup setup;
     fs::create_directory(setup.xplane / "custom data");

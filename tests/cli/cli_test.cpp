@@ -412,6 +412,28 @@ TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
     EXPECT_EQ(classic.output.find("Left out"), std::string::npos) << classic.output;
 }
 
+// The summary of what was left out names the report as the list names the files: a control
+// character of the X-Plane folder's name shown escaped, never sent to the terminal.
+TEST(CliTest, TheLeftOutReportIsNamedEscapedAsEveryPath) {
+    TempDir root;
+    const fs::path xplane = root / "X-Plane\x1B[2J";
+    const fs::path defaultData = xplane / "Resources" / "default data";
+    fs::create_directories(defaultData);
+    fs::create_directories(root / "nd");
+    fs::copy_file(fixture("region/nd.mdb"), root / "nd" / "nd.mdb");
+    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
+        fs::copy_file(fixture(std::string("xp11-region/") + name), defaultData / name);
+    writeFile(root / "kolmar.ini", "");
+    Result result = runCli("-q --list --home '" + root.path().string() + "' --xp '" + defaultData.string() +
+                           "' --nd '" + (root / "nd").string() + "'");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output.find('\x1B'), std::string::npos) << result.output;
+    const fs::path originals = kolmar::test::originalsFolder(root.path(), (xplane / "Custom Data").string() + "/");
+    std::string report = (originals / "left_out.txt").string();
+    report.replace(report.find('\x1B'), 1, "\\x1B");
+    EXPECT_NE(result.output.find("(see " + report + ")\n"), std::string::npos) << result.output;
+}
+
 // A Jet 3 (Access 97) nd.mdb of the region's tables (tests/support/jet3_database.h) converts to
 // the files of the Jet 4 fixture and stays as it was: table keys is kept in memory, which one
 // warning on standard error says; -q, nothing but errors, leaves the warning out.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/file_checksum.h"
@@ -60,6 +62,23 @@ TEST(OriginalNavaidFile, FoldersOfOriginalsOfTwoXPlaneFoldersOfOneNameAreNumbere
     const std::string name = fs::path(originalsFolder(state, deep)).filename().string();
     EXPECT_EQ(name.size(), 200u);
     EXPECT_EQ(name.substr(name.size() - 41), "a - X-Plane 10 - Resources - default data");
+}
+
+// The file naming a folder's X-Plane folder is read only when it is a regular file: a named
+// pipe in its place would block the run, a link to /dev/zero fill the memory.
+TEST(OriginalNavaidFile, AFolderNameFileThatIsNoRegularFileIsRefusedNamingIt) {
+    test::TempDir dir;
+    ConversionState state;
+    state.DataDir = dir.path().string();
+    fs::create_directories(dir / "x - y");
+    const fs::path named = dir / "x - y" / "folder.txt";
+    ASSERT_EQ(::mkfifo(named.c_str(), 0600), 0);
+    EXPECT_EQ(test::errorOf([&] { (void)originalsFolder(state, "/x/y/"); }),
+              "Cannot read " + named.string() + ": it is a named pipe (FIFO)");
+    fs::remove(named);
+    fs::create_symlink("/dev/zero", named);
+    EXPECT_EQ(test::errorOf([&] { (void)originalsFolder(state, "/x/y/"); }),
+              "Cannot read " + named.string() + ": it is a device");
 }
 
 }  // namespace

@@ -317,6 +317,28 @@ TEST_F(ReaderTest, EmptiesNavxpButAppendsToTheLookupTables) {
     EXPECT_EQ(state.idme.recordCount(), 2);
 }
 
+// A row with a position or a figure outside its range is passed over and counted in a
+// warning naming the file: the written file would carry the number as it is.
+TEST_F(ReaderTest, RowsWithANumberOutsideItsRangeArePassedOverAndCounted) {
+    read(navFile({"3  50.00000000  1e23    300 11390 130   -3.5 OKL  PRAHA VOR-DME", kLoc,
+                  "7  1e300  014.56000000    300     0   0     245.120 ---- ABCD 25L OM",
+                  "5  50.15000000  014.31000000    310 10990  18     1e24 IXYZ ABCD 25L LDA",
+                  "6  50.20000000  -180.5    302 10950  10  300245.120 IABC ABCD 25L GS", kIlsDme, kEnd}));
+    EXPECT_EQ(markers(), 0);
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.12, "IABC", 0, 300}}));
+    EXPECT_EQ(state.igs.recordCount(), 0);
+    EXPECT_EQ(state.idme.recordCount(), 1);
+    EXPECT_FALSE(state.oldVors.nearest("OKL", 50.0, 14.0));
+    EXPECT_EQ(state.warnings, std::vector<std::string>{state.originalNavaidFile() +
+                                                       ": 4 rows were passed over, with a number outside its range"});
+    // The largest figures of a file of X-Plane 11 or 12 stay: a localizer's course x 360 + its
+    // bearing, a glideslope's angle x 100 000 + its bearing.
+    state.warnings.clear();
+    read(navFile({"4  50.10000000  014.26000000    300 10950  18  129599.000 IABC ABCD 25L ILS-cat-I",
+                  "6  50.20000000  014.36000000    302 10950  10  300245.120 IABC ABCD 25L GS", kEnd}));
+    EXPECT_EQ(state.warnings, std::vector<std::string>{});
+}
+
 TEST_F(ReaderTest, OddInputDoesNotBreakTheReading) {
     std::string binary = kLoc + "\n";
     for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) % 256);
