@@ -44,6 +44,10 @@ std::vector<std::string> settingsFilePlaces(const SettingsFolders& folders);
 // for Linux, one line each.
 std::string settingsFileTemplate();
 
+// The template's lines alone, as the file holds them: "[Main]", "CestaND=...", "CestaXP=...",
+// each ended by a line feed (UTF-8). The window explains them in its own language.
+std::string settingsFileExample();
+
 // The user's settings and data folders of the program: $XDG_CONFIG_HOME/kolmar and
 // $XDG_DATA_HOME/kolmar with their defaults (no trailing separator).
 std::string userSettingsFolder();
