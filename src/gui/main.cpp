@@ -29,7 +29,8 @@ std::string usageText() {
            "The desktop window that converts the FS Wilco navigation database nd.mdb into\n"
            "X-Plane's earth_fix.dat, earth_awy.dat and earth_nav.dat.\n"
            "\n"
-           "  --home DIR   folder of kolmar.ini and earth_nav.ori (it must exist)\n"
+           "  --home DIR   folder of kolmar.ini; the copies of X-Plane's files lie below it\n"
+           "               (it must exist)\n"
            "  -h, --help   this text\n"
            "  --version    the program's version\n"
            "\n" +

@@ -47,6 +47,9 @@ TEST(NoDisplayTest, HelpAndVersionNeedNoDisplay) {
     const Ended help = runWindowProgram(kNoDisplay, "--help");
     EXPECT_EQ(help.status, 0) << help.output;
     EXPECT_NE(help.output.find("  1   there is no display to open the window on\n"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("  --home DIR   folder of kolmar.ini; the copies of X-Plane's files lie below it\n"),
+              std::string::npos)
+        << help.output;
     const Ended version = runWindowProgram(kNoDisplay, "--version");
     EXPECT_EQ(version.status, 0) << version.output;
 }
