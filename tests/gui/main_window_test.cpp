@@ -202,6 +202,48 @@ TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
                                             "file, so no marker beacons or ILS positions could be taken from it"));
 }
 
+// A warning about the safety of the user's files comes first in the box, before what the run
+// did and its other warnings: here the changed nd.mdb is in place, but its folder could not be
+// put on the disk (the user may write into it but not read it).
+TEST_F(MainWindowTest, WarningAboutTheDatabaseComesFirstInTheBox) {
+    if (!kolmar::test::runningAsRoot())
+        GTEST_SKIP() << "needs root, to run the window as a user who may write into the database's folder but not read it";
+    Installation setup;
+    setup.putFixture();
+    writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version\r\n\r\n99\r\n");  // a warning of the run besides
+    kolmar::test::giveToNobody(setup.root.path());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(setup.root.path()))
+        kolmar::test::giveToNobody(entry.path());
+    fs::permissions(setup.ndFolder, fs::perms::owner_write | fs::perms::owner_exec);
+    QString text;
+    QString informative;
+    {
+        kolmar::test::AsNobody nobody;
+        MainWindow window(setup.exeDir.string());
+        showReady(window, setup);
+        kolmar::gui::test::acceptNextLogin([&] {
+            onNextMessage([&](QMessageBox* message) {
+                EXPECT_EQ(message->icon(), QMessageBox::Warning);
+                text = message->text();
+                informative = message->informativeText();
+            });
+        });
+        QTest::mouseClick(window.startButton(), Qt::LeftButton);
+        EXPECT_TRUE(kolmar::gui::test::closesAfterTheRun(window));
+    }
+    fs::permissions(setup.ndFolder, fs::perms::all);
+    const QString warning = QString::fromStdString(
+        "Table keys was written into the database '" + (setup.ndFolder / "nd.mdb").string() +
+        "', but its folder could not be put on the disk (Permission denied): a power cut before the system writes "
+        "it out may bring back the file as it was; run sync to write it out now.");
+    EXPECT_TRUE(text.startsWith(warning + "\n\n" + QString::fromUtf8("Zapsáno do ") +
+                                QString::fromStdString(setup.xpFolder.string())))
+        << text.toStdString();
+    EXPECT_EQ(text.count(warning), 1) << text.toStdString();
+    EXPECT_TRUE(informative.contains("no localizer line")) << informative.toStdString();
+    EXPECT_FALSE(informative.contains(warning)) << informative.toStdString();
+}
+
 // A Jet 3 (Access 97) nd.mdb of the region's tables (tests/support/jet3_database.h): the box
 // says that table keys was not written into it, and the file stays as it was.
 TEST_F(MainWindowTest, RunOnAJet3DatabaseShowsThatKeysWasNotWrittenIntoIt) {
