@@ -15,7 +15,7 @@ BUILD_PACKAGES := g++ cmake make pkg-config mdbtools-dev libsqlite3-dev libicu-d
 # Debian packages the tests need besides (clang and its runtime libraries also for make fuzz,
 # mdbtools also for make bench).
 TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev mdbtools desktop-file-utils appstream \
-                 locales zlib1g-dev
+                 locales zlib1g-dev xvfb
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 # Node.js runs the independent Jet reader of the tests (the npm package mdb-reader, kept in
 # tests/mdb-reader/node_modules); Debian's, unless node is there. Only with the test packages.

@@ -60,7 +60,7 @@ struct StepTime {
 
 class TForm1 final : private data::PassProgress {
 public:
-    // `home`, when given, is the folder of "kolmar.ini" and "earth_nav.ori" and stands for the
+    // `home`, when given, is the folder of "kolmar.ini" and of the originals kept and stands for the
     // program's folder (no trailing separator); otherwise the settings folders are chosen by
     // their rule (see platform/settings_folders.h).
     explicit TForm1(FormHost host = {}, std::string home = {});
@@ -84,8 +84,9 @@ public:
     // own folder (for its "Resources/default data"), respectively the add-on's folder (for its
     // "nd").
     void dirbClick();
-    // The run: connect, prepare, keep "earth_nav.dat" as "earth_nav.ori" (unless it is the
-    // program's own output, see data/original_navaid_file.h), the six passes,
+    // The run: connect, prepare, keep X-Plane's files ("earth_nav.dat" as "earth_nav.ori" ...)
+    // in the folder's folder of originals (unless they are the program's own output, see
+    // data/original_navaid_file.h), the six passes,
     // close. Errors propagate to the caller (the front end's error box).
     void Button2Click();
 
@@ -102,7 +103,7 @@ public:
     void showXPlanePrompt();
     void showDatabasePrompt();
 
-    // Where start-up looked for "kolmar.ini" and where "earth_nav.ori" goes.
+    // Where start-up looked for "kolmar.ini" and below which the originals kept lie.
     const platform::SettingsFolders& settingsFolders() const { return settingsFolders_; }
 
     // The run in the X-Plane 11/12 layouts, while and after it runs; null for the classic layouts.
@@ -110,7 +111,7 @@ public:
     // "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments; fixes made for airway
     // ends: 0 (see .../left_out.txt)" after a completed run in those layouts; empty otherwise.
     std::string unresolvedSummary() const;
-    // The report beside earth_nav.ori of what a run in those layouts left out, line by line.
+    // The report of what a run in those layouts left out, line by line (xp11/left_out_report.h).
     std::string leftOutReport() const;
 
     // The steps of the last run that were completed, with their durations.

@@ -47,7 +47,7 @@ struct ConversionState {
 
     // Folder strings, in the file system's spelling (platform/paths.h).
     std::string ExeDir;   // the program's folder, or the folder named with --home; no trailing separator
-    std::string DataDir;  // the folder that receives "earth_nav.ori"; no trailing separator
+    std::string DataDir;  // the folder of the folders of originals kept; no trailing separator
     std::string NdPath;  // ends with the separator
     std::string XpPath;  // ends with the separator
 

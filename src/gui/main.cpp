@@ -29,7 +29,8 @@ std::string usageText() {
            "The desktop window that converts the FS Wilco navigation database nd.mdb into\n"
            "X-Plane's earth_fix.dat, earth_awy.dat and earth_nav.dat.\n"
            "\n"
-           "  --home DIR   folder of kolmar.ini and earth_nav.ori (it must exist)\n"
+           "  --home DIR   folder of kolmar.ini; the copies of X-Plane's files lie below it\n"
+           "               (it must exist)\n"
            "  -h, --help   this text\n"
            "  --version    the program's version\n"
            "\n" +
@@ -39,7 +40,7 @@ std::string usageText() {
            "\n"
            "Exit status:\n"
            "  0   the window was closed\n"
-           "  1   there is no display to open the window on\n"
+           "  1   there is no display to open the window on, or it cannot be opened\n"
            "  2   the folder given with --home is missing\n"
            "  64  wrong options\n";
 }
@@ -48,17 +49,45 @@ void reportError(const std::string& message) {
     std::cerr << "kolmar: " << kolmar::platform::ansiToUtf8(kolmar::messageForDisplay(message)) << '\n';
 }
 
-// True when Qt has a window system to open the window on: a platform named with -platform or
-// QT_QPA_PLATFORM, or an X or a Wayland display. Without one Qt would end the program with an
-// abort and a hint to reinstall it.
-bool hasWindowSystem(int argc, char** argv) {
+bool variableSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// True when the user named Qt's platform, with -platform or QT_QPA_PLATFORM: Qt's to open.
+bool platformNamed(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return true;
-    }
+    return variableSet("QT_QPA_PLATFORM");
+}
+
+// True when Qt has a window system to open the window on: a platform named, or an X or a
+// Wayland display. Without one Qt would end the program with an abort and a hint to reinstall
+// it. Windows and macOS always have their desktop.
+bool hasWindowSystem(int argc, char** argv) {
+#if defined(_WIN32) || defined(__APPLE__)
+    (void)argc;
+    (void)argv;
+    return true;
+#else
+    return platformNamed(argc, argv) || variableSet("DISPLAY") || variableSet("WAYLAND_DISPLAY");
+#endif
+}
+
+// True when Qt would open the window on the X display of DISPLAY alone (no platform named, no
+// Wayland session). Qt then tries its xcb platform only, and aborts when the display cannot be
+// opened; offered the offscreen platform after it, Qt takes that one instead, by which the
+// program knows that the display could not be opened.
+bool onlyAnXDisplay(int argc, char** argv) {
+#if defined(_WIN32) || defined(__APPLE__)
+    (void)argc;
+    (void)argv;
     return false;
+#else
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return !platformNamed(argc, argv) && variableSet("DISPLAY") && !variableSet("WAYLAND_DISPLAY") &&
+           !(session && std::strcmp(session, "wayland") == 0);
+#endif
 }
 
 }  // namespace
@@ -83,7 +112,19 @@ int main(int argc, char** argv) {
         return kExitNoDisplay;
     }
 
+    const bool xDisplayOnly = onlyAnXDisplay(argc, argv);
+    if (xDisplayOnly) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
     QApplication application(argc, argv);  // takes the options of Qt itself out of the arguments
+    if (xDisplayOnly) {
+        qunsetenv("QT_QPA_PLATFORM");
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            reportError("the window cannot be opened on the X display " + std::string(std::getenv("DISPLAY")) +
+                        " named by DISPLAY (see Qt's message above: is its X server running, and may this user "
+                        "connect to it?). Start kolmar in a desktop session, or convert in the terminal with "
+                        "kolmar-cli (see kolmar-cli --help)");
+            return kExitNoDisplay;
+        }
+    }
     kolmar::gui::useLanguageOf(QLocale::system());
 
     std::string home;

@@ -34,6 +34,7 @@
 #include "gui/texts.h"
 #include "gui/translation.h"
 #include "platform/paths.h"
+#include "platform/settings_folders.h"
 
 namespace kolmar::gui {
 
@@ -202,6 +203,19 @@ QString MainWindow::question() const {
                                     : tr("Složka X-Plane (ta, ve které je Resources):");
 }
 
+QString MainWindow::missingSettingsNotice(const platform::SettingsFolders& settings) const {
+    // Only the folders where the user should put the file, not every folder searched.
+    QStringList places;
+    for (const std::string& folder : platform::settingsFilePlaces(settings)) places << fromPath(folder);
+    return tr("Soubor kolmar.ini není v %1.").arg(places.join(tr(" ani v "))) + ' ' + tr("Zadejte složky níže.") +
+           "\n\n" +
+           tr("kolmar.ini obsahuje oddíl [Main] se dvěma klíči: CestaND, složku Flight Simulatoru 9 (jeho databáze "
+              "leží pod ní ve feelthere/nd/), a CestaXP, složku X-Plane (tu, ve které je Resources). Písmeno "
+              "jednotky značí tuto jednotku prefixu Wine a ~ domovskou složku; pro Flight Simulator 9 pod Wine a "
+              "X-Plane 12 nainstalovaný pro Linux:") +
+           "\n" + QString::fromStdString(platform::settingsFileExample()).trimmed();
+}
+
 void MainWindow::render() {
     const app::FormControls& c = form_->controls;
     const bool running = form_->running();
@@ -216,10 +230,7 @@ void MainWindow::render() {
     label2_->setPath(fromPath(c.Label2));
     const platform::SettingsFolders& settings = form_->settingsFolders();
     if (!foldersKnown && !settings.settingsFileFound && !settings.searched.empty()) {
-        QStringList searched;
-        for (const std::string& folder : settings.searched) searched << fromPath(folder);
-        notice_->setText(tr("Soubor kolmar.ini nebyl nalezen (hledán v: %1).").arg(searched.join(QStringLiteral(", "))) +
-                         ' ' + tr("Zadejte složky níže."));
+        notice_->setText(missingSettingsNotice(settings));
         notice_->show();
     } else {
         notice_->hide();
@@ -267,7 +278,9 @@ void MainWindow::placeOnScreen() {
     const QRect area = screen()->availableGeometry();
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize room = area.size() - frame;
-    // The width first, then the height the contents need at that width.
+    // The width first, then the height the contents need at that width. The layout takes in
+    // the rows render() has just shown or hidden before it is asked.
+    layout()->activate();
     int width = std::min(std::max(kWindowSize.width() - frame.width(), minimumSizeHint().width()), room.width());
     int height = std::max(kWindowSize.height() - frame.height(), layout()->totalHeightForWidth(width));
     height = std::min(height, room.height());

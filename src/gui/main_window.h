@@ -73,6 +73,8 @@ private:
     // A size that fits the contents and the screen, centred in the screen's free area.
     void placeOnScreen();
     QString question() const;
+    // Where to put the missing kolmar.ini and what it holds, while the folders are asked for.
+    QString missingSettingsNotice(const platform::SettingsFolders& settings) const;
 
     std::unique_ptr<app::TForm1> form_;
     bool shown_ = false;

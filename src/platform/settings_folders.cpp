@@ -122,6 +122,15 @@ bool writableFolder(const std::string& folder) {
 #endif
 }
 
+// Each line of `lines` (ended by a line feed) indented by four blanks.
+std::string indented(const std::string& lines) {
+    std::string text;
+    std::size_t start = 0;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
+        text += "    " + lines.substr(start, end + 1 - start);
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> settingsFilePlaces(const SettingsFolders& folders) {
@@ -142,10 +151,14 @@ std::string settingsFileTemplate() {
     return "kolmar.ini holds the section [Main] with two keys: CestaND, the folder of Flight Simulator 9\n"
            "(its database lies in feelthere/nd/ below it), and CestaXP, the X-Plane folder (the one\n"
            "holding Resources). A drive letter names that drive of the Wine prefix, and ~ the home\n"
-           "folder; for Flight Simulator 9 under Wine and X-Plane 12 installed for Linux:\n"
-           "    [Main]\n"
-           "    CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n"
-           "    CestaXP=~/X-Plane 12\n";
+           "folder; for Flight Simulator 9 under Wine and X-Plane 12 installed for Linux:\n" +
+           indented(settingsFileExample());
+}
+
+std::string settingsFileExample() {
+    return "[Main]\n"
+           "CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n"
+           "CestaXP=~/X-Plane 12\n";
 }
 
 std::string homeFolderFromArgument(const std::string& utf8Folder) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Where the program keeps its settings file "kolmar.ini" and its copy "earth_nav.ori".
+// Where the program keeps its settings file "kolmar.ini" and its data folder, below which lie
+// the copies of X-Plane's files ("earth_nav.ori" ...) in a folder of originals per X-Plane
+// folder (data/original_navaid_file.h).
 //
 // A folder named by the user (--home DIR) holds both. Otherwise a "kolmar.ini" beside the
 // executable makes the program's folder hold both (a portable installation). Otherwise the
@@ -20,7 +22,7 @@ struct SettingsFolders {
 
     Origin origin = Origin::BesideProgram;
     std::string settingsFolder;  // folder of "kolmar.ini" (no trailing separator)
-    std::string dataFolder;      // folder that receives "earth_nav.ori" (no trailing separator)
+    std::string dataFolder;      // folder of the folders of originals (no trailing separator)
     bool settingsFileFound = false;
     std::vector<std::string> searched;  // the folders in which "kolmar.ini" was looked for, in order
 
@@ -43,6 +45,10 @@ std::vector<std::string> settingsFilePlaces(const SettingsFolders& folders);
 // what each names, and a template for Flight Simulator 9 under Wine and X-Plane installed
 // for Linux, one line each.
 std::string settingsFileTemplate();
+
+// The template's lines alone, as the file holds them: "[Main]", "CestaND=...", "CestaXP=...",
+// each ended by a line feed (UTF-8). The window explains them in its own language.
+std::string settingsFileExample();
 
 // The user's settings and data folders of the program: $XDG_CONFIG_HOME/kolmar and
 // $XDG_DATA_HOME/kolmar with their defaults (no trailing separator).

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report of a run in the X-Plane 11/12 layouts: what it left out, one line each with its
-// reason, and the fixes it made for airway ends. It lies beside earth_nav.ori, so that the
-// user can see what the written files lack and why.
+// reason, and the fixes it made for airway ends. It lies in the folder of originals of the
+// folder written into, so that the user can see what the written files lack and why.
 
 #include <string>
 
@@ -10,7 +10,7 @@
 
 namespace kolmar::xp11 {
 
-// The report's name in the folder of earth_nav.ori (no trailing separator).
+// The report's name in a folder of originals (given without trailing separator).
 std::string leftOutReportPath(const std::string& dataFolder);
 
 // "Left out as unresolved: 3 fixes, 0 navaids, 0 airway segments; fixes made for airway

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 struct Case {
     const char* name;
     int codePage;
-    const char* home;      // the folder of kolmar.ini and earth_nav.ori
+    const char* home;      // the folder of kolmar.ini and of the originals kept
     const char* fsRoot;    // CestaND
     const char* xpRoot;    // CestaXP
     bool byteOrderMark;

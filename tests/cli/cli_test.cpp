@@ -367,6 +367,7 @@ TEST(CliTest, HelpListsTheExitStatusesAndTheSettingsFolders) {
          {std::string("  0   the run completed\n"), std::string("  1   the run failed"),
           std::string("  2   a folder or file is missing"), std::string("  64  wrong options\n"),
           std::string("kolmar.ini beside the\nprogram, in "),
+          std::string("  --home DIR            folder of kolmar.ini; the copies of X-Plane's files lie below it\n"),
           "Without --home now: " + (user / "config" / "kolmar" / "kolmar.ini").string() +
               " (not there yet),\n  X-Plane's files kept in " + (user / "data" / "kolmar").string() + "/\n"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\nin\n" << result.output;

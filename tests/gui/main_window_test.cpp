@@ -18,12 +18,14 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "gui/login_dialog.h"
 #include "gui/main_window.h"
 #include "gui/path_label.h"
 #include "gui/translation.h"
 #include "jet/writer/tsv_tables.h"
+#include "platform/paths.h"
 #include "support/jet3_database.h"
 #include "support/test_support.h"
 #include "window_test_support.h"
@@ -200,6 +202,48 @@ TEST_F(MainWindowTest, WarningsOfTheRunAreShownBeforeTheWindowCloses) {
                                             "file, so no marker beacons or ILS positions could be taken from it"));
 }
 
+// A warning about the safety of the user's files comes first in the box, before what the run
+// did and its other warnings: here the changed nd.mdb is in place, but its folder could not be
+// put on the disk (the user may write into it but not read it).
+TEST_F(MainWindowTest, WarningAboutTheDatabaseComesFirstInTheBox) {
+    if (!kolmar::test::runningAsRoot())
+        GTEST_SKIP() << "needs root, to run the window as a user who may write into the database's folder but not read it";
+    Installation setup;
+    setup.putFixture();
+    writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version\r\n\r\n99\r\n");  // a warning of the run besides
+    kolmar::test::giveToNobody(setup.root.path());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(setup.root.path()))
+        kolmar::test::giveToNobody(entry.path());
+    fs::permissions(setup.ndFolder, fs::perms::owner_write | fs::perms::owner_exec);
+    QString text;
+    QString informative;
+    {
+        kolmar::test::AsNobody nobody;
+        MainWindow window(setup.exeDir.string());
+        showReady(window, setup);
+        kolmar::gui::test::acceptNextLogin([&] {
+            onNextMessage([&](QMessageBox* message) {
+                EXPECT_EQ(message->icon(), QMessageBox::Warning);
+                text = message->text();
+                informative = message->informativeText();
+            });
+        });
+        QTest::mouseClick(window.startButton(), Qt::LeftButton);
+        EXPECT_TRUE(kolmar::gui::test::closesAfterTheRun(window));
+    }
+    fs::permissions(setup.ndFolder, fs::perms::all);
+    const QString warning = QString::fromStdString(
+        "Table keys was written into the database '" + (setup.ndFolder / "nd.mdb").string() +
+        "', but its folder could not be put on the disk (Permission denied): a power cut before the system writes "
+        "it out may bring back the file as it was; run sync to write it out now.");
+    EXPECT_TRUE(text.startsWith(warning + "\n\n" + QString::fromUtf8("Zapsáno do ") +
+                                QString::fromStdString(setup.xpFolder.string())))
+        << text.toStdString();
+    EXPECT_EQ(text.count(warning), 1) << text.toStdString();
+    EXPECT_TRUE(informative.contains("no localizer line")) << informative.toStdString();
+    EXPECT_FALSE(informative.contains(warning)) << informative.toStdString();
+}
+
 // A Jet 3 (Access 97) nd.mdb of the region's tables (tests/support/jet3_database.h): the box
 // says that table keys was not written into it, and the file stays as it was.
 TEST_F(MainWindowTest, RunOnAJet3DatabaseShowsThatKeysWasNotWrittenIntoIt) {
@@ -316,9 +360,36 @@ TEST_F(MainWindowTest, MissingSettingsFileIsShownWhileTheFoldersAreAskedFor) {
     window.show();
     EXPECT_TRUE(window.dirEdit()->isVisible());
     EXPECT_TRUE(window.noticeLabel()->isVisible());
-    EXPECT_EQ(window.noticeLabel()->text(), QString::fromUtf8("Soubor kolmar.ini nebyl nalezen (hledán v: %1). Zadejte složky níže.")
-                                                .arg(QString::fromStdString(setup.exeDir.string())));
+    EXPECT_EQ(window.noticeLabel()->text(),
+              QString::fromUtf8("Soubor kolmar.ini není v %1. Zadejte složky níže.\n\n"
+                                "kolmar.ini obsahuje oddíl [Main] se dvěma klíči: CestaND, složku Flight Simulatoru 9 "
+                                "(jeho databáze leží pod ní ve feelthere/nd/), a CestaXP, složku X-Plane (tu, ve které "
+                                "je Resources). Písmeno jednotky značí tuto jednotku prefixu Wine a ~ domovskou složku; "
+                                "pro Flight Simulator 9 pod Wine a X-Plane 12 nainstalovaný pro Linux:\n"
+                                "[Main]\n"
+                                "CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n"
+                                "CestaXP=~/X-Plane 12")
+                  .arg(QString::fromStdString(setup.exeDir.string())));
     EXPECT_FALSE(window.label1()->isVisible());
+}
+
+// Without --home the notice names the user's settings folder, and the program's folder only
+// when the user could put the file there.
+TEST_F(MainWindowTest, MissingSettingsFileNamesOnlyFoldersOfTheUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the window as a user who may not write into its folder";
+    kolmar::test::TempDir root;
+    fs::permissions(root.path(), fs::perms(0755));
+    kolmar::test::ScopedVariable configHome("XDG_CONFIG_HOME", (root / "config").c_str());
+    const QString programFolder = QString::fromStdString(kolmar::platform::executableDir());
+    kolmar::test::AsNobody nobody;
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(window.form().settingsFolders().searched.front(), kolmar::platform::executableDir());
+    const QString notice = window.noticeLabel()->text();
+    EXPECT_TRUE(notice.startsWith(QString::fromUtf8("Soubor kolmar.ini není v %1. ")
+                                      .arg(QString::fromStdString((root / "config" / "kolmar").string()))))
+        << notice.toStdString();
+    EXPECT_FALSE(notice.contains(programFolder)) << notice.toStdString();
 }
 
 // The window's texts in a locale other than Czech: English, from the compiled translation.
@@ -342,6 +413,20 @@ TEST_F(WindowLanguageTest, EnglishOutsideACzechLocale) {
     EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos ILS"), "Converting ILS");
     EXPECT_EQ(kolmar::gui::formText("P\xF8" "enos FIX"), "Converting fixes");
     EXPECT_EQ(kolmar::gui::formText("Zadej cestu na datab\xE1zi Wilco"), "Enter the path of the Wilco database");
+    // The notice for a missing kolmar.ini.
+    fs::remove(setup.exeDir / "kolmar.ini");
+    MainWindow asking(setup.exeDir.string());
+    asking.show();
+    EXPECT_EQ(asking.noticeLabel()->text(),
+              "There is no settings file kolmar.ini in " + QString::fromStdString(setup.exeDir.string()) +
+                  ". Please give the folders below.\n\n"
+                  "kolmar.ini holds the section [Main] with two keys: CestaND, the folder of Flight Simulator 9 (its "
+                  "database lies in feelthere/nd/ below it), and CestaXP, the X-Plane folder (the one holding "
+                  "Resources). A drive letter names that drive of the Wine prefix, and ~ the home folder; for Flight "
+                  "Simulator 9 under Wine and X-Plane 12 installed for Linux:\n"
+                  "[Main]\n"
+                  "CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n"
+                  "CestaXP=~/X-Plane 12");
     // The layouts a run writes.
     kolmar::app::FormControls classic;
     classic.layout = kolmar::xp11::OutputLayout{810, 600, 640, "/x/"};

@@ -154,6 +154,20 @@ TEST_P(WindowLayoutTest, FolderQuestionSaysWhichFolderAndWhy) {
     saveScreenshot(window, name("folder-question-database"));
 }
 
+// Without kolmar.ini the notice says where to put it and what it holds, above the question.
+TEST_P(WindowLayoutTest, MissingSettingsFileIsExplainedAboveTheQuestion) {
+    Installation setup;
+    setup.putFixture();
+    fs::remove(setup.exeDir / "kolmar.ini");
+    MainWindow window(setup.exeDir.string());
+    window.show();
+    ASSERT_TRUE(window.noticeLabel()->isVisible());
+    EXPECT_TRUE(window.noticeLabel()->text().endsWith("\nCestaXP=~/X-Plane 12"));
+    EXPECT_LT(window.noticeLabel()->geometry().bottom(), window.questionLabel()->geometry().top());
+    expectLaidOut(window);
+    saveScreenshot(window, name("missing-settings"));
+}
+
 // The chooser opens at the nearest folder that exists, titled by the question, with Qt's own
 // texts in the window's language.
 TEST_P(WindowLayoutTest, FolderChooserOpensAtTheNearestFolder) {

@@ -142,6 +142,12 @@ TEST(SettingsFileTemplate, NamesTheSectionAndBothKeysWithLinuxFolders) {
     for (const char* part : {"[Main]\n", "\n    CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n",
                              "\n    CestaXP=~/X-Plane 12\n", "feelthere/nd/"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
+    // It ends with the lines of the file (which the window shows too), indented.
+    EXPECT_EQ(kolmar::platform::settingsFileExample(),
+              "[Main]\nCestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\nCestaXP=~/X-Plane 12\n");
+    EXPECT_TRUE(text.ends_with("\n    [Main]\n    CestaND=c:\\Program Files\\Microsoft Games\\Flight Simulator 9\n"
+                               "    CestaXP=~/X-Plane 12\n"))
+        << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rule, SettingsFoldersTest, testing::ValuesIn(kCases),

@@ -62,8 +62,16 @@
         <translation>Start</translation>
     </message>
     <message>
-        <source>Soubor kolmar.ini nebyl nalezen (hledán v: %1).</source>
-        <translation>The settings file kolmar.ini was not found (searched: %1).</translation>
+        <source>Soubor kolmar.ini není v %1.</source>
+        <translation>There is no settings file kolmar.ini in %1.</translation>
+    </message>
+    <message>
+        <source> ani v </source>
+        <translation> nor in </translation>
+    </message>
+    <message>
+        <source>kolmar.ini obsahuje oddíl [Main] se dvěma klíči: CestaND, složku Flight Simulatoru 9 (jeho databáze leží pod ní ve feelthere/nd/), a CestaXP, složku X-Plane (tu, ve které je Resources). Písmeno jednotky značí tuto jednotku prefixu Wine a ~ domovskou složku; pro Flight Simulator 9 pod Wine a X-Plane 12 nainstalovaný pro Linux:</source>
+        <translation>kolmar.ini holds the section [Main] with two keys: CestaND, the folder of Flight Simulator 9 (its database lies in feelthere/nd/ below it), and CestaXP, the X-Plane folder (the one holding Resources). A drive letter names that drive of the Wine prefix, and ~ the home folder; for Flight Simulator 9 under Wine and X-Plane 12 installed for Linux:</translation>
     </message>
     <message>
         <source>Zadejte složky níže.</source>
