@@ -116,7 +116,7 @@ private:
     const std::string displayName_;
     const std::string tableName_;
     const std::vector<std::vector<writer::Cell>>& rows_;
-    const MappedFile mapped_;
+    MappedFile mapped_;
     const writer::ChangedFile changed_;
     const std::string folder_;
     std::string temporary_;
@@ -286,6 +286,13 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
     // another run finds it locked from the moment it is there.
     platform::FileLock newLock;
     failOn(newFile_.lockAndClose(newLock));
+    // Where an open file cannot be replaced, the lock of the old file and the handle it was read
+    // with go first (the connection holds it in memory); another run that takes the old file's
+    // lock meanwhile finds it replaced.
+    if constexpr (!platform::kOpenFilesCanBeReplaced) {
+        lock.release();
+        mapped_.image.close();
+    }
     failOn(newFile_.replace(nativeFile_));
     lock.moveTo(std::move(newLock));
     // The changed file is in place, and on the disk; the folder that names it is put there too.

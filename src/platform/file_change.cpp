@@ -84,6 +84,10 @@ std::string FileImage::open(const std::string& nativePath) {
     return {};
 }
 
+void FileImage::close() {
+    if (!copy_.empty() && handle_ >= 0) ::close(fdOf(std::exchange(handle_, -1)));
+}
+
 std::optional<FileStatus> FileImage::statusNow() const {
     struct stat info {};
     if (::fstat(fdOf(handle_), &info) != 0) return std::nullopt;

@@ -35,6 +35,15 @@ struct FileStatus {
     FileIdentity identity;
 };
 
+// Whether a file can be replaced while this program holds it open (POSIX systems). On Windows it
+// cannot: the program reads the database into memory and closes every handle of its own on it
+// before the changed file takes its place.
+#ifdef _WIN32
+inline constexpr bool kOpenFilesCanBeReplaced = false;
+#else
+inline constexpr bool kOpenFilesCanBeReplaced = true;
+#endif
+
 // The status of the file `nativePath` names (links followed); none when there is none.
 std::optional<FileStatus> fileStatus(const std::string& nativePath);
 
@@ -55,6 +64,9 @@ public:
     // The status when it was opened, and now (none when it cannot be told).
     const FileStatus& status() const { return status_; }
     std::optional<FileStatus> statusNow() const;
+    // Closes the file (the bytes stay where they are read rather than mapped); statusNow() then
+    // gives none.
+    void close();
 
 private:
     friend class NewFile;
@@ -137,7 +149,7 @@ public:
     // Creates `nativePath` (it must not exist), for the user alone until keepMetadataOf.
     std::string create(const std::string& nativePath);
     // Gives it the permissions, owner, group, access control list and extended attributes of
-    // `original` (POSIX); on Windows the replacement keeps the old file's security and attributes.
+    // `original` (POSIX); on Windows its attributes and access control list.
     std::string keepMetadataOf(const FileImage& original);
     // Writes `original`'s bytes into it, copied by the system where it can.
     std::string copyOf(const FileImage& original);

@@ -3,11 +3,14 @@
 // add-on may keep the database open for reading meanwhile and the changed file may take the
 // old one's place while this program still holds the old one; the advisory lock a byte-range
 // lock (LockFileEx) far beyond the data, which no reader of the file meets; the changed file put
-// on the disk by FlushFileBuffers and moved over the old one by ReplaceFileW, which keeps the old
-// file's security descriptor and attributes.
+// on the disk by FlushFileBuffers, given the old file's attributes and access control list, and
+// renamed over the old one with POSIX semantics, the old one still open for reading here. (Neither
+// ReplaceFileW, which would keep them itself, nor MoveFileExW can replace a file that is open.)
 #include "platform/file_change.h"
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -103,7 +106,14 @@ std::string FileImage::open(const std::string& nativePath) {
     return {};
 }
 
-std::optional<FileStatus> FileImage::statusNow() const { return statusOfHandle(handleOf(handle_)); }
+std::optional<FileStatus> FileImage::statusNow() const {
+    if (handle_ < 0) return std::nullopt;
+    return statusOfHandle(handleOf(handle_));
+}
+
+void FileImage::close() {
+    if (handle_ >= 0) CloseHandle(handleOf(std::exchange(handle_, -1)));
+}
 
 bool fileHolds(const std::string& nativePath, std::span<const std::uint8_t> bytes) {
     HANDLE handle = openForReading(nativePath);
@@ -206,8 +216,16 @@ long localTimeOffset(std::time_t time) {
     return static_cast<long>(_mkgmtime(&local) - time);
 }
 
-// The move of the changed file is written through to the disk (REPLACEFILE_WRITE_THROUGH).
-std::string flushFolder(const std::string&) { return {}; }
+// The folder's entries flushed as NTFS flushes a folder opened for writing; a file system or a
+// system that does not (Wine, FAT) is not asked again: the changed file itself is on the disk.
+std::string flushFolder(const std::string& nativeFolder) {
+    HANDLE folder = CreateFileW(widePath(nativeFolder).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return {};
+    FlushFileBuffers(folder);
+    CloseHandle(folder);
+    return {};
+}
 
 NewFile::~NewFile() {
     if (handle_ >= 0) CloseHandle(handleOf(handle_));
@@ -215,7 +233,7 @@ NewFile::~NewFile() {
 }
 
 std::string NewFile::create(const std::string& nativePath) {
-    handle_ = heldHandle(CreateFileW(widePath(nativePath).c_str(), GENERIC_READ | GENERIC_WRITE,
+    handle_ = heldHandle(CreateFileW(widePath(nativePath).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                      nullptr));
     if (handle_ < 0) return lastReason();
@@ -223,7 +241,35 @@ std::string NewFile::create(const std::string& nativePath) {
     return {};
 }
 
-std::string NewFile::keepMetadataOf(const FileImage&) { return {}; }
+// The old file's attributes (archive, hidden, ...; a read-only file was refused before) and its
+// access control list. A file system without access control lists (FAT) has none to keep.
+std::string NewFile::keepMetadataOf(const FileImage& original) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handleOf(original.handle_), &info)) return lastReason();
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = (info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) | FILE_ATTRIBUTE_NORMAL;
+    if (basic.FileAttributes != FILE_ATTRIBUTE_NORMAL) basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+    if (!SetFileInformationByHandle(handleOf(handle_), FileBasicInfo, &basic, sizeof basic))
+        return "its attributes cannot be kept (" + lastReason() + ")";
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = GetSecurityInfo(handleOf(original.handle_), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                       nullptr, &list, nullptr, &descriptor);
+    if (read == ERROR_NOT_SUPPORTED || read == ERROR_INVALID_FUNCTION) return {};
+    if (read != ERROR_SUCCESS) return "its access control list cannot be read (" + windowsReason(read) + ")";
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    // An inherited list stays inherited; an own one is kept as the old file's own.
+    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED)
+                                                                        ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                        : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const DWORD written = SetSecurityInfo(handleOf(handle_), SE_FILE_OBJECT, what, nullptr, nullptr, list, nullptr);
+    LocalFree(descriptor);
+    if (written != ERROR_SUCCESS && written != ERROR_NOT_SUPPORTED)
+        return "its access control list cannot be kept (" + windowsReason(written) + ")";
+    return {};
+}
 
 std::string NewFile::copyOf(const FileImage& original) {
     return writeAt(original.bytes().data(), original.bytes().size(), 0);
@@ -263,10 +309,43 @@ std::string NewFile::lockAndClose(FileLock& lock) {
     return {};
 }
 
+namespace {
+
+// FILE_RENAME_INFO with its flags (Windows 10 1607 and later), and its class.
+struct RenameInformation {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD nameLength;  // in bytes
+    WCHAR name[1];
+};
+constexpr auto kRenameInformationEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kReplaceIfExists = 0x1;
+constexpr DWORD kPosixSemantics = 0x2;
+
+// Moves the open file over `target` as POSIX systems rename: the file that was there may still be
+// open (this program reads it while it writes the new one; each of its handles shares deletion).
+bool renameOver(HANDLE file, const std::wstring& target) {
+    std::vector<std::uint8_t> buffer(sizeof(RenameInformation) + target.size() * sizeof(WCHAR));
+    auto* information = reinterpret_cast<RenameInformation*>(buffer.data());
+    information->flags = kReplaceIfExists | kPosixSemantics;
+    information->nameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+    std::memcpy(information->name, target.data(), information->nameLength);
+    return SetFileInformationByHandle(file, kRenameInformationEx, information, static_cast<DWORD>(buffer.size()));
+}
+
+}  // namespace
+
+// Before Windows 10, which cannot rename over a file open elsewhere, MoveFileExW does it once
+// nothing holds the old file open.
 std::string NewFile::replace(const std::string& nativeTarget) {
-    if (!ReplaceFileW(widePath(nativeTarget).c_str(), widePath(path_).c_str(), nullptr, REPLACEFILE_WRITE_THROUGH,
-                      nullptr, nullptr))
-        return lastReason();
+    const std::wstring target = widePath(nativeTarget);
+    HANDLE file = CreateFileW(widePath(path_).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastReason();
+    const bool renamed = renameOver(file, target);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!renamed && !MoveFileExW(widePath(path_).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return windowsReason(error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ? GetLastError() : error);
     replaced_ = true;
     return {};
 }

@@ -8,6 +8,7 @@
 
 #include "jet/format/rc4.h"
 #include "platform/error.h"
+#include "platform/file_change.h"
 #include "platform/regular_file.h"
 
 namespace kolmar::jet::reader {
@@ -20,15 +21,16 @@ constexpr long long kMaximumPages = 0xFFFFFF;
 }  // namespace
 
 struct PageReader::Handle {
-    explicit Handle(const std::string& nativePath) : file(nativePath) {}
-    platform::RegularFileReader file;
-    std::uint32_t databaseKey = 0;  // not 0: the pages after the first are encrypted
+    explicit Handle(const std::string& nativePath) : file(std::make_unique<platform::RegularFileReader>(nativePath)) {}
+    std::unique_ptr<platform::RegularFileReader> file;  // null once the file is read whole
+    std::vector<std::uint8_t> bytes;                    // the file, where it cannot stay open
+    std::uint32_t databaseKey = 0;                      // not 0: the pages after the first are encrypted
 };
 
 PageReader::PageReader(const std::string& nativePath, const std::string& displayName)
     : displayName_(displayName) {
     handle_ = std::make_unique<Handle>(nativePath);
-    const platform::RegularFileReader& file = handle_->file;
+    const platform::RegularFileReader& file = *handle_->file;
     if (file.fd() < 0) {
         if (file.missing()) throw Error("Could not find file '" + displayName_ + "'.");
         if (file.notRegular()) throw Error("Cannot open database file '" + displayName_ + "': it is not a file.");
@@ -79,6 +81,14 @@ PageReader::PageReader(const std::string& nativePath, const std::string& display
     handle_->databaseKey = format::get32(unmasked.data() + format::kDatabaseKeyOffset);
     languageId_ = languageId != 0 ? languageId : 1033;
     codePage_ = codePage != 0 ? codePage : 1252;
+    // Where a file that is open cannot be replaced, the database is read whole and closed, so
+    // that a change of it can take its place while the run still reads it.
+    if constexpr (!platform::kOpenFilesCanBeReplaced) {
+        handle_->bytes.resize(static_cast<std::size_t>(size));
+        if (file.readAt(0, handle_->bytes.data(), handle_->bytes.size()) != static_cast<ssize_t>(size))
+            throw Error("Cannot read database file '" + displayName_ + "': " + systemReason(errno) + ".");
+        handle_->file.reset();
+    }
 }
 
 PageReader::PageReader(std::span<const std::uint8_t> image, const std::string& displayName)
@@ -104,8 +114,13 @@ void PageReader::readPage(std::uint32_t number, PageBuffer& out, const std::stri
         return;
     }
     out.resize(layout_->pageSize);
-    const ssize_t got = handle_->file.readAt(std::uint64_t{number} * layout_->pageSize, out.data(), out.size());
-    if (got != static_cast<ssize_t>(layout_->pageSize)) damaged("page " + std::to_string(number) + " cannot be read");
+    const std::uint64_t offset = std::uint64_t{number} * layout_->pageSize;
+    if (handle_->file) {
+        const ssize_t got = handle_->file->readAt(offset, out.data(), out.size());
+        if (got != static_cast<ssize_t>(layout_->pageSize)) damaged("page " + std::to_string(number) + " cannot be read");
+    } else {
+        std::copy_n(handle_->bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+    }
     // An encrypted page: RC4 keyed with the database key and the page's number.
     if (number != 0 && handle_->databaseKey != 0) format::rc4(out.data(), out.size(), handle_->databaseKey ^ number);
 }
