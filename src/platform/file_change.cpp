@@ -199,8 +199,10 @@ NewFile::~NewFile() {
 }
 
 std::string NewFile::create(const std::string& nativePath) {
-    handle_ = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (handle_ < 0) return lastReason();
+    if (handle_ >= 0) return reason(EEXIST);  // made already
+    const int fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return lastReason();
+    handle_ = fd;
     path_ = nativePath;
     return {};
 }

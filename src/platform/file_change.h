@@ -146,7 +146,7 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    // Creates `nativePath` (it must not exist), for the user alone until keepMetadataOf.
+    // Creates `nativePath` (it must not exist), for the user alone until keepMetadataOf; once.
     std::string create(const std::string& nativePath);
     // Gives it the permissions, owner, group, access control list and extended attributes of
     // `original` (POSIX); on Windows its attributes and access control list.

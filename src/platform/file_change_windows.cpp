@@ -233,10 +233,12 @@ NewFile::~NewFile() {
 }
 
 std::string NewFile::create(const std::string& nativePath) {
-    handle_ = heldHandle(CreateFileW(widePath(nativePath).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
+    if (handle_ >= 0) return windowsReason(ERROR_ALREADY_EXISTS);  // made already
+    const std::intptr_t handle = heldHandle(CreateFileW(widePath(nativePath).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                      nullptr));
-    if (handle_ < 0) return lastReason();
+    if (handle < 0) return lastReason();
+    handle_ = handle;
     path_ = nativePath;
     return {};
 }
