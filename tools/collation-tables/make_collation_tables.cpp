@@ -248,8 +248,8 @@ int main() {
         std::replace(name.begin(), name.end(), '_', 'X');
         name.erase(std::remove(name.begin(), name.end(), '@'), name.end());
         tables[locale] = differences(order, root);
-        auto table = std::find_if(tableNames.begin(), tableNames.end(),
-                                  [&](const auto& named) { return named.first == tables[locale].table; });
+        const Table& own = tables[locale].table;
+        auto table = std::find_if(tableNames.begin(), tableNames.end(), [&](const auto& named) { return named.first == own; });
         if (table == tableNames.end()) {
             printTable(name, tables[locale]);
             table = tableNames.insert(tableNames.end(), {tables[locale].table, name});
