@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -54,6 +56,38 @@ const CollationTable* tailoringOf(std::string locale) {
         locale.erase(cut == std::string::npos ? 0 : cut);
     }
     return nullptr;
+}
+
+// Where the elements of each character lie (the tailoring's own, else the root's), and which
+// characters begin a contraction: made once for each order, shared by its collators.
+struct CharacterIndex {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // (1 << 31 for the tailoring's list) | first << 8 | count
+    std::vector<std::uint32_t> places = std::vector<std::uint32_t>(0x10000, kNone);
+    std::vector<bool> startsContraction = std::vector<bool>(0x10000, false);
+    std::size_t longestContraction = 1;
+};
+
+const CharacterIndex& characterIndexOf(const CollationTable* tailoring) {
+    static std::mutex mutex;
+    static std::map<const CollationTable*, std::unique_ptr<CharacterIndex>> made;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<CharacterIndex>& index = made[tailoring];
+    if (index) return *index;
+    index = std::make_unique<CharacterIndex>();
+    for (const CollationTable* table : {&rootCollation(), tailoring}) {
+        if (!table) continue;
+        const std::uint32_t own = table == tailoring ? 0x80000000u : 0;
+        for (const CollationEntry& entry : table->entries) {
+            if (entry.length == 1) {
+                index->places[entry.characters[0]] = own | (std::uint32_t{entry.first} << 8) | entry.count;
+            } else {
+                index->startsContraction[entry.characters[0]] = true;
+                index->longestContraction = std::max<std::size_t>(index->longestContraction, entry.length);
+            }
+        }
+    }
+    return *index;
 }
 
 const CollationEntry* findEntry(const CollationTable& table, std::u16string_view text) {
@@ -124,9 +158,7 @@ struct TextCollator::Impl {
     const CollationTable* tailoring = nullptr;  // null: the root order
     const std::uint8_t* firstBytes = nullptr;    // the tailoring's reordering of scripts
     std::uint32_t variableTop = 0;               // the tailoring's, when it ignores punctuation
-    std::size_t longestContraction = 1;
-    // Characters with which a contraction of the order begins.
-    std::vector<bool> startsContraction = std::vector<bool>(0x10000, false);
+    const CharacterIndex* index = nullptr;
     // Set when ASCII texts compare character by character (asciiWeights).
     std::optional<AsciiWeights> ascii;
     AsciiWeights asciiWithoutLight{};
@@ -134,22 +166,14 @@ struct TextCollator::Impl {
     mutable std::string strippedA;
     mutable std::string strippedB;
     mutable std::u16string units;
-    mutable std::vector<CollationElement> elements;
-    mutable std::string keyA;
-    mutable std::string keyB;
+    mutable std::vector<CollationElement> elementsA;
+    mutable std::vector<CollationElement> elementsB;
 
     explicit Impl(const std::string& locale)
         : tailoring(tailoringOf(locale)),
           firstBytes(tailoring ? tailoring->firstBytes : nullptr),
-          variableTop(tailoring ? tailoring->variableTop : 0) {
-        for (const CollationTable* table : {&rootCollation(), tailoring}) {
-            if (!table) continue;
-            for (const CollationEntry& entry : table->entries) {
-                if (entry.length < 2) continue;
-                startsContraction[entry.characters[0]] = true;
-                longestContraction = std::max<std::size_t>(longestContraction, entry.length);
-            }
-        }
+          variableTop(tailoring ? tailoring->variableTop : 0),
+          index(&characterIndexOf(tailoring)) {
         ascii = asciiWeights();
         if (ascii) asciiWithoutLight = withoutLightCharacters(*ascii);
     }
@@ -163,6 +187,13 @@ struct TextCollator::Impl {
     // The elements of a character or contraction: the locale's own, else the root's; null when
     // neither table has the text.
     std::span<const CollationElement> lookUp(std::u16string_view text, bool& found) const {
+        if (text.size() == 1) {
+            const std::uint32_t place = index->places[text[0]];
+            found = place != CharacterIndex::kNone;
+            if (!found) return {};
+            const CollationTable& table = (place & 0x80000000u) ? *tailoring : rootCollation();
+            return table.elements.subspan((place >> 8) & 0xFFFF, place & 0xFF);
+        }
         for (const CollationTable* table : {tailoring, &rootCollation()}) {
             if (!table) continue;
             if (const CollationEntry* entry = findEntry(*table, text)) {
@@ -182,7 +213,8 @@ struct TextCollator::Impl {
         for (std::size_t at = 0; at < text.size();) {
             bool found = false;
             std::span<const CollationElement> own;
-            std::size_t length = startsContraction[text[at]] ? std::min(longestContraction, text.size() - at) : 1;
+            std::size_t length =
+                index->startsContraction[text[at]] ? std::min(index->longestContraction, text.size() - at) : 1;
             for (; length >= 1; --length) {
                 own = lookUp(text.substr(at, length), found);
                 if (found) break;
@@ -212,7 +244,8 @@ struct TextCollator::Impl {
 
     // The key of a text: its primary weights, the separator, its secondary weights (backwards
     // where the order compares accents from the end), and a final 0.
-    void appendKey(std::string_view utf8, std::string& out) const {
+    // The elements of a text (UTF-8), its marks in canonical order first where the order asks.
+    void elementsOfUtf8(std::string_view utf8, std::vector<CollationElement>& out) const {
         units.clear();
         for (std::size_t pos = 0; pos < utf8.size();) {
             char32_t c = 0xFFFD;
@@ -221,24 +254,49 @@ struct TextCollator::Impl {
             pos += length == 0 ? 1 : length;
         }
         if (tailoring && tailoring->normalizes) putMarksInCanonicalOrder(units);
-        elementsOf(units, elements);
-        for (const CollationElement& element : elements) appendWeight(element.primary, 4, out);
+        elementsOf(units, out);
+    }
+
+    // The key of a text: its primary weights, the separator, its secondary weights (backwards
+    // where the order compares accents from the end), and a final 0.
+    void appendKey(std::string_view utf8, std::string& out) const {
+        elementsOfUtf8(utf8, elementsA);
+        for (const CollationElement& element : elementsA) appendWeight(element.primary, 4, out);
         out += kKeySeparator;
         const auto appendSecondary = [&](const CollationElement& element) { appendWeight(element.secondary, 2, out); };
         if (tailoring && tailoring->backwardsSecondary)
-            std::for_each(elements.rbegin(), elements.rend(), appendSecondary);
+            std::for_each(elementsA.rbegin(), elementsA.rend(), appendSecondary);
         else
-            std::for_each(elements.begin(), elements.end(), appendSecondary);
+            std::for_each(elementsA.begin(), elementsA.end(), appendSecondary);
         out += '\0';
     }
 
+    // Compares two texts as their keys compare: the primary weights (an accent alone has none),
+    // then the secondary ones; a text that ends first comes first.
     int compare(std::string_view a, std::string_view b) const {
-        keyA.clear();
-        keyB.clear();
-        appendKey(a, keyA);
-        appendKey(b, keyB);
-        const int result = keyA.compare(keyB);
-        return result < 0 ? -1 : (result == 0 ? 0 : 1);
+        if (a == b) return 0;
+        elementsOfUtf8(a, elementsA);
+        elementsOfUtf8(b, elementsB);
+        if (const int primary = compareLevel(elementsA.begin(), elementsA.end(), elementsB.begin(), elementsB.end(),
+                                             &CollationElement::primary))
+            return primary;
+        if (tailoring && tailoring->backwardsSecondary)
+            return compareLevel(elementsA.rbegin(), elementsA.rend(), elementsB.rbegin(), elementsB.rend(),
+                                &CollationElement::secondary);
+        return compareLevel(elementsA.begin(), elementsA.end(), elementsB.begin(), elementsB.end(),
+                            &CollationElement::secondary);
+    }
+
+    template <typename Iterator, typename Weight>
+    static int compareLevel(Iterator a, Iterator aEnd, Iterator b, Iterator bEnd, Weight CollationElement::*weight) {
+        for (;;) {
+            while (a != aEnd && (*a).*weight == 0) ++a;
+            while (b != bEnd && (*b).*weight == 0) ++b;
+            if (a == aEnd || b == bEnd) return a == aEnd ? (b == bEnd ? 0 : -1) : 1;
+            if ((*a).*weight != (*b).*weight) return (*a).*weight < (*b).*weight ? -1 : 1;
+            ++a;
+            ++b;
+        }
     }
 
     // The weights by which the order compares ASCII texts, when it does so character by
