@@ -70,9 +70,10 @@ test: build build-clang
 clean:
 	rm -rf $(BUILD_DIR) $(CLANG_BUILD_DIR) $(DEB_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR)
 
-# The Windows build: cross-compiled with MinGW-w64 into WINDOWS_BUILD_DIR (what builds there
-# today: the platform library and its tests), then its tests run under Wine in a Wine prefix
-# of their own inside that folder (made on first use).
+# The Windows build: cross-compiled with MinGW-w64 into WINDOWS_BUILD_DIR (kolmar-cli.exe,
+# kolmar-mkdb.exe, the platform suite), then its tests run under Wine in a Wine prefix of their
+# own inside that folder (made on first use); among them the comparison of the Windows programs'
+# conversions with the Linux build's (in BUILD_DIR, when it is built).
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest
 WINDOWS_WINE = env WINEPREFIX=$(abspath $(WINDOWS_BUILD_DIR))/wine-prefix WINEDEBUG=-all
@@ -81,11 +82,12 @@ WINDOWS_WINE = env WINEPREFIX=$(abspath $(WINDOWS_BUILD_DIR))/wine-prefix WINEDE
 windows:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DKOLMAR_LINUX_BUILD_DIR=$(abspath $(BUILD_DIR))
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	$(WINDOWS_WINE) wineboot --init
 	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	$(WINDOWS_WINE) wineserver -k
+	@# Stops the prefix's Wine server; it may have ended by itself already, which is no failure.
+	$(WINDOWS_WINE) wineserver -k || true
 
 # Installs the programs, the desktop entry, the icon, the AppStream metadata, the manual pages
 # and the documents below PREFIX, inside DESTDIR when it is given (a staging folder).

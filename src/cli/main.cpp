@@ -2,8 +2,6 @@
 // kolmar-cli: the conversion from a terminal or a script, driving the same form as the
 // desktop window.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/settings_folders.h"
+#include "platform/terminal_input.h"
 #include "platform/version.h"
 
 namespace {
@@ -99,7 +98,7 @@ kolmar::app::FormHost makeHost(const kolmar::cli::Options& options, bool& closed
             std::string password = passwordFile.empty() ? std::string() : kolmar::cli::readPasswordFile(passwordFile);
             return kolmar::jet::Login{user, password};
         };
-    } else if (::isatty(STDIN_FILENO) == 1) {
+    } else if (kolmar::platform::isTerminal(kolmar::platform::StandardStream::Input)) {
         host.login = kolmar::cli::askLoginOnTerminal;
     } else {
         host.login = [](const std::string&) -> std::optional<kolmar::jet::Login> { return kolmar::jet::Login{}; };

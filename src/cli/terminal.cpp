@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/terminal.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/error.h"
 #include "platform/escaped_text.h"
+#include "platform/terminal_input.h"
 
 namespace kolmar::cli {
 
@@ -40,7 +38,7 @@ std::string loginCaption(const char* czech) {
 }  // namespace
 
 ProgressDisplay::ProgressDisplay(const app::FormControls& controls, bool enabled)
-    : controls_(controls), enabled_(enabled), interactive_(::isatty(STDERR_FILENO) == 1) {}
+    : controls_(controls), enabled_(enabled), interactive_(platform::isTerminal(platform::StandardStream::Error)) {}
 
 void ProgressDisplay::update() {
     if (!enabled_ || !controls_.Panel3Visible) return;
@@ -76,15 +74,11 @@ std::optional<jet::Login> askLoginOnTerminal(const std::string& connectionName) 
     if (!gotLine) return std::nullopt;
 
     std::cerr << loginCaption("&Heslo:") << ' ' << std::flush;
-    termios saved{};
-    bool echoOff = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (echoOff) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::string password;
+    {
+        const platform::HiddenTyping hidden;
+        password = readLine(std::cin, gotLine);
     }
-    std::string password = readLine(std::cin, gotLine);
-    if (echoOff) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::cerr << '\n';
     if (!gotLine) return std::nullopt;
     return jet::Login{platform::utf8ToAnsi(user), platform::utf8ToAnsi(password)};

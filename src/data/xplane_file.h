@@ -6,13 +6,13 @@
 // previous file stays as it was. Failures raise the input/output error texts
 // ("File access denied", "I/O error 112", ...).
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/file_checksum.h"
+#include "platform/output_file.h"
 
 namespace kolmar::data {
 
@@ -39,13 +39,12 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    [[noreturn]] void fail(int errnoValue);
-    void discard();
+    void flushBuffer();
+    void write(const char* data, std::size_t size);
 
-    std::string path_;        // the target, in the file system's spelling
-    std::string nativeTarget_;
-    std::string nativeTemp_;
-    std::FILE* file_ = nullptr;
+    std::string path_;  // the target, in the file system's spelling
+    std::unique_ptr<platform::OutputFile> file_;  // null once finished
+    std::string buffer_;
     std::size_t lines_ = 0;
     std::unique_ptr<platform::Sha256> sum_;
 };

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/changed_objects.h"
 
+#ifndef _WIN32
 // glib must come before libmdb's header, which includes it inside an extern "C" block.
 #include <glib.h>
 #include <mdbtools.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +62,7 @@ std::vector<ObjectRow> engineRows(reader::JetFile& file, const reader::FileTable
     return rows;
 }
 
+#ifndef _WIN32
 // A table as libmdb reads it: its column names and each row's values as libmdb gives them.
 struct LibmdbRows {
     std::vector<std::string> columns;
@@ -105,6 +108,8 @@ std::vector<ObjectRow> libmdbObjectRows(const LibmdbRows& read, const char* obje
     return rows;
 }
 
+#endif
+
 std::vector<ObjectRow> sorted(std::vector<ObjectRow> rows) {
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -136,6 +141,7 @@ ChangedObjects objectsByEngine(reader::JetFile& file, const std::string& table, 
     return objects;
 }
 
+#ifndef _WIN32
 ChangedObjects objectsByLibmdb(const std::string& nativeFile, const std::string& table, bool withValues) {
     MdbHandle* mdb = mdb_open(nativeFile.c_str(), MDB_NOFLAGS);
     if (!mdb) throw std::string("libmdb cannot open it");
@@ -168,6 +174,8 @@ ChangedObjects objectsByLibmdb(const std::string& nativeFile, const std::string&
     }
     return objects;
 }
+
+#endif
 
 std::string wrongInChange(const ChangedObjects& before, const ChangedObjects& after, const std::string& table,
                           const std::vector<std::string>& expected, const std::string& reader) {

@@ -37,7 +37,10 @@ struct ChangedObjects {
 ChangedObjects objectsByEngine(reader::JetFile& file, const std::string& table, bool withValues);
 
 // The objects of the file as libmdb reads them; raises a text naming what libmdb cannot read.
+// libmdb has no Windows build: there the engine's reader is the check's only reader.
+#ifndef _WIN32
 ChangedObjects objectsByLibmdb(const std::string& nativeFile, const std::string& table, bool withValues);
+#endif
 
 // What the new file's objects (`after`) show wrong, as `reader` reads them, against the old
 // file's (`before`): a catalog or permission row of another object that is not as it was, not

@@ -1,15 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/database_file_change.h"
 
-#include <acl/libacl.h>
-#include <attr/libattr.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -30,7 +21,7 @@
 #include "jet/writer/table_replacement.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
-#include "platform/file_descriptor.h"
+#include "platform/file_change.h"
 #include "platform/side_by_side.h"
 #include "platform/unicode_text.h"
 
@@ -38,26 +29,16 @@ namespace kolmar::jet::detail {
 
 namespace {
 
-using platform::FileDescriptor;
-
-// The database file, mapped: it is read where it lies, never copied whole into memory.
-// `fail(reason)` raises the error when it cannot be.
+// The database file, read where it lies: never copied whole into memory where the system can
+// map it. `fail(reason)` raises the error when it cannot be read.
 struct MappedFile {
     template <typename Fail>
-    MappedFile(const std::string& file, const Fail& fail) : descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0) fail(std::strerror(errno));
-        const auto size = static_cast<std::size_t>(status.st_size);
-        if (size == 0) fail("the file is empty");
-        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor.get(), 0);
-        if (at == MAP_FAILED) fail(std::strerror(errno));
-        bytes = {static_cast<const std::uint8_t*>(at), size};
+    MappedFile(const std::string& file, const Fail& fail) {
+        if (const std::string reason = image.open(file); !reason.empty()) fail(reason);
+        bytes = image.bytes();
     }
-    ~MappedFile() { ::munmap(const_cast<std::uint8_t*>(bytes.data()), bytes.size()); }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
 
-    platform::FileDescriptor descriptor;
-    struct stat status {};
+    platform::FileImage image;
     std::span<const std::uint8_t> bytes;
 };
 
@@ -75,17 +56,15 @@ void removeLeftovers(const std::string& folder, const std::string& prefix) {
         if (process.empty() || !std::all_of(process.begin(), process.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const long pid = std::strtol(process.c_str(), nullptr, 10);
-        if (pid > 0 && (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)))
-            ::unlink(entry.path().c_str());
+        if (pid > 0 && (pid == platform::currentProcessId() || !platform::processRuns(pid)))
+            std::filesystem::remove(entry.path(), ignored);
     }
 }
 
 // The time Jet stamps the objects it creates with: the local time, as Access shows it.
 double localOleNow() {
     const std::time_t now = std::time(nullptr);
-    struct tm local {};
-    const long offset = ::localtime_r(&now, &local) ? local.tm_gmtoff : 0;
-    return writer::oleDate(now + offset);
+    return writer::oleDate(now + platform::localTimeOffset(now));
 }
 
 // One replacement of a table in the file, in its steps: the changed file created beside the
@@ -104,9 +83,6 @@ public:
           changed_(writer::replaceTable(mapped_.bytes, displayName, table, rows, localOleNow())),
           folder_(folderOf(nativeFile_)) {}
 
-    ~FileReplacement() {
-        if (!temporary_.empty() && !swapped_) ::unlink(temporary_.c_str());
-    }
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
@@ -121,8 +97,9 @@ private:
     [[noreturn]] void fail(const std::string& reason) const {
         throw tableWriteFailure(tableName_, displayName_, reason);
     }
-    [[noreturn]] void failWith(int error) const { fail(std::strerror(error)); }
-    void writeAll(const std::uint8_t* data, std::size_t length, off_t at) const;
+    void failOn(const std::string& reason) const {
+        if (!reason.empty()) fail(reason);
+    }
     // What the pages of the new file on the disk show wrong (empty when nothing): each is the
     // changed one or, outside the change, the old file's.
     std::string wrongPages() const;
@@ -139,68 +116,30 @@ private:
     const std::string displayName_;
     const std::string tableName_;
     const std::vector<std::vector<writer::Cell>>& rows_;
-    const MappedFile mapped_;
+    MappedFile mapped_;
     const writer::ChangedFile changed_;
     const std::string folder_;
     std::string temporary_;
-    FileDescriptor fd_{-1};
-    bool swapped_ = false;
+    platform::NewFile newFile_;
 };
 
 void FileReplacement::createNewFile() {
-    const std::string prefix = "." + nativeFile_.substr(nativeFile_.find_last_of('/') + 1) + ".";
+    const std::string prefix = "." + nativeFile_.substr(nativeFile_.find_last_of(platform::kPathSeparators) + 1) + ".";
     removeLeftovers(folder_, prefix);
-    const std::string temporary = folder_ + "/" + prefix + std::to_string(::getpid()) + ".new";
-    fd_.reset(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd_.get() < 0) failWith(errno);
-    temporary_ = temporary;
-
-    const struct stat& status = mapped_.status;
-    if (::fchmod(fd_.get(), status.st_mode & 07777) != 0) failWith(errno);
+    temporary_ = folder_ + platform::kPathSeparators[0] + prefix + std::to_string(platform::currentProcessId()) + ".new";
+    failOn(newFile_.create(temporary_));
     // The owner and the group are kept (the lock refused a file of another user, or of a group
     // the user is not a member of, unless run as administrator).
-    if (status.st_uid != ::geteuid() && ::fchown(fd_.get(), status.st_uid, status.st_gid) != 0)
-        fail(std::string("its owner cannot be kept (") + std::strerror(errno) + ")");
-    if (status.st_uid == ::geteuid() && status.st_gid != ::getegid() && ::fchown(fd_.get(), status.st_uid, status.st_gid) != 0)
-        fail(std::string("its group cannot be kept (") + std::strerror(errno) + ")");
-    // Its access control list (the group's bits of the mode are the list's mask: without the
-    // list they would give the group what the mask allows) and its other extended attributes.
-    const int original = mapped_.descriptor.get();
-    if (::perm_copy_fd(nativeFile_.c_str(), original, temporary_.c_str(), fd_.get(), nullptr) != 0)
-        fail(std::string("its access control list cannot be kept (") + std::strerror(errno) + ")");
-    if (::attr_copy_fd(nativeFile_.c_str(), original, temporary_.c_str(), fd_.get(), nullptr, nullptr) != 0)
-        fail(std::string("its extended attributes cannot be kept (") + std::strerror(errno) + ")");
-}
-
-void FileReplacement::writeAll(const std::uint8_t* data, std::size_t length, off_t at) const {
-    for (std::size_t done = 0; done < length;) {
-        const ssize_t n = ::pwrite(fd_.get(), data + done, length - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failWith(errno);
-        if (n == 0) failWith(ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
+    failOn(newFile_.keepMetadataOf(mapped_.image));
 }
 
 // The old file's bytes, copied by the system, then the changed pages over them, on the disk.
 void FileReplacement::writeNewFile() {
-    const std::span<const std::uint8_t> before = mapped_.bytes;
-    const std::size_t size = before.size();
-    std::size_t copied = 0;
-    while (copied < size) {
-        loff_t from = static_cast<loff_t>(copied), to = static_cast<loff_t>(copied);
-        const ssize_t n = ::copy_file_range(mapped_.descriptor.get(), &from, fd_.get(), &to, size - copied, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && copied == 0) break;
-        if (n < 0) failWith(errno);
-        if (n == 0) failWith(ENOSPC);
-        copied += static_cast<std::size_t>(n);
-    }
-    if (copied < size) writeAll(before.data(), size, 0);
+    failOn(newFile_.copyOf(mapped_.image));
     for (std::size_t i = 0; i < changed_.changedPages.size(); ++i)
-        writeAll(changed_.pages[i].data(), writer::kPageSize,
-                 static_cast<off_t>(std::size_t{changed_.changedPages[i]} * writer::kPageSize));
-    if (::fsync(fd_.get()) != 0) failWith(errno);
+        failOn(newFile_.writeAt(changed_.pages[i].data(), writer::kPageSize,
+                                std::uint64_t{changed_.changedPages[i]} * writer::kPageSize));
+    failOn(newFile_.flush());
 }
 
 std::string FileReplacement::wrongPages() const {
@@ -209,8 +148,7 @@ std::string FileReplacement::wrongPages() const {
     writer::Bytes bytes;
     for (std::uint32_t page = 0; page < changed_.pageCount;) {
         const std::uint32_t count = std::min<std::uint32_t>(256, changed_.pageCount - page);
-        if (!platform::readWhole(fd_.get(), bytes, std::size_t{count} * writer::kPageSize,
-                                 std::size_t{page} * writer::kPageSize))
+        if (!newFile_.readAt(bytes, std::size_t{count} * writer::kPageSize, std::uint64_t{page} * writer::kPageSize))
             return "the new file does not read back";
         for (std::uint32_t k = 0; k < count; ++k, ++page) {
             const std::uint8_t* want = nullptr;
@@ -230,26 +168,14 @@ std::string FileReplacement::wrongPages() const {
 
 namespace {
 
-bool sameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Whether a file's status shows the same contents as when it was read: its size and the time
 // of the last change of its contents; with `statusToo`, also of its status (which the removal
 // of one of its names changes too).
-bool unchangedSince(const struct stat& now, const struct stat& then, bool statusToo) {
-    return now.st_size == then.st_size && sameTime(now.st_mtim, then.st_mtim) &&
-           (!statusToo || sameTime(now.st_ctim, then.st_ctim));
-}
-
-// Whether the file open as `fd` holds exactly `bytes`.
-bool holds(int fd, std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kPiece = std::size_t{256} * writer::kPageSize;
-    writer::Bytes piece;
-    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-        const std::size_t length = std::min(kPiece, bytes.size() - at);
-        if (!platform::readWhole(fd, piece, length, at) || std::memcmp(piece.data(), bytes.data() + at, length) != 0)
-            return false;
-    }
-    return true;
+bool unchangedSince(const platform::FileStatus& now, const platform::FileStatus& then, bool statusToo) {
+    return now.size == then.size && sameTime(now.modified, then.modified) &&
+           (!statusToo || sameTime(now.statusChanged, then.statusChanged));
 }
 
 }  // namespace
@@ -257,18 +183,17 @@ bool holds(int fd, std::span<const std::uint8_t> bytes) {
 std::string FileReplacement::changedMeanwhile() const {
     const std::string changed = "it changed during the run (";
     const std::string keep = "); its new contents are kept as they are: start the run again";
-    const struct stat& then = mapped_.status;
-    struct stat named {};
-    if (::stat(nativeFile_.c_str(), &named) != 0) return "it was removed or renamed during the run; start the run again";
-    if (named.st_dev == then.st_dev && named.st_ino == then.st_ino)
-        return unchangedSince(named, then, true) ? std::string() : changed + "another program wrote into it" + keep;
+    const platform::FileStatus& then = mapped_.image.status();
+    const std::optional<platform::FileStatus> named = platform::fileStatus(nativeFile_);
+    if (!named) return "it was removed or renamed during the run; start the run again";
+    if (named->identity == then.identity)
+        return unchangedSince(*named, then, true) ? std::string() : changed + "another program wrote into it" + keep;
     // Another file in its place, which may hold the same contents (a copy put back): the file
     // read, unchanged, is compared with it.
-    struct stat read {};
-    if (::fstat(mapped_.descriptor.get(), &read) == 0 && unchangedSince(read, then, false) && named.st_size == then.st_size) {
-        const FileDescriptor other(::open(nativeFile_.c_str(), O_RDONLY | O_CLOEXEC));
-        if (other.get() >= 0 && holds(other.get(), mapped_.bytes)) return {};
-    }
+    const std::optional<platform::FileStatus> read = mapped_.image.statusNow();
+    if (read && unchangedSince(*read, then, false) && named->size == then.size &&
+        platform::fileHolds(nativeFile_, mapped_.bytes))
+        return {};
     return changed + "another program put another file in its place" + keep;
 }
 
@@ -311,10 +236,15 @@ void FileReplacement::checkNewFile() {
             return objectsByEngine(file, tableName_, fromNew);
         }, expected);
     };
-    const auto byLibmdb = [&] {
+    // libmdb, the second reader, has no Windows build: there the engine's reader checks alone.
+    const auto byLibmdb = [&]() -> std::string {
+#ifdef _WIN32
+        return {};
+#else
         return wrongObjects("libmdb", [&](bool fromNew) {
             return objectsByLibmdb(fromNew ? temporary_ : nativeFile_, tableName_, fromNew);
         }, expected);
+#endif
     };
     // No page of the new file belongs to two objects (its pages read from the mapped file, as
     // libmdb's opening of a file is for one thread at a time).
@@ -364,20 +294,23 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
     if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
     // The advisory lock, taken on the new file before it takes the old one's place, so that
     // another run finds it locked from the moment it is there.
-    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) failWith(errno);
-    FileDescriptor newLock(::dup(fd_.get()));
-    if (newLock.get() < 0) failWith(errno);
-    if (::close(fd_.release()) != 0) failWith(errno);
-    if (::rename(temporary_.c_str(), nativeFile_.c_str()) != 0) failWith(errno);
-    swapped_ = true;
-    lock.moveTo(newLock.release());
+    platform::FileLock newLock;
+    failOn(newFile_.lockAndClose(newLock));
+    // Where an open file cannot be replaced, the lock of the old file and the handle it was read
+    // with go first (the connection holds it in memory); another run that takes the old file's
+    // lock meanwhile finds it replaced.
+    if constexpr (!platform::kOpenFilesCanBeReplaced) {
+        lock.release();
+        mapped_.image.close();
+    }
+    failOn(newFile_.replace(nativeFile_));
+    lock.moveTo(std::move(newLock));
     // The changed file is in place, and on the disk; the folder that names it is put there too.
     // When it cannot be, the change stands, but a power cut before the system writes the folder
     // out may bring back the old file.
-    FileDescriptor folderHandle(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderHandle.get() < 0 || ::fsync(folderHandle.get()) != 0)
+    if (const std::string reason = platform::flushFolder(folder_); !reason.empty())
         return "Table " + tableName_ + " was written into the database '" + displayName_ +
-               "', but its folder could not be put on the disk (" + std::strerror(errno) +
+               "', but its folder could not be put on the disk (" + reason +
                "): a power cut before the system writes it out may bring back the file as it was; run sync to write "
                "it out now.";
     return {};

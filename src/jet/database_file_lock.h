@@ -8,12 +8,11 @@
 // names, marks against change, an owner or group the changed file could not keep, a mount of
 // its own, a layout the changer does not handle) is refused before anything is written.
 
-#include <unistd.h>
-
-#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/error.h"
+#include "platform/file_change.h"
 
 namespace kolmar::jet::detail {
 
@@ -29,15 +28,16 @@ public:
     // now, and takes the advisory lock the first time it succeeds. (Jet 3 files are told apart
     // by `isJet3` before.)
     void acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile);
-    bool held() const { return fd_ >= 0; }
-    // The lock moves to the changed file that replaces the locked one: `fd`, open on it and
+    bool held() const;
+    // The lock moves to the changed file that replaces the locked one: `lock`, open on it and
     // locked, is kept in place of the old file's.
-    void moveTo(int fd) { ::close(fd_.exchange(fd)); }
+    void moveTo(platform::FileLock lock);
     // The file is no longer changed: another run may take it.
-    void release() { ::close(fd_.exchange(-1)); }
+    void release();
 
 private:
-    std::atomic<int> fd_ = -1;
+    mutable std::mutex mutex_;
+    platform::FileLock lock_;
 };
 
 // The folder of a file ("." for a name without one).

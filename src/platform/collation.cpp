@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The collation is the program's own, the same on every system: the collation elements of the
+// characters of the supported code pages (and of their contractions) from the tables of
+// collation_tables.h, compared as the Unicode Collation Algorithm does at the secondary level:
+// first the primary weights of both texts, then, when they are equal, the secondary ones. A
+// character outside the tables sorts after all of them, by its code point.
 #include "platform/collation.h"
-
-#include "platform/code_page.h"
-#include "platform/error.h"
-
-#include <unicode/ucol.h>
-#include <unicode/ucoleitr.h>
-#include <unicode/uloc.h>
-#include <unicode/uset.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +16,10 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "platform/code_page.h"
+#include "platform/collation_tables.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::platform {
 
@@ -41,115 +41,90 @@ std::string_view withoutLightCharacters(std::string_view text, std::string& buff
     return buffer;
 }
 
-
-// Separates the key of the text without hyphens and apostrophes from the key of the full
-// text. Every byte of an ICU sort key after its last level separator (1) is above 1, so the
-// pair compares as (first key, then second key).
+// Separates the primary weights of a key from its secondary ones, and the key of the text
+// without hyphens and apostrophes from the key of the full text. Every weight byte is above it.
 constexpr char kKeySeparator = '\x01';
+
+// The table of a locale: its own name, else the name with its last part cut off ("cs_CZ" ->
+// "cs"), down to the root order.
+const CollationTable* tailoringOf(std::string locale) {
+    const std::span<const CollationTable> tailorings = collationTailorings();
+    while (!locale.empty()) {
+        for (const CollationTable& table : tailorings)
+            if (locale == table.locale) return &table;
+        const std::size_t cut = locale.rfind('_');
+        locale.erase(cut == std::string::npos ? 0 : cut);
+    }
+    return nullptr;
+}
+
+// Where the elements of each character lie (the tailoring's own, else the root's), and which
+// characters begin a contraction: made once for each order, shared by its collators.
+struct CharacterIndex {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // (1 << 31 for the tailoring's list) | first << 8 | count
+    std::vector<std::uint32_t> places = std::vector<std::uint32_t>(0x10000, kNone);
+    std::vector<bool> startsContraction = std::vector<bool>(0x10000, false);
+    std::size_t longestContraction = 1;
+};
+
+const CharacterIndex& characterIndexOf(const CollationTable* tailoring) {
+    static std::mutex mutex;
+    static std::map<const CollationTable*, std::unique_ptr<CharacterIndex>> made;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<CharacterIndex>& index = made[tailoring];
+    if (index) return *index;
+    index = std::make_unique<CharacterIndex>();
+    for (const CollationTable* table : {&rootCollation(), tailoring}) {
+        if (!table) continue;
+        const std::uint32_t own = table == tailoring ? 0x80000000u : 0;
+        for (const CollationEntry& entry : table->entries) {
+            if (entry.length == 1) {
+                index->places[entry.characters[0]] = own | (std::uint32_t{entry.first} << 8) | entry.count;
+            } else {
+                index->startsContraction[entry.characters[0]] = true;
+                index->longestContraction = std::max<std::size_t>(index->longestContraction, entry.length);
+            }
+        }
+    }
+    return *index;
+}
+
+const CollationEntry* findEntry(const CollationTable& table, std::u16string_view text) {
+    const auto at = std::lower_bound(table.entries.begin(), table.entries.end(), text,
+                                     [](const CollationEntry& entry, std::u16string_view key) { return entry.text() < key; });
+    return at != table.entries.end() && at->text() == text ? &*at : nullptr;
+}
+
+// Appends the bytes of a weight that carry it (its trailing zero bytes do not).
+void appendWeight(std::uint32_t weight, int bytes, std::string& out) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        const std::uint64_t rest = weight & ((std::uint64_t{1} << (shift + 8)) - 1);
+        if (rest == 0) break;
+        out += static_cast<char>((weight >> shift) & 0xFF);
+    }
+}
+
+// Puts each run of combining marks in the order of their combining classes, as canonical
+// equivalence does (the order of marks of one class stays).
+void putMarksInCanonicalOrder(std::u16string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (combiningClass(text[at]) == 0) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && combiningClass(text[end]) != 0) ++end;
+        std::stable_sort(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](char16_t a, char16_t b) { return combiningClass(a) < combiningClass(b); });
+        at = end;
+    }
+}
 
 // Weights of the ASCII characters when the locale orders ASCII texts character by character:
 // 0 for a character the collation ignores, from 2 on by the character's primary weight (1 is
 // the key separator). Letters that differ only in case have the same weight.
 using AsciiWeights = std::array<std::uint8_t, 128>;
-
-// Does a set of the collator's contractions hold a string made of ASCII alone?
-bool holdsAscii(const USet* set) {
-    const int32_t count = uset_getItemCount(set);
-    std::vector<UChar> text(64);
-    for (int32_t item = 0; item < count; ++item) {
-        UChar32 start = 0, end = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t length = uset_getItem(set, item, &start, &end, text.data(), static_cast<int32_t>(text.size()), &status);
-        if (U_FAILURE(status)) return true;  // a string too long to look at counts as ASCII
-        if (length == 0) {
-            if (start < 0x80) return true;
-        } else if (std::all_of(text.begin(), text.begin() + length, [](UChar c) { return c < 0x80; })) {
-            return true;
-        }
-    }
-    return false;
-}
-
-struct CharacterKey {
-    std::string primary;
-    std::string rest;
-};
-
-// The sort key of a text of at most one character, split at the first level separator.
-CharacterKey characterKey(const UCollator* collator, const UChar* text, int32_t textLength) {
-    uint8_t key[64];
-    const int32_t length = ucol_getSortKey(collator, text, textLength, key, sizeof key);
-    std::string bytes(reinterpret_cast<const char*>(key), length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::size_t separator = bytes.find('\x01');
-    if (separator == std::string::npos) return {bytes, {}};
-    return {bytes.substr(0, separator), bytes.substr(separator)};
-}
-
-// The weights by which a collator at secondary strength orders ASCII texts, when it does so
-// character by character: no ASCII character expands to several weights or contracts with
-// another, punctuation is not shifted to a lower level, case and digit values play no part,
-// every character has the same secondary weight and an ignored character is ignored on every
-// level. Then two ASCII texts compare as the sequences of their characters' primary weights,
-// ignored characters left out. Empty when the locale orders otherwise (Czech "ch", Danish
-// "aa", ...).
-std::optional<AsciiWeights> asciiWeights(const UCollator* collator) {
-    UErrorCode status = U_ZERO_ERROR;
-    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
-        ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) != UCOL_OFF ||
-        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF ||
-        ucol_getStrength(collator) != UCOL_SECONDARY || U_FAILURE(status))
-        return std::nullopt;
-
-    USet* contractions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
-    const bool plain = U_SUCCESS(status) && !holdsAscii(contractions);
-    uset_close(contractions);
-    if (!plain) return std::nullopt;
-    // Each ASCII character gives at most one collation element (none when it is ignored).
-    for (UChar c = 0; c < 128; ++c) {
-        UCollationElements* elements = ucol_openElements(collator, &c, 1, &status);
-        int count = 0;
-        while (U_SUCCESS(status) && ucol_next(elements, &status) != UCOL_NULLORDER) ++count;
-        ucol_closeElements(elements);
-        if (U_FAILURE(status) || count > 1) return std::nullopt;
-    }
-
-    std::array<CharacterKey, 128> keys;
-    for (UChar c = 0; c < 128; ++c) keys[c] = characterKey(collator, &c, 1);
-    const CharacterKey none = characterKey(collator, nullptr, 0);
-    const CharacterKey& letter = keys['a'];
-    std::vector<std::string> primaries;
-    for (const CharacterKey& key : keys) {
-        if (key.primary.empty()) {
-            // Ignored on the primary level: it must be ignored on the secondary one too.
-            if (key.rest != none.rest) return std::nullopt;
-        } else {
-            if (key.rest != letter.rest) return std::nullopt;
-            primaries.push_back(key.primary);
-        }
-    }
-    std::sort(primaries.begin(), primaries.end());
-    primaries.erase(std::unique(primaries.begin(), primaries.end()), primaries.end());
-    if (primaries.size() > 250) return std::nullopt;
-    AsciiWeights weights{};
-    for (std::size_t c = 0; c < 128; ++c) {
-        if (keys[c].primary.empty()) continue;
-        const auto at = std::lower_bound(primaries.begin(), primaries.end(), keys[c].primary);
-        weights[c] = static_cast<std::uint8_t>(2 + (at - primaries.begin()));
-    }
-    return weights;
-}
-
-// asciiWeights, found once per locale: looking at the collator's contractions takes some
-// milliseconds.
-std::optional<AsciiWeights> cachedAsciiWeights(const std::string& icuLocale, const UCollator* collator) {
-    static std::mutex mutex;
-    static std::map<std::string, std::optional<AsciiWeights>> found;
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto entry = found.find(icuLocale);
-    if (entry == found.end()) entry = found.emplace(icuLocale, asciiWeights(collator)).first;
-    return entry->second;
-}
 
 // The same weights with hyphen and apostrophe ignored.
 AsciiWeights withoutLightCharacters(AsciiWeights weights) {
@@ -180,80 +155,202 @@ void appendWeights(std::string_view text, const AsciiWeights& weights, std::stri
 }  // namespace
 
 struct TextCollator::Impl {
-    UCollator* collator = nullptr;
+    const CollationTable* tailoring = nullptr;  // null: the root order
+    const std::uint8_t* firstBytes = nullptr;    // the tailoring's reordering of scripts
+    std::uint32_t variableTop = 0;               // the tailoring's, when it ignores punctuation
+    const CharacterIndex* index = nullptr;
     // Set when ASCII texts compare character by character (asciiWeights).
     std::optional<AsciiWeights> ascii;
     AsciiWeights asciiWithoutLight{};
     // Work buffers; a collator is used from one thread.
     mutable std::string strippedA;
     mutable std::string strippedB;
-    mutable std::vector<UChar> wide;
-    mutable std::vector<uint8_t> key;
+    mutable std::u16string units;
+    mutable std::vector<CollationElement> elementsA;
+    mutable std::vector<CollationElement> elementsB;
 
-    int compare(std::string_view a, std::string_view b) const {
-        UErrorCode status = U_ZERO_ERROR;
-        UCollationResult result = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                                   static_cast<int32_t>(b.size()), &status);
-        if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-        return result == UCOL_LESS ? -1 : (result == UCOL_EQUAL ? 0 : 1);
+    explicit Impl(const std::string& locale)
+        : tailoring(tailoringOf(locale)),
+          firstBytes(tailoring ? tailoring->firstBytes : nullptr),
+          variableTop(tailoring ? tailoring->variableTop : 0),
+          index(&characterIndexOf(tailoring)) {
+        ascii = asciiWeights();
+        if (ascii) asciiWithoutLight = withoutLightCharacters(*ascii);
     }
 
-    // Appends the ICU sort key of `text` (its terminating 0 included).
-    void appendKey(std::string_view text, std::string& out) const {
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t wideLength = 0;
-        if (wide.size() < text.size() + 1) wide.resize(text.size() + 1);
-        u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &wideLength, text.data(),
-                             static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-        if (U_FAILURE(status)) wideLength = 0;
-        int32_t needed = ucol_getSortKey(collator, wide.data(), wideLength, key.data(),
-                                         static_cast<int32_t>(key.size()));
-        if (needed > static_cast<int32_t>(key.size())) {
-            key.resize(static_cast<std::size_t>(needed));
-            needed = ucol_getSortKey(collator, wide.data(), wideLength, key.data(), static_cast<int32_t>(key.size()));
+    // A primary weight where the order's reordering of scripts puts it.
+    std::uint32_t moved(std::uint32_t primary) const {
+        if (!firstBytes || primary == 0) return primary;
+        return (primary & 0x00FFFFFF) | (std::uint32_t{firstBytes[primary >> 24]} << 24);
+    }
+
+    // The elements of a character or contraction: the locale's own, else the root's; null when
+    // neither table has the text.
+    std::span<const CollationElement> lookUp(std::u16string_view text, bool& found) const {
+        if (text.size() == 1) {
+            const std::uint32_t place = index->places[text[0]];
+            found = place != CharacterIndex::kNone;
+            if (!found) return {};
+            const CollationTable& table = (place & 0x80000000u) ? *tailoring : rootCollation();
+            return table.elements.subspan((place >> 8) & 0xFFFF, place & 0xFF);
         }
-        if (needed <= 0) {
-            out += '\0';
-            return;
+        for (const CollationTable* table : {tailoring, &rootCollation()}) {
+            if (!table) continue;
+            if (const CollationEntry* entry = findEntry(*table, text)) {
+                found = true;
+                return table->elements.subspan(entry->first, entry->count);
+            }
         }
-        out.append(reinterpret_cast<const char*>(key.data()), static_cast<std::size_t>(needed));
+        found = false;
+        return {};
+    }
+
+    // The elements of a text (UTF-16): at each place the longest contraction that begins there,
+    // else the character.
+    void elementsOf(std::u16string_view text, std::vector<CollationElement>& out) const {
+        out.clear();
+        bool afterVariable = false;
+        for (std::size_t at = 0; at < text.size();) {
+            bool found = false;
+            std::span<const CollationElement> own;
+            std::size_t length =
+                index->startsContraction[text[at]] ? std::min(index->longestContraction, text.size() - at) : 1;
+            for (; length >= 1; --length) {
+                own = lookUp(text.substr(at, length), found);
+                if (found) break;
+            }
+            if (found) {
+                for (CollationElement element : own) {
+                    if (variableTop != 0) {
+                        if (element.primary != 0) afterVariable = element.primary <= variableTop;
+                        if (afterVariable) continue;  // ignored
+                    }
+                    element.primary = moved(element.primary);
+                    out.push_back(element);
+                }
+                at += length;
+                continue;
+            }
+            afterVariable = false;
+            // Beyond the tables: after every character of them, by code point.
+            char32_t c = text[at++];
+            if (c >= 0xD800 && c < 0xDC00 && at < text.size() && text[at] >= 0xDC00 && text[at] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[at++] - 0xDC00);
+            out.push_back({0xFE000000u | ((0x03 + ((c >> 14) & 0x7F)) << 16) | ((0x03 + ((c >> 7) & 0x7F)) << 8) |
+                               (0x03 + (c & 0x7F)),
+                           0x0500});
+        }
+    }
+
+    // The key of a text: its primary weights, the separator, its secondary weights (backwards
+    // where the order compares accents from the end), and a final 0.
+    // The elements of a text (UTF-8), its marks in canonical order first where the order asks.
+    void elementsOfUtf8(std::string_view utf8, std::vector<CollationElement>& out) const {
+        units.clear();
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            char32_t c = 0xFFFD;
+            const std::size_t length = decodeUtf8(utf8, pos, c);
+            appendUtf16(units, length == 0 ? 0xFFFD : c);
+            pos += length == 0 ? 1 : length;
+        }
+        if (tailoring && tailoring->normalizes) putMarksInCanonicalOrder(units);
+        elementsOf(units, out);
+    }
+
+    // The key of a text: its primary weights, the separator, its secondary weights (backwards
+    // where the order compares accents from the end), and a final 0.
+    void appendKey(std::string_view utf8, std::string& out) const {
+        elementsOfUtf8(utf8, elementsA);
+        for (const CollationElement& element : elementsA) appendWeight(element.primary, 4, out);
+        out += kKeySeparator;
+        const auto appendSecondary = [&](const CollationElement& element) { appendWeight(element.secondary, 2, out); };
+        if (tailoring && tailoring->backwardsSecondary)
+            std::for_each(elementsA.rbegin(), elementsA.rend(), appendSecondary);
+        else
+            std::for_each(elementsA.begin(), elementsA.end(), appendSecondary);
+        out += '\0';
+    }
+
+    // Compares two texts as their keys compare: the primary weights (an accent alone has none),
+    // then the secondary ones; a text that ends first comes first.
+    int compare(std::string_view a, std::string_view b) const {
+        if (a == b) return 0;
+        elementsOfUtf8(a, elementsA);
+        elementsOfUtf8(b, elementsB);
+        if (const int primary = compareLevel(elementsA.begin(), elementsA.end(), elementsB.begin(), elementsB.end(),
+                                             &CollationElement::primary))
+            return primary;
+        if (tailoring && tailoring->backwardsSecondary)
+            return compareLevel(elementsA.rbegin(), elementsA.rend(), elementsB.rbegin(), elementsB.rend(),
+                                &CollationElement::secondary);
+        return compareLevel(elementsA.begin(), elementsA.end(), elementsB.begin(), elementsB.end(),
+                            &CollationElement::secondary);
+    }
+
+    template <typename Iterator, typename Weight>
+    static int compareLevel(Iterator a, Iterator aEnd, Iterator b, Iterator bEnd, Weight CollationElement::*weight) {
+        for (;;) {
+            while (a != aEnd && (*a).*weight == 0) ++a;
+            while (b != bEnd && (*b).*weight == 0) ++b;
+            if (a == aEnd || b == bEnd) return a == aEnd ? (b == bEnd ? 0 : -1) : 1;
+            if ((*a).*weight != (*b).*weight) return (*a).*weight < (*b).*weight ? -1 : 1;
+            ++a;
+            ++b;
+        }
+    }
+
+    // The weights by which the order compares ASCII texts, when it does so character by
+    // character: no contraction among ASCII characters, no ASCII character of more than one
+    // element, every element of them with the secondary weight of a letter, none that is an
+    // accent alone. Two ASCII texts then compare as the sequences of their characters' primary
+    // weights, ignored characters left out. Empty when the locale orders otherwise (Czech "ch",
+    // Danish "aa", ...).
+    std::optional<AsciiWeights> asciiWeights() const {
+        if (variableTop != 0) return std::nullopt;  // punctuation ignored: not one weight a character
+        for (const CollationTable* table : {&rootCollation(), tailoring}) {
+            if (!table) continue;
+            for (const CollationEntry& entry : table->entries)
+                if (entry.length > 1 && std::all_of(entry.characters, entry.characters + entry.length,
+                                                    [](char16_t c) { return c < 0x80; }))
+                    return std::nullopt;
+        }
+        bool found = false;
+        const std::span<const CollationElement> letter = lookUp(u"a", found);
+        if (letter.size() != 1) return std::nullopt;
+        std::array<std::uint32_t, 128> primaries{};
+        std::vector<std::uint32_t> distinct;
+        for (char16_t c = 0; c < 128; ++c) {
+            const std::span<const CollationElement> own = lookUp(std::u16string_view(&c, 1), found);
+            if (own.size() > 1) return std::nullopt;
+            if (own.empty()) continue;
+            if (own[0].primary == 0 || own[0].secondary != letter[0].secondary) return std::nullopt;
+            primaries[c] = moved(own[0].primary);
+            distinct.push_back(primaries[c]);
+        }
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        if (distinct.size() > 250) return std::nullopt;
+        AsciiWeights weights{};
+        for (std::size_t c = 0; c < 128; ++c) {
+            if (primaries[c] == 0) continue;
+            const auto at = std::lower_bound(distinct.begin(), distinct.end(), primaries[c]);
+            weights[c] = static_cast<std::uint8_t>(2 + (at - distinct.begin()));
+        }
+        return weights;
     }
 };
 
-TextCollator::TextCollator(const std::string& icuLocale) : impl_(std::make_unique<Impl>()) {
-    UErrorCode status = U_ZERO_ERROR;
-    impl_->collator = ucol_open(icuLocale.c_str(), &status);
-    if (U_FAILURE(status) || !impl_->collator) {
-        if (impl_->collator) ucol_close(impl_->collator);
-        status = U_ZERO_ERROR;
-        impl_->collator = ucol_open("", &status);
-    }
-    ucol_setStrength(impl_->collator, UCOL_SECONDARY);
-    impl_->key.resize(256);
-    impl_->ascii = cachedAsciiWeights(icuLocale, impl_->collator);
-    if (impl_->ascii) impl_->asciiWithoutLight = withoutLightCharacters(*impl_->ascii);
-}
+TextCollator::TextCollator(const std::string& icuLocale) : impl_(std::make_unique<Impl>(icuLocale)) {}
 
 std::unique_ptr<TextCollator> TextCollator::copy() const {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* clone = ucol_clone(impl_->collator, &status);
-    if (U_FAILURE(status) || !clone) {
-        if (clone) ucol_close(clone);
-        throw Error("Cannot copy the collator of the text order.");
-    }
     std::unique_ptr<TextCollator> copied(new TextCollator);
-    copied->impl_->collator = clone;
-    copied->impl_->key.resize(256);
-    copied->impl_->ascii = impl_->ascii;
-    copied->impl_->asciiWithoutLight = impl_->asciiWithoutLight;
+    copied->impl_ = std::make_unique<Impl>(*impl_);
     return copied;
 }
 
-TextCollator::TextCollator() : impl_(std::make_unique<Impl>()) {}
+TextCollator::TextCollator() = default;
 
-TextCollator::~TextCollator() {
-    if (impl_ && impl_->collator) ucol_close(impl_->collator);
-}
+TextCollator::~TextCollator() = default;
 
 int TextCollator::compareUtf8(std::string_view a, std::string_view b) const {
     if (impl_->ascii && isAscii(a) && isAscii(b)) {
@@ -318,36 +415,6 @@ std::string TextCollator::asciiIdentityKey(std::string_view text) const {
     std::string out;
     appendWeights(text, *impl_->ascii, out);
     return out;
-}
-
-std::string userCollationLocale() {
-    std::string posix;
-    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) {
-            posix = value;
-            break;
-        }
-    }
-    // "cs_CZ.UTF-8", "de_DE@euro", "sr_RS@latin": language and territory, the script from
-    // the modifier.
-    std::string modifier;
-    if (std::size_t at = posix.find('@'); at != std::string::npos) {
-        modifier = posix.substr(at + 1);
-        posix.erase(at);
-    }
-    if (std::size_t dot = posix.find('.'); dot != std::string::npos) posix.erase(dot);
-    if (posix.empty() || posix == "C" || posix == "POSIX") return "en_US";
-    std::string script;
-    if (modifier == "latin") script = "Latn";
-    if (modifier == "cyrillic") script = "Cyrl";
-    if (!script.empty()) {
-        std::size_t underscore = posix.find('_');
-        std::string language = posix.substr(0, underscore);
-        std::string rest = underscore == std::string::npos ? std::string() : posix.substr(underscore);
-        posix = language + "_" + script + rest;
-    }
-    return posix;
 }
 
 const TextCollator& userCollator() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Locale collation that ignores letter case (secondary strength), as the Windows
-// locale-aware comparison does it: hyphens and apostrophes weigh less than every other
+// locale-aware comparison does it, by the program's own tables of ICU's orders, the same on
+// every system (collation_tables.h): hyphens and apostrophes weigh less than every other
 // character. Used for the sorts of the working tables (user's locale) and for the text
 // order and comparison of the database (the database's own sort order).
 
@@ -52,7 +53,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The ICU locale of the user's collation settings (LC_ALL, else LC_COLLATE, else LANG).
+// The locale of the user's collation settings, as ICU names locales: on POSIX systems from
+// LC_ALL, else LC_COLLATE, else LANG; on Windows the user's default locale.
 std::string userCollationLocale();
 
 // The collator of the user's locale, created once.

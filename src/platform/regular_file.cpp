@@ -39,6 +39,7 @@ RegularFileReader::RegularFileReader(const std::string& nativePath) {
         reason_ = systemReason(errno);
     } else {
         reason_ = notRegularFileReason(info.st_mode);
+        notRegular_ = !reason_.empty();
     }
     if (!reason_.empty()) {
         ::close(fd_);
@@ -62,6 +63,18 @@ ssize_t RegularFileReader::read(char* data, std::size_t size) {
         if (count < 0 && errno == EINTR) continue;
         return count;
     }
+}
+
+ssize_t RegularFileReader::readAt(std::uint64_t offset, void* data, std::size_t size) const {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(data) + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
 }
 
 }  // namespace kolmar::platform

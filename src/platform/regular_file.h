@@ -44,6 +44,8 @@ public:
 
     int fd() const { return fd_; }
     bool missing() const { return missing_; }
+    // Whether something other than a regular file is in the file's place.
+    bool notRegular() const { return notRegular_; }
     const std::string& reason() const { return reason_; }
     // The file's size when it was opened.
     off_t size() const { return size_; }
@@ -53,10 +55,14 @@ public:
 
     // Reads up to `size` bytes; the count read (0 at the end), or -1 with errno set.
     ssize_t read(char* data, std::size_t size);
+    // Reads up to `size` bytes from `offset` on, without moving the position read(); several
+    // threads may read at once. The count read (less only at the end), or -1 with errno set.
+    ssize_t readAt(std::uint64_t offset, void* data, std::size_t size) const;
 
 private:
     int fd_ = -1;
     bool missing_ = false;
+    bool notRegular_ = false;
     std::string reason_;
     off_t size_ = 0;
     timespec modified_{};

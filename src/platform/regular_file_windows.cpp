@@ -63,6 +63,7 @@ RegularFileReader::RegularFileReader(const std::string& nativePath) {
         reason_ = windowsReason(GetLastError());
     } else {
         reason_ = notRegularFileReason(handle, info);
+        notRegular_ = !reason_.empty();
     }
     if (!reason_.empty()) {
         CloseHandle(handle);
@@ -92,6 +93,25 @@ ssize_t RegularFileReader::read(char* data, std::size_t size) {
         return -1;
     }
     return static_cast<ssize_t>(count);
+}
+
+ssize_t RegularFileReader::readAt(std::uint64_t offset, void* data, std::size_t size) const {
+    std::size_t got = 0;
+    while (got < size) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((offset + got) & 0xFFFFFFFF);
+        at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+        DWORD count = 0;
+        const DWORD wanted = size - got > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size - got);
+        if (!ReadFile(static_cast<HANDLE>(handle_), static_cast<char*>(data) + got, wanted, &count, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            errno = EIO;
+            return -1;
+        }
+        if (count == 0) break;
+        got += count;
+    }
+    return static_cast<ssize_t>(got);
 }
 
 }  // namespace kolmar::platform

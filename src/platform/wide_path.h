@@ -20,4 +20,8 @@ std::string utf8FromWide(std::wstring_view wide);
 // Windows ends it with.
 std::string windowsReason(unsigned long errorCode);
 
+// The errno value that stands for a Windows error code (ERROR_ACCESS_DENIED -> EACCES, ...),
+// so that the program's input/output error texts come out as on other systems.
+int errnoFromWindows(unsigned long errorCode);
+
 }  // namespace kolmar::platform

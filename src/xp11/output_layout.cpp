@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xp11/output_layout.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/folder_creation.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "xp11/navaid_row.h"
@@ -111,9 +110,8 @@ std::string customDataFolder(const std::string& defaultDataFolder) {
 void makeFolder(const std::string& folder) {
     if (platform::folderExists(folder)) return;
     const std::string name(withoutTrailingSeparators(folder));
-    errno = 0;
-    if (::mkdir(platform::nativePath(name).c_str(), 0777) == 0) return;
-    const int reason = errno;
+    const int reason = platform::createFolder(platform::nativePath(name));
+    if (reason == 0) return;
     if (reason == EEXIST && platform::folderExists(folder)) return;  // made meanwhile
     throw Error("Cannot create the folder " + platform::pathText(name) + ": " +
                 (reason == EEXIST ? std::string("a file of that name is in the way") : std::strerror(reason)));

@@ -121,6 +121,8 @@ TEST(TextCollator, AnsiVariantsConvertFirst) {
     overrideAnsiCodePage(0);
 }
 
+#ifndef _WIN32
+// (On Windows the locale is the user's default locale, not the environment's.)
 TEST(UserCollationLocale, ComesFromTheEnvironment) {
     const struct {
         const char* all;
@@ -145,6 +147,7 @@ TEST(UserCollationLocale, ComesFromTheEnvironment) {
         EXPECT_EQ(userCollationLocale(), c.expected) << (c.lang ? c.lang : "(unset)");
     }
 }
+#endif
 
 TEST(IcuLocaleForLanguageId, MapsWindowsLocaleIds) {
     const struct {

@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/reader/page_reader.h"
 
-// glib must come before libmdb's header, which includes it inside an extern "C" block.
-#include <glib.h>
-#include <mdbtools.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "jet/format/rc4.h"
 #include "platform/error.h"
+#include "platform/file_change.h"
+#include "platform/regular_file.h"
 
 namespace kolmar::jet::reader {
 
@@ -24,68 +18,28 @@ namespace {
 // The largest page number a row pointer can hold.
 constexpr long long kMaximumPages = 0xFFFFFF;
 
-// libmdb reports some problems on the standard error stream; the engine reports them itself.
-class QuietStandardError {
-public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 2);
-            ::close(saved_);
-        }
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
 }  // namespace
 
 struct PageReader::Handle {
-    MdbHandle* mdb = nullptr;
-    ~Handle() {
-        if (mdb) {
-            QuietStandardError quiet;
-            mdb_close(mdb);
-        }
-    }
+    explicit Handle(const std::string& nativePath) : file(std::make_unique<platform::RegularFileReader>(nativePath)) {}
+    std::unique_ptr<platform::RegularFileReader> file;  // null once the file is read whole
+    std::vector<std::uint8_t> bytes;                    // the file, where it cannot stay open
+    std::uint32_t databaseKey = 0;                      // not 0: the pages after the first are encrypted
 };
 
 PageReader::PageReader(const std::string& nativePath, const std::string& displayName)
-    : displayName_(displayName), handle_(std::make_unique<Handle>()) {
-    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) throw Error("Could not find file '" + displayName_ + "'.");
-        throw Error("Cannot open database file '" + displayName_ + "': " + std::strerror(error) + ".");
+    : displayName_(displayName) {
+    handle_ = std::make_unique<Handle>(nativePath);
+    const platform::RegularFileReader& file = *handle_->file;
+    if (file.fd() < 0) {
+        if (file.missing()) throw Error("Could not find file '" + displayName_ + "'.");
+        if (file.notRegular()) throw Error("Cannot open database file '" + displayName_ + "': it is not a file.");
+        throw Error("Cannot open database file '" + displayName_ + "': " + file.reason() + ".");
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw Error("Cannot open database file '" + displayName_ + "': it is not a file.");
-    }
-    const long long size = static_cast<long long>(status.st_size);
+    const long long size = static_cast<long long>(file.size());
     std::vector<std::uint8_t> header(static_cast<std::size_t>(std::min<long long>(size, 4096)));
-    std::size_t got = 0;
-    while (got < header.size()) {
-        ssize_t n = ::pread(fd, header.data() + got, header.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    const int readError = errno;
-    ::close(fd);
-    if (got < header.size())
-        throw Error("Cannot read database file '" + displayName_ + "': " + std::strerror(readError) + ".");
+    if (file.readAt(0, header.data(), header.size()) != static_cast<ssize_t>(header.size()))
+        throw Error("Cannot read database file '" + displayName_ + "': " + systemReason(errno) + ".");
 
     const std::string format = "Unrecognized database format '" + displayName_ + "'";
     if (size == 0) throw Error(format + ": the file is empty.");
@@ -117,15 +71,24 @@ PageReader::PageReader(const std::string& nativePath, const std::string& display
         damaged("it ends after " + std::to_string(pageCount_) + " page" + (pageCount_ == 1 ? "" : "s") +
                 ", before its catalog (the file is truncated)");
 
-    {
-        QuietStandardError quiet;
-        handle_->mdb = mdb_open(nativePath.c_str(), MDB_NOFLAGS);
+    // The header's masked area holds the sort order, the code page and the database key.
+    std::vector<std::uint8_t> unmasked(header.begin(), header.end());
+    const std::size_t masked = isJet3() ? format::kMaskedHeaderLengthJet3 : format::kMaskedHeaderLengthJet4;
+    if (unmasked.size() < format::kMaskedHeaderStart + masked) damaged("its header page is cut short");
+    format::rc4(unmasked.data() + format::kMaskedHeaderStart, masked, format::kHeaderKey);
+    const int languageId = format::get16(unmasked.data() + (isJet3() ? 0x3A : 0x6E));
+    const int codePage = format::get16(unmasked.data() + 0x3C);
+    handle_->databaseKey = format::get32(unmasked.data() + format::kDatabaseKeyOffset);
+    languageId_ = languageId != 0 ? languageId : 1033;
+    codePage_ = codePage != 0 ? codePage : 1252;
+    // Where a file that is open cannot be replaced, the database is read whole and closed, so
+    // that a change of it can take its place while the run still reads it.
+    if constexpr (!platform::kOpenFilesCanBeReplaced) {
+        handle_->bytes.resize(static_cast<std::size_t>(size));
+        if (file.readAt(0, handle_->bytes.data(), handle_->bytes.size()) != static_cast<ssize_t>(size))
+            throw Error("Cannot read database file '" + displayName_ + "': " + systemReason(errno) + ".");
+        handle_->file.reset();
     }
-    MdbHandle* mdb = handle_->mdb;
-    if (!mdb || !mdb->fmt || !mdb->f || static_cast<std::size_t>(mdb->fmt->pg_size) != layout_->pageSize)
-        throw Error("Cannot open database file '" + displayName_ + "'.");
-    languageId_ = mdb->f->lang_id != 0 ? mdb->f->lang_id : 1033;
-    codePage_ = mdb->f->code_page != 0 ? mdb->f->code_page : 1252;
 }
 
 PageReader::PageReader(std::span<const std::uint8_t> image, const std::string& displayName)
@@ -153,12 +116,16 @@ void PageReader::readPage(std::uint32_t number, PageBuffer& out, const std::stri
         out.assign(from, from + static_cast<std::ptrdiff_t>(layout_->pageSize));
         return;
     }
-    const std::lock_guard<std::mutex> lock(pageMutex_);
-    MdbHandle* mdb = handle_->mdb;
-    mdb->cur_pg = 0;  // always read: libmdb keeps one page cached
-    ssize_t got = mdb_read_pg(mdb, number);
-    if (got != static_cast<ssize_t>(layout_->pageSize)) damaged("page " + std::to_string(number) + " cannot be read");
-    out.assign(mdb->pg_buf, mdb->pg_buf + layout_->pageSize);
+    out.resize(layout_->pageSize);
+    const std::uint64_t offset = std::uint64_t{number} * layout_->pageSize;
+    if (handle_->file) {
+        const ssize_t got = handle_->file->readAt(offset, out.data(), out.size());
+        if (got != static_cast<ssize_t>(layout_->pageSize)) damaged("page " + std::to_string(number) + " cannot be read");
+    } else {
+        std::copy_n(handle_->bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+    }
+    // An encrypted page: RC4 keyed with the database key and the page's number.
+    if (number != 0 && handle_->databaseKey != 0) format::rc4(out.data(), out.size(), handle_->databaseKey ^ number);
 }
 
 }  // namespace kolmar::jet::reader

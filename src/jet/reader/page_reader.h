@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The pages of an existing Jet 3 or Jet 4 file. The header is checked here before libmdb sees
-// the file; libmdb then reads the pages (and decrypts them where the file is encrypted) and
-// the database's sort order and code page. Every failure names the file: a file that is not a
+// The pages of an existing Jet 3 or Jet 4 file. The header is checked first; it gives the
+// database's sort order, code page and key (pages of an encrypted file are decrypted as read). Every failure names the file: a file that is not a
 // Jet database, of a version not handled, truncated or damaged.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,7 +66,6 @@ private:
     std::uint32_t pageCount_ = 0;
     int languageId_ = 1033;
     int codePage_ = 1252;
-    std::mutex pageMutex_;  // libmdb's handle reads one page at a time
 };
 
 }  // namespace kolmar::jet::reader

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jet/writer/change_refusal.h"
+#include "jet/format/rc4.h"
 #include "jet/writer/data_pages.h"
 #include "jet/writer/usage_map.h"
 
@@ -15,32 +16,11 @@ namespace kolmar::jet::writer {
 
 namespace {
 
-constexpr std::size_t kEncodedStart = 0x18;
-constexpr std::size_t kEncodedLength = 128;
-constexpr std::uint32_t kHeaderKey = 0x6B39DAC7;
+constexpr std::size_t kEncodedStart = kMaskedHeaderStart;
+constexpr std::size_t kEncodedLength = kMaskedHeaderLengthJet4;
 constexpr std::size_t kPasswordOffset = 0x42;
 constexpr std::size_t kPasswordLength = 40;
 constexpr std::size_t kCreationDateOffset = 0x72;
-
-// RC4 over `data`, keyed with the four little-endian bytes of `key`.
-void rc4(std::uint8_t* data, std::size_t length, std::uint32_t key) {
-    std::uint8_t keyBytes[4];
-    put32(keyBytes, key);
-    std::array<std::uint8_t, 256> state;
-    for (int i = 0; i < 256; ++i) state[i] = static_cast<std::uint8_t>(i);
-    std::uint8_t j = 0;
-    for (int i = 0; i < 256; ++i) {
-        j = static_cast<std::uint8_t>(j + state[i] + keyBytes[i % 4]);
-        std::swap(state[i], state[j]);
-    }
-    std::uint8_t x = 0, y = 0;
-    for (std::size_t k = 0; k < length; ++k) {
-        x = static_cast<std::uint8_t>(x + 1);
-        y = static_cast<std::uint8_t>(y + state[x]);
-        std::swap(state[x], state[y]);
-        data[k] ^= state[static_cast<std::uint8_t>(state[x] + state[y])];
-    }
-}
 
 }  // namespace
 

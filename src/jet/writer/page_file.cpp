@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/writer/page_file.h"
 
-#include "platform/error.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <functional>
-#include <cstring>
-#include <random>
 #include <stdexcept>
+
+#include "platform/error.h"
+#include "platform/replacing_file.h"
 
 namespace kolmar::jet::writer {
 
@@ -77,72 +71,21 @@ Bytes PageFile::bytes() const {
     return out;
 }
 
-namespace {
-
-[[noreturn]] void fail(const std::filesystem::path& target, const std::string& reason) {
-    throw Error("Cannot write the database \"" + target.string() + "\": " + reason);
-}
-
-std::string reasonFor(int errnoValue, const std::filesystem::path& folder) {
-    std::string reason = std::strerror(errnoValue);
-    if (errnoValue == ENOENT) {
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(folder, ignored)) reason = "the folder \"" + folder.string() + "\" does not exist";
-    }
-    return reason;
-}
-
-}  // namespace
-
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    const auto fail = [&](const std::string& reason) {
+        throw Error("Cannot write the database \"" + target.string() + "\": " + reason);
+    };
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    if (target.filename().empty()) fail(target, "the name names no file");
-
-    // A fresh temporary name beside the target (same folder, so that the rename is atomic).
-    std::random_device device;
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                              std::to_string(device() % 1000000) + ".tmp");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail(target, reasonFor(errno, folder));
-    }
-    if (fd < 0) fail(target, "no temporary file could be created beside it");
-
-    // A file that is replaced keeps its permission bits.
-    struct stat existing;
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(fd, existing.st_mode & 07777);
-    }
-
-    auto abandon = [&](int errnoValue) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        fail(target, reasonFor(errnoValue, folder));
-    };
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            abandon(errno);
-        }
-        if (n == 0) abandon(ENOSPC);
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) abandon(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        fail(target, reasonFor(error, folder));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        fail(target, reasonFor(error, folder));
+    if (target.filename().empty()) fail("the name names no file");
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder, ignored)) fail("the folder \"" + folder.string() + "\" does not exist");
+    try {
+        platform::ReplacingFile file(target.string());
+        file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        file.commit();
+    } catch (const FileError& error) {
+        fail(error.reason());
     }
 }
 

@@ -69,8 +69,8 @@ private:
 
 // Writes `bytes` to `target` so that a failure leaves no half-written file behind: the bytes
 // go to a temporary file in the target's folder, which replaces the target only when every
-// byte is on disk; a replaced file keeps its permission bits. Raises kolmar::Error naming the
-// file and the reason on failure.
+// byte is on disk; a replaced file keeps its permission bits, and a read-only one is refused.
+// Raises kolmar::Error naming the file and the reason on failure.
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 }  // namespace kolmar::jet::writer
