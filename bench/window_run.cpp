@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The login dialog is answered with OK; an error box ends the benchmark run.
+    // The login dialog is answered with OK; an error box (the stop icon) ends the benchmark run,
+    // and the box that says what a finished run did is closed as a user would close it.
     std::string error;
     QTimer answer;
     answer.setInterval(1);
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         if (auto* login = qobject_cast<kolmar::gui::LoginDialog*>(modal)) {
             login->okButton()->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            error = box->text().toStdString();
+            if (box->icon() == QMessageBox::Critical) error = box->text().toStdString();
             box->accept();
         }
     });
