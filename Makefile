@@ -73,21 +73,36 @@ clean:
 # The Windows build: cross-compiled with MinGW-w64 into WINDOWS_BUILD_DIR (kolmar-cli.exe,
 # kolmar-mkdb.exe, the platform suite), then its tests run under Wine in a Wine prefix of their
 # own inside that folder (made on first use); among them the comparison of the Windows programs'
-# conversions with the Linux build's (in BUILD_DIR, when it is built).
+# conversions with the Linux build's (in BUILD_DIR, when it is built), and the installer's
+# silent install, conversion and uninstall (skipped without the Linux build).
 WINDOWS_BUILD_DIR ?= build-windows
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest nsis
 WINDOWS_WINE = env WINEPREFIX=$(abspath $(WINDOWS_BUILD_DIR))/wine-prefix WINEDEBUG=-all
 
-.PHONY: windows
-windows:
+.PHONY: windows windows-build windows-installer windows-installer-test
+windows: windows-installer
+	$(WINDOWS_WINE) wineboot --init
+	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory windows-installer-test
+	@# Stops the prefix's Wine server; it may have ended by itself already, which is no failure.
+	$(WINDOWS_WINE) wineserver -k || true
+
+windows-build:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DKOLMAR_LINUX_BUILD_DIR=$(abspath $(BUILD_DIR))
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
-	$(WINDOWS_WINE) wineboot --init
-	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@# Stops the prefix's Wine server; it may have ended by itself already, which is no failure.
-	$(WINDOWS_WINE) wineserver -k || true
+
+# The installer WINDOWS_BUILD_DIR/kolmar-setup-VERSION.exe (NSIS, dist/windows/kolmar.nsi) and
+# the portable WINDOWS_BUILD_DIR/kolmar-VERSION-windows.zip, VERSION the project's version.
+windows-installer: windows-build
+	dist/windows/make-packages . $(WINDOWS_BUILD_DIR)
+
+# Installs the installer's program silently into the Wine prefix, runs it and uninstalls it
+# (tests/windows/installs-and-uninstalls; exit status 77: the Linux build is not there to compare).
+windows-installer-test:
+	$(WINDOWS_WINE) tests/windows/installs-and-uninstalls $(BUILD_DIR) $(WINDOWS_BUILD_DIR) . \
+	  $(WINDOWS_BUILD_DIR)/installs-and-uninstalls || [ $$? = 77 ]
 
 # Installs the programs, the desktop entry, the icon, the AppStream metadata, the manual pages
 # and the documents below PREFIX, inside DESTDIR when it is given (a staging folder).
