@@ -166,7 +166,6 @@ void MainWindow::createControls() {
     dir_ = make(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kDirId, WS_EX_CLIENTEDGE);
     browse_ = make(L"BUTTON", tr(u8"Vybrat složku…"), WS_TABSTOP | BS_PUSHBUTTON, kBrowseId);
     dirb_ = make(L"BUTTON", tr(u8"Potvrdit složku"), WS_TABSTOP | BS_PUSHBUTTON, kDirbId);
-    panel3_ = make(L"STATIC", L"", SS_ETCHEDFRAME);
     label3_ = make(L"STATIC", L"", SS_NOPREFIX | SS_CENTER);
     gauge1_ = make(PROGRESS_CLASSW, L"", 0);
     percent_ = make(L"STATIC", L"", SS_NOPREFIX | SS_RIGHT);
@@ -252,7 +251,7 @@ void MainWindow::render() {
 
     // The panel shows the progress of a run in progress; a run that ended leaves none.
     const bool panelShown = c.Panel3Visible && running;
-    for (HWND part : {panel3_, label3_, gauge1_, percent_}) showControl(part, panelShown);
+    for (HWND part : {label3_, gauge1_, percent_}) showControl(part, panelShown);
     setText(label3_, formText(c.Label3));
     const int range = std::max(c.gaugeMaximum - c.gaugeMinimum, 1);
     SendMessageW(gauge1_, PBM_SETRANGE32, 0, range);
@@ -313,14 +312,15 @@ void MainWindow::placeControls() {
         place(dirb_, margin + contentWidth - dirbWidth, y, dirbWidth, editHeight);
         y += editHeight + gap;
     }
-    if (shown(panel3_)) {
+    panel3_ = {};
+    if (shown(gauge1_)) {
         const int inner = scaled(kGap), gaugeHeight = std::max(scaled(kGaugeHeight), line);
         const int percentWidth = scaled(kPercentWidth);
         place(label3_, margin + inner, y + inner, contentWidth - 2 * inner, line);
         place(gauge1_, margin + inner, y + inner + line + scaled(4), contentWidth - 3 * inner - percentWidth, gaugeHeight);
         place(percent_, margin + contentWidth - inner - percentWidth, y + inner + line + scaled(4), percentWidth, line);
         const int panelHeight = 2 * inner + line + scaled(4) + gaugeHeight;
-        place(panel3_, margin, y, contentWidth, panelHeight);
+        panel3_ = {margin, y, margin + contentWidth, y + panelHeight};
         y += panelHeight + gap;
     }
     SelectObject(dc, oldFont);
@@ -363,6 +363,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default: break;
         }
         break;
+    case WM_PAINT: {
+        // The progress panel's raised edge around its caption and bar.
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window_, &paint);
+        if (!IsRectEmpty(&panel3_)) DrawEdge(dc, &panel3_, EDGE_RAISED, BF_RECT);
+        EndPaint(window_, &paint);
+        return 0;
+    }
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);

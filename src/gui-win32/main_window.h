@@ -75,7 +75,7 @@ private:
     HWND dir_ = nullptr;
     HWND browse_ = nullptr;
     HWND dirb_ = nullptr;
-    HWND panel3_ = nullptr;
+    RECT panel3_{};  // the progress panel's edge, drawn around its caption and bar; empty when hidden
     HWND label3_ = nullptr;
     HWND gauge1_ = nullptr;
     HWND percent_ = nullptr;

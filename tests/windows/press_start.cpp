@@ -5,7 +5,9 @@
 // (UTF-8) to the standard output, "stop box: " before a box with the stop icon (an error),
 // "box: " before any other. Ends when the window has closed.
 //
-//   press-start [SECONDS]    how long to wait for the window to close (default 120)
+//   press-start [SECONDS [PAUSE_MS]]
+// SECONDS: how long to wait for the window to close (default 120); PAUSE_MS: how long each
+// dialog stays open before it is answered (default 0), so that a person or a screenshot sees it.
 // Exit status: 0 the window closed, 1 it did not appear or did not close in time.
 
 #include <windows.h>
@@ -55,7 +57,8 @@ BOOL CALLBACK collectDialog(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-void answer(HWND dialog) {
+void answer(HWND dialog, DWORD pause) {
+    Sleep(pause);
     if (HWND user = GetDlgItem(dialog, kLoginUserId)) {
         SendMessageW(user, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
         std::printf("login: Admin\n");
@@ -72,6 +75,7 @@ void answer(HWND dialog) {
 
 int main(int argc, char** argv) {
     const ULONGLONG deadline = GetTickCount64() + (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 120) * 1000;
+    const DWORD pause = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 0;
     HWND window = nullptr;
     while (!(window = FindWindowW(kMainWindowClass, nullptr))) {
         if (GetTickCount64() > deadline) {
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
             for (HWND done : answered) seen = seen || done == dialog;
             if (seen) continue;
             answered.push_back(dialog);
-            answer(dialog);
+            answer(dialog, pause);
         }
         Sleep(kPollMs);
     }
