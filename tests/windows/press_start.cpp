@@ -2,8 +2,8 @@
 // press-start: drives the window kolmar.exe as a user does, through its controls' messages.
 // Waits for the window, presses Start once it is enabled (BM_CLICK), answers the login dialog
 // with the user Admin and no password, and closes each message box with OK, writing its text
-// (UTF-8) to the standard output, "stop box: " before a box with the stop icon (an error),
-// "box: " before any other. Ends when the window has closed.
+// (UTF-8) to the standard output after "box: ". Ends when the window has closed; an error box
+// leaves the window open, so that a run that fails ends in the wait's timeout.
 //
 //   press-start [SECONDS [PAUSE_MS]]
 // SECONDS: how long to wait for the window to close (default 120); PAUSE_MS: how long each
@@ -24,7 +24,6 @@ constexpr wchar_t kMainWindowClass[] = L"KolmarMainWindow";
 constexpr int kStartId = 1001;      // the window's Start (src/gui-win32/main_window.cpp)
 constexpr int kLoginUserId = 104;   // the login dialog's user name (src/gui-win32/resource.h)
 constexpr int kMessageTextId = 0xFFFF;  // the text of a message box
-constexpr int kMessageIconId = 0x14;    // the icon of a message box
 constexpr DWORD kPollMs = 100;
 
 std::string utf8(const std::wstring& text) {
@@ -63,9 +62,7 @@ void answer(HWND dialog, DWORD pause) {
         SendMessageW(user, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Admin"));
         std::printf("login: Admin\n");
     } else {
-        HWND icon = GetDlgItem(dialog, kMessageIconId);
-        const bool stop = icon && reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)) == LoadIconW(nullptr, IDI_HAND);
-        std::printf("%s%s\n", stop ? "stop box: " : "box: ", utf8(text(GetDlgItem(dialog, kMessageTextId))).c_str());
+        std::printf("box: %s\n", utf8(text(GetDlgItem(dialog, kMessageTextId))).c_str());
     }
     std::fflush(stdout);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
