@@ -18,7 +18,7 @@ TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev mdbtools des
                  locales zlib1g-dev xvfb
 PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 # Node.js runs the independent Jet reader of the tests (the npm package mdb-reader, kept in
-# tests/mdb-reader/node_modules); Debian's, unless node is there. Only with the test packages.
+# tests/mdb-reader/node_modules.tar.xz); Debian's, unless node is there. Only with the test packages.
 NODE_PACKAGES := nodejs
 NEED_NODE := $(if $(filter libgtest-dev,$(PACKAGES)),yes,)
 

@@ -32,7 +32,8 @@ bool mdbReaderRuns() {
 
 std::vector<std::string> rowsByMdbReader(const fs::path& file, const std::string& table) {
     if (const auto missing = mdbReaderMissing()) throw std::runtime_error(*missing);
-    const fs::path script = kolmar::test::sourceFile("tests/mdb-reader/read_table.mjs");
+    // The script lies beside the packages unpacked into the build folder.
+    const fs::path script = fs::path(KOLMAR_BINARY_DIR) / "mdb-reader" / "read_table.mjs";
     const CommandResult read =
         runCommand("node " + quoted(script) + " " + quoted(file) + " " + quoted(fs::path(table)) + " 2>&1");
     if (read.status != 0)

@@ -2,7 +2,7 @@
 #pragma once
 // Reads tables of a written database with the npm package mdb-reader, a reader that shares
 // nothing with libmdb or the project. The package and the few it imports lie in
-// tests/mdb-reader/node_modules (see the README there), so that no test needs the network;
+// tests/mdb-reader/node_modules.tar.xz, unpacked into the build folder (see the README there), so that no test needs the network;
 // only Node.js must be installed.
 
 #include <filesystem>
