@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "platform/io_error.h"
+#include "platform/temporary_file.h"
 
 namespace kolmar::platform {
 
 namespace {
-
-// Permission bits of a newly created file: rw for everyone, less the process's umask.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
 
 // The folder of a native path with its trailing '/' ("" for the current folder).
 std::string folderWithSlash(const std::string& path) {
@@ -98,14 +92,7 @@ void OutputFile::fail(int errnoValue) {
 }
 
 void OutputFile::discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!nativeTemp_.empty()) {
-        ::unlink(nativeTemp_.c_str());
-        nativeTemp_.clear();
-    }
+    discardTemporaryFile(fd_, nativeTemp_);
 }
 
 }  // namespace kolmar::platform

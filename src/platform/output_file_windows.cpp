@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/io_error.h"
+#include "platform/temporary_file.h"
 #include "platform/wide_path.h"
 
 namespace kolmar::platform {
@@ -72,14 +73,7 @@ void OutputFile::fail(int errnoValue) {
 }
 
 void OutputFile::discard() {
-    if (handle_) {
-        CloseHandle(static_cast<HANDLE>(handle_));
-        handle_ = nullptr;
-    }
-    if (!nativeTemp_.empty()) {
-        DeleteFileW(wideFromUtf8(nativeTemp_).c_str());
-        nativeTemp_.clear();
-    }
+    discardTemporaryFile(handle_, nativeTemp_);
 }
 
 }  // namespace kolmar::platform

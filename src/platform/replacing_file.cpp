@@ -12,19 +12,9 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
+#include "platform/temporary_file.h"
 
 namespace kolmar::platform {
-
-namespace {
-
-// Permission bits of a newly created file: rw for everyone, less the process's umask.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
-}  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& targetPath)
     : target_(targetPath), nativeTarget_(nativePath(targetPath)) {
@@ -82,14 +72,7 @@ void ReplacingFile::commit() {
 }
 
 void ReplacingFile::discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!nativeTemp_.empty()) {
-        ::unlink(nativeTemp_.c_str());
-        nativeTemp_.clear();
-    }
+    discardTemporaryFile(fd_, nativeTemp_);
 }
 
 }  // namespace kolmar::platform

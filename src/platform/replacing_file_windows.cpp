@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/temporary_file.h"
 #include "platform/wide_path.h"
 #include "platform/windows_file_time.h"
 
@@ -85,14 +86,7 @@ void ReplacingFile::commit() {
 }
 
 void ReplacingFile::discard() {
-    if (handle_) {
-        CloseHandle(static_cast<HANDLE>(handle_));
-        handle_ = nullptr;
-    }
-    if (!nativeTemp_.empty()) {
-        DeleteFileW(wideFromUtf8(nativeTemp_).c_str());
-        nativeTemp_.clear();
-    }
+    discardTemporaryFile(handle_, nativeTemp_);
 }
 
 }  // namespace kolmar::platform
