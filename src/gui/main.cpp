@@ -6,44 +6,25 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/window_options.h"
 #include "gui/main_window.h"
 #include "gui/translation.h"
 #include "platform/code_page.h"
 #include "platform/error.h"
-#include "platform/paths.h"
-#include "platform/settings_folders.h"
 #include "platform/version.h"
 
 namespace {
 
 constexpr int kExitNoDisplay = 1;
-constexpr int kExitHomeMissing = 2;
-constexpr int kExitUsage = 64;
-
-std::string usageText() {
-    return "Usage: kolmar [--home DIR] [Qt options such as -platform NAME]\n"
-           "The desktop window that converts the FS Wilco navigation database nd.mdb into\n"
-           "X-Plane's earth_fix.dat, earth_awy.dat and earth_nav.dat.\n"
-           "\n"
-           "  --home DIR   folder of kolmar.ini; the copies of X-Plane's files lie below it\n"
-           "               (it must exist)\n"
-           "  -h, --help   this text\n"
-           "  --version    the program's version\n"
-           "\n" +
-           kolmar::platform::settingsFoldersHelp(kolmar::platform::executableDir()) +
-           "\n"
-           "The window's texts are Czech in a Czech locale and English in any other.\n"
-           "\n"
-           "Exit status:\n"
-           "  0   the window was closed\n"
-           "  1   there is no display to open the window on, or it cannot be opened\n"
-           "  2   the folder given with --home is missing\n"
-           "  64  wrong options\n";
-}
+// The window system's part of the --help text.
+constexpr kolmar::app::WindowSystemHelp kWindowSystemHelp{
+    " [Qt options such as -platform NAME]",
+    "The window's texts are Czech in a Czech locale and English in any other.\n",
+    "  1   there is no display to open the window on, or it cannot be opened\n"};
 
 void reportError(const std::string& message) {
     std::cerr << "kolmar: " << kolmar::platform::ansiToUtf8(kolmar::messageForDisplay(message)) << '\n';
@@ -96,7 +77,7 @@ int main(int argc, char** argv) {
     // Answered before the window system starts, so that they need no display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << usageText();
+            std::cout << kolmar::app::windowUsageText(kWindowSystemHelp);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -127,26 +108,17 @@ int main(int argc, char** argv) {
     }
     kolmar::gui::useLanguageOf(QLocale::system());
 
-    std::string home;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--home") && i + 1 < arguments.size()) {
-            try {
-                home = kolmar::platform::homeFolderFromArgument(arguments[++i].toStdString());
-            } catch (const std::exception& error) {
-                // Like a wrong option, reported where the program was started from.
-                reportError(error.what());
-                return kExitHomeMissing;
-            }
-        } else {
-            reportError(argument == QLatin1String("--home") ? "Option --home needs a value (see --help)"
-                                                            : "Unknown option " + argument.toStdString() + " (see --help)");
-            return kExitUsage;
-        }
+    // Qt has taken its own options out of the arguments; -h, --help and --version were answered above.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
+    const kolmar::app::WindowOptions options = kolmar::app::parseWindowOptions(arguments);
+    if (options.request == kolmar::app::WindowOptions::Request::Refused) {
+        // Like a wrong option, a missing --home folder is reported where the program was started from.
+        reportError(options.error);
+        return options.exitStatus;
     }
 
-    kolmar::gui::MainWindow window(home);
+    kolmar::gui::MainWindow window(options.home);
     window.show();
     return application.exec();
 }
