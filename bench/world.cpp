@@ -12,7 +12,7 @@
 #include <set>
 #include <string_view>
 
-#include "jet/writer/jet_writer.h"
+#include "jet/create/jet_writer.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 

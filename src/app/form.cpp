@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "app/original_files.h"
-#include "data/navigation_database.h"
-#include "data/original_navaid_file.h"
-#include "data/work_table.h"
+#include "navdata/navigation_database.h"
+#include "xplane/original_navaid_file.h"
+#include "navdata/work_table.h"
 #include "platform/error.h"
 #include "platform/file_copy.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "xp11/left_out_report.h"
-#include "xp11/output_layout.h"
+#include "xplane/xp11/left_out_report.h"
+#include "xplane/xp11/output_layout.h"
 
 namespace kolmar::app {
 

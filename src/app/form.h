@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/conversion_state.h"
-#include "jet/database.h"
+#include "navdata/conversion_state.h"
+#include "jet/store/database.h"
 #include "platform/settings_folders.h"
-#include "xp11/layout_run.h"
+#include "xplane/xp11/layout_run.h"
 
 namespace kolmar::app {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/original_navaid_file.h"
+#include "xplane/original_navaid_file.h"
 #include "platform/file_checksum.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"

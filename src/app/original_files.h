@@ -4,8 +4,8 @@
 // into, it keeps X-Plane's own (or, in Custom Data, another provider's) in that folder's
 // folder of originals (data/original_navaid_file.h), and chooses the old navaid file it reads.
 
-#include "data/conversion_state.h"
-#include "xp11/layout_run.h"
+#include "navdata/conversion_state.h"
+#include "xplane/xp11/layout_run.h"
 
 namespace kolmar::app {
 

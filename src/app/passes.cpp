@@ -5,18 +5,18 @@
 // objects its ends name.
 
 #include "app/form.h"
-#include "fixawy/airway_conversion.h"
-#include "fixawy/fix_file_writer.h"
-#include "navaids/existing_navaid_reader.h"
-#include "navaids/ils_import.h"
-#include "navaids/navaid_file_writer.h"
-#include "navaids/navaid_import.h"
-#include "xp11/airway_file.h"
-#include "xp11/fix_file.h"
-#include "data/original_navaid_file.h"
-#include "xp11/left_out_report.h"
-#include "xp11/navaid_file.h"
-#include "xp11/old_navaid_file.h"
+#include "xplane/classic/airway_conversion.h"
+#include "xplane/classic/fix_file_writer.h"
+#include "navdata/existing_navaid_reader.h"
+#include "navdata/ils_import.h"
+#include "xplane/classic/navaid_file_writer.h"
+#include "navdata/navaid_import.h"
+#include "xplane/xp11/airway_file.h"
+#include "xplane/xp11/fix_file.h"
+#include "xplane/original_navaid_file.h"
+#include "xplane/xp11/left_out_report.h"
+#include "xplane/xp11/navaid_file.h"
+#include "xplane/xp11/old_navaid_file.h"
 
 namespace kolmar::app {
 

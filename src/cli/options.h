@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "xp11/output_layout.h"
+#include "xplane/xp11/output_layout.h"
 
 namespace kolmar::cli {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "jet/database.h"
+#include "jet/store/database.h"
 
 namespace kolmar::win32 {
 

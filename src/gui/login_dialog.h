@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "jet/database.h"
+#include "jet/store/database.h"
 
 class QLabel;
 class QLineEdit;

@@ -15,12 +15,12 @@
 #include <sstream>
 
 #include "app/form.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/tsv_tables.h"
+#include "jet/create/jet_writer.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/test_support.h"
-#include "xp11/layout_validator.h"
+#include "support/layout_validator.h"
 
 namespace kolmar::jet::writer {
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "app/form.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/tsv_tables.h"
+#include "jet/create/jet_writer.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "support/jet3_database.h"
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"

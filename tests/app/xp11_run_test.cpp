@@ -16,7 +16,7 @@
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/test_support.h"
-#include "xp11/layout_validator.h"
+#include "support/layout_validator.h"
 
 namespace {
 

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/page_reader.h"
-#include "jet/writer/general_sort_key.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/tsv_tables.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/general_sort_key.h"
+#include "jet/create/jet_writer.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/unicode_text.h"
 #include "support/index_tree.h"
 #include "support/libmdb_reader.h"
 #include "support/mdb_reader.h"
 #include "support/jet3_database.h"
 #include "support/test_support.h"
-#include "xp11/layout_validator.h"
+#include "support/layout_validator.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "data/xplane_text.h"
+#include "xplane/xplane_text.h"
 
 namespace kolmar::data {
 namespace {

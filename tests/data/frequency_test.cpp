@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/frequency.h"
+#include "navdata/frequency.h"
 #include "platform/error.h"
 
 namespace kolmar::data {

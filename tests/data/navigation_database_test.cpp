@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "data/navigation_database.h"
-#include "jet/value.h"
+#include "navdata/navigation_database.h"
+#include "jet/store/value.h"
 #include "platform/error.h"
 #include "support/test_support.h"
 

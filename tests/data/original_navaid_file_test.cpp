@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // X-Plane's navaid file kept as earth_nav.ori, and the record of the files the program wrote.
 
-#include "data/original_navaid_file.h"
+#include "xplane/original_navaid_file.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/text_words.h"
+#include "navdata/text_words.h"
 
 namespace kolmar::data {
 namespace {

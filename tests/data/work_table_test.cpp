@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/work_table.h"
+#include "navdata/work_table.h"
 #include "platform/collation.h"
 #include "platform/error.h"
 #include "support/test_support.h"

@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "data/xplane_file.h"
+#include "xplane/xplane_file.h"
 #include "platform/file_checksum.h"
-#include "data/xplane_text.h"
+#include "xplane/xplane_text.h"
 #include "platform/error.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "data/xplane_text.h"
+#include "xplane/xplane_text.h"
 #include "support/case_names.h"
 #include "support/test_support.h"
 

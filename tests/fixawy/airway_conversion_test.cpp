@@ -2,7 +2,7 @@
 // The airway pass: legs of query `airway` folded into segments (table `air_m`, keys in table
 // `keys`), sorted and written as "earth_awy.dat".
 
-#include "fixawy/airway_conversion.h"
+#include "xplane/classic/airway_conversion.h"
 
 #include <gtest/gtest.h>
 

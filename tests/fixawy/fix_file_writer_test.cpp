@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fix pass: one line per waypoint of query `wpq`, in query order, in the fix file form.
 
-#include "fixawy/fix_file_writer.h"
+#include "xplane/classic/fix_file_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
-#include "jet/value.h"
+#include "jet/store/value.h"
 #include "platform/error.h"
 
 #include "fixawy/fixawy_fixture.h"

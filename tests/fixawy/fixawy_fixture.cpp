@@ -3,7 +3,7 @@
 
 #include <variant>
 
-#include "jet/database.h"
+#include "jet/store/database.h"
 
 namespace kolmar::fixawy::test {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/conversion_state.h"
-#include "data/progress.h"
-#include "jet/value.h"
+#include "navdata/conversion_state.h"
+#include "navdata/progress.h"
+#include "jet/store/value.h"
 #include "support/recording_progress.h"
 #include "support/test_support.h"
 

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <variant>
 
-#include "data/navigation_database.h"
-#include "fixawy/airway_conversion.h"
-#include "fixawy/airway_groups.h"
-#include "fixawy/fix_file_writer.h"
+#include "navdata/navigation_database.h"
+#include "xplane/classic/airway_conversion.h"
+#include "navdata/airway_groups.h"
+#include "xplane/classic/fix_file_writer.h"
 #include "fixawy/fixawy_fixture.h"
-#include "jet/database.h"
+#include "jet/store/database.h"
 
 namespace kolmar::fixawy::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "xp11/layout_validator.h"
+#include "support/layout_validator.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fuzz/scratch_file.h"
-#include "jet/reader/jet_file.h"
+#include "jet/file/jet_file.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/conversion_state.h"
+#include "navdata/conversion_state.h"
 #include "fuzz/scratch_file.h"
-#include "navaids/existing_navaid_reader.h"
+#include "navdata/existing_navaid_reader.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

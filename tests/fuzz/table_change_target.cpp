@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "fuzz/scratch_file.h"
-#include "jet/changed_objects.h"
-#include "jet/database_file_change.h"
-#include "jet/reader/jet_file.h"
-#include "jet/reader/page_reader.h"
-#include "jet/writer/page_ownership.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/change/changed_objects.h"
+#include "jet/change/database_file_change.h"
+#include "jet/file/jet_file.h"
+#include "jet/format/page_reader.h"
+#include "jet/change/page_ownership.h"
+#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/keys_table.h"
 

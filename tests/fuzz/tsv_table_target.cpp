@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "fuzz/scratch_file.h"
-#include "jet/reader/jet_file.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/tsv_tables.h"
+#include "jet/file/jet_file.h"
+#include "jet/create/jet_writer.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/error.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "gui/main_window.h"
 #include "gui/path_label.h"
 #include "gui/translation.h"
-#include "jet/writer/tsv_tables.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/paths.h"
 #include "support/jet3_database.h"
 #include "support/test_support.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "jet/changed_objects.h"
-#include "jet/database.h"
+#include "jet/change/changed_objects.h"
+#include "jet/store/database.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"
 #include "support/test_support.h"

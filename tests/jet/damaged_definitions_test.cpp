@@ -8,10 +8,10 @@
 
 #include <cstring>
 
-#include "jet/database.h"
+#include "jet/store/database.h"
 #include "jet/format/byte_order.h"
 #include "jet/format/jet_format.h"
-#include "jet/writer/jet_writer.h"
+#include "jet/create/jet_writer.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"

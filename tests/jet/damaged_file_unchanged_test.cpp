@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "jet/database.h"
+#include "jet/store/database.h"
 #include "jet/format/byte_order.h"
 #include "jet/format/jet_format.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/file_images.h"

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "jet/database.h"
-#include "jet/dataset.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
 #include "platform/error.h"
 #include "support/jet_support.h"
 #include "support/test_support.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "jet/database.h"
-#include "jet/dataset.h"
-#include "jet/writer/jet_writer.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
+#include "jet/create/jet_writer.h"
 #include "support/test_support.h"
 
 namespace kolmar::jet::writer {

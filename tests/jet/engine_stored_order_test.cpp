@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "jet/database.h"
-#include "jet/dataset.h"
-#include "jet/writer/jet_writer.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
+#include "jet/create/jet_writer.h"
 #include "support/case_names.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jet/database.h"
+#include "jet/store/database.h"
 #include "support/jet_support.h"
 #include "support/region_tables.h"
 #include "support/test_support.h"

@@ -7,8 +7,8 @@
 
 #include <limits>
 
-#include "jet/database.h"
-#include "jet/held_rows.h"
+#include "jet/store/database.h"
+#include "jet/store/held_rows.h"
 #include "platform/error.h"
 #include "support/jet_support.h"
 #include "support/region_tables.h"

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "jet/database.h"
-#include "jet/writer/tsv_tables.h"
+#include "jet/store/database.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "support/jet3_database.h"
 #include "support/jet_support.h"
 #include "support/libmdb_reader.h"

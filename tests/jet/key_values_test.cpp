@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/database.h"
-#include "jet/dataset.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
 #include "platform/code_page.h"
 #include "platform/error.h"
 #include "support/jet_support.h"

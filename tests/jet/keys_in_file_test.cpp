@@ -28,10 +28,10 @@
 #include <functional>
 #include <optional>
 
-#include "jet/database.h"
-#include "jet/database_file_change.h"
-#include "jet/reader/jet_file.h"
-#include "jet/writer/jet_writer.h"
+#include "jet/store/database.h"
+#include "jet/change/database_file_change.h"
+#include "jet/file/jet_file.h"
+#include "jet/create/jet_writer.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "jet/database.h"
-#include "jet/dataset.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jet/database.h"
+#include "jet/store/database.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"

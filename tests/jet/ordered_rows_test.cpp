@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/database.h"
-#include "jet/dataset.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
 #include "support/jet_support.h"
 
 namespace kolmar::jet::test {

@@ -8,8 +8,8 @@
 #include <map>
 #include <numeric>
 
-#include "jet/database.h"
-#include "jet/dataset.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
 #include "platform/collation.h"
 #include "support/jet_support.h"
 #include "support/region_tables.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "navaids/existing_navaid_reader.h"
+#include "navdata/existing_navaid_reader.h"
 #include "navaids/navaids_fixture.h"
 #include "platform/error.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "navaids/ils_import.h"
+#include "navdata/ils_import.h"
 #include "navaids/navaids_fixture.h"
 
 namespace kolmar::navaids::test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/text_words.h"
-#include "navaids/navaid_file_writer.h"
+#include "navdata/text_words.h"
+#include "xplane/classic/navaid_file_writer.h"
 #include "navaids/navaids_fixture.h"
 #include "platform/error.h"
 

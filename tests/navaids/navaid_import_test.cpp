@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "navaids/navaid_import.h"
+#include "navdata/navaid_import.h"
 #include "navaids/navaids_fixture.h"
 #include "platform/error.h"
 

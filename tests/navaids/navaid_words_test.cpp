@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "navaids/navaid_words.h"
+#include "navdata/navaid_words.h"
 
 namespace kolmar::navaids {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <variant>
 
-#include "jet/database.h"
-#include "jet/value.h"
+#include "jet/store/database.h"
+#include "jet/store/value.h"
 
 namespace kolmar::navaids::test {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/conversion_state.h"
-#include "data/progress.h"
+#include "navdata/conversion_state.h"
+#include "navdata/progress.h"
 #include "support/recording_progress.h"
 #include "support/test_support.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "data/navigation_database.h"
-#include "jet/database.h"
-#include "navaids/existing_navaid_reader.h"
-#include "navaids/ils_import.h"
-#include "navaids/navaid_file_writer.h"
-#include "navaids/navaid_import.h"
+#include "navdata/navigation_database.h"
+#include "jet/store/database.h"
+#include "navdata/existing_navaid_reader.h"
+#include "navdata/ils_import.h"
+#include "xplane/classic/navaid_file_writer.h"
+#include "navdata/navaid_import.h"
 #include "navaids/navaids_fixture.h"
 
 namespace kolmar::navaids::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/writer/page_file.h"
+#include "jet/format/page_file.h"
 
 namespace kolmar::jet::writer::test {
 

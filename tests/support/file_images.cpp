@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "jet/database.h"
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/page_reader.h"
-#include "jet/reader/table_definition_reader.h"
-#include "jet/writer/usage_map.h"
+#include "jet/store/database.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/table_definition_reader.h"
+#include "jet/format/usage_map.h"
 #include "support/jet_support.h"
 #include "support/test_support.h"
 

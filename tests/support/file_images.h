@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/reader/file_table.h"
-#include "jet/writer/page_file.h"
+#include "jet/format/file_table.h"
+#include "jet/format/page_file.h"
 
 namespace kolmar::jet::writer::test {
 

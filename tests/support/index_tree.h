@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "jet/reader/file_table.h"
-#include "jet/reader/page_reader.h"
-#include "jet/writer/page_file.h"
+#include "jet/format/file_table.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/page_file.h"
 
 namespace kolmar::jet::writer::test {
 

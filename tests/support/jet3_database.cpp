@@ -8,7 +8,7 @@
 
 #include "jet/format/byte_order.h"
 #include "jet/format/jet_format.h"
-#include "jet/writer/header_page.h"
+#include "jet/format/header_page.h"
 #include "platform/code_page.h"
 
 namespace kolmar::jet::test {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "jet/writer/jet_writer.h"
+#include "jet/create/jet_writer.h"
 
 namespace kolmar::jet::test {
 

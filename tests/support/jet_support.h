@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "data/navigation_database.h"
-#include "jet/database.h"
-#include "jet/dataset.h"
-#include "jet/value.h"
+#include "navdata/navigation_database.h"
+#include "jet/store/database.h"
+#include "jet/store/dataset.h"
+#include "jet/store/value.h"
 
 namespace kolmar::jet::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/writer/table_model.h"
+#include "jet/format/table_model.h"
 
 namespace kolmar::jet::writer::test {
 

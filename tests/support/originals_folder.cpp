@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // originalsFolder() of test_support.h, apart from test_support.cpp because it takes the data
 // library, which the Windows build of the tests does not have.
-#include "data/original_navaid_file.h"
+#include "xplane/original_navaid_file.h"
 #include "support/test_support.h"
 
 namespace kolmar::test {

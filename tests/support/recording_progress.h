@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/progress.h"
+#include "navdata/progress.h"
 
 namespace kolmar::test {
 

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "jet/writer/tsv_tables.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/code_page.h"
 #include "support/test_support.h"
 

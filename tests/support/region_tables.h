@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/value.h"
+#include "jet/store/value.h"
 
 namespace kolmar::jet::test {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/case_names.h"
-#include "xp11/file_header.h"
+#include "xplane/xp11/file_header.h"
 
 namespace kolmar::xp11 {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/test_support.h"
-#include "xp11/layout_run.h"
+#include "xplane/xp11/layout_run.h"
 
 namespace kolmar::xp11 {
 namespace {

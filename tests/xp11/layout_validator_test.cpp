@@ -13,7 +13,7 @@
 
 #include "support/case_names.h"
 #include "support/test_support.h"
-#include "xp11/layout_validator.h"
+#include "support/layout_validator.h"
 
 namespace kolmar::xp11 {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/paths.h"
 #include "support/test_support.h"
-#include "xp11/left_out_report.h"
+#include "xplane/xp11/left_out_report.h"
 
 namespace kolmar::xp11 {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/case_names.h"
-#include "xp11/navaid_row.h"
+#include "xplane/xp11/navaid_row.h"
 
 namespace kolmar::xp11 {
 namespace {

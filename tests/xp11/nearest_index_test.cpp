@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "xp11/nearest_index.h"
+#include "navdata/nearest_index.h"
 
 namespace kolmar::xp11 {
 namespace {

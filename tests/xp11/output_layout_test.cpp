@@ -13,7 +13,7 @@
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/test_support.h"
-#include "xp11/output_layout.h"
+#include "xplane/xp11/output_layout.h"
 
 namespace kolmar::xp11 {
 namespace {

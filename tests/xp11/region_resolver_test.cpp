@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/test_support.h"
-#include "xp11/region_resolver.h"
+#include "xplane/xp11/region_resolver.h"
 
 namespace kolmar::xp11 {
 namespace {

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/tsv_tables.h"
+#include "jet/create/jet_writer.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/error.h"
 #include "platform/version.h"
 

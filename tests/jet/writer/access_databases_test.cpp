@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "jet/database.h"
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/page_reader.h"
-#include "jet/writer/free_page_map.h"
-#include "jet/writer/page_ownership.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/store/database.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/free_page_map.h"
+#include "jet/change/page_ownership.h"
+#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/access_databases.h"
 #include "support/case_names.h"

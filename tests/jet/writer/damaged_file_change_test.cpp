@@ -7,13 +7,13 @@
 #include <cmath>
 #include <limits>
 
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/jet_file.h"
-#include "jet/reader/page_reader.h"
-#include "jet/reader/table_definition_reader.h"
-#include "jet/writer/header_page.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/file/jet_file.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/table_definition_reader.h"
+#include "jet/format/header_page.h"
+#include "jet/create/jet_writer.h"
+#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/keys_table.h"

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/page_reader.h"
-#include "jet/reader/table_definition_reader.h"
-#include "jet/writer/free_page_map.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/page_file.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/table_definition_reader.h"
+#include "jet/format/free_page_map.h"
+#include "jet/create/jet_writer.h"
+#include "jet/format/page_file.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"

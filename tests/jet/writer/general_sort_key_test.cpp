@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <set>
 
-#include "jet/writer/general_sort_codes.h"
-#include "jet/writer/general_sort_key.h"
+#include "jet/format/general_sort_codes.h"
+#include "jet/format/general_sort_key.h"
 #include "platform/code_page.h"
 #include "platform/unicode_text.h"
 #include "support/case_names.h"

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <set>
 
-#include "jet/database.h"
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/page_reader.h"
-#include "jet/writer/general_sort_key.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/store/database.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/general_sort_key.h"
+#include "jet/change/table_replacement.h"
 #include "platform/code_page.h"
 #include "platform/unicode_text.h"
 #include "support/index_tree.h"

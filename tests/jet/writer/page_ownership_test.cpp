@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/page_reader.h"
-#include "jet/reader/table_definition_reader.h"
-#include "jet/reader/usage_map_reader.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/page_ownership.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/table_definition_reader.h"
+#include "jet/format/usage_map_reader.h"
+#include "jet/create/jet_writer.h"
+#include "jet/change/page_ownership.h"
+#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/access_databases.h"
 #include "support/case_names.h"

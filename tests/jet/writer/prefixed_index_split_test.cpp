@@ -12,14 +12,14 @@
 #include <functional>
 #include <set>
 
-#include "jet/reader/catalog_reader.h"
-#include "jet/reader/data_rows.h"
-#include "jet/reader/page_reader.h"
-#include "jet/reader/table_definition_reader.h"
-#include "jet/reader/table_rows.h"
-#include "jet/reader/usage_map_reader.h"
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/format/catalog_reader.h"
+#include "jet/format/data_rows.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/table_definition_reader.h"
+#include "jet/file/table_rows.h"
+#include "jet/format/usage_map_reader.h"
+#include "jet/create/jet_writer.h"
+#include "jet/change/table_replacement.h"
 #include "support/case_names.h"
 #include "support/index_tree.h"
 #include "support/keys_table.h"

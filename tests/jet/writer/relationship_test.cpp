@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jet/writer/table_replacement.h"
+#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/keys_table.h"

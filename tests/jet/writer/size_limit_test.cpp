@@ -11,8 +11,8 @@
 
 #include <filesystem>
 
-#include "jet/writer/size_limit.h"
-#include "jet/writer/table_replacement.h"
+#include "jet/change/size_limit.h"
+#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/jet_support.h"
 #include "support/keys_table.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <sstream>
 
-#include "jet/writer/jet_writer.h"
-#include "jet/writer/tsv_tables.h"
+#include "jet/create/jet_writer.h"
+#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/libmdb_reader.h"

@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "jet/writer/jet_writer.h"
+#include "jet/create/jet_writer.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/libmdb_reader.h"

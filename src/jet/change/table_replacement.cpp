@@ -1,0 +1,498 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet/change/table_replacement.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "jet/format/catalog_reader.h"
+#include "jet/format/data_rows.h"
+#include "jet/format/page_reader.h"
+#include "jet/format/table_definition_reader.h"
+#include "jet/file/table_rows.h"
+#include "jet/format/usage_map_reader.h"
+#include "jet/change/change_refusal.h"
+#include "jet/format/free_page_map.h"
+#include "jet/format/header_page.h"
+#include "jet/change/relationship_check.h"
+#include "jet/format/index_builder.h"
+#include "jet/format/object_properties.h"
+#include "jet/change/page_ownership.h"
+#include "jet/format/row_encoder.h"
+#include "jet/change/size_limit.h"
+#include "jet/format/system_catalog.h"
+#include "jet/create/table_builder.h"
+#include "jet/format/text_encoding.h"
+#include "jet/format/usage_map_room.h"
+#include "platform/ascii_text.h"
+#include "platform/error.h"
+#include "platform/unicode_text.h"
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+constexpr std::int64_t kContainerObject = 3;
+constexpr std::int64_t kRootContainer = 0x0F000000;
+
+// The catalog's columns that a change writes (their numbers in MSysObjects).
+constexpr int kCatalogName = 2;
+constexpr int kCatalogDateCreate = 4;
+constexpr int kCatalogDateUpdate = 5;
+constexpr int kCatalogOwner = 6;
+// The permission rows' columns.
+constexpr int kAceObjectId = 0;
+constexpr int kAceSid = 1;
+constexpr int kAceRights = 2;
+constexpr int kAceInheritable = 3;
+
+class Change {
+public:
+    Change(std::span<const std::uint8_t> image, const std::string& displayName)
+        : image_(image), name_(displayName), pages_(image, displayName), file_(image) {}
+
+    ChangedFile run(const TableDef& table, const std::vector<std::vector<Cell>>& rows, double timestamp);
+
+private:
+    [[noreturn]] void refuse(const std::string& reason) const {
+        throw changeRefusal(name_, reason);
+    }
+    [[noreturn]] void damaged(const std::string& detail) const { throw damagedFile(name_, detail); }
+    // Adds an entry for the new table to an index of a system table, the index pages it takes
+    // to the index's usage map.
+    void insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
+                         const std::u16string& name);
+    void checkHeader() const;
+    reader::FileTable systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
+                                  const TableDef& expected);
+    void checkLayout(const reader::FileTable& found, const TableDef& expected) const;
+    std::vector<std::uint32_t> pagesOf(const reader::FileTable& old);
+    void updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp);
+    // Drops from the catalog row's properties (LvProp: in the row, in a row of a long-value
+    // page or in a chain of them) those of the replaced table `old` that the new `table` no
+    // longer has (object_properties.h), shrinking the rows where they lie.
+    void dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table);
+    const reader::CatalogEntry& tablesContainer(const std::vector<reader::CatalogEntry>& entries) const;
+    void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
+                        const std::vector<reader::CatalogEntry>& entries);
+    RowPointer insertRow(reader::FileTable& table, const Bytes& row);
+    // Adds a page to the usage map in the row `pointer` names, giving the map room where it has
+    // none; says why the map cannot be given room (empty when it took the page).
+    std::string addToUsageMap(std::uint32_t pointer, std::uint32_t page);
+    void countRows(std::uint32_t definitionPage, std::uint32_t added);
+
+    // Where a row lies in the old file, following a moved row.
+    reader::RowPlace rowPlace(std::uint32_t pointer, reader::PageBuffer& page);
+    // Where the value of a variable-length column of a row of the old file lies on the row's
+    // page (an empty stretch when NULL), and its bytes.
+    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const reader::FileColumn& column,
+                                                        reader::PageBuffer& page);
+    Bytes variableValue(std::uint32_t pointer, const reader::FileColumn& column);
+    const reader::FileColumn& column(const reader::FileTable& table, int number) const;
+
+    std::span<const std::uint8_t> image_;
+    std::string name_;
+    reader::PageReader pages_;
+    PageFile file_;
+    reader::FileTable catalog_, aces_;
+    reader::PageBuffer buffer_, mapPage_;
+};
+
+void Change::checkHeader() const {
+    if (image_.size() < kPageSize * (kCatalogDefinitionPage + 1) || image_.size() % kPageSize != 0)
+        damaged("it is not a whole number of 4096-byte pages holding a catalog");
+    checkPagesCanChange(std::as_const(file_).page(kDatabaseDefinitionPage), name_);
+}
+
+void Change::checkLayout(const reader::FileTable& found, const TableDef& expected) const {
+    const RowLayout layout = layoutOf(expected);
+    if (!found.indexesRead || found.columns.size() != expected.columns.size())
+        refuse("its table " + found.name + " is not laid out as Jet lays it out");
+    for (std::size_t i = 0; i < expected.columns.size(); ++i) {
+        const reader::FileColumn& column = found.columns[i];
+        const RowLayout::Slot& slot = layout.slots[i];
+        const bool same = column.number == static_cast<int>(i) && column.type == expected.columns[i].type &&
+                          column.fixed == slot.fixed &&
+                          (slot.fixed ? (column.type == JetType::Boolean || column.fixedOffset == slot.fixedOffset)
+                                      : column.variableIndex == slot.variableIndex);
+        if (!same) refuse("its table " + found.name + " has its column " + column.name + " where Jet does not put it");
+    }
+}
+
+reader::FileTable Change::systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
+                                      const TableDef& expected) {
+    for (const reader::CatalogEntry& entry : entries) {
+        if (!entry.isTable() || entry.name != name) continue;
+        reader::FileTable table = reader::readTableDefinition(pages_, name, entry.definitionPage(), buffer_, mapPage_);
+        checkLayout(table, expected);
+        return table;
+    }
+    refuse(std::string("its catalog lists no table ") + name);
+}
+
+const reader::FileColumn& Change::column(const reader::FileTable& table, int number) const {
+    for (const reader::FileColumn& column : table.columns)
+        if (column.number == number) return column;
+    refuse("its table " + table.name + " has no column " + std::to_string(number));
+}
+
+reader::RowPlace Change::rowPlace(std::uint32_t pointer, reader::PageBuffer& page) {
+    reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
+    if (place.flags & kOverflowRow) {
+        if (place.end - place.start < 4) damaged("a moved row of its catalog cannot be followed");
+        place = reader::rowAt(pages_, reader::u32(page, place.start), page, "a moved row of the catalog");
+    }
+    return place;
+}
+
+std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const reader::FileColumn& column,
+                                                            reader::PageBuffer& page) {
+    const reader::RowPlace place = rowPlace(pointer, page);
+    const std::size_t columns = reader::u16(page, place.start);
+    const std::size_t maskStart = place.end - (columns + 7) / 8;
+    const auto number = static_cast<std::size_t>(column.number);
+    if (number >= columns || !((page[maskStart + number / 8] >> (number % 8)) & 1)) return {0, 0};
+    const std::size_t count = reader::u16(page, maskStart - 2);
+    const auto index = static_cast<std::size_t>(column.variableIndex);
+    if (index >= count) return {0, 0};
+    const std::size_t from = reader::u16(page, maskStart - 4 - 2 * index);
+    const std::size_t to = reader::u16(page, maskStart - 6 - 2 * index);
+    if (from > to || place.start + to > maskStart) damaged("a row of its catalog does not fit its bytes");
+    return {place.start + from, place.start + to};
+}
+
+Bytes Change::variableValue(std::uint32_t pointer, const reader::FileColumn& column) {
+    reader::PageBuffer page;
+    const auto [from, to] = variableStretch(pointer, column, page);
+    return Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// The pages the old table owns: its data pages, index pages, long-value pages, further
+// definition pages and usage map pages, as far as they name the table as their owner.
+std::vector<std::uint32_t> Change::pagesOf(const reader::FileTable& old) {
+    std::set<std::uint32_t> owned;
+    const std::uint32_t definition = old.definitionPage;
+    const auto ownerOf = [&](std::uint32_t page) { return get32(image_.data() + std::size_t{page} * kPageSize + kOwnerOffset); };
+    const auto kindOf = [&](std::uint32_t page) { return image_[std::size_t{page} * kPageSize]; };
+    for (std::uint32_t page : old.dataPages)
+        if (kindOf(page) == kDataPage && ownerOf(page) == definition) owned.insert(page);
+    std::vector<std::uint32_t> maps{old.usedPagesPointer, old.freePagesPointer};
+    for (const reader::FileIndex& index : old.indexes) {
+        maps.push_back(index.usedPages);
+        for (std::uint32_t page : reader::usageMapPages(pages_, index.usedPages, "an index of table " + old.name, buffer_, mapPage_))
+            if ((kindOf(page) == kIndexLeafPage || kindOf(page) == kIndexNodePage) && ownerOf(page) == definition)
+                owned.insert(page);
+    }
+    for (const reader::FileLongColumn& column : old.longColumns) {
+        maps.push_back(column.usedPages);
+        maps.push_back(column.freePages);
+        for (std::uint32_t page : reader::usageMapPages(pages_, column.usedPages, "a long column of table " + old.name, buffer_, mapPage_))
+            if (kindOf(page) == kDataPage && ownerOf(page) == kLongValueOwner) owned.insert(page);
+    }
+    for (std::size_t i = 1; i < old.definitionPages.size(); ++i) owned.insert(old.definitionPages[i]);
+    // A page of map rows is freed when it holds nothing but the old table's maps; the bitmap
+    // pages of its reference maps go with them.
+    std::set<std::uint32_t> hosts;
+    for (std::uint32_t pointer : maps) {
+        hosts.insert(pointerPage(pointer));
+        const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map of table " + old.name);
+        if (buffer_[place.start] == kReferenceUsageMap)
+            for (std::size_t at = place.start + kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= place.end;
+                 at += kReferenceMapEntrySize)
+                if (std::uint32_t bitmap = reader::u32(buffer_, at); bitmap != 0 && bitmap < pages_.pageCount() &&
+                                                                     kindOf(bitmap) == kUsageMapPage)
+                    owned.insert(bitmap);
+    }
+    for (std::uint32_t host : hosts) {
+        pages_.readPage(host, buffer_, "a page of usage maps");
+        const std::size_t count = reader::u16(buffer_, kLayout.rowCountOffset);
+        bool onlyOld = ownerOf(host) == 0;
+        for (std::size_t row = 0; row < count && onlyOld; ++row) {
+            const std::uint32_t entry = reader::u16(buffer_, kLayout.dataPageHeaderSize + 2 * row);
+            if (entry & kDeletedRow) continue;
+            onlyOld = std::find(maps.begin(), maps.end(), makePointer(host, static_cast<unsigned>(row))) != maps.end();
+        }
+        if (onlyOld) owned.insert(host);
+    }
+    owned.erase(definition);
+    return {owned.begin(), owned.end()};
+}
+
+RowPointer Change::insertRow(reader::FileTable& table, const Bytes& row) {
+    for (std::uint32_t page : table.dataPages)
+        if (get32(std::as_const(file_).page(page).data() + kOwnerOffset) == table.definitionPage)
+            if (std::optional<RowPointer> at = addRowToPage(file_, page, row)) return *at;
+    // A new page for the table, in both its usage maps.
+    const std::uint32_t page = file_.allocate();
+    startDataPage(file_.page(page), table.definitionPage);
+    for (std::uint32_t map : {table.usedPagesPointer, table.freePagesPointer})
+        if (const std::string why = addToUsageMap(map, page); !why.empty())
+            refuse("the usage map of its table " + table.name + " " + why);
+    table.dataPages.push_back(page);
+    std::optional<RowPointer> at = addRowToPage(file_, page, row);
+    if (!at) refuse("a row of its table " + table.name + " does not fit on a page");
+    return *at;
+}
+
+std::string Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
+    const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map");
+    return addOwnedPage(file_, {pointerPage(pointer), place.start, place.end}, page);
+}
+
+void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
+                             const std::u16string& name) {
+    IndexInsertion inserted;
+    try {
+        inserted = insertIndexEntry(file_, index.root, entry);
+    } catch (const UnsupportedIndex& unsupported) {
+        refuse("an index of its table " + table.name + " cannot take the entry of " + platform::utf8FromUtf16(name) +
+               ": " + unsupported.what());
+    }
+    for (std::uint32_t page : inserted.allocated)
+        if (const std::string why = addToUsageMap(index.usedPages, page); !why.empty())
+            refuse("the usage map of an index of its table " + table.name + " " + why);
+    // The table's definition counts the index's different keys, as Jet keeps it.
+    if (inserted.newKey) {
+        const auto number = static_cast<std::size_t>(&index - table.indexes.data());
+        std::uint8_t* count = file_.page(table.definitionPage).data() + kLayout.definitionBlockSize +
+                              kLayout.realIndexCountsSize * number + kLayout.realIndexDistinctKeysOffset;
+        put32(count, get32(count) + 1);
+    }
+}
+
+void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {
+    std::uint8_t* at = file_.page(definitionPage).data() + kLayout.tableRowCountOffset;
+    put32(at, get32(at) + added);
+}
+
+void Change::updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp) {
+    reader::PageBuffer page;
+    const reader::RowPlace place = rowPlace(entry.pointer, page);
+    const std::uint32_t pageNumber = pointerPage(entry.pointer);
+    Page& changed = file_.page(pageNumber);
+    for (int number : {kCatalogDateCreate, kCatalogDateUpdate}) {
+        const reader::FileColumn& date = column(catalog_, number);
+        put64(changed.data() + place.start + 2 + static_cast<std::size_t>(date.fixedOffset), std::bit_cast<std::uint64_t>(timestamp));
+    }
+    // The name in the new letter case, in the stored form of the old one (of the same length).
+    reader::PageBuffer namePage;
+    const auto [from, to] = variableStretch(entry.pointer, column(catalog_, kCatalogName), namePage);
+    const bool compressed = to - from >= 2 && namePage[from] == kCompressedTextMark[0] && namePage[from + 1] == kCompressedTextMark[1];
+    const Bytes wanted = encodeText(name, compressed);
+    if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+void Change::dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table) {
+    const auto found = std::find_if(catalog_.columns.begin(), catalog_.columns.end(),
+                                    [](const reader::FileColumn& c) { return c.name == "LvProp"; });
+    if (found == catalog_.columns.end()) return;
+    std::vector<ColumnKept> columns;
+    for (const reader::FileColumn& was : old.columns) {
+        const std::optional<std::u16string> name = platform::utf16FromUtf8(was.name);
+        if (!name) continue;
+        const bool kept = std::any_of(table.columns.begin(), table.columns.end(), [&](const ColumnDef& now) {
+            return now.type == was.type && platform::equalsIgnoringCase(platform::utf8FromUtf16(now.name), was.name);
+        });
+        columns.push_back({*name, kept});
+    }
+
+    // The catalog row where it lives (a moved row followed), and its LvProp there.
+    reader::PageBuffer page;
+    std::uint32_t pointer = entry.pointer;
+    reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
+    if (place.flags & kOverflowRow) {
+        pointer = reader::u32(page, place.start);
+        place = reader::rowAt(pages_, pointer, page, "a moved row of the catalog");
+    }
+    const auto [from, to] = variableStretch(entry.pointer, *found, page);
+    if (to - from < kLongValueReferenceSize) return;
+    const std::uint32_t reference = reader::u32(page, from);
+    const std::size_t length = reference & kLongValueLengthMask;
+    const auto keep = [&](std::span<const std::uint8_t> value) { return propertiesForReplacedTable(value, columns); };
+    if (reference & kInlineLongValue) {
+        if (from + kLongValueReferenceSize + length != to) return;
+        const Page& current = std::as_const(file_).page(pointerPage(pointer));
+        const std::span<const std::uint8_t> row(current.data() + place.start, place.end - place.start);
+        const std::optional<Bytes> kept = keep(row.subspan(from - place.start + kLongValueReferenceSize, length));
+        if (!kept) return;
+        if (const std::optional<Bytes> shorter = rowWithShorterValue(row, from - place.start, length, *kept))
+            (void)shrinkRow(file_.page(pointerPage(pointer)), pointerRow(pointer), *shorter);
+    } else if (const std::optional<std::uint32_t> stored =
+                   shrinkStoredValue(pages_, file_, reference, reader::u32(page, from + 4), keep)) {
+        put32(file_.page(pointerPage(pointer)).data() + from, *stored);
+    }
+}
+
+const reader::CatalogEntry& Change::tablesContainer(const std::vector<reader::CatalogEntry>& entries) const {
+    for (const reader::CatalogEntry& entry : entries)
+        if (entry.type == kContainerObject && entry.parentId == kRootContainer && platform::equalsIgnoringCase(entry.name, "Tables"))
+            return entry;
+    refuse("its catalog has no container Tables");
+}
+
+void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
+                            const std::vector<reader::CatalogEntry>& entries) {
+    const reader::CatalogEntry* tables = &tablesContainer(entries);
+    const reader::CatalogEntry* model = nullptr;  // the first user table: its owner and permissions
+    for (const reader::CatalogEntry& entry : entries)
+        if (!model && entry.isTable() && !entry.isSystemOrHidden()) model = &entry;
+    if (!model) refuse("it has no table whose owner and permissions a new table could take");
+
+    // The catalog row and its entries in the catalog's indexes (ParentId and Name; Id).
+    const TableDef catalogDefinition = catalogTable();
+    std::vector<Cell> cells(catalogDefinition.columns.size());
+    cells[0] = static_cast<std::int64_t>(definitionPage);
+    cells[1] = tables->id;
+    cells[kCatalogName] = name;
+    cells[3] = std::int64_t{1};
+    cells[kCatalogDateCreate] = timestamp;
+    cells[kCatalogDateUpdate] = timestamp;
+    cells[kCatalogOwner] = variableValue(model->pointer, column(catalog_, kCatalogOwner));
+    cells[7] = std::int64_t{0};
+    RowEncoder catalogRows(catalogDefinition, file_);
+    const RowPointer at = insertRow(catalog_, catalogRows.encode(cells));
+    for (const reader::FileIndex& index : catalog_.indexes) {
+        Bytes key;
+        for (int number : index.columns) {
+            // Index keys of names are written in the General sort order alone: a catalog that
+            // sorts its names in another order would have the new name where it does not sort.
+            if (const reader::FileColumn& indexed = column(catalog_, number);
+                indexed.type == JetType::Text && (indexed.sortOrder != kGeneralSortOrder || indexed.sortOrderVersion != 0))
+                refuse("its catalog sorts the names of objects in an order other than General (sort order " +
+                       std::to_string(indexed.sortOrder) + ", version " + std::to_string(indexed.sortOrderVersion) +
+                       "), in which the changer cannot place a new name");
+            std::optional<Bytes> part = indexKey(catalogDefinition.columns[static_cast<std::size_t>(number)].type,
+                                                 cells[static_cast<std::size_t>(number)]);
+            if (!part) refuse("the name of the new table cannot be a key of the catalog's indexes");
+            key.insert(key.end(), part->begin(), part->end());
+        }
+        insertIntoIndex(catalog_, index, {std::move(key), at}, name);
+    }
+    countRows(catalog_.definitionPage, 1);
+
+    // The permissions of the model table, for the new one.
+    const TableDef aceDefinition = acesTable();
+    std::vector<std::vector<Cell>> permissions;
+    reader::readPlacedRows(pages_, aces_, [&](std::uint32_t pointer, std::vector<jet::Value>& row) {
+        const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
+        if (!object || *object != model->id) return;
+        std::vector<Cell> copy(aceDefinition.columns.size());
+        copy[kAceObjectId] = static_cast<std::int64_t>(definitionPage);
+        copy[kAceSid] = variableValue(pointer, column(aces_, kAceSid));
+        if (const auto* rights = std::get_if<std::int64_t>(&row[kAceRights])) copy[kAceRights] = *rights;
+        if (const auto* inheritable = std::get_if<std::int64_t>(&row[kAceInheritable])) copy[kAceInheritable] = *inheritable;
+        permissions.push_back(std::move(copy));
+    });
+    if (permissions.empty())
+        refuse("its table " + model->name + ", whose owner and permissions a new table takes, has no permissions");
+    RowEncoder aceRows(aceDefinition, file_);
+    for (const std::vector<Cell>& permission : permissions) {
+        const RowPointer placed = insertRow(aces_, aceRows.encode(permission));
+        for (const reader::FileIndex& index : aces_.indexes) {
+            std::optional<Bytes> key = indexKey(JetType::Long, permission[kAceObjectId]);
+            insertIntoIndex(aces_, index, {std::move(*key), placed}, name);
+        }
+    }
+    countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));
+}
+
+ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cell>>& rows, double timestamp) {
+    checkHeader();
+    catalog_ = reader::readCatalogDefinition(pages_);
+    checkLayout(catalog_, catalogTable());
+    const std::vector<reader::CatalogEntry> entries = reader::catalogEntries(pages_, catalog_);
+    aces_ = systemTable(entries, "MSysACEs", acesTable());
+
+    const std::string wantedName = platform::utf8FromUtf16(table.name);
+    const reader::CatalogEntry* existing = nullptr;
+    for (const reader::CatalogEntry& entry : entries)
+        if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, wantedName))
+            existing = &entry;
+
+    // Names are unique among the objects of the container Tables (tables, queries, linked
+    // tables): another object of the name is not replaced, and a table beside it would clash.
+    const reader::CatalogEntry& tables = tablesContainer(entries);
+    for (const reader::CatalogEntry& entry : entries)
+        if (&entry != existing && entry.parentId == tables.id &&
+            platform::equalsIgnoringCase(entry.name, wantedName))
+            refuse("its catalog holds an object named " + entry.name +
+                   " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
+                   " would clash with");
+
+    // A table in a relationship is not replaced, nor one added that a relationship names.
+    if (const std::string reason = relationshipsOfTable(pages_, entries, wantedName); !reason.empty()) refuse(reason);
+
+    // Every page of the file belongs to one object at most, as its definitions and usage maps
+    // say; the change takes only pages no object owns, and frees only what the table it
+    // replaces owns alone.
+    const PageOwnership ownership(pages_, catalog_, entries);
+    if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw damagedFile(name_, shared);
+    FreePageMap freeMap(file_, name_);
+    const std::vector<std::uint32_t> free =
+        freePagesToTake(ownership, freeMap.freePages(file_.pageCount()), image_, existing ? existing->definitionPage() : 0, name_);
+    ChangedFile result;
+    std::uint32_t definitionPage = 0;
+    if (existing) {
+        const reader::FileTable old =
+            reader::readTableDefinition(pages_, existing->name, existing->definitionPage(), buffer_, mapPage_);
+        if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
+        // The table keeps its permission rows; Jet gives every table some.
+        bool permitted = false;
+        reader::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
+            const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
+            permitted = permitted || (object && *object == existing->id);
+        });
+        if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
+        for (std::uint32_t page : pagesOf(old))
+            if (ownership.belongsOnlyTo(page, old.definitionPage)) result.freedPages.push_back(page);
+        result.replaced = true;
+        definitionPage = old.definitionPage;
+        freeMap.offerForReuse(free, result.freedPages);
+        updateCatalogRow(*existing, table.name, timestamp);
+        dropOldProperties(*existing, old, table);
+    } else {
+        freeMap.offerForReuse(free, {});
+        definitionPage = file_.allocate();
+        addCatalogRows(definitionPage, table.name, timestamp, entries);
+    }
+    DataPageWriter maps(file_, 0, file_.allocate());
+    buildTable(file_, table, rows, definitionPage, maps);
+
+    // The map of free pages: the pages handed out are in use, the freed ones left over free.
+    freeMap.recordChange();
+    result.pageCount = file_.pageCount();
+    if (const std::string why = pastSizeLimit(image_.size(), result.pageCount, "table " + wantedName); !why.empty())
+        refuse(why);
+    result.largestTableRows = largestTableRows(pages_, entries);
+    result.changedPages = file_.changedPages();
+    for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));
+    return result;
+}
+
+}  // namespace
+
+Bytes ChangedFile::applyTo(std::span<const std::uint8_t> before) const {
+    Bytes after(before.begin(), before.end());
+    after.resize(std::size_t{pageCount} * kPageSize, 0);
+    for (std::size_t i = 0; i < changedPages.size(); ++i)
+        std::copy(pages[i].begin(), pages[i].end(), after.begin() + static_cast<std::ptrdiff_t>(std::size_t{changedPages[i]} * kPageSize));
+    return after;
+}
+
+ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const TableDef& table,
+                         const std::vector<std::vector<Cell>>& rows, double timestamp) {
+    try {
+        Change change(image, displayName);
+        return change.run(table, rows, timestamp);
+    } catch (const std::out_of_range&) {
+        throw damagedFile(displayName, "it refers beyond the end of a page");
+    } catch (const reader::DamagedFile& damage) {
+        // Damage the reader finds in a file to be changed: the file may still be kept as it is.
+        throw damagedFile(damage.displayName(), damage.detail());
+    }
+}
+
+}  // namespace kolmar::jet::writer

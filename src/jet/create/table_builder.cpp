@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet/create/table_builder.h"
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "jet/format/index_builder.h"
+#include "jet/format/row_encoder.h"
+#include "jet/format/usage_map.h"
+#include "platform/error.h"
+#include "platform/unicode_text.h"
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+// The smallest row the table can have, for deciding which pages still have room.
+std::size_t smallestRow(const TableDef& table) {
+    RowLayout layout = layoutOf(table);
+    std::size_t size = 2 + layout.fixedAreaSize + (table.columns.size() + 7) / 8;
+    if (layout.variableCount > 0) size += 4 + 2 * layout.variableCount;
+    return size;
+}
+
+}  // namespace
+
+TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector<std::vector<Cell>>& rows,
+                        std::uint32_t definitionPage, DataPageWriter& maps) {
+    RowEncoder encoder(table, file);
+    DataPageWriter data(file, definitionPage);
+    std::vector<std::vector<IndexEntry>> entries(table.indexes.size());
+    // For each unique index, the row (from 0) that holds each key.
+    std::vector<std::map<Bytes, std::size_t>> rowOfKey(table.indexes.size());
+    const auto rowText = [&](std::size_t r) {
+        return "Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) + "\"";
+    };
+
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        Bytes row;
+        try {
+            row = encoder.encode(rows[r]);
+        } catch (const std::length_error&) {
+            throw Error(rowText(r) + " is longer than a database page holds");
+        }
+        RowPointer at = data.add(row);
+        for (std::size_t i = 0; i < table.indexes.size(); ++i) {
+            Bytes key;
+            bool holdsNull = false;
+            for (int column : table.indexes[i].columns) {
+                holdsNull = holdsNull || std::holds_alternative<std::monostate>(rows[r][column]);
+                std::optional<Bytes> part = indexKey(table.columns[column].type, rows[r][column]);
+                if (!part) {
+                    throw Error(rowText(r) + ": the value of column \"" + platform::utf8FromUtf16(table.columns[column].name) +
+                                "\" cannot be a key of index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
+                                "\" (a key text may hold only characters of the Windows code pages 1250 to 1258)");
+                }
+                key.insert(key.end(), part->begin(), part->end());
+            }
+            // A unique index with two entries of one key would be a damaged index to Jet (NULLs
+            // apart, which a unique index may hold more than once).
+            if ((table.indexes[i].flags & kUnique) && !holdsNull) {
+                const auto [first, added] = rowOfKey[i].emplace(key, r);
+                if (!added) {
+                    throw Error(rowText(r) + " has the key of row " + std::to_string(first->second + 1) +
+                                " in its unique index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
+                                "\" (the General sort order holds their values equal)");
+                }
+            }
+            entries[i].push_back({std::move(key), at});
+        }
+    }
+
+    TableStorage storage;
+    storage.rowCount = static_cast<std::uint32_t>(rows.size());
+    std::vector<BuiltIndex> indexes;
+    for (std::size_t i = 0; i < table.indexes.size(); ++i) {
+        indexes.push_back(buildIndex(file, definitionPage, std::move(entries[i]), table.indexes[i].sharedPrefix));
+    }
+
+    const std::size_t minimum = smallestRow(table);
+    storage.usedPages = maps.add(encodeUsageMap(file, data.pages()));
+    storage.freePages = maps.add(encodeUsageMap(file, data.pagesWithRoomFor(minimum)));
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        const LongValueWriter* values = encoder.longValues(static_cast<int>(c));
+        if (!values) continue;
+        TableStorage::LongColumn longColumn;
+        longColumn.column = static_cast<int>(c);
+        longColumn.usedPages = maps.add(encodeUsageMap(file, values->pages()));
+        longColumn.freePages = maps.add(encodeUsageMap(file, values->pagesWithRoomFor(64)));
+        storage.longColumns.push_back(longColumn);
+    }
+    for (const BuiltIndex& index : indexes) {
+        storage.indexes.push_back({maps.add(encodeUsageMap(file, index.pages)), index.root, index.distinctKeys});
+    }
+
+    writeTableDefinition(file.page(definitionPage), table, storage);
+    return storage;
+}
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Reading of a Jet 3 or Jet 4 ".mdb" file, in layers like the writer's: the pages
+// (page_reader.h), the rows of data pages (data_rows.h), usage maps (usage_map_reader.h),
+// table definitions (table_definition_reader.h), the catalog (catalog_reader.h), rows and
+// long values (table_rows.h, row_decoder.h, long_value_reader.h), all over the one
+// description of the format (jet/format/jet_format.h). Every offset is checked against its
+// page, so that a damaged or truncated file is reported as such and never read out of bounds.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/format/catalog_reader.h"
+#include "jet/format/file_table.h"
+#include "jet/format/page_reader.h"
+#include "jet/file/table_rows.h"
+
+namespace kolmar::jet::reader {
+
+class JetFile {
+public:
+    // Opens the file at `nativePath` and reads its catalog and the definitions of its user
+    // tables; errors name it as `displayName` (the ANSI path).
+    JetFile(const std::string& nativePath, const std::string& displayName);
+    // Reads an unencrypted Jet 4 file held in memory (page_reader.h); `image` must outlive it.
+    JetFile(std::span<const std::uint8_t> image, const std::string& displayName);
+
+    int languageId() const { return pages_.languageId(); }
+    bool isJet3() const { return pages_.isJet3(); }
+
+    // The user tables of the catalog.
+    const std::vector<FileTable>& tables() const { return tables_; }
+    // The user table of that name, letter case not counting; nullptr when there is none.
+    const FileTable* findTable(std::string_view name) const;
+
+    // The catalog MSysObjects (its rows read by readRows), the objects its rows name, and the
+    // table one of them names (a system table too).
+    const FileTable& catalog() const { return catalog_; }
+    std::vector<CatalogEntry> catalogEntries() { return reader::catalogEntries(pages_, catalog_); }
+    FileTable tableOf(const CatalogEntry& entry);
+
+    // Calls `onRow` with the values of every row of `table` in stored order (table_rows.h).
+    void readRows(const FileTable& table, const RowHandler& onRow) {
+        readRows(table, 0, table.dataPages.size(), onRow);
+    }
+    // The rows of the data pages `table.dataPages[firstPage]` up to (without) `endPage`.
+    void readRows(const FileTable& table, std::size_t firstPage, std::size_t endPage, const RowHandler& onRow) {
+        readTableRows(pages_, table, firstPage, endPage, onRow);
+    }
+
+private:
+    void readTables();
+
+    PageReader pages_;
+    FileTable catalog_;
+    std::vector<FileTable> tables_;
+};
+
+}  // namespace kolmar::jet::reader

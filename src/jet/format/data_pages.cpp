@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet/format/data_pages.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+constexpr std::size_t kRowCountOffset = kLayout.rowCountOffset;
+// Longest long-value row: a page holding just that row (its offset takes two bytes).
+constexpr std::size_t kLongValueRowCapacity = kPageSize - kDataPageHeaderSize - 2;
+// Data of one link of a long-value chain: the row starts with the pointer to the next link.
+constexpr std::size_t kChainDataCapacity = kLongValueRowCapacity - 4;
+
+std::size_t rowCount(const Page& page) { return get16(page.data() + kRowCountOffset); }
+
+// Offset of the lowest row on the page (the page's end when there is none).
+std::size_t lowestRowStart(const Page& page) {
+    std::size_t rows = rowCount(page);
+    if (rows == 0) return kPageSize;
+    return get16(page.data() + kDataPageHeaderSize + 2 * (rows - 1)) & kRowOffsetMask;
+}
+
+// Writes `row` at `start` of data page `number` as its next row: its entry in the row table,
+// the row count and the free space follow.
+RowPointer placeRow(Page& page, std::uint32_t number, std::size_t start, std::span<const std::uint8_t> row) {
+    const std::size_t rows = rowCount(page);
+    const std::size_t tableEnd = kDataPageHeaderSize + 2 * rows;
+    std::copy(row.begin(), row.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
+    put16(page.data() + tableEnd, static_cast<std::uint32_t>(start));
+    put16(page.data() + kRowCountOffset, static_cast<std::uint32_t>(rows + 1));
+    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(start - (tableEnd + 2)));
+    return RowPointer{number, static_cast<std::uint8_t>(rows)};
+}
+
+}  // namespace
+
+std::size_t dataPageFreeSpace(const Page& page) {
+    return lowestRowStart(page) - (kDataPageHeaderSize + 2 * rowCount(page));
+}
+
+DataPageWriter::DataPageWriter(PageFile& file, std::uint32_t owner, std::optional<std::uint32_t> firstPage)
+    : file_(file), owner_(owner) {
+    if (firstPage) startPage(firstPage);
+}
+
+void DataPageWriter::startPage(std::optional<std::uint32_t> number) {
+    std::uint32_t pageNumber = number ? *number : file_.allocate();
+    startDataPage(file_.page(pageNumber), owner_);
+    pages_.push_back(pageNumber);
+}
+
+RowPointer DataPageWriter::add(std::span<const std::uint8_t> row) {
+    if (row.size() > kPageSize - kDataPageHeaderSize - 2) throw std::length_error("row longer than a page");
+    if (pages_.empty() || dataPageFreeSpace(file_.page(pages_.back())) < row.size() + 2 ||
+        rowCount(file_.page(pages_.back())) >= kMaxRowsPerDataPage) {
+        startPage(std::nullopt);
+    }
+    Page& page = file_.page(pages_.back());
+    return placeRow(page, pages_.back(), lowestRowStart(page) - row.size(), row);
+}
+
+void startDataPage(Page& page, std::uint32_t owner) {
+    page.fill(0);
+    page[0] = kDataPage;
+    page[1] = kPageMark;
+    put16(page.data() + kFreeSpaceOffset, kPageSize - kDataPageHeaderSize);
+    put32(page.data() + kOwnerOffset, owner);
+}
+
+std::optional<RowPointer> addRowToPage(PageFile& file, std::uint32_t number, std::span<const std::uint8_t> row) {
+    const Page& page = std::as_const(file).page(number);
+    const std::size_t rows = rowCount(page);
+    const std::size_t tableEnd = kDataPageHeaderSize + 2 * rows;
+    if (page[0] != kDataPage || rows >= kMaxRowsPerDataPage || tableEnd + 2 > kPageSize) return std::nullopt;
+    // A row ends where the one before it in the row table starts (the first at the page's
+    // end): the new row goes right below the last one, which must then be the lowest on the
+    // page. Rows written by other programs need not lie in the order of the row table, and a
+    // deleted row's entry may point anywhere; such a page is not used.
+    const std::size_t end = rows == 0 ? kPageSize : get16(page.data() + tableEnd - 2) & kRowOffsetMask;
+    for (std::size_t r = 0; r < rows; ++r)
+        if ((get16(page.data() + kDataPageHeaderSize + 2 * r) & kRowOffsetMask) < end) return std::nullopt;
+    if (end > kPageSize || end < tableEnd + 2 || end - (tableEnd + 2) < row.size()) return std::nullopt;
+    return placeRow(file.page(number), number, end - row.size(), row);
+}
+
+std::vector<std::uint32_t> DataPageWriter::pagesWithRoomFor(std::size_t size) const {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t number : pages_) {
+        const Page& page = file_.page(number);
+        if (dataPageFreeSpace(page) >= size + 2 && rowCount(page) < kMaxRowsPerDataPage) out.push_back(number);
+    }
+    return out;
+}
+
+Bytes inlineLongValue(std::span<const std::uint8_t> data) {
+    Bytes out;
+    append32(out, static_cast<std::uint32_t>(data.size()) | kInlineLongValue);
+    append32(out, 0);
+    append32(out, 0);
+    appendBytes(out, data);
+    return out;
+}
+
+Bytes LongValueWriter::store(std::span<const std::uint8_t> data) {
+    Bytes reference;
+    if (data.size() <= kChainDataCapacity) {
+        RowPointer at = pages_.add(data);
+        append32(reference, static_cast<std::uint32_t>(data.size()) | kSingleRowLongValue);
+        append32(reference, at.encoded());
+        append32(reference, 0);
+        return reference;
+    }
+    // A chain: links are written last to first, so that each knows its successor.
+    std::vector<std::span<const std::uint8_t>> links;
+    for (std::size_t at = 0; at < data.size(); at += kChainDataCapacity) {
+        links.push_back(data.subspan(at, std::min(kChainDataCapacity, data.size() - at)));
+    }
+    std::uint32_t next = 0;
+    for (auto link = links.rbegin(); link != links.rend(); ++link) {
+        Bytes row;
+        append32(row, next);
+        appendBytes(row, *link);
+        next = pages_.add(row).encoded();
+    }
+    append32(reference, static_cast<std::uint32_t>(data.size()));
+    append32(reference, next);
+    append32(reference, 0);
+    return reference;
+}
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet/format/object_properties.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+
+#include "jet/format/data_rows.h"
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kJet4PropertiesMark{'M', 'R', '2', 0};
+constexpr std::uint16_t kNameList = 0x80;
+constexpr std::uint16_t kObjectValues = 0x00;
+constexpr std::uint16_t kColumnValues = 0x01;
+constexpr std::size_t kChunkHeaderSize = 6;
+constexpr std::size_t kValueHeaderSize = 8;
+
+// The object's own properties that are written against its columns.
+constexpr std::array<const char*, 5> kNamingColumns{"NameMap", "Filter", "OrderBy", "ValidationRule", "ValidationText"};
+
+std::uint16_t get16At(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+std::uint32_t get32At(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return get16At(bytes, at) | (std::uint32_t{get16At(bytes, at + 2)} << 16);
+}
+
+// A name of the block (a 2-byte byte count, then UTF-16LE) at `at` within [at, end); empty
+// optional when it does not fit.
+std::optional<std::u16string> nameAt(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t end) {
+    if (at + 2 > end) return std::nullopt;
+    const std::size_t length = get16At(bytes, at);
+    if (length % 2 != 0 || at + 2 + length > end) return std::nullopt;
+    std::u16string name;
+    for (std::size_t i = 0; i < length; i += 2) name.push_back(static_cast<char16_t>(get16At(bytes, at + 2 + i)));
+    return name;
+}
+
+bool sameName(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+bool namesColumns(const std::u16string& property) {
+    return std::any_of(kNamingColumns.begin(), kNamingColumns.end(), [&](const char* name) {
+        return sameName(property, std::u16string(name, name + std::strlen(name)));
+    });
+}
+
+}  // namespace
+
+std::optional<Bytes> propertiesForReplacedTable(std::span<const std::uint8_t> before, const std::vector<ColumnKept>& columns) {
+    if (before.size() < kJet4PropertiesMark.size() ||
+        !std::equal(kJet4PropertiesMark.begin(), kJet4PropertiesMark.end(), before.begin()))
+        return std::nullopt;
+    Bytes after(kJet4PropertiesMark.begin(), kJet4PropertiesMark.end());
+    std::vector<std::u16string> names;
+    bool dropped = false;
+    for (std::size_t at = kJet4PropertiesMark.size(); at < before.size();) {
+        if (at + kChunkHeaderSize > before.size()) return std::nullopt;
+        const std::size_t length = get32At(before, at);
+        const std::uint16_t kind = get16At(before, at + 4);
+        const std::size_t end = at + length;
+        if (length < kChunkHeaderSize || end > before.size()) return std::nullopt;
+        const std::size_t start = at;
+        const auto chunk = before.subspan(start, length);
+        at = end;
+        if (kind == kNameList) {
+            for (std::size_t name = start + kChunkHeaderSize; name < end;) {
+                std::optional<std::u16string> read = nameAt(before, name, end);
+                if (!read) return std::nullopt;
+                name += 2 + 2 * read->size();
+                names.push_back(std::move(*read));
+            }
+            after.insert(after.end(), chunk.begin(), chunk.end());
+            continue;
+        }
+        if (kind != kObjectValues && kind != kColumnValues) return std::nullopt;
+        // The name block: the column the chunk is of.
+        const std::size_t nameBlock = start + kChunkHeaderSize;
+        if (nameBlock + 4 > end) return std::nullopt;
+        const std::size_t nameBlockLength = get32At(before, nameBlock);
+        const std::size_t values = nameBlock + nameBlockLength;
+        if (nameBlockLength < 4 || values > end) return std::nullopt;
+        if (kind == kColumnValues) {
+            const std::optional<std::u16string> column =
+                nameBlockLength > 6 ? nameAt(before, nameBlock + 4, values) : std::optional<std::u16string>(u"");
+            if (!column) return std::nullopt;
+            const bool kept = std::any_of(columns.begin(), columns.end(), [&](const ColumnKept& c) {
+                return c.kept && sameName(c.name, *column);
+            });
+            if (kept) after.insert(after.end(), chunk.begin(), chunk.end());
+            else dropped = true;
+            continue;
+        }
+        // The object's own values, less those written against its columns.
+        Bytes out(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(values - start));
+        for (std::size_t value = values; value < end;) {
+            if (value + kValueHeaderSize > end) return std::nullopt;
+            const std::size_t valueLength = get16At(before, value);
+            const std::size_t nameIndex = get16At(before, value + 4);
+            if (valueLength < kValueHeaderSize || value + valueLength > end || nameIndex >= names.size()) return std::nullopt;
+            if (namesColumns(names[nameIndex])) dropped = true;
+            else out.insert(out.end(), before.begin() + static_cast<std::ptrdiff_t>(value),
+                            before.begin() + static_cast<std::ptrdiff_t>(value + valueLength));
+            value += valueLength;
+        }
+        put32(out.data(), static_cast<std::uint32_t>(out.size()));
+        after.insert(after.end(), out.begin(), out.end());
+    }
+    if (!dropped) return std::nullopt;
+    return after;
+}
+
+std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
+                                         std::span<const std::uint8_t> value) {
+    const std::size_t valueAt = at + kLongValueReferenceSize;
+    if (valueAt + length > row.size() || value.size() > length) return std::nullopt;
+    Bytes out(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(valueAt));
+    out.insert(out.end(), value.begin(), value.end());
+    out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(valueAt + length), row.end());
+    put32(out.data() + at, static_cast<std::uint32_t>(value.size()) | kInlineLongValue);
+    // The row ends with the offsets of its variable values (the last one their end), their
+    // count and the null mask.
+    const std::size_t given = length - value.size();
+    const std::size_t columns = get16(out.data());
+    if ((columns + 7) / 8 + 2 > out.size()) return std::nullopt;
+    const std::size_t maskStart = out.size() - (columns + 7) / 8;
+    const std::size_t variables = get16(out.data() + maskStart - 2);
+    if (4 + 2 * variables > maskStart) return std::nullopt;
+    for (std::size_t k = 0; k <= variables; ++k) {
+        std::uint8_t* offset = out.data() + maskStart - 4 - 2 * k;
+        if (get16(offset) >= valueAt + length) put16(offset, get16(offset) - static_cast<std::uint32_t>(given));
+    }
+    return out;
+}
+
+std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFile& file, std::uint32_t reference,
+                                               std::uint32_t pointer,
+                                               const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change) {
+    const std::size_t length = reference & kLongValueLengthMask;
+    const bool single = (reference & kSingleRowLongValue) != 0;
+    // The rows of the value, each the pointer to the next (in a chain) and its part.
+    struct Piece {
+        std::uint32_t pointer;
+        std::uint32_t next;
+        std::size_t size;
+    };
+    std::vector<Piece> pieces;
+    Bytes value;
+    reader::PageBuffer page;
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t at = pointer; at != 0;) {
+        if (pointerPage(at) >= pages.pageCount() || !seen.insert(at).second) return std::nullopt;
+        pages.readPage(pointerPage(at), page, "a long value");
+        reader::RowPlace place;
+        if (!reader::findRow(pages.layout(), page, pointerRow(at), place) || (place.flags & kDeletedRow)) return std::nullopt;
+        const std::size_t skip = single ? 0 : 4;
+        if (place.end - place.start < skip) return std::nullopt;
+        const std::uint32_t next = single ? 0 : get32(page.data() + place.start);
+        pieces.push_back({at, next, place.end - place.start - skip});
+        value.insert(value.end(), page.begin() + static_cast<std::ptrdiff_t>(place.start + skip),
+                     page.begin() + static_cast<std::ptrdiff_t>(place.end));
+        at = next;
+    }
+    if (value.size() != length) return std::nullopt;
+    const std::optional<Bytes> changed = change(value);
+    if (!changed || changed->size() > length) return std::nullopt;
+
+    // The new bytes fill the rows in order, as far as they go.
+    std::size_t done = 0;
+    for (const Piece& piece : pieces) {
+        Page& target = file.page(pointerPage(piece.pointer));
+        const std::size_t part = std::min(piece.size, changed->size() - done);
+        Bytes row;
+        if (!single && part > 0) {
+            const bool last = done + part == changed->size();
+            row.resize(4);
+            put32(row.data(), last ? 0 : piece.next);
+        }
+        row.insert(row.end(), changed->begin() + static_cast<std::ptrdiff_t>(done),
+                   changed->begin() + static_cast<std::ptrdiff_t>(done + part));
+        if (!shrinkRow(target, pointerRow(piece.pointer), row)) return std::nullopt;
+        if (part == 0) {
+            std::uint8_t* entry = target.data() + kLayout.dataPageHeaderSize + 2 * pointerRow(piece.pointer);
+            put16(entry, get16(entry) | kDeletedRow);
+        }
+        done += part;
+    }
+    return static_cast<std::uint32_t>(changed->size()) | (reference & ~kLongValueLengthMask);
+}
+
+bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes) {
+    const std::size_t table = kLayout.dataPageHeaderSize;
+    const std::size_t count = get16(page.data() + kLayout.rowCountOffset);
+    if (row >= count || table + 2 * count > kPageSize) return false;
+    const auto startOf = [&](std::size_t r) -> std::size_t { return get16(page.data() + table + 2 * r) & kRowOffsetMask; };
+    const std::size_t start = startOf(row);
+    const std::size_t end = row == 0 ? kPageSize : startOf(row - 1);
+    if (start > end || bytes.size() > end - start) return false;
+    // The rows after it lie one below the other, down to the lowest.
+    std::size_t lowest = start;
+    for (std::size_t r = row + 1; r < count; ++r) {
+        if (startOf(r) > lowest) return false;
+        lowest = startOf(r);
+    }
+    if (lowest < table + 2 * count) return false;
+    const std::size_t given = end - start - bytes.size();
+    if (given == 0) {
+        std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
+        return true;
+    }
+    std::memmove(page.data() + lowest + given, page.data() + lowest, start - lowest);
+    std::fill(page.begin() + static_cast<std::ptrdiff_t>(lowest), page.begin() + static_cast<std::ptrdiff_t>(lowest + given), 0);
+    std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(start + given));
+    for (std::size_t r = row; r < count; ++r) {
+        std::uint8_t* entry = page.data() + table + 2 * r;
+        put16(entry, static_cast<std::uint32_t>((get16(entry) & ~kRowOffsetMask) | (startOf(r) + given)));
+    }
+    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(get16(page.data() + kFreeSpaceOffset) + given));
+    return true;
+}
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The properties of an object as Access keeps them in the catalog's column LvProp: "MR2\0" (Jet
+// 4), then chunks, each its length (4 bytes, itself included) and kind (2 bytes): the list of
+// property names (kind 0x80: each a 2-byte byte count and UTF-16LE text), the object's own
+// values (kind 0x00) and a column's values (kind 0x01). A chunk of values opens with a name
+// block (its length, 4 bytes, itself included; past 6 bytes, the column's name as a 2-byte
+// byte count and UTF-16LE text), then the values, each its length (2 bytes, itself included),
+// a flag byte, the value's type, the index of its name in the list (2 bytes), the data's byte
+// count (2 bytes) and the data. All numbers little-endian.
+//
+// A table replaced by one of other columns keeps only the properties that still apply: its
+// own, less those written against its old columns (the name map of Access's Name AutoCorrect,
+// its saved filter and order, its validation rule and text), and the chunks of the columns it
+// still has, of the same name and type.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "jet/format/page_reader.h"
+#include "jet/format/page_file.h"
+#include "jet/format/table_model.h"
+
+namespace kolmar::jet::writer {
+
+// A column of a table's old definition and whether the new one has it (the same name, letter
+// case not counting, and the same type).
+struct ColumnKept {
+    std::u16string name;
+    bool kept = false;
+};
+
+// The properties `before` without those that name what the table no longer has; an empty
+// optional when nothing is dropped, or when `before` is not a property block this reads whole
+// (then it is left as it is).
+std::optional<Bytes> propertiesForReplacedTable(std::span<const std::uint8_t> before, const std::vector<ColumnKept>& columns);
+
+// The data row `row` of Jet 4 whose long value kept in the row, of `length` bytes after its
+// 12-byte reference at `at`, becomes the shorter `value`: the reference and the offsets of the
+// variable values after it follow. An empty optional when the row does not read whole.
+std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
+                                         std::span<const std::uint8_t> value);
+
+// Rewrites the long value kept apart from its row (one row of a long-value page, or a chain of
+// them) that the reference `reference` (its length and kind) and `pointer` name: `change`
+// makes its bytes (as `pages` read them) shorter, or gives an empty optional to leave them.
+// The rows shrink where they lie in `file`; rows of a chain that the value no longer fills
+// are left empty and marked deleted. Returns the new reference's length and kind, or an empty
+// optional when nothing changed (also when the value does not read whole).
+std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFile& file, std::uint32_t reference,
+                                               std::uint32_t pointer,
+                                               const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change);
+
+// Makes row `row` of the data page `page` the `bytes` given, which are no longer than the
+// row: the row keeps its end, the rows below it on the page move up by what it gives up, and
+// the page's free space grows by that. False (the page unchanged) when the page's row table
+// does not lay its rows out one below the other.
+bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes);
+
+}  // namespace kolmar::jet::writer

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet/format/system_catalog.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "jet/format/text_encoding.h"
+
+namespace kolmar::jet::writer {
+
+namespace {
+
+// Object ids of the objects every database has.
+constexpr std::int64_t kRootContainer = 0x0F000000;
+constexpr std::int64_t kTablesContainer = 0x0F000001;
+constexpr std::int64_t kDatabasesContainer = 0x0F000002;
+constexpr std::int64_t kRelationshipsContainer = 0x0F000003;
+constexpr std::int64_t kDatabaseObject = 0x10000000;
+constexpr std::int64_t kAccessContainers = -0x80000000LL;  // DataAccessPages, then Forms, ...
+
+// Object types.
+constexpr std::int64_t kTableObject = 1;
+constexpr std::int64_t kDatabaseObjectType = 2;
+constexpr std::int64_t kContainerObject = 3;
+
+constexpr std::int64_t kSystemObjectFlag = -0x80000000LL;  // 0x80000000
+
+// Security identifiers of the default workgroup, as Jet puts them into the owner column of
+// the catalog and into the permission rows: the owner of the engine's own objects, the owner
+// of the objects a user creates, two more short identifiers and the one derived from the
+// workgroup.
+const Bytes kEngineOwner{0xA7, 0x31};
+const Bytes kCreatorOwner{0xA6, 0x33};
+const Bytes kSidA733{0xA7, 0x33};
+const Bytes kSidA633{0xA6, 0x33};
+const Bytes kSidA736{0xA7, 0x36};
+const Bytes kWorkgroupSid{0xA4, 0xF7, 0x46, 0x67, 0xE1, 0x71, 0x67, 0xEE, 0xD7, 0xB1, 0x0F, 0x8F, 0xFE, 0xEF, 0x76,
+                         0xFF, 0xAA, 0xE3, 0x66, 0x51, 0x05, 0xBD, 0xD2, 0x9D, 0x4D, 0x4B, 0x39, 0x52, 0xD9, 0xFB,
+                         0x9A, 0x07, 0x66, 0x0C, 0x5B, 0xD2, 0xD8, 0x7D, 0xDD, 0xB3, 0x1E, 0x65, 0x90, 0x19};
+
+constexpr std::int64_t kFullAccess = 1048575;
+
+ColumnDef systemColumn(const char16_t* name, JetType type, std::uint16_t length = 0, std::uint8_t extra = 0) {
+    ColumnDef column;
+    column.name = name;
+    column.type = type;
+    column.length = isFixedLength(type) ? fixedSize(type) : length;
+    column.extraFlags = static_cast<std::uint8_t>(kHiddenSystemColumn | extra);
+    column.misc = kGeneralSortOrder;
+    return column;
+}
+
+IndexDef systemIndex(const char16_t* name, std::vector<int> columns, std::uint8_t flags, bool primaryKey) {
+    IndexDef index;
+    index.name = name;
+    index.columns = std::move(columns);
+    index.flags = static_cast<std::uint8_t>(kWrittenByJet4 | flags);
+    index.primaryKey = primaryKey;
+    index.cascade = 4;
+    return index;
+}
+
+char16_t folded(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool lessIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char16_t x, char16_t y) { return folded(x) < folded(y); });
+}
+
+// System tables list their columns and indexes by name.
+TableDef listedByName(TableDef table) {
+    table.columnListing.resize(table.columns.size());
+    std::iota(table.columnListing.begin(), table.columnListing.end(), 0);
+    std::stable_sort(table.columnListing.begin(), table.columnListing.end(),
+                     [&](int a, int b) { return lessIgnoringCase(table.columns[a].name, table.columns[b].name); });
+    table.indexListing.resize(table.indexes.size());
+    std::iota(table.indexListing.begin(), table.indexListing.end(), 0);
+    std::stable_sort(table.indexListing.begin(), table.indexListing.end(),
+                     [&](int a, int b) { return lessIgnoringCase(table.indexes[a].name, table.indexes[b].name); });
+    return table;
+}
+
+constexpr std::uint16_t kNameBytes = 510;
+
+void appendProperty(Bytes& values, std::uint8_t type, std::uint16_t nameIndex, const Bytes& value) {
+    append16(values, static_cast<std::uint32_t>(8 + value.size()));
+    append8(values, 0);  // flags
+    append8(values, type);
+    append16(values, nameIndex);
+    append16(values, static_cast<std::uint32_t>(value.size()));
+    appendBytes(values, value);
+}
+
+}  // namespace
+
+TableDef catalogTable() {
+    TableDef table;
+    table.name = u"MSysObjects";
+    table.system = true;
+    table.columns = {
+        systemColumn(u"Id", JetType::Long),
+        systemColumn(u"ParentId", JetType::Long),
+        systemColumn(u"Name", JetType::Text, kNameBytes),
+        systemColumn(u"Type", JetType::Integer),
+        systemColumn(u"DateCreate", JetType::DateTime),
+        systemColumn(u"DateUpdate", JetType::DateTime),
+        systemColumn(u"Owner", JetType::Binary, kNameBytes, kSecurityIdentifier),
+        systemColumn(u"Flags", JetType::Long),
+        systemColumn(u"Database", JetType::Memo),
+        systemColumn(u"Connect", JetType::Memo),
+        systemColumn(u"ForeignName", JetType::Text, kNameBytes),
+        systemColumn(u"RmtInfoShort", JetType::Binary, kNameBytes),
+        systemColumn(u"RmtInfoLong", JetType::Ole),
+        systemColumn(u"Lv", JetType::Ole),
+        systemColumn(u"LvProp", JetType::Ole),
+        systemColumn(u"LvModule", JetType::Ole),
+        systemColumn(u"LvExtra", JetType::Ole),
+    };
+    table.indexes = {
+        systemIndex(u"ParentIdName", {1, 2}, kUnique, false),
+        systemIndex(u"Id", {0}, kUnique, true),
+    };
+    return listedByName(std::move(table));
+}
+
+TableDef acesTable() {
+    TableDef table;
+    table.name = u"MSysACEs";
+    table.system = true;
+    table.columns = {
+        systemColumn(u"ObjectId", JetType::Long),
+        systemColumn(u"SID", JetType::Binary, kNameBytes, kSecurityIdentifier),
+        systemColumn(u"ACM", JetType::Long),
+        systemColumn(u"FInheritable", JetType::Boolean),
+    };
+    table.indexes = {systemIndex(u"ObjectId", {0}, kRequired, false)};
+    return listedByName(std::move(table));
+}
+
+TableDef queriesTable() {
+    TableDef table;
+    table.name = u"MSysQueries";
+    table.system = true;
+    table.columns = {
+        systemColumn(u"ObjectId", JetType::Long),
+        systemColumn(u"Attribute", JetType::Byte),
+        systemColumn(u"Order", JetType::Binary, kNameBytes),
+        systemColumn(u"Name1", JetType::Text, kNameBytes),
+        systemColumn(u"Name2", JetType::Text, kNameBytes),
+        systemColumn(u"Expression", JetType::Memo),
+        systemColumn(u"Flag", JetType::Integer),
+        systemColumn(u"LvExtra", JetType::Long),
+    };
+    table.indexes = {systemIndex(u"ObjectIdAttribute", {0, 1, 2}, kUnique, true)};
+    return listedByName(std::move(table));
+}
+
+TableDef relationshipsTable() {
+    TableDef table;
+    table.name = u"MSysRelationships";
+    table.system = true;
+    table.columns = {
+        systemColumn(u"szRelationship", JetType::Text, kNameBytes),
+        systemColumn(u"grbit", JetType::Long),
+        systemColumn(u"ccolumn", JetType::Long),
+        systemColumn(u"icolumn", JetType::Long),
+        systemColumn(u"szObject", JetType::Text, kNameBytes),
+        systemColumn(u"szColumn", JetType::Text, kNameBytes),
+        systemColumn(u"szReferencedObject", JetType::Text, kNameBytes),
+        systemColumn(u"szReferencedColumn", JetType::Text, kNameBytes),
+    };
+    table.indexes = {
+        systemIndex(u"szRelationship", {0}, kIgnoreNulls, false),
+        systemIndex(u"szObject", {4}, kIgnoreNulls, false),
+        systemIndex(u"szReferencedObject", {6}, kIgnoreNulls, false),
+    };
+    return listedByName(std::move(table));
+}
+
+Bytes databaseProperties() {
+    const std::array<std::u16string, 2> names{u"AccessVersion", u"Build"};
+    Bytes nameChunk;
+    for (const std::u16string& name : names) {
+        Bytes encoded = encodeName(name);
+        append16(nameChunk, static_cast<std::uint32_t>(encoded.size()));
+        appendBytes(nameChunk, encoded);
+    }
+    Bytes values;
+    appendProperty(values, 0x0A, 0, encodeName(u"08.50"));  // Access 2000 file format
+    Bytes build;
+    append32(build, 6620);
+    appendProperty(values, 0x04, 1, build);
+
+    Bytes block{'M', 'R', '2', 0};
+    append32(block, static_cast<std::uint32_t>(6 + nameChunk.size()));
+    append16(block, 0x0080);
+    appendBytes(block, nameChunk);
+    append32(block, static_cast<std::uint32_t>(6 + 6 + values.size()));
+    append16(block, 0x0000);
+    append32(block, 6);  // the block belongs to the object itself: no name
+    append16(block, 0);
+    appendBytes(block, values);
+    return block;
+}
+
+std::vector<std::vector<Cell>> catalogRows(const std::vector<CatalogTable>& tables, double timestamp) {
+    std::vector<std::vector<Cell>> rows;
+    auto add = [&](std::int64_t id, std::int64_t parent, const std::u16string& name, std::int64_t type,
+                   const Bytes& owner, std::int64_t flags, Cell properties = {}) {
+        std::vector<Cell> row(17);
+        row[0] = id;
+        row[1] = parent;
+        row[2] = name;
+        row[3] = type;
+        row[4] = timestamp;
+        row[5] = timestamp;
+        row[6] = owner;
+        row[7] = flags;
+        row[14] = std::move(properties);
+        rows.push_back(std::move(row));
+    };
+    add(kTablesContainer, kRootContainer, u"Tables", kContainerObject, kEngineOwner, kSystemObjectFlag);
+    add(kDatabasesContainer, kRootContainer, u"Databases", kContainerObject, kEngineOwner, kSystemObjectFlag);
+    add(kRelationshipsContainer, kRootContainer, u"Relationships", kContainerObject, kEngineOwner, kSystemObjectFlag);
+    add(kDatabaseObject, kDatabasesContainer, u"MSysDb", kDatabaseObjectType, kCreatorOwner, kSystemObjectFlag,
+        databaseProperties());
+    add(kCatalogPage, kTablesContainer, u"MSysObjects", kTableObject, kEngineOwner, kSystemObjectFlag);
+    add(kAcesPage, kTablesContainer, u"MSysACEs", kTableObject, kEngineOwner, kSystemObjectFlag);
+    add(kQueriesPage, kTablesContainer, u"MSysQueries", kTableObject, kEngineOwner, kSystemObjectFlag);
+    add(kRelationshipsPage, kTablesContainer, u"MSysRelationships", kTableObject, kEngineOwner, kSystemObjectFlag);
+    const std::array<std::u16string, 6> accessContainers{u"DataAccessPages", u"Forms", u"Modules",
+                                                         u"Reports", u"Scripts", u"SysRel"};
+    for (std::size_t i = 0; i < accessContainers.size(); ++i) {
+        add(kAccessContainers + static_cast<std::int64_t>(i), kRootContainer, accessContainers[i], kContainerObject,
+            kCreatorOwner, 0);
+    }
+    for (const CatalogTable& table : tables) {
+        add(table.definitionPage, kTablesContainer, table.name, kTableObject, kCreatorOwner, 0);
+    }
+    return rows;
+}
+
+std::vector<std::vector<Cell>> aceRows(const std::vector<CatalogTable>& tables) {
+    std::vector<std::vector<Cell>> rows;
+    auto add = [&](std::int64_t object, const Bytes& sid, std::int64_t rights, bool inheritable) {
+        rows.push_back({object, sid, rights, static_cast<std::int64_t>(inheritable ? 1 : 0)});
+    };
+    auto fullToEveryone = [&](std::int64_t object) {
+        add(object, kSidA733, kFullAccess, true);
+        add(object, kWorkgroupSid, kFullAccess, true);
+        add(object, kSidA633, kFullAccess, true);
+        add(object, kSidA736, kFullAccess, true);
+    };
+    fullToEveryone(kAccessContainers);
+    add(kDatabasesContainer, kSidA633, 393216, false);
+    fullToEveryone(kAccessContainers + 1);
+    fullToEveryone(kAccessContainers + 2);
+    add(kRelationshipsContainer, kSidA736, 983294, true);
+    add(kRelationshipsContainer, kSidA633, 393217, false);
+    add(kRelationshipsContainer, kWorkgroupSid, kFullAccess, true);
+    add(kRelationshipsContainer, kSidA733, kFullAccess, true);
+    fullToEveryone(kAccessContainers + 3);
+    fullToEveryone(kAccessContainers + 4);
+    fullToEveryone(kAccessContainers + 5);
+    add(kTablesContainer, kSidA736, 983294, true);
+    add(kTablesContainer, kSidA633, 1048319, true);
+    add(kTablesContainer, kWorkgroupSid, 1048319, true);
+    add(kTablesContainer, kSidA733, 1048319, true);
+    add(kDatabaseObject, kSidA633, 393230, false);
+    add(kDatabaseObject, kSidA733, 14, false);
+    add(kDatabaseObject, kWorkgroupSid, 393230, false);
+    add(kAcesPage, kSidA633, 393216, false);
+    add(kAcesPage, kWorkgroupSid, 393300, false);
+    add(kCatalogPage, kSidA633, 393216, false);
+    add(kCatalogPage, kWorkgroupSid, 393300, false);
+    add(kCatalogPage, kSidA733, 20, false);
+    add(kQueriesPage, kSidA633, 393216, false);
+    add(kQueriesPage, kWorkgroupSid, 393236, false);
+    add(kQueriesPage, kSidA733, 20, false);
+    add(kRelationshipsPage, kSidA633, 917504, false);
+    add(kRelationshipsPage, kWorkgroupSid, 393236, false);
+    add(kRelationshipsPage, kSidA733, 20, false);
+    for (const CatalogTable& table : tables) {
+        add(table.definitionPage, kSidA736, kFullAccess, false);
+        add(table.definitionPage, kSidA633, kFullAccess, false);
+        add(table.definitionPage, kWorkgroupSid, kFullAccess, false);
+        add(table.definitionPage, kSidA733, kFullAccess, false);
+    }
+    return rows;
+}
+
+}  // namespace kolmar::jet::writer

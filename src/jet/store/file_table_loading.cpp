@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet/store/database_impl.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <future>
+#include <thread>
+
+#include "platform/code_page.h"
+#include "platform/side_by_side.h"
+
+namespace kolmar::jet {
+
+using detail::lowerCase;
+using detail::quoteName;
+using detail::StatementGuard;
+
+// The tables of the file: decoded side by side, held in memory and read in place, or copied
+// into ordinary tables of the store when a statement may change them.
+
+void Database::Impl::loadNamed(const std::vector<std::string>& names, bool forChange) {
+    if (!file) return;
+    std::vector<const reader::FileTable*> unread;
+    for (const std::string& name : names) {
+        if (settled.count(lowerCase(name))) {
+            if (forChange) copyHeldIntoStore(lowerCase(name));
+            continue;
+        }
+        const reader::FileTable* table = file->findTable(name);
+        if (table && std::find(unread.begin(), unread.end(), table) == unread.end()) unread.push_back(table);
+    }
+    // The tables are decoded side by side; the store takes them in the order named, and
+    // the first that could not be read stops the loading there.
+    std::vector<TableRead> read = readTables(unread);
+    for (std::size_t i = 0; i < unread.size(); ++i) {
+        if (read[i].error) std::rethrow_exception(read[i].error);
+        loadTable(*unread[i], std::move(read[i].rows), forChange);
+    }
+}
+
+std::vector<Database::Impl::TableRead> Database::Impl::readTables(
+    const std::vector<const reader::FileTable*>& tables) const {
+    struct Piece {
+        std::size_t table, firstPage, endPage;
+        std::shared_ptr<detail::HeldRows> rows;
+        std::exception_ptr error;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::size_t pages = tables[t]->dataPages.size();
+        const std::size_t count = std::max<std::size_t>(1, (pages + kPagesPerPiece - 1) / kPagesPerPiece);
+        for (std::size_t k = 0; k < count; ++k)
+            pieces.push_back({t, k * pages / count, (k + 1) * pages / count, {}, {}});
+    }
+    std::vector<std::size_t> largestFirst(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) largestFirst[i] = i;
+    std::stable_sort(largestFirst.begin(), largestFirst.end(), [&pieces](std::size_t a, std::size_t b) {
+        return pieces[a].endPage - pieces[a].firstPage > pieces[b].endPage - pieces[b].firstPage;
+    });
+    std::atomic<std::size_t> taken{0};
+    const auto readRemaining = [&] {
+        for (std::size_t next; (next = taken++) < pieces.size();) {
+            Piece& piece = pieces[largestFirst[next]];
+            try {
+                piece.rows = readHeldRows(*tables[piece.table], piece.firstPage, piece.endPage);
+            } catch (...) {
+                piece.error = std::current_exception();
+            }
+        }
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::future<void>> helpers;
+    while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.push_back(platform::startBeside(readRemaining));
+    readRemaining();
+    for (std::future<void>& helper : helpers) helper.get();
+
+    // The pieces of a table are joined in its first one, given room for all their rows at once.
+    std::vector<std::size_t> rowsOf(tables.size()), textBytesOf(tables.size());
+    for (const Piece& piece : pieces) {
+        if (!piece.rows) continue;
+        rowsOf[piece.table] += piece.rows->rowCount();
+        textBytesOf[piece.table] += piece.rows->textBytes();
+    }
+    std::vector<TableRead> read(tables.size());
+    std::vector<std::shared_ptr<detail::HeldRows>> joined(tables.size());
+    for (Piece& piece : pieces) {
+        TableRead& table = read[piece.table];
+        if (table.error) continue;
+        try {
+            if (piece.error) std::rethrow_exception(piece.error);
+            if (!joined[piece.table]) {
+                joined[piece.table] = std::move(piece.rows);
+                joined[piece.table]->reserve(rowsOf[piece.table], textBytesOf[piece.table]);
+            } else {
+                joined[piece.table]->appendRows(*piece.rows);
+            }
+        } catch (...) {
+            table.error = std::current_exception();
+        }
+    }
+    for (std::size_t t = 0; t < tables.size(); ++t)
+        if (!read[t].error) read[t].rows = std::move(joined[t]);
+    return read;
+}
+
+void Database::Impl::loadTable(const reader::FileTable& table, std::shared_ptr<const detail::HeldRows> rows,
+                               bool forChange) {
+    const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
+    settled.insert(lowerCase(table.name));
+    if (forChange) {
+        fillTable(*rows, shown);
+        return;
+    }
+    held.put(rows);
+    try {
+        run(detail::HeldTables::createStatement(table.name), shown);
+    } catch (...) {
+        held.erase(rows->name(), rows.get());
+        settled.erase(lowerCase(table.name));
+        throw;
+    }
+}
+
+std::shared_ptr<detail::HeldRows> Database::Impl::readHeldRows(const reader::FileTable& table, std::size_t firstPage,
+                                                               std::size_t endPage) const {
+    using FileType = format::JetType;
+    std::vector<detail::HeldRows::StoreColumn> columns;
+    for (const reader::FileColumn& column : table.columns) {
+        std::string type;
+        switch (column.type) {
+            case FileType::Boolean:
+            case FileType::Byte:
+            case FileType::Integer:
+            case FileType::Long:
+            case FileType::Complex:
+                type = "INTEGER";
+                break;
+            case FileType::Single:
+            case FileType::Double:
+            case FileType::Money:
+            case FileType::DateTime:
+                type = "REAL";
+                break;
+            case FileType::Text:
+            case FileType::Memo:
+                type = "TEXT COLLATE JET";
+                break;
+            default:
+                type = "BLOB";
+                break;
+        }
+        columns.push_back({column.name, type});
+    }
+    // A first column of integers may serve as row id (see HeldRows::firstColumnIsKey);
+    // a join on it then finds its rows directly instead of through an index built for
+    // each query.
+    const auto firstType = table.columns.empty() ? FileType{} : table.columns.front().type;
+    const bool mayBeKey = !table.columns.empty() && (firstType == FileType::Byte || firstType == FileType::Integer ||
+                                                     firstType == FileType::Long);
+    auto rows = std::make_shared<detail::HeldRows>(table.name, std::move(columns), mayBeKey);
+    file->readRows(table, firstPage, endPage, [&rows](std::vector<Value>& row) { rows->append(row); });
+    return rows;
+}
+
+void Database::Impl::copyHeldIntoStore(const std::string& key) {
+    std::shared_ptr<const detail::HeldRows> rows = held.find(key);
+    if (!rows) return;
+    const std::string shown = "load table " + platform::utf8ToAnsi(rows->name());
+    run("DROP TABLE " + quoteName(rows->name()), shown);
+    fillTable(*rows, shown);
+}
+
+void Database::Impl::fillTable(const detail::HeldRows& rows, const std::string& shown) {
+    const bool keyAsRowId = rows.firstColumnIsKey();
+    try {
+        run("CREATE TABLE " + quoteName(rows.name()) + " " + rows.declaration(keyAsRowId), shown);
+        exec("BEGIN");
+        // Rows go in by batches, one statement for many rows: a statement of its own for
+        // each row would cost more than the row itself.
+        const std::size_t columns = rows.columnCount();
+        const std::size_t batchRows = std::clamp<std::size_t>(kParameterLimit / columns, 1, kBatchRows);
+        StatementGuard batchInsert{prepare(insertStatement(rows.name(), columns, batchRows), shown)};
+        std::vector<std::vector<Value>> batch(batchRows, std::vector<Value>(columns));
+        std::size_t pending = 0;
+        const auto insertBatch = [&](sqlite3_stmt* statement) {
+            int slot = 1;
+            for (std::size_t r = 0; r < pending; ++r)
+                for (const Value& value : batch[r]) bindValue(statement, slot++, value);
+            if (sqlite3_step(statement) != SQLITE_DONE) fail(shown);
+            sqlite3_reset(statement);
+            pending = 0;
+        };
+        for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+            std::vector<Value>& row = batch[pending++];
+            for (std::size_t c = 0; c < columns; ++c) row[c] = rows.value(r, c);
+            // A key one above the last (1 for the first row) is the row id the store gives
+            // a row without one, at the end of the table without a search for its place.
+            if (keyAsRowId && rows.integer(r, 0) == (r == 0 ? 1 : rows.integer(r - 1, 0) + 1)) row[0] = Value{};
+            if (pending == batchRows) insertBatch(batchInsert.statement);
+        }
+        if (pending > 0) {
+            StatementGuard lastInsert{prepare(insertStatement(rows.name(), columns, pending), shown)};
+            insertBatch(lastInsert.statement);
+        }
+        exec("COMMIT");
+    } catch (...) {
+        discardTable(rows.name());
+        throw;
+    }
+}
+
+std::string Database::Impl::insertStatement(const std::string& utf8Table, std::size_t columns, std::size_t rows) {
+    std::string sql = "INSERT INTO " + quoteName(utf8Table) + " VALUES ";
+    for (std::size_t r = 0; r < rows; ++r) {
+        sql += r ? ", (" : "(";
+        for (std::size_t c = 0; c < columns; ++c) sql += c ? ", ?" : "?";
+        sql += ")";
+    }
+    return sql;
+}
+
+void Database::Impl::bindValue(sqlite3_stmt* statement, int slot, const Value& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        sqlite3_bind_int64(statement, slot, *integer);
+    } else if (const auto* number = std::get_if<double>(&value)) {
+        sqlite3_bind_double(statement, slot, *number);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        sqlite3_bind_text(statement, slot, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    } else {
+        sqlite3_bind_null(statement, slot);
+    }
+}
+
+void Database::Impl::discardTable(const std::string& utf8Name) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("DROP TABLE IF EXISTS " + quoteName(utf8Name)).c_str(), nullptr, nullptr, nullptr);
+    settled.erase(lowerCase(utf8Name));
+}
+
+}  // namespace kolmar::jet

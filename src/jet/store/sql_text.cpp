@@ -1,0 +1,693 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet/store/sql_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "platform/error.h"
+
+namespace kolmar::jet::detail {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+bool startsWord(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || c == '_' || u >= 0x80;
+}
+
+bool continuesWord(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const std::set<std::string>& clauseWords() {
+    static const std::set<std::string> words = {
+        "inner", "left",  "right",  "full",   "cross", "join",      "on",     "where",   "group",
+        "order", "having", "union", "limit",  "outer", "natural",   "using",  "as",      "intersect",
+        "except", "from", "select", "offset", "into",  "procedure", "pivot",  "transform"};
+    return words;
+}
+
+bool isClauseWord(const Token& token) {
+    return token.kind == Token::Kind::Word && clauseWords().count(lowerCase(token.text)) != 0;
+}
+
+const std::set<std::string>& aggregateFunctions() {
+    static const std::set<std::string> names = {"count", "sum",  "avg",   "min", "max",          "first",
+                                                "last",  "stdev", "stdevp", "var", "varp", "group_concat",
+                                                "total"};
+    return names;
+}
+
+// The significant (non-space) tokens with their depth of parentheses.
+struct Significant {
+    std::vector<std::size_t> index;  // into the token list
+    std::vector<int> depth;          // before the token
+};
+
+Significant significant(const std::vector<Token>& tokens) {
+    Significant s;
+    int depth = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Token::Kind::Space) continue;
+        if (tokens[i].isSymbol(')')) --depth;
+        s.index.push_back(i);
+        s.depth.push_back(depth);
+        if (tokens[i].isSymbol('(')) ++depth;
+    }
+    return s;
+}
+
+// The text of tokens [from, to) of the token list, trimmed.
+std::string textOf(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to && i < tokens.size(); ++i) out += tokens[i].text;
+    std::size_t first = 0;
+    while (first < out.size() && isBlank(out[first])) ++first;
+    std::size_t last = out.size();
+    while (last > first && isBlank(out[last - 1])) --last;
+    return out.substr(first, last - first);
+}
+
+// Parses the FROM clause of a query: its tables, its join conditions and whether every join
+// is an inner one.
+class FromParser {
+public:
+    FromParser(const std::vector<Token>& tokens, const Significant& s, std::size_t begin, std::size_t end)
+        : tokens_(tokens), s_(s), end_(end) {
+        std::size_t pos = parseJoin(begin);
+        if (pos != end_) ok = false;
+    }
+
+    bool ok = true;
+    bool outer = false;
+    bool parentheses = false;
+    std::vector<TableReference> references;
+    std::vector<std::string> referenceTexts;          // "Waypoints AS Waypoints_1" as written
+    std::vector<std::pair<std::size_t, std::size_t>> conditions;  // significant index ranges
+
+private:
+    const Token& at(std::size_t pos) const { return tokens_[s_.index[pos]]; }
+    bool has(std::size_t pos) const { return pos < end_; }
+
+    std::size_t parseJoin(std::size_t pos) {
+        pos = parseItem(pos);
+        while (ok && has(pos)) {
+            const Token& token = at(pos);
+            bool cross = false;
+            if (token.isSymbol(',')) {
+                pos = parseItem(pos + 1);
+                continue;
+            }
+            if (token.is("inner")) {
+                ++pos;
+            } else if (token.is("left") || token.is("right") || token.is("full")) {
+                outer = true;
+                ++pos;
+                if (has(pos) && at(pos).is("outer")) ++pos;
+            } else if (token.is("cross")) {
+                cross = true;
+                ++pos;
+            } else if (!token.is("join")) {
+                break;
+            }
+            if (!has(pos) || !at(pos).is("join")) {
+                ok = false;
+                return pos;
+            }
+            pos = parseItem(pos + 1);
+            if (!ok || cross) continue;
+            if (!has(pos) || !at(pos).is("on")) {
+                ok = false;
+                return pos;
+            }
+            const std::size_t conditionStart = ++pos;
+            const int depth = has(pos) ? s_.depth[pos] : 0;
+            while (has(pos)) {
+                const Token& t = at(pos);
+                if (s_.depth[pos] < depth) break;  // the ')' closing the enclosing item
+                if (s_.depth[pos] == depth &&
+                    (t.isSymbol(',') || t.isSymbol(')') || t.is("inner") || t.is("left") || t.is("right") ||
+                     t.is("full") || t.is("cross") || t.is("join")))
+                    break;
+                ++pos;
+            }
+            if (pos == conditionStart) {
+                ok = false;
+                return pos;
+            }
+            conditions.emplace_back(conditionStart, pos);
+        }
+        return pos;
+    }
+
+    std::size_t parseItem(std::size_t pos) {
+        if (!has(pos)) {
+            ok = false;
+            return pos;
+        }
+        const Token& token = at(pos);
+        if (token.isSymbol('(')) {
+            parentheses = true;
+            if (has(pos + 1) && at(pos + 1).is("select")) {
+                ok = false;  // a subquery
+                return pos;
+            }
+            pos = parseJoin(pos + 1);
+            if (!ok || !has(pos) || !at(pos).isSymbol(')')) {
+                ok = false;
+                return pos;
+            }
+            return pos + 1;
+        }
+        if (!token.isName() || isClauseWord(token)) {
+            ok = false;
+            return pos;
+        }
+        TableReference reference{token.name(), token.name()};
+        std::string text = token.text;
+        ++pos;
+        if (has(pos) && at(pos).isSymbol('.')) {
+            ok = false;  // a table of another database
+            return pos;
+        }
+        if (has(pos) && at(pos).is("as") && has(pos + 1) && at(pos + 1).isName()) {
+            reference.alias = at(pos + 1).name();
+            text += " AS " + at(pos + 1).text;
+            pos += 2;
+        } else if (has(pos) && at(pos).isName() && !isClauseWord(at(pos))) {
+            reference.alias = at(pos).name();
+            text += " AS " + at(pos).text;
+            ++pos;
+        }
+        references.push_back(std::move(reference));
+        referenceTexts.push_back(std::move(text));
+        return pos;
+    }
+
+    const std::vector<Token>& tokens_;
+    const Significant& s_;
+    std::size_t end_;
+};
+
+// Names the columns of a select list; `from`/`to` are significant index bounds.
+std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Significant& s, std::size_t from,
+                                  std::size_t to) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    if (from >= to) return {};
+    const int depth = s.depth[from];
+    std::size_t start = from;
+    for (std::size_t pos = from; pos < to; ++pos) {
+        if (s.depth[pos] == depth && tokens[s.index[pos]].isSymbol(',')) {
+            ranges.emplace_back(start, pos);
+            start = pos + 1;
+        }
+    }
+    ranges.emplace_back(start, to);
+
+    struct Parsed {
+        SelectItem item;
+        std::string column;  // Y of a qualified X.Y without alias
+        bool qualified = false;
+        bool expression = false;
+    };
+    std::vector<Parsed> parsed;
+    for (const auto& range : ranges) {
+        const std::size_t a = range.first;
+        const std::size_t b = range.second;
+        const auto tok = [&](std::size_t k) -> const Token& { return tokens[s.index[a + k]]; };
+        std::size_t n = b - a;
+        if (n == 0) return {};
+        Parsed p;
+        if (n >= 3 && tok(n - 2).is("as") && tok(n - 1).isName()) {
+            p.item.name = tok(n - 1).name();
+            p.item.aliased = true;
+            n -= 2;
+        }
+        const bool aliased = !p.item.name.empty();
+        if (n == 1 && tok(0).isSymbol('*')) {
+            p.item.star = true;
+        } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isSymbol('*')) {
+            p.item.star = true;
+            p.item.qualifier = tok(0).name();
+        } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isName()) {
+            p.item.qualifier = tok(0).name();
+            p.item.column = p.column = tok(2).name();
+            p.qualified = !aliased;
+        } else if (n == 1 && tok(0).isName()) {
+            // a plain column: SQLite gives its declared name
+            p.item.column = tok(0).name();
+        } else {
+            p.expression = !aliased;
+        }
+        parsed.push_back(std::move(p));
+    }
+
+    std::map<std::string, std::set<std::string>> tablesOfColumn;
+    for (const Parsed& p : parsed)
+        if (p.qualified) tablesOfColumn[lowerCase(p.column)].insert(lowerCase(p.item.qualifier));
+    std::vector<SelectItem> items;
+    int expressionNumber = 1000;
+    for (Parsed& p : parsed) {
+        if (p.qualified && tablesOfColumn[lowerCase(p.column)].size() > 1)
+            p.item.name = p.item.qualifier + "." + p.column;
+        if (p.expression) p.item.name = "Expr" + std::to_string(expressionNumber++);
+        items.push_back(std::move(p.item));
+    }
+    return items;
+}
+
+// The terms of an ORDER BY clause (significant index bounds, after "ORDER BY") when each
+// names a column, optionally followed by ASC, and none names a column alias of the select list
+// (which ORDER BY would take in place of the table's column); empty otherwise.
+struct OrderColumn {
+    std::string text;       // as SQL
+    std::string qualifier;  // "X" of "X.Y"
+    std::string column;     // "Y"
+};
+
+std::vector<OrderColumn> orderColumns(const std::vector<Token>& tokens, const Significant& s, std::size_t from,
+                                      std::size_t to, const std::vector<SelectItem>& items) {
+    std::vector<OrderColumn> terms;
+    if (from >= to) return {};
+    const int depth = s.depth[from];
+    std::size_t start = from;
+    for (std::size_t pos = from; pos <= to; ++pos) {
+        if (pos < to && !(s.depth[pos] == depth && tokens[s.index[pos]].isSymbol(','))) continue;
+        const auto tok = [&](std::size_t k) -> const Token& { return tokens[s.index[start + k]]; };
+        std::size_t n = pos - start;
+        if (n >= 2 && tok(n - 1).is("asc")) --n;
+        if (n == 1 && tok(0).isName() && !isClauseWord(tok(0))) {
+            for (const SelectItem& item : items)
+                if (item.aliased && lowerCase(item.name) == lowerCase(tok(0).name())) return {};
+            terms.push_back({tok(0).text, "", tok(0).name()});
+        } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isName()) {
+            terms.push_back({tok(0).text + "." + tok(2).text, tok(0).name(), tok(2).name()});
+        } else {
+            return {};
+        }
+        start = pos + 1;
+    }
+    return terms;
+}
+
+// The select item written as the ORDER BY term is (the same qualifier, or none, and the same
+// column), whose value the term's is; none when a star comes first, since its columns are
+// counted only by SQLite.
+std::optional<std::size_t> sameColumnItem(const OrderColumn& term, const std::vector<SelectItem>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SelectItem& item = items[i];
+        if (item.star) return std::nullopt;
+        if (!item.column.empty() && lowerCase(item.column) == lowerCase(term.column) &&
+            lowerCase(item.qualifier) == lowerCase(term.qualifier))
+            return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string EngineOrder::rangedSql(std::string_view alias) const {
+    return rangedPrefix + quoteName(alias) + ".rowid BETWEEN " + kFirstRow + " AND " + kLastRow;
+}
+
+std::string Token::name() const {
+    if (kind != Kind::QuotedName || text.size() < 2) return text;
+    const char open = text.front();
+    const char close = open == '[' ? ']' : open;
+    std::string out;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == close && close != ']' && i + 2 < text.size() && text[i + 1] == close) ++i;
+    }
+    return out;
+}
+
+bool Token::is(std::string_view keyword) const {
+    return kind == Kind::Word && platform::equalsIgnoringCase(text, keyword);
+}
+
+std::vector<Token> tokenize(std::string_view sql) {
+    std::vector<Token> tokens;
+    std::size_t i = 0;
+    const std::size_t n = sql.size();
+    auto push = [&](Token::Kind kind, std::size_t from, std::size_t to) {
+        tokens.push_back(Token{kind, std::string(sql.substr(from, to - from))});
+    };
+    while (i < n) {
+        const char c = sql[i];
+        const std::size_t from = i;
+        if (isBlank(c)) {
+            while (i < n && isBlank(sql[i])) ++i;
+            push(Token::Kind::Space, from, i);
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+            push(Token::Kind::Space, from, i);
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            std::size_t close = sql.find("*/", i + 2);
+            i = close == std::string_view::npos ? n : close + 2;
+            push(Token::Kind::Space, from, i);
+        } else if (startsWord(c)) {
+            while (i < n && continuesWord(sql[i])) ++i;
+            push(Token::Kind::Word, from, i);
+        } else if (isDigit(c)) {
+            while (i < n && isDigit(sql[i])) ++i;
+            if (i + 1 < n && sql[i] == '.' && isDigit(sql[i + 1])) {
+                ++i;
+                while (i < n && isDigit(sql[i])) ++i;
+            }
+            if (i < n && (sql[i] == 'e' || sql[i] == 'E')) {
+                std::size_t j = i + 1;
+                if (j < n && (sql[j] == '+' || sql[j] == '-')) ++j;
+                if (j < n && isDigit(sql[j])) {
+                    i = j;
+                    while (i < n && isDigit(sql[i])) ++i;
+                }
+            }
+            push(Token::Kind::Number, from, i);
+        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            ++i;
+            while (i < n) {
+                if (sql[i] == close) {
+                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            push(c == '\'' ? Token::Kind::String : Token::Kind::QuotedName, from, i);
+        } else {
+            static const char* const pairs[] = {"<=", ">=", "<>", "!=", "||", "=="};
+            std::size_t length = 1;
+            for (const char* pair : pairs)
+                if (sql.substr(i, 2) == pair) length = 2;
+            i += length;
+            push(Token::Kind::Symbol, from, i);
+        }
+    }
+    return tokens;
+}
+
+std::string firstWord(const std::vector<Token>& tokens) {
+    for (const Token& token : tokens) {
+        if (token.kind == Token::Kind::Space) continue;
+        return token.kind == Token::Kind::Word ? lowerCase(token.text) : std::string();
+    }
+    return {};
+}
+
+std::vector<std::string> namesUsed(const std::vector<Token>& tokens) {
+    std::vector<std::string> names;
+    for (const Token& token : tokens)
+        if (token.isName()) names.push_back(token.name());
+    return names;
+}
+
+void checkSingleStatement(const std::vector<Token>& tokens, std::string_view sql) {
+    const Significant s = significant(tokens);
+    for (std::size_t pos = 0; pos < s.index.size(); ++pos) {
+        if (s.depth[pos] == 0 && tokens[s.index[pos]].isSymbol(';')) {
+            if (pos + 1 < s.index.size())
+                throw Error("Characters found after end of SQL statement: " + oneLine(sql, 200));
+            return;
+        }
+    }
+}
+
+SelectPlan planSelect(const std::vector<Token>& tokens) {
+    SelectPlan plan;
+    const Significant s = significant(tokens);
+    const std::size_t count = s.index.size();
+    auto tok = [&](std::size_t pos) -> const Token& { return tokens[s.index[pos]]; };
+
+    // The statement ends at its top-level semicolon.
+    std::size_t end = count;
+    for (std::size_t pos = 0; pos < count; ++pos)
+        if (s.depth[pos] == 0 && tok(pos).isSymbol(';')) {
+            end = pos;
+            break;
+        }
+    const std::size_t endToken = end < count ? s.index[end] : tokens.size();
+    plan.sql = textOf(tokens, 0, endToken);
+    if (end == 0 || !tok(0).is("select")) return plan;
+
+    std::size_t from = end, where = end, group = end, having = end, order = end, limit = end;
+    bool compound = false;
+    for (std::size_t pos = 1; pos < end; ++pos) {
+        if (s.depth[pos] != 0) continue;
+        const Token& t = tok(pos);
+        const bool followedByBy = pos + 1 < end && tok(pos + 1).is("by");
+        if (t.is("from") && from == end) from = pos;
+        else if (t.is("where") && where == end) where = pos;
+        else if (t.is("group") && followedByBy && group == end) group = pos;
+        else if (t.is("having") && having == end) having = pos;
+        else if (t.is("order") && followedByBy && order == end) order = pos;
+        else if (t.is("limit") && limit == end) limit = pos;
+        else if (t.is("union") || t.is("intersect") || t.is("except")) compound = true;
+    }
+    if (compound) return plan;
+
+    // SELECT [DISTINCT | DISTINCTROW | ALL] [TOP n]
+    std::size_t itemsStart = 1;
+    bool distinct = false;
+    std::string top;
+    for (bool more = true; more && itemsStart < end;) {
+        const Token& t = tok(itemsStart);
+        if (t.is("distinct") || t.is("distinctrow")) {
+            distinct = true;
+            ++itemsStart;
+        } else if (t.is("all")) {
+            ++itemsStart;
+        } else if (t.is("top") && itemsStart + 1 < end && tok(itemsStart + 1).kind == Token::Kind::Number) {
+            if (itemsStart + 2 < end && tok(itemsStart + 2).is("percent")) return plan;
+            top = tok(itemsStart + 1).text;
+            itemsStart += 2;
+        } else {
+            more = false;
+        }
+    }
+    const std::size_t itemsEnd = std::min({from, where, group, having, order, limit});
+    plan.items = nameItems(tokens, s, itemsStart, itemsEnd);
+
+    bool aggregate = false;
+    for (std::size_t pos = itemsStart; pos + 1 < itemsEnd; ++pos)
+        if (tok(pos).kind == Token::Kind::Word && aggregateFunctions().count(lowerCase(tok(pos).text)) &&
+            tok(pos + 1).isSymbol('('))
+            aggregate = true;
+
+    // The clauses in their order, each up to the next one.
+    std::vector<std::size_t> starts = {from, where, group, having, order, limit, end};
+    std::sort(starts.begin(), starts.end());
+    auto clauseText = [&](std::size_t clause) -> std::string {
+        if (clause == end) return {};
+        const std::size_t next = *std::upper_bound(starts.begin(), starts.end(), clause);
+        return textOf(tokens, s.index[clause], next < count ? s.index[next] : endToken);
+    };
+    auto bodyText = [&](std::size_t clause, std::size_t words) -> std::string {
+        const std::size_t next = *std::upper_bound(starts.begin(), starts.end(), clause);
+        if (clause + words >= next) return {};
+        return textOf(tokens, s.index[clause + words], next < count ? s.index[next] : endToken);
+    };
+
+    std::string fromText;
+    std::vector<std::string> conditions;
+    bool tablesKnown = false;
+    bool flattened = false;
+    bool innerJoinsOnly = false;  // one table or inner joins: every row has a row id of every table
+    if (from != end) {
+        const std::size_t fromEnd = *std::upper_bound(starts.begin(), starts.end(), from);
+        FromParser parser(tokens, s, from + 1, fromEnd);
+        fromText = clauseText(from);
+        if (parser.ok) {
+            tablesKnown = true;
+            innerJoinsOnly = !parser.outer;
+            plan.tables = parser.references;
+            if (!parser.outer && parser.references.size() > 1) {
+                // Inner joins: one list of tables, the join conditions in WHERE. The tables
+                // keep their written order; every name stays visible to the ORDER BY.
+                flattened = true;
+                fromText = "FROM ";
+                for (std::size_t i = 0; i < parser.referenceTexts.size(); ++i) {
+                    if (i) fromText += ", ";
+                    fromText += parser.referenceTexts[i];
+                }
+                for (auto [a, b] : parser.conditions)
+                    conditions.push_back(textOf(tokens, s.index[a], b < count ? s.index[b] : endToken));
+            } else if (parser.parentheses) {
+                tablesKnown = false;  // names inside parentheses do not reach the ORDER BY
+            }
+        }
+    }
+    if (where != end) conditions.push_back(bodyText(where, 1));
+
+    const std::string selectList =
+        itemsStart < itemsEnd ? textOf(tokens, s.index[itemsStart], itemsEnd < count ? s.index[itemsEnd] : endToken)
+                              : std::string();
+    std::string body;  // FROM, WHERE, GROUP BY and HAVING
+    if (!fromText.empty()) body += " " + fromText;
+    if (!conditions.empty()) {
+        body += " WHERE ";
+        if (conditions.size() == 1 && !flattened) {
+            body += conditions[0];
+        } else {
+            for (std::size_t i = 0; i < conditions.size(); ++i) {
+                if (i) body += " AND ";
+                body += "(" + conditions[i] + ")";
+            }
+        }
+    }
+    if (group != end) body += " " + clauseText(group);
+    if (having != end) body += " " + clauseText(having);
+    std::string sql = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + selectList + body;
+    std::string orderText = order != end ? clauseText(order) : std::string();
+    const bool keepStoredOrder = tablesKnown && !plan.tables.empty() && !distinct && group == end &&
+                                 having == end && !aggregate;
+    if (keepStoredOrder) {
+        orderText += orderText.empty() ? "ORDER BY " : ", ";
+        for (std::size_t i = 0; i < plan.tables.size(); ++i) {
+            if (i) orderText += ", ";
+            orderText += quoteName(plan.tables[i].alias) + ".rowid";
+        }
+    }
+    if (keepStoredOrder && order != end && limit == end && top.empty() && !selectList.empty()) {
+        const std::size_t orderEnd = *std::upper_bound(starts.begin(), starts.end(), order);
+        const std::vector<OrderColumn> terms = orderColumns(tokens, s, order + 2, orderEnd, plan.items);
+        if (!terms.empty()) {
+            EngineOrder engine;
+            std::string extra;
+            for (const OrderColumn& term : terms) {
+                engine.termItems.push_back(sameColumnItem(term, plan.items));
+                if (!engine.termItems.back()) extra += ", " + term.text;
+            }
+            for (const TableReference& table : plan.tables) extra += ", " + quoteName(table.alias) + ".rowid";
+            engine.sql = "SELECT " + selectList + extra + body;
+            engine.rowIds = plan.tables.size();
+            // Rows an outer join adds have no row id of a table, and no range of row ids keeps them.
+            if (innerJoinsOnly) {
+                engine.rangedPrefix =
+                    "SELECT " + selectList + extra + (fromText.empty() ? "" : " " + fromText) + " WHERE ";
+                for (const std::string& condition : conditions) engine.rangedPrefix += "(" + condition + ") AND ";
+            }
+            plan.engineOrder = std::move(engine);
+        }
+    }
+    if (!orderText.empty()) sql += " " + orderText;
+    if (limit != end) sql += " " + clauseText(limit);
+    else if (!top.empty()) sql += " LIMIT " + top;
+    plan.sql = sql;
+    return plan;
+}
+
+std::optional<CreatePlan> planCreateTable(const std::vector<Token>& tokens) {
+    const Significant s = significant(tokens);
+    const std::size_t count = s.index.size();
+    auto tok = [&](std::size_t pos) -> const Token& { return tokens[s.index[pos]]; };
+    if (count < 4 || !tok(0).is("create") || !tok(1).is("table") || !tok(2).isName() || !tok(3).isSymbol('('))
+        return std::nullopt;
+    CreatePlan plan;
+    plan.table = tok(2).name();
+
+    // Replacements of token ranges [first, last) by new text.
+    struct Replacement {
+        std::size_t first, last;
+        std::string text;
+    };
+    std::vector<Replacement> replacements;
+    const int inner = s.depth[3] + 1;
+    std::size_t pos = 4;
+    static const std::set<std::string> constraintWords = {"constraint", "primary", "unique", "foreign",
+                                                          "check",      "index",   "key"};
+    static const std::set<std::string> columnWords = {"not",        "null",  "primary", "unique",  "default",
+                                                      "constraint", "check", "collate", "references"};
+    static const std::set<std::string> fixedTypes = {"char", "character", "nchar"};
+    static const std::set<std::string> textTypes = {"varchar", "text",     "nvarchar", "string",     "memo",
+                                                    "longtext", "longchar", "note",     "ntext",      "alphanumeric",
+                                                    "varchar2", "clob"};
+    while (pos < count && s.depth[pos] >= inner) {
+        const std::size_t defStart = pos;
+        while (pos < count && s.depth[pos] >= inner && !(s.depth[pos] == inner && tok(pos).isSymbol(',')))
+            ++pos;
+        const std::size_t defEnd = pos;
+        if (pos < count && tok(pos).isSymbol(',')) ++pos;
+        if (defStart == defEnd || !tok(defStart).isName()) continue;
+        if (tok(defStart).kind == Token::Kind::Word && constraintWords.count(lowerCase(tok(defStart).text))) continue;
+        const std::string column = tok(defStart).name();
+        std::size_t typePos = defStart + 1;
+        if (typePos >= defEnd || tok(typePos).kind != Token::Kind::Word ||
+            columnWords.count(lowerCase(tok(typePos).text)))
+            continue;
+        const std::string type = lowerCase(tok(typePos).text);
+        std::size_t typeEnd = typePos + 1;
+        int width = 255;
+        if (typeEnd < defEnd && tok(typeEnd).isSymbol('(')) {
+            std::size_t close = typeEnd + 1;
+            while (close < defEnd && !tok(close).isSymbol(')')) ++close;
+            if (close < defEnd && close == typeEnd + 2 && tok(typeEnd + 1).kind == Token::Kind::Number)
+                width = std::max(1, std::atoi(tok(typeEnd + 1).text.c_str()));
+            typeEnd = close < defEnd ? close + 1 : close;
+        }
+        const bool fixed = fixedTypes.count(type) != 0;
+        if (!fixed && !textTypes.count(type)) continue;
+        if (fixed) plan.fixedWidth.push_back({column, width});
+        const std::size_t lastToken = s.index[typeEnd - 1] + 1;
+        replacements.push_back({s.index[typePos], lastToken, "TEXT COLLATE JET"});
+    }
+    std::string sql;
+    std::size_t next = 0;
+    for (const Replacement& r : replacements) {
+        for (std::size_t i = next; i < r.first; ++i) sql += tokens[i].text;
+        sql += r.text;
+        next = r.last;
+    }
+    for (std::size_t i = next; i < tokens.size(); ++i) sql += tokens[i].text;
+    plan.sql = sql;
+    return plan;
+}
+
+std::optional<std::string> droppedTable(const std::vector<Token>& tokens) {
+    const Significant s = significant(tokens);
+    if (s.index.size() < 3) return std::nullopt;
+    const Token& a = tokens[s.index[0]];
+    const Token& b = tokens[s.index[1]];
+    const Token& c = tokens[s.index[2]];
+    if (!a.is("drop") || !b.is("table") || !c.isName()) return std::nullopt;
+    return c.name();
+}
+
+std::string quoteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+std::string oneLine(std::string_view sql, std::size_t maximum) {
+    std::string out;
+    bool blank = false;
+    for (char c : sql) {
+        if (isBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    if (maximum && out.size() > maximum) out = out.substr(0, maximum) + "...";
+    return out;
+}
+
+}  // namespace kolmar::jet::detail

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "navdata/conversion_state.h"
+
+#include "platform/paths.h"
+
+namespace kolmar::data {
+
+ConversionState::ConversionState()
+    : navxp(makeNavxpTable()),
+      iloc(makeIlocTable()),
+      igs(makeIgsTable()),
+      idme(makeIdmeTable()),
+      air_m(makeAirMTable()) {}
+
+std::string ConversionState::originalNavaidFile() const {
+    if (!oldNavaidFile.empty()) return oldNavaidFile;
+    return DataDir + platform::pathSeparator() + "earth_nav.ori";
+}
+
+void ConversionState::emptyWorkTables() {
+    for (WorkTable* table : {&navxp, &iloc, &igs, &idme, &air_m}) table->close();
+    oldVors.clear();
+}
+
+void ConversionState::emptyForRun() {
+    emptyWorkTables();
+    written.clear();
+    oldNavaidFile.clear();
+    warnings.clear();
+    dataWarnings.clear();
+}
+
+}  // namespace kolmar::data

@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "navdata/conversion_state.h"
+
+namespace kolmar::navaids {
+
+// Appends the localizer, glideslope and ILS-DME records of query `ilsq` to `navxp`,
+// positions preferred from `iloc`, `igs`, `idme`.
+void importIls(data::ConversionState& state);
+
+}  // namespace kolmar::navaids

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "navdata/conversion_state.h"
+
+namespace kolmar::navaids {
+
+// Appends the VOR, NDB and DME records of table `Nav` to `navxp`.
+void importNavaids(data::ConversionState& state);
+
+}  // namespace kolmar::navaids

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "xplane/classic/fix_file_writer.h"
+
+#include <string>
+
+#include "xplane/original_navaid_file.h"
+#include "xplane/xplane_file.h"
+#include "xplane/xplane_text.h"
+
+namespace kolmar::fixawy {
+
+namespace {
+
+// Caption of the progress panel, in the ANSI code page (Windows-1250): "Přenos FIX".
+constexpr const char* kFixCaption = "P\xF8"
+                                    "enos FIX";
+
+constexpr int kFixVersion = 600;
+constexpr int kDecimals = 6;
+
+}  // namespace
+
+void writeFixFile(data::ConversionState& state) {
+    jet::Query& wpq = state.db.wpq;
+    wpq.open();
+
+    // Column indices are resolved once; the query runs over every waypoint of the database.
+    const int latitudeField = wpq.fieldIndex("Latitude");
+    const int longitudeField = wpq.fieldIndex("Longtitude");
+    const int identField = wpq.fieldIndex("Ident");
+
+    data::PassProgress& progress = state.progressPanel();
+    progress.showPass(kFixCaption, wpq.recordCount());
+
+    data::XPlaneFile file(state.XpPath + "earth_fix.dat");
+    file.sumContent();  // the sum by which the next run knows the file for its own
+    data::WriteFileHeader(file, kFixVersion, state.db.cycleName());
+
+    std::string line;
+    for (wpq.first(); !wpq.eof();) {
+        line = data::CoordinateText(wpq.asDouble(latitudeField), data::Axis::Latitude, kDecimals);
+        line += ' ';
+        line += data::CoordinateText(wpq.asDouble(longitudeField), data::Axis::Longitude, kDecimals);
+        line += ' ';
+        line += wpq.asText(identField);
+        file.writeLine(line);
+
+        wpq.next();
+        progress.advance();
+        progress.pumpMessages();
+    }
+
+    file.finish([&state, &file] { data::recordWrittenFile(state, "earth_fix.dat", file.contentSum()); });
+    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+}
+
+}  // namespace kolmar::fixawy

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "xplane/classic/navaid_file_writer.h"
+
+#include <cstdint>
+#include <string>
+
+#include "xplane/original_navaid_file.h"
+#include "navdata/text_words.h"
+#include "xplane/xplane_file.h"
+#include "xplane/xplane_text.h"
+#include "navdata/table_fields.h"
+
+namespace kolmar::navaids {
+
+namespace {
+
+constexpr int kNavaidFileVersion = 810;
+
+}  // namespace
+
+void writeNavaidFile(data::ConversionState& state) {
+    data::WorkTable& navxp = state.navxp;
+
+    data::XPlaneFile file(state.XpPath + "earth_nav.dat");
+    file.sumContent();  // the sum by which the next run knows the file for its own
+    data::WriteFileHeader(file, kNavaidFileVersion, state.db.cycleName());
+
+    navxp.sort("typ;name");
+    navxp.first();
+
+    const NavxpFields f(navxp);
+
+    std::string line;
+    for (; !navxp.eof(); navxp.next()) {
+        const std::int32_t rowCode = navxp.asInteger(f.typ);
+        // NDBs and VORs carry a one-decimal figure; every other row code three decimals.
+        // Row codes outside 2 to 13 (or none) give no line.
+        if (rowCode < 2 || rowCode > 13) continue;
+        const bool ndbOrVor = rowCode <= 3;
+
+        line.clear();
+        line += std::to_string(rowCode);
+        line += ' ';
+        line += data::CoordinateText(navxp.asDouble(f.lat), data::Axis::Latitude, 8);
+        line += ' ';
+        line += data::CoordinateText(navxp.asDouble(f.lon), data::Axis::Longitude, 8);
+        line += ' ';
+        line += data::integerText(navxp.asInteger(f.elev), 6);
+        line += ' ';
+        line += data::integerText(navxp.asInteger(f.freq), 5);
+        line += ' ';
+        line += data::integerText(navxp.asInteger(f.dist), 3);
+        line += ' ';
+        line += ndbOrVor ? data::fixedPointText(navxp.asDouble(f.flags), 6, 1)
+                         : data::fixedPointText(navxp.asDouble(f.flags), 11, 3);
+        line += ' ';
+        data::appendRightFilled(line, navxp.asText(f.id), 4);
+        line += ' ';
+        line += navxp.asText(f.name);
+        file.writeLine(line);
+    }
+
+    // The file is recorded as the program's own before it replaces X-Plane's, so that the next
+    // run does not copy it over the original kept in earth_nav.ori.
+    file.finish([&state, &file] { data::recordWrittenNavaidFile(state, file.contentSum()); });
+    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+    state.progressPanel().hidePanel();
+}
+
+}  // namespace kolmar::navaids

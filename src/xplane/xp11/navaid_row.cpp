@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "xplane/xp11/navaid_row.h"
+
+#include <limits>
+
+#include "xplane/xp11/words.h"
+
+namespace kolmar::xp11 {
+
+namespace {
+
+// The greatest magnitude of a row's figure: a bearing or a variation for most rows; the
+// magnetic course x 360 + the true bearing for a localizer (XP-NAV1150); the angle x 100 000
+// + the bearing for a glideslope and the path points of an approach, whose angle stays far
+// below 90 degrees; a bias of a few miles for a DME.
+double figureLimit(long long code) {
+    switch (code) {
+        case 4:
+        case 5: return 360.0 * 361;
+        case 6:
+        case 15:
+        case 16: return 90.0 * 100000 + 360;
+        default: return 360.0;
+    }
+}
+
+bool within(double value, double limit) { return value >= -limit && value <= limit; }
+
+bool fitsInt(long long value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+bool hasControlCharacter(std::string_view text) {
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) return true;
+    return false;
+}
+
+int fileVersion(std::string_view headerText) {
+    std::size_t pos = 0;
+    while (pos < headerText.size()) {
+        std::size_t end = headerText.find('\n', pos);
+        if (end == std::string_view::npos) end = headerText.size();
+        const auto fields = splitFields(headerText.substr(pos, end - pos));
+        pos = end + 1;
+        if (fields.empty()) continue;
+        if (fields.size() == 1 && (fields[0] == "I" || fields[0] == "A")) continue;
+        const auto version = integerField(fields[0]);
+        return version && *version > 0 && *version < 100000 ? static_cast<int>(*version) : 0;
+    }
+    return 0;
+}
+
+bool isRunwayRow(int code) { return (code >= 4 && code <= 9) || (code >= 14 && code <= 16); }
+
+bool isIlsDme(int code, std::string_view lastWord) { return (code == 12 || code == 13) && lastWord == "DME-ILS"; }
+
+bool isRunwayDesignator(std::string_view word) {
+    if (word.size() < 2 || word.size() > 3 || word[0] < '0' || word[0] > '3' || word[1] < '0' || word[1] > '9')
+        return false;
+    const int number = (word[0] - '0') * 10 + (word[1] - '0');
+    if (number < 1 || number > 36) return false;
+    return word.size() == 2 || word[2] == 'L' || word[2] == 'C' || word[2] == 'R';
+}
+
+std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowFault* fault) {
+    RowFault ignored;
+    RowFault& why = fault ? *fault : ignored;
+    why = RowFault::None;
+    const auto fields = splitFields(line);
+    if (fields.size() < 8) return std::nullopt;
+    const auto code = integerField(fields[0]);
+    const auto latitude = decimalField(fields[1]);
+    const auto longitude = decimalField(fields[2]);
+    const auto elevation = integerField(fields[3]);
+    const auto frequency = integerField(fields[4]);
+    const auto range = integerField(fields[5]);
+    const auto figure = decimalField(fields[6]);
+    if (!code || !latitude || !longitude || !elevation || !frequency || !range || !figure) return std::nullopt;
+    if (!within(*latitude, 90) || !within(*longitude, 180) || !within(*figure, figureLimit(*code)) ||
+        !fitsInt(*code) || !fitsInt(*elevation) || !fitsInt(*frequency) || !fitsInt(*range)) {
+        why = RowFault::OutOfRange;
+        return std::nullopt;
+    }
+    // A CR at the end of the line is no part of it; any other control character would end
+    // or break the row in a file that is written from it.
+    if (hasControlCharacter(line.substr(0, line.size() - (line.ends_with('\r') ? 1 : 0)))) {
+        why = RowFault::ControlCharacter;
+        return std::nullopt;
+    }
+
+    NavaidRow row;
+    row.code = static_cast<int>(*code);
+    row.latitude = *latitude;
+    row.longitude = *longitude;
+    row.elevation = static_cast<int>(*elevation);
+    row.frequency = static_cast<int>(*frequency);
+    row.range = static_cast<int>(*range);
+    row.figure = *figure;
+    row.ident = std::string(fields[7]);
+
+    const bool ilsDme = isIlsDme(row.code, fields.back());
+    const bool runwayRow = isRunwayRow(row.code) || ilsDme;
+    std::size_t next = 8;
+    if (version >= 1100) {
+        if (fields.size() < 10) return std::nullopt;
+        row.terminal = std::string(fields[8]);
+        row.region = std::string(fields[9]);
+        next = 10;
+        if (runwayRow) row.airport = row.terminal;
+        // The DME row has no runway column: X-Plane's own files name an ILS DME after its
+        // airport ("SEATTLE-TACOMA INTL DME-ILS"), others give the runway or nothing before
+        // "DME-ILS". A runway designator there is taken as the runway.
+        if (isRunwayRow(row.code) || (ilsDme && fields.size() > next + 1 && isRunwayDesignator(fields[next]))) {
+            if (fields.size() <= next) return std::nullopt;
+            row.runway = std::string(fields[next++]);
+        }
+    } else if (runwayRow) {
+        if (fields.size() < 10) return std::nullopt;
+        row.airport = std::string(fields[8]);
+        row.terminal = row.airport;
+        row.runway = std::string(fields[9]);
+        next = 10;
+    }
+    row.name = joinFields(fields, next);
+    return row;
+}
+
+}  // namespace kolmar::xp11
