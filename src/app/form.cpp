@@ -161,7 +161,7 @@ std::string TForm1::unresolvedSummary() const {
 // The report lies beside the kept copy of the navaid file: in the folder of originals of the
 // Custom Data folder written into.
 std::string TForm1::leftOutReport() const {
-    const std::string originals = data::originalsFolder(state, layoutRun_->layout.folder);
+    const std::string originals = xplane::originalsFolder(state, layoutRun_->layout.folder);
     return xp11::leftOutReportPath(originals);
 }
 
@@ -171,7 +171,7 @@ void TForm1::prepareLayout() {
     layoutRun_.reset();
     const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
     // The classic navaid file holds names of up to 40 characters; the newer layouts cut none.
-    state.navxp = data::makeNavxpTable(layout.classic() ? 40 : xp11::kNameWidth);
+    state.navxp = navdata::makeNavxpTable(layout.classic() ? 40 : xp11::kNameWidth);
     if (layout.classic()) return;
     xp11::makeFolder(layout.folder);
     auto run = std::make_unique<xp11::LayoutRun>();
@@ -262,7 +262,7 @@ void TForm1::writeKeys() {
     // A writing that put the changed file in place says what it could not do, also when a
     // later writing fails.
     struct Warnings {
-        data::ConversionState& state;
+        navdata::ConversionState& state;
         ~Warnings() {
             for (const std::string& warning : state.db.ND.writingWarnings()) state.dataWarnings.push_back(warning);
         }
@@ -274,9 +274,9 @@ void TForm1::writeKeys() {
 }
 
 void TForm1::convert(bool& keysCreated) {
-    data::NavigationDatabase& db = state.db;
+    navdata::NavigationDatabase& db = state.db;
     timed("connect and prepare", [&] {
-        db.ND.setConnectionString(data::connectionText(state.NdPath));
+        db.ND.setConnectionString(navdata::connectionText(state.NdPath));
         db.ND.setKeepFileUnchanged(keepDatabase);
         db.ND.open();
         db.configq.open();

@@ -58,14 +58,14 @@ struct StepTime {
     bool beside = false;  // done beside the other steps: its time is not part of the run's
 };
 
-class TForm1 final : private data::PassProgress {
+class TForm1 final : private navdata::PassProgress {
 public:
     // `home`, when given, is the folder of "kolmar.ini" and of the originals kept and stands for the
     // program's folder (no trailing separator); otherwise the settings folders are chosen by
     // their rule (see platform/settings_folders.h).
     explicit TForm1(FormHost host = {}, std::string home = {});
 
-    data::ConversionState state;
+    navdata::ConversionState state;
     FormControls controls;
 
     bool NdFound = false;

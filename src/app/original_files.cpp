@@ -17,11 +17,11 @@ constexpr const char* kFileNames[] = {"earth_nav", "earth_fix", "earth_awy"};
 
 class OriginalFiles {
 public:
-    OriginalFiles(data::ConversionState& state, xp11::LayoutRun* run)
+    OriginalFiles(navdata::ConversionState& state, xp11::LayoutRun* run)
         : state_(state),
           run_(run),
           folder_(run ? run->layout.folder : state.XpPath),
-          copies_(data::originalsFolder(state, folder_)) {}
+          copies_(xplane::originalsFolder(state, folder_)) {}
 
     void keep() {
         const bool navaidsWritten = written(current("earth_nav"));
@@ -47,12 +47,12 @@ private:
     }
 
     bool written(const std::string& path) const {
-        return data::writtenByTheProgram(state_, path) || (run_ && xp11::writtenByThisProgram(path));
+        return xplane::writtenByTheProgram(state_, path) || (run_ && xp11::writtenByThisProgram(path));
     }
 
     void claim() {
         if (claimed_) return;
-        data::claimOriginalsFolder(copies_, folder_);
+        xplane::claimOriginalsFolder(copies_, folder_);
         claimed_ = true;
     }
 
@@ -78,7 +78,7 @@ private:
         }
     }
 
-    data::ConversionState& state_;
+    navdata::ConversionState& state_;
     xp11::LayoutRun* run_;
     std::string folder_;
     std::string copies_;
@@ -87,6 +87,6 @@ private:
 
 }  // namespace
 
-void keepOriginalFiles(data::ConversionState& state, xp11::LayoutRun* run) { OriginalFiles(state, run).keep(); }
+void keepOriginalFiles(navdata::ConversionState& state, xp11::LayoutRun* run) { OriginalFiles(state, run).keep(); }
 
 }  // namespace kolmar::app

@@ -15,6 +15,6 @@ namespace kolmar::app {
 // default data, which is never written and not copied. Copies that the program's single folder
 // of originals of earlier versions holds (DataDir/earth_nav.ori ...) move to the first folder
 // converted whose navaid file the program wrote. Failures raise kolmar::FileError.
-void keepOriginalFiles(data::ConversionState& state, xp11::LayoutRun* run);
+void keepOriginalFiles(navdata::ConversionState& state, xp11::LayoutRun* run);
 
 }  // namespace kolmar::app

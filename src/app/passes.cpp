@@ -24,32 +24,32 @@ void TForm1::setairway() {
     if (layoutRun_)
         xp11::collectAirways(state, *layoutRun_);
     else
-        fixawy::convertAirways(state);
+        classic::convertAirways(state);
 }
 
 void TForm1::Button3Click() {
     if (layoutRun_)
         xp11::readOldNavaidFile(state, *layoutRun_);
     else
-        navaids::readExistingNavaids(state);
+        navdata::readExistingNavaids(state);
 }
 
-void TForm1::Button6Click() { navaids::importNavaids(state); }
-void TForm1::Button8Click() { navaids::importIls(state); }
+void TForm1::Button6Click() { navdata::importNavaids(state); }
+void TForm1::Button8Click() { navdata::importIls(state); }
 
 void TForm1::Button1Click() {
-    if (!layoutRun_) return fixawy::writeFixFile(state);
+    if (!layoutRun_) return classic::writeFixFile(state);
     // The rows of the navaid file tell which waypoints are navaids; they are made while the
     // waypoints are placed by the default data.
     xp11::writeFixFile(state, *layoutRun_, [this] { xp11::makeNavaidRows(state, *layoutRun_); });
 }
 
 void TForm1::Button4Click() {
-    if (!layoutRun_) return navaids::writeNavaidFile(state);
+    if (!layoutRun_) return classic::writeNavaidFile(state);
     xp11::writeNavaidFile(state, *layoutRun_);
     xp11::writeAirwayFile(state, *layoutRun_);
     // The report goes into the folder of originals of Custom Data, which it then belongs to.
-    data::claimOriginalsFolder(data::originalsFolder(state, layoutRun_->layout.folder), layoutRun_->layout.folder);
+    xplane::claimOriginalsFolder(xplane::originalsFolder(state, layoutRun_->layout.folder), layoutRun_->layout.folder);
     xp11::writeLeftOutReport(*layoutRun_, leftOutReport());
     layoutRun_->complete = true;
     hidePanel();

@@ -477,7 +477,7 @@ std::wstring MainWindow::doneText() const {
     // The files under the folder they were written into, each with its lines.
     std::wstring folder;
     std::vector<std::wstring> files;
-    for (const data::WrittenFile& file : form_->state.written) {
+    for (const navdata::WrittenFile& file : form_->state.written) {
         const std::wstring path = fromPath(file.path);
         const size_t separator = path.find_last_of(L'\\');
         const size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;

@@ -336,7 +336,7 @@ QString MainWindow::doneText() const {
     // The files under the folder they were written into, each with its lines.
     QString folder;
     QStringList files;
-    for (const data::WrittenFile& file : form_->state.written) {
+    for (const navdata::WrittenFile& file : form_->state.written) {
         const QString path = fromPath(file.path);
         const qsizetype nameStart = path.lastIndexOf(QChar::fromLatin1(platform::pathSeparator())) + 1;
         if (files.isEmpty() || path.left(nameStart) != folder) {

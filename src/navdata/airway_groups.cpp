@@ -11,7 +11,7 @@
 #include "xplane/xplane_text.h"
 #include "platform/side_by_side.h"
 
-namespace kolmar::fixawy {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -42,10 +42,10 @@ constexpr std::size_t kNamesLength = 30;
 // handled as a whole.
 std::string endpointBlock(std::string_view ident, double latitude, double longitude) {
     std::string block;
-    data::appendRightFilled(block, ident, kIdentWidth);
-    block += data::CoordinateText(latitude, data::Axis::Latitude, kDecimals);
+    navdata::appendRightFilled(block, ident, kIdentWidth);
+    block += xplane::CoordinateText(latitude, xplane::Axis::Latitude, kDecimals);
     block += ' ';
-    block += data::CoordinateText(longitude, data::Axis::Longitude, kDecimals);
+    block += xplane::CoordinateText(longitude, xplane::Axis::Longitude, kDecimals);
     block += ' ';
     return block;
 }
@@ -97,7 +97,7 @@ SegmentRecord segmentRecord(const std::string& from, const std::string& to, int 
     record.key = text.substr(0, kIdentKeyLength);
     record.key1 = identKey(to);
     record.data = std::string_view(text).substr(kDataStart, kDataLength);
-    record.av = data::LineWords(text).word(10).substr(0, kNamesLength);
+    record.av = navdata::LineWords(text).word(10).substr(0, kNamesLength);
     record.level = level;
     return record;
 }
@@ -195,4 +195,4 @@ std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& ai
     return groups;
 }
 
-}  // namespace kolmar::fixawy
+}  // namespace kolmar::navdata

@@ -14,7 +14,7 @@
 
 #include "jet/store/dataset.h"
 
-namespace kolmar::fixawy {
+namespace kolmar::navdata {
 
 // The fields of one record of table `air_m`, made from the text of a segment, and its level
 // (X-Plane's segment type: 1 low, 2 high).
@@ -39,4 +39,4 @@ struct PreparedGroup {
 std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& airway, std::size_t stretches,
                                                             const std::function<void()>& pump = {});
 
-}  // namespace kolmar::fixawy
+}  // namespace kolmar::navdata

@@ -9,7 +9,7 @@
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::int64_t idAt(const jet::Dataset& rows, std::size_t row, int field, std::str
     return id;
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -13,7 +13,7 @@
 
 #include "jet/store/dataset.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 // The range of one column of a row set, and the columns that name a row in a message.
 struct ColumnRange {
@@ -32,4 +32,4 @@ void checkRanges(const jet::Dataset& rows, const std::vector<ColumnRange>& range
 std::int64_t idAt(const jet::Dataset& rows, std::size_t row, int field, std::string_view table,
                   std::string_view column);
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -3,7 +3,7 @@
 
 #include "platform/paths.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 ConversionState::ConversionState()
     : navxp(makeNavxpTable()),
@@ -30,4 +30,4 @@ void ConversionState::emptyForRun() {
     dataWarnings.clear();
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

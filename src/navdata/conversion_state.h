@@ -14,7 +14,7 @@
 #include "navdata/vor_variations.h"
 #include "navdata/work_table.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 // A file a pass has written completely.
 struct WrittenFile {
@@ -75,4 +75,4 @@ struct ConversionState {
     void emptyForRun();
 };
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

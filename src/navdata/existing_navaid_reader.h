@@ -2,15 +2,15 @@
 #pragma once
 #include "navdata/conversion_state.h"
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 // Reads the copy "earth_nav.ori": markers into `navxp` (emptied first); the positions and
 // elevations of localizers (rows 4 and 5, with their bearings), glideslopes and ILS DMEs into
 // `iloc`, `igs`, `idme`.
-void readExistingNavaids(data::ConversionState& state);
+void readExistingNavaids(navdata::ConversionState& state);
 
 // Empties the tables "earth_nav.ori" is read into (`navxp`, `iloc`, `igs`, `idme`) and the
 // slaved variations of its VORs, so that a reading starts from nothing.
-void clearExistingNavaidTables(data::ConversionState& state);
+void clearExistingNavaidTables(navdata::ConversionState& state);
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

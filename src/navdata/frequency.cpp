@@ -6,7 +6,7 @@
 #include "jet/store/dataset.h"
 #include "platform/error.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -52,4 +52,4 @@ void NavCalcFields(jet::Dataset& nav) { calculateFreqi(nav, true); }
 
 void ilsqCalcFields(jet::Dataset& ilsq) { calculateFreqi(ilsq, false); }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

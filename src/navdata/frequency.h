@@ -9,7 +9,7 @@ namespace kolmar::jet {
 class Dataset;
 }
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 // The frequency in X-Plane's unit: kHz for an NDB (`isNdb`), 10 kHz otherwise. The stored
 // integer, written as eight hexadecimal digits, shows the decimal digits of the frequency
@@ -20,4 +20,4 @@ std::int32_t decodeFrequency(std::int64_t storedFreq, bool isNdb);
 void NavCalcFields(jet::Dataset& nav);
 void ilsqCalcFields(jet::Dataset& ilsq);
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 double greatCircleKm(double lat1, double lon1, double lat2, double lon2) {
     constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
@@ -18,4 +18,4 @@ double greatCircleKm(double lat1, double lon1, double lat2, double lon2) {
     return 2 * kEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -2,7 +2,7 @@
 #pragma once
 // Distances on the earth between two positions given in degrees (north and east positive).
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 // The mean radius of the earth, in kilometres.
 inline constexpr double kEarthRadiusKm = 6371.0;
@@ -11,4 +11,4 @@ inline constexpr double kEarthRadiusKm = 6371.0;
 // haversine formula, which stays exact for positions close together).
 double greatCircleKm(double lat1, double lon1, double lat2, double lon2);
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

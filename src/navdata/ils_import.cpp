@@ -9,7 +9,7 @@
 #include "navdata/runway_records.h"
 #include "navdata/table_fields.h"
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -44,10 +44,10 @@ public:
     };
 
     // `extraField` names the field of `extra`, or is empty for a table without one.
-    ExistingPositions(data::WorkTable& table, std::string_view extraField) {
+    ExistingPositions(navdata::WorkTable& table, std::string_view extraField) {
         const PositionFields f(table);
         const int extra = extraField.empty() ? -1 : table.fieldIndex(extraField);
-        const data::WorkTable::Bookmark mark = table.bookmark();
+        const navdata::WorkTable::Bookmark mark = table.bookmark();
         for (table.first(); !table.eof(); table.next())
             records_.add(table.asText(f.id), table.asText(f.ident),
                          Values{table.asDouble(f.lat), table.asDouble(f.lon), extra >= 0 ? table.asDouble(extra) : 0.0,
@@ -65,13 +65,13 @@ private:
 
 }  // namespace
 
-void importIls(data::ConversionState& state) {
-    data::WorkTable& navxp = state.navxp;
-    data::WorkTable& iloc = state.iloc;
-    data::WorkTable& igs = state.igs;
-    data::WorkTable& idme = state.idme;
+void importIls(navdata::ConversionState& state) {
+    navdata::WorkTable& navxp = state.navxp;
+    navdata::WorkTable& iloc = state.iloc;
+    navdata::WorkTable& igs = state.igs;
+    navdata::WorkTable& idme = state.idme;
     jet::Query& ilsq = state.db.ilsq;
-    data::PassProgress& progress = state.progressPanel();
+    navdata::PassProgress& progress = state.progressPanel();
 
     // In a run navxp is open with the records of the earlier passes; a pass called on its
     // own opens it rather than append to a closed table.
@@ -173,4 +173,4 @@ void importIls(data::ConversionState& state) {
     }
 }
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

@@ -2,10 +2,10 @@
 #pragma once
 #include "navdata/conversion_state.h"
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 // Appends the localizer, glideslope and ILS-DME records of query `ilsq` to `navxp`,
 // positions preferred from `iloc`, `igs`, `idme`.
-void importIls(data::ConversionState& state);
+void importIls(navdata::ConversionState& state);
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

@@ -7,7 +7,7 @@
 
 #include "navdata/table_fields.h"
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -43,10 +43,10 @@ std::string_view vorSuffix(std::int64_t type) {
 
 }  // namespace
 
-void importNavaids(data::ConversionState& state) {
-    data::WorkTable& navxp = state.navxp;
+void importNavaids(navdata::ConversionState& state) {
+    navdata::WorkTable& navxp = state.navxp;
     jet::Table& nav = state.db.Nav;
-    data::PassProgress& progress = state.progressPanel();
+    navdata::PassProgress& progress = state.progressPanel();
 
     if (!navxp.active()) navxp.open();
     progress.showPass(kCaption, nav.recordCount());
@@ -141,4 +141,4 @@ void importNavaids(data::ConversionState& state) {
     }
 }
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

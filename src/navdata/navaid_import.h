@@ -2,9 +2,9 @@
 #pragma once
 #include "navdata/conversion_state.h"
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 // Appends the VOR, NDB and DME records of table `Nav` to `navxp`.
-void importNavaids(data::ConversionState& state);
+void importNavaids(navdata::ConversionState& state);
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -83,4 +83,4 @@ double decimalWord(std::string_view word) {
     return negative ? -result : result;
 }
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

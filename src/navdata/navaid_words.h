@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The conversion of the words of a line of X-Plane's navaid file (data::LineWords) to
+// The conversion of the words of a line of X-Plane's navaid file (navdata::LineWords) to
 // numbers, as the existing navaid file reader takes them: numbers are read with "." as the
 // decimal separator whatever the user's locale, and a word that does not convert gives 0.
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 // Every run of blanks becomes one blank; no other character changes.
 std::string collapseBlanks(std::string_view line);
@@ -22,4 +22,4 @@ std::int32_t integerWord(std::string_view word);
 // value beyond the range of a double) gives 0.
 double decimalWord(std::string_view word);
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

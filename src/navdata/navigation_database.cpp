@@ -4,7 +4,7 @@
 #include "navdata/checked_values.h"
 #include "navdata/frequency.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::string connectionText(const std::string& ndPath) {
     return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ndPath + "nd.mdb;Persist Security Info=False";
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -9,7 +9,7 @@
 #include "jet/store/database.h"
 #include "jet/store/dataset.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 struct NavigationDatabase {
     NavigationDatabase();
@@ -40,4 +40,4 @@ private:
 // The connection text for a database folder string (ending with a separator).
 std::string connectionText(const std::string& ndPath);
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

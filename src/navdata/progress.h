@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 class PassProgress {
 public:
@@ -20,4 +20,4 @@ public:
     virtual void hidePanel() = 0;
 };
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 // An ILS takes the row of its runway with its own ident (the first such, where the file repeats
 // one). Without one it takes the runway's row only when the file has exactly one for that
@@ -48,4 +48,4 @@ private:
     std::unordered_map<std::string, OfRunway> byRunway_;
 };
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

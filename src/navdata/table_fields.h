@@ -5,11 +5,11 @@
 
 #include "navdata/work_table.h"
 
-namespace kolmar::navaids {
+namespace kolmar::navdata {
 
 // `navxp`: the records of the new navaid file.
 struct NavxpFields {
-    explicit NavxpFields(const data::WorkTable& t)
+    explicit NavxpFields(const navdata::WorkTable& t)
         : typ(t.fieldIndex("typ")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")),
           elev(t.fieldIndex("elev")), freq(t.fieldIndex("freq")), dist(t.fieldIndex("dist")),
           flags(t.fieldIndex("flags")), id(t.fieldIndex("id")), name(t.fieldIndex("name")) {}
@@ -19,10 +19,10 @@ struct NavxpFields {
 // `iloc`, `igs` and `idme`: positions by runway key, with the navaid's ident and elevation
 // (`iloc` also has `hdg`, `idme` `bias`).
 struct PositionFields {
-    explicit PositionFields(const data::WorkTable& t)
+    explicit PositionFields(const navdata::WorkTable& t)
         : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")), ident(t.fieldIndex("ident")),
           elev(t.fieldIndex("elev")) {}
     int id, lat, lon, ident, elev;
 };
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::navdata

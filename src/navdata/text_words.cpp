@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 LineWords::LineWords(std::string_view line) {
     line = line.substr(0, std::min(line.size(), kLineLimit));
@@ -35,4 +35,4 @@ std::string_view trimControls(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 // The blank-delimited words of a line: the line is first cut to 255 characters; word N is
 // its N-th run of characters other than the blank (code 32), counted from 1; a run of
@@ -36,4 +36,4 @@ void appendRightFilled(std::string& out, std::string_view text, std::size_t widt
 // The text without leading and trailing blanks and control characters (codes below 33).
 std::string_view trimControls(std::string_view text);
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -3,7 +3,7 @@
 
 #include "navdata/great_circle.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 void VorVariations::add(std::string_view ident, double lat, double lon, double variation) {
     byIdent_[std::string(ident)].push_back(Station{lat, lon, variation});
@@ -25,4 +25,4 @@ std::optional<double> VorVariations::nearest(std::string_view ident, double lat,
     return variation;
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 class VorVariations {
 public:
@@ -33,4 +33,4 @@ private:
     std::unordered_map<std::string, std::vector<Station>> byIdent_;
 };
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -16,7 +16,7 @@
 #include "platform/error.h"
 #include "platform/side_by_side.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -396,4 +396,4 @@ WorkTable makeAirMTable() {
                               integerField("level")});
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -20,7 +20,7 @@ namespace kolmar::platform {
 class TextCollator;
 }
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 
 enum class FieldKind { Integer, Double, Text };
 
@@ -160,4 +160,4 @@ WorkTable makeIgsTable();    // id(15), lat, lon, ident(8), elev
 WorkTable makeIdmeTable();   // id(15), lat, lon, ident(8), bias, elev
 WorkTable makeAirMTable();   // key(6), key1(5), data(120), av(30), level (1 low, 2 high)
 
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

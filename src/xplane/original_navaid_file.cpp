@@ -14,7 +14,7 @@
 #include "platform/replacing_file.h"
 #include "platform/text_file.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 
 namespace {
 
@@ -42,7 +42,7 @@ struct RecordedSum {
 
 // The sums of the record; none when there is no record or it cannot be read (then every file
 // counts as X-Plane's own, as before the first run).
-std::vector<RecordedSum> recordedSums(const ConversionState& state) {
+std::vector<RecordedSum> recordedSums(const navdata::ConversionState& state) {
     platform::RegularFileReader in(platform::nativePath(writtenNavaidRecord(state)));
     std::vector<RecordedSum> sums;
     if (in.fd() < 0) return sums;
@@ -124,7 +124,7 @@ std::string claimedFolder(const std::string& copies) {
 
 }  // namespace
 
-std::string originalsFolder(const ConversionState& state, const std::string& folder) {
+std::string originalsFolder(const navdata::ConversionState& state, const std::string& folder) {
     const std::string base = state.DataDir + platform::pathSeparator() + folderLabel(folder);
     for (int number = 1;; ++number) {
         const std::string candidate = number == 1 ? base : base + " (" + std::to_string(number) + ")";
@@ -142,7 +142,7 @@ void claimOriginalsFolder(const std::string& copies, const std::string& folder) 
     file.commit();
 }
 
-bool writtenByTheProgram(const ConversionState& state, const std::string& path) {
+bool writtenByTheProgram(const navdata::ConversionState& state, const std::string& path) {
     if (!platform::fileExists(path)) return false;
     if (isProgramsClassicVersionLine(versionLineOf(path))) return true;
     const std::vector<RecordedSum> sums = recordedSums(state);
@@ -151,19 +151,19 @@ bool writtenByTheProgram(const ConversionState& state, const std::string& path) 
     return std::any_of(sums.begin(), sums.end(), [&sum](const RecordedSum& recorded) { return recorded.sum == sum; });
 }
 
-std::string writtenNavaidRecord(const ConversionState& state) {
+std::string writtenNavaidRecord(const navdata::ConversionState& state) {
     assert(!state.DataDir.empty() && "the record lies in the data folder, which the form sets");
     return state.DataDir + platform::pathSeparator() + "earth_nav.sha256";
 }
 
-bool keepOriginalNavaidFile(const ConversionState& state) {
+bool keepOriginalNavaidFile(const navdata::ConversionState& state) {
     const std::string current = state.XpPath + "earth_nav.dat";
     if (platform::fileExists(state.originalNavaidFile()) && writtenByTheProgram(state, current)) return false;
     platform::copyFileWithTime(current, state.originalNavaidFile());
     return true;
 }
 
-void recordWrittenFile(const ConversionState& state, std::string_view name, const std::string& sum) {
+void recordWrittenFile(const navdata::ConversionState& state, std::string_view name, const std::string& sum) {
     std::vector<RecordedSum> sums = recordedSums(state);
     sums.erase(std::remove_if(sums.begin(), sums.end(),
                               [&](const RecordedSum& recorded) { return recorded.sum == sum && recorded.name == name; }),
@@ -179,8 +179,8 @@ void recordWrittenFile(const ConversionState& state, std::string_view name, cons
     record.commit();
 }
 
-void recordWrittenNavaidFile(const ConversionState& state, const std::string& sum) {
+void recordWrittenNavaidFile(const navdata::ConversionState& state, const std::string& sum) {
     recordWrittenFile(state, "earth_nav.dat", sum);
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

@@ -18,7 +18,7 @@
 
 #include "navdata/conversion_state.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 
 // The folder below DataDir that keeps the originals of `folder` (the folder the three files go
 // into, ending with the separator): its path with " - " between its names, for instance
@@ -26,7 +26,7 @@ namespace kolmar::data {
 // it belongs to in its file "folder.txt"; a folder of that name that belongs to another gets a
 // number after it. The folder is not created. A "folder.txt" that is no regular file raises
 // kolmar::FileError naming it.
-std::string originalsFolder(const ConversionState& state, const std::string& folder);
+std::string originalsFolder(const navdata::ConversionState& state, const std::string& folder);
 
 // Makes `copies` (a folder from originalsFolder) the folder of the originals of `folder`:
 // creates it and names the X-Plane folder in its file "folder.txt". Failures raise
@@ -35,19 +35,19 @@ void claimOriginalsFolder(const std::string& copies, const std::string& folder);
 
 // True when the file at `path` is one the program wrote: its sum is recorded, or it is a
 // classic file whose version line is the program's ("600 Version - 2013.10").
-bool writtenByTheProgram(const ConversionState& state, const std::string& path);
+bool writtenByTheProgram(const navdata::ConversionState& state, const std::string& path);
 
 // Copies XpPath + "earth_nav.dat" to state.originalNavaidFile(), unless it is a file the
 // program wrote and the copy holds the original already. Returns true when it copied.
-bool keepOriginalNavaidFile(const ConversionState& state);
+bool keepOriginalNavaidFile(const navdata::ConversionState& state);
 
 // Records `sum`, the SHA-256 sum of the file `name` ("earth_fix.dat") written complete and
 // about to replace X-Plane's. Failures raise kolmar::FileError; the file must not take its
 // place then, or the next run would take it for X-Plane's.
-void recordWrittenFile(const ConversionState& state, std::string_view name, const std::string& sum);
-void recordWrittenNavaidFile(const ConversionState& state, const std::string& sum);
+void recordWrittenFile(const navdata::ConversionState& state, std::string_view name, const std::string& sum);
+void recordWrittenNavaidFile(const navdata::ConversionState& state, const std::string& sum);
 
 // The record's name: DataDir + separator + "earth_nav.sha256".
-std::string writtenNavaidRecord(const ConversionState& state);
+std::string writtenNavaidRecord(const navdata::ConversionState& state);
 
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

@@ -6,7 +6,7 @@
 #include "platform/io_error.h"
 #include "platform/paths.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 
 namespace {
 
@@ -75,4 +75,4 @@ void XPlaneFile::finish(const std::function<void()>& beforeReplacing) {
     file->replace();
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

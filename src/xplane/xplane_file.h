@@ -14,7 +14,7 @@
 #include "platform/file_checksum.h"
 #include "platform/output_file.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 
 class XPlaneFile {
 public:
@@ -49,4 +49,4 @@ private:
     std::unique_ptr<platform::Sha256> sum_;
 };
 
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

@@ -13,7 +13,7 @@
 
 #include "xplane/xplane_file.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 
 namespace {
 
@@ -239,4 +239,4 @@ void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName) 
     file.writeLine("");
 }
 
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

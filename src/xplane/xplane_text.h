@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 
 class XPlaneFile;
 
@@ -40,4 +40,4 @@ std::string versionLine(int version, std::string_view cycleName);
 // The terminator line of every X-Plane file.
 inline constexpr std::string_view kTerminatorLine = "99";
 
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

@@ -11,7 +11,7 @@
 
 #include "xplane/xplane_text.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 namespace {
 
 std::vector<double> testValues() {
@@ -55,4 +55,4 @@ TEST(FixedPointQuick, AgreesWithTheEighteenDigitForm) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

@@ -9,7 +9,7 @@
 #include "navdata/frequency.h"
 #include "platform/error.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 namespace {
 
 // The stored integer whose eight hexadecimal digits read as the decimal digits given, as
@@ -60,4 +60,4 @@ TEST(DecodeFrequency, HexadecimalDigitsFail) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -15,7 +15,7 @@
 #include "platform/error.h"
 #include "support/test_support.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 namespace {
 
 using jet::ColumnType;
@@ -159,9 +159,9 @@ TEST_F(DatabaseRowsTest, ControlCharactersOfTextsReadAsBlanks) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 namespace {
 
 // The region fixture's nd.mdb (written by an independent Jet library): the cycle name of its
@@ -205,4 +205,4 @@ TEST(RegionDatabaseTest, CycleNameAndFrequencies) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -12,7 +12,7 @@
 #include "platform/file_checksum.h"
 #include "support/test_support.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,7 +22,7 @@ using test::writeFile;
 TEST(OriginalNavaidFile, TheRecordLiesBesideTheCopyAndRecognisesTheFileWritten) {
     // An installed program keeps its copy in a data folder of the user, not in its own folder.
     test::TempDir dir;
-    ConversionState state;
+    navdata::ConversionState state;
     state.ExeDir = (dir / "program").string();
     state.DataDir = (dir / "data").string();
     state.XpPath = (dir / "xp").string() + "/";
@@ -47,7 +47,7 @@ TEST(OriginalNavaidFile, TheRecordLiesBesideTheCopyAndRecognisesTheFileWritten) 
 // originals apart: the folder of the one converted first names it, the other gets a number.
 TEST(OriginalNavaidFile, FoldersOfOriginalsOfTwoXPlaneFoldersOfOneNameAreNumbered) {
     test::TempDir dir;
-    ConversionState state;
+    navdata::ConversionState state;
     state.DataDir = dir.path().string();
     const std::string first = "/x - y/", second = "/x/y/";
     EXPECT_EQ(originalsFolder(state, first), state.DataDir + "/x - y");
@@ -68,7 +68,7 @@ TEST(OriginalNavaidFile, FoldersOfOriginalsOfTwoXPlaneFoldersOfOneNameAreNumbere
 // pipe in its place would block the run, a link to /dev/zero fill the memory.
 TEST(OriginalNavaidFile, AFolderNameFileThatIsNoRegularFileIsRefusedNamingIt) {
     test::TempDir dir;
-    ConversionState state;
+    navdata::ConversionState state;
     state.DataDir = dir.path().string();
     fs::create_directories(dir / "x - y");
     const fs::path named = dir / "x - y" / "folder.txt";
@@ -82,4 +82,4 @@ TEST(OriginalNavaidFile, AFolderNameFileThatIsNoRegularFileIsRefusedNamingIt) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

@@ -8,7 +8,7 @@
 
 #include "navdata/text_words.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 namespace {
 
 std::vector<std::string> wordsOf(std::string_view line) {
@@ -72,4 +72,4 @@ TEST(AppendRightFilled, FillsShortTextsAndLeavesLongOnes) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -13,7 +13,7 @@
 #include "platform/error.h"
 #include "support/test_support.h"
 
-namespace kolmar::data {
+namespace kolmar::navdata {
 namespace {
 
 const platform::TextCollator& collator() {
@@ -439,4 +439,4 @@ TEST(WorkTableLocateEmpty, EmptyTableFindsNothing) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::navdata

@@ -20,7 +20,7 @@
 #include "platform/error.h"
 #include "support/test_support.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,4 +231,4 @@ TEST_F(XPlaneFileTest, ReadOnlyFolderIsAccessDeniedAndTheTargetStays) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

@@ -13,7 +13,7 @@
 #include "support/case_names.h"
 #include "support/test_support.h"
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 namespace {
 
 struct FixedCase {
@@ -210,4 +210,4 @@ TEST(FixedPointTextTest, IgnoresTheLocalesDecimalSeparator) {
 }
 
 }  // namespace
-}  // namespace kolmar::data
+}  // namespace kolmar::xplane

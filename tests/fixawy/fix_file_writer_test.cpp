@@ -13,7 +13,7 @@
 
 #include "fixawy/fixawy_fixture.h"
 
-namespace kolmar::fixawy::test {
+namespace kolmar::classic::test {
 namespace {
 
 // "Přenos FIX" in Windows-1250, the code page of the program's own texts.
@@ -24,7 +24,7 @@ using FixFileWriter = PassTest;
 
 TEST_F(FixFileWriter, EmptyTableWritesHeaderAndTerminatorOnly) {
     putWaypoints({});
-    writeFixFile(state);
+    classic::writeFixFile(state);
 
     EXPECT_EQ(kolmar::test::readFile(fixPath()), xplaneFile(600, {}));
     EXPECT_EQ(progress.calls, progressCalls(kFixCaption, 0, false));
@@ -35,7 +35,7 @@ TEST_F(FixFileWriter, EmptyTableWritesHeaderAndTerminatorOnly) {
 
 TEST_F(FixFileWriter, LinesFollowTheIdentOrder) {
     putWaypoints({{"XYZ", -33.9, -70.5}, {"ABCDE", 50.1, 14.26}, {"LKPR", 50.100833, 14.26}});
-    writeFixFile(state);
+    classic::writeFixFile(state);
 
     EXPECT_EQ(kolmar::test::readFile(fixPath()), xplaneFile(600, {
                                                                      " 50.100000  014.260000 ABCDE",
@@ -68,7 +68,7 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
         {7, " 45.007813 -180.000000 HALF"},
     };
     putWaypoints(points);
-    writeFixFile(state);
+    classic::writeFixFile(state);
 
     std::vector<std::string> expected;
     std::vector<std::int64_t> rowOrder;
@@ -86,7 +86,7 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
 TEST_F(FixFileWriter, MissingFolderEndsThePass) {
     putWaypoints({{"ABC", 1.0, 2.0}});
     state.XpPath = (dir / "missing").string() + "/";
-    EXPECT_EQ(kolmar::test::errorOf([&] { writeFixFile(state); }), "Invalid filename");
+    EXPECT_EQ(kolmar::test::errorOf([&] { classic::writeFixFile(state); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(FixFileWriter, MissingColumnIsNamed) {
                                          {"Latitude", jet::ColumnType::Double}},
                                         {}});
     try {
-        writeFixFile(state);
+        classic::writeFixFile(state);
         FAIL() << "no error";
     } catch (const kolmar::Error& error) {
         EXPECT_NE(std::string(error.what()).find("Longtitude"), std::string::npos) << error.what();
@@ -106,4 +106,4 @@ TEST_F(FixFileWriter, MissingColumnIsNamed) {
 }
 
 }  // namespace
-}  // namespace kolmar::fixawy::test
+}  // namespace kolmar::classic::test

@@ -5,7 +5,7 @@
 
 #include "jet/store/database.h"
 
-namespace kolmar::fixawy::test {
+namespace kolmar::classic::test {
 
 namespace {
 
@@ -103,7 +103,7 @@ std::vector<std::string> PassTest::storedKeys() {
 
 std::vector<std::string> PassTest::segmentRecords() {
     std::vector<std::string> records;
-    data::WorkTable& air_m = state.air_m;
+    navdata::WorkTable& air_m = state.air_m;
     for (air_m.first(); !air_m.eof(); air_m.next()) {
         records.push_back(air_m.asText("key") + "|" + air_m.asText("key1") + "|" + air_m.asText("av"));
     }
@@ -126,4 +126,4 @@ std::vector<std::string> progressCalls(std::string_view caption, int rows, bool 
     return calls;
 }
 
-}  // namespace kolmar::fixawy::test
+}  // namespace kolmar::classic::test

@@ -17,7 +17,7 @@
 #include "support/recording_progress.h"
 #include "support/test_support.h"
 
-namespace kolmar::fixawy::test {
+namespace kolmar::classic::test {
 
 using kolmar::test::RecordingProgress;
 
@@ -66,7 +66,7 @@ protected:
 
     kolmar::test::TempDir dir;
     RecordingProgress progress;
-    data::ConversionState state;
+    navdata::ConversionState state;
 };
 
 // The whole file: "I", an empty line, the version line, an empty line, the data lines and
@@ -76,4 +76,4 @@ std::string xplaneFile(int version, const std::vector<std::string>& dataLines);
 // The expected progress calls of a pass over `rows` source rows.
 std::vector<std::string> progressCalls(std::string_view caption, int rows, bool pumpAtStart);
 
-}  // namespace kolmar::fixawy::test
+}  // namespace kolmar::classic::test

@@ -15,7 +15,7 @@
 #include "fixawy/fixawy_fixture.h"
 #include "jet/store/database.h"
 
-namespace kolmar::fixawy::test {
+namespace kolmar::classic::test {
 namespace {
 
 class RegionConversion : public PassTest {
@@ -26,7 +26,7 @@ protected:
     void connect() {
         std::filesystem::create_directory(dir / "nd");
         std::filesystem::copy_file(kolmar::test::fixture("region/nd.mdb"), dir / "nd" / "nd.mdb");
-        state.db.ND.setConnectionString(data::connectionText((dir / "nd").string() + "/"));
+        state.db.ND.setConnectionString(navdata::connectionText((dir / "nd").string() + "/"));
         state.db.ND.setLoginPrompt([](const std::string&) { return jet::Login{}; });
         state.db.ND.open();
         state.db.configq.open();
@@ -40,8 +40,8 @@ protected:
 
 TEST_F(RegionConversion, WritesAirwaysAndFixes) {
     connect();
-    convertAirways(state);
-    writeFixFile(state);
+    classic::convertAirways(state);
+    classic::writeFixFile(state);
 
     const auto awy = kolmar::test::readCrlfLines(awyPath());
     ASSERT_GE(awy.size(), 4u);
@@ -57,7 +57,7 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
 
     // With the usual coordinate widths of the region, the endpoint blocks lie at their fixed
     // places: `key1` at characters 30-34 of `key` + `data`, the names from character 69.
-    data::WorkTable& air_m = state.air_m;
+    navdata::WorkTable& air_m = state.air_m;
     ASSERT_GT(air_m.recordCount(), 0);
     for (air_m.first(); !air_m.eof(); air_m.next()) {
         const std::string text = air_m.asText("key") + air_m.asText("data");
@@ -88,10 +88,10 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
 TEST_F(RegionConversion, StretchesOfLegsGiveTheGroupsOfOne) {
     connect();
     state.db.airway.open();
-    const auto flat = [](const std::vector<std::vector<PreparedGroup>>& stretches) {
+    const auto flat = [](const std::vector<std::vector<navdata::PreparedGroup>>& stretches) {
         std::vector<std::string> groups;
         for (const auto& stretch : stretches)
-            for (const PreparedGroup& group : stretch) {
+            for (const navdata::PreparedGroup& group : stretch) {
                 std::string text = std::to_string(group.legs) + "|" + group.segmentKey;
                 for (const auto& record : {group.low, group.high})
                     text += record ? "|" + record->key + record->key1 + record->data + "|" + record->av : "|-";
@@ -99,13 +99,13 @@ TEST_F(RegionConversion, StretchesOfLegsGiveTheGroupsOfOne) {
             }
         return groups;
     };
-    const std::vector<std::string> one = flat(prepareAirwayGroups(state.db.airway, 1));
+    const std::vector<std::string> one = flat(navdata::prepareAirwayGroups(state.db.airway, 1));
     std::size_t legs = 0;
     for (const std::string& group : one) legs += std::stoul(group);
     EXPECT_EQ(legs, static_cast<std::size_t>(state.db.airway.recordCount()));
     EXPECT_LT(one.size(), legs) << "some groups hold several legs";
     for (std::size_t stretches : {2, 3, 7, 100, 5000}) {
-        const std::vector<std::string> cut = flat(prepareAirwayGroups(state.db.airway, stretches));
+        const std::vector<std::string> cut = flat(navdata::prepareAirwayGroups(state.db.airway, stretches));
         ASSERT_EQ(cut.size(), one.size()) << stretches << " stretches";
         for (std::size_t g = 0; g < one.size(); ++g) ASSERT_EQ(cut[g], one[g]) << stretches << " stretches, group " << g;
     }
@@ -128,7 +128,7 @@ TEST_F(RegionConversion, ExchangesAReversedLeg) {
     std::swap(leg1.at(column("Waypoint1ID")), leg1.at(column("Waypoint2ID")));
     state.db.ND.putTable(reversed);
 
-    convertAirways(state);
+    classic::convertAirways(state);
 
     const auto awy = kolmar::test::readCrlfLines(awyPath());
     EXPECT_LT(indexOf(awy, "ABABI  48.538611  012.947778 AKINI  48.749722  012.124167 1 055 240 T161"), awy.size());
@@ -138,4 +138,4 @@ TEST_F(RegionConversion, ExchangesAReversedLeg) {
 }
 
 }  // namespace
-}  // namespace kolmar::fixawy::test
+}  // namespace kolmar::classic::test

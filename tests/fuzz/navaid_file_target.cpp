@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const kolmar::fuzz::ScratchFile file("earth_nav.ori");
-    static kolmar::data::ConversionState* state = [] {
-        auto* made = new kolmar::data::ConversionState;
+    static kolmar::navdata::ConversionState* state = [] {
+        auto* made = new kolmar::navdata::ConversionState;
         made->DataDir = file.folder();
         return made;
     }();
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each input is read as a run reads it, into empty working tables.
     state->emptyForRun();
     try {
-        kolmar::navaids::readExistingNavaids(*state);
+        kolmar::navdata::readExistingNavaids(*state);
     } catch (const kolmar::Error&) {
     }
     return 0;

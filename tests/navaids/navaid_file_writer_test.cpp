@@ -11,7 +11,7 @@
 #include "navaids/navaids_fixture.h"
 #include "platform/error.h"
 
-namespace kolmar::navaids::test {
+namespace kolmar::navdata::test {
 namespace {
 
 // A record at 50.1 / 14.26 with everything else set to plain values.
@@ -24,7 +24,7 @@ protected:
     std::vector<std::string> write(const std::vector<NavRecord>& records) {
         for (const NavRecord& r : records) addNavxp(r);
         if (!state.navxp.active()) state.navxp.open();
-        writeNavaidFile(state);
+        classic::writeNavaidFile(state);
         return writtenDataLines();
     }
 };
@@ -107,7 +107,7 @@ TEST_F(WriterTest, OrderedByRowCodeThenNameIgnoringCase) {
         at(2, "N2", "alpha NDB"),
     });
     std::vector<std::string> order;  // the idents, word 8 of each line
-    for (const std::string& line : lines) order.emplace_back(data::LineWords(line).word(8));
+    for (const std::string& line : lines) order.emplace_back(navdata::LineWords(line).word(8));
     EXPECT_EQ(order, (std::vector<std::string>{"N2", "N1", "V2", "V1", "V3", "L1", "G1", "D1"}));
 }
 
@@ -128,7 +128,7 @@ TEST_F(WriterTest, RowCodesOutside2To13GiveNoLine) {
 
 TEST_F(WriterTest, EmptyNavxpGivesTheFourLineFile) {
     state.navxp.open();
-    writeNavaidFile(state);
+    classic::writeNavaidFile(state);
     EXPECT_EQ(kolmar::test::readFile(navPath()), "I\r\n810 Version - 2013.10\r\n\r\n99\r\n");
     ASSERT_EQ(state.written.size(), 1u);
     EXPECT_EQ(state.written[0].path, navPath());
@@ -141,7 +141,7 @@ TEST_F(WriterTest, VersionLineFromTheCycleName) {
              {"0613", "810 Version - 2006.13"}, {"061", "810 Version - 2006.1"}, {"", "810 Version - 20."}}) {
         setCycleName(cycle);
         state.navxp.open();
-        writeNavaidFile(state);
+        classic::writeNavaidFile(state);
         EXPECT_EQ(kolmar::test::readCrlfLines(navPath()).at(1), line);
     }
 }
@@ -158,10 +158,10 @@ TEST_F(WriterTest, ReplacesTheFileAndRecordsIt) {
 TEST_F(WriterTest, FailureLeavesThePanelAndRecordsNothing) {
     state.XpPath = (dir / "missing").string() + "/";
     addNavxp(at(2, "AB", "SAMPLE NDB"));
-    EXPECT_EQ(kolmar::test::errorOf([&] { writeNavaidFile(state); }), "Invalid filename");
+    EXPECT_EQ(kolmar::test::errorOf([&] { classic::writeNavaidFile(state); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
     EXPECT_TRUE(progress.calls.empty());
 }
 
 }  // namespace
-}  // namespace kolmar::navaids::test
+}  // namespace kolmar::navdata::test

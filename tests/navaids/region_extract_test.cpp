@@ -18,7 +18,7 @@
 #include "navdata/navaid_import.h"
 #include "navaids/navaids_fixture.h"
 
-namespace kolmar::navaids::test {
+namespace kolmar::navdata::test {
 namespace {
 
 class RegionTest : public NavaidsTest {
@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
-    readExistingNavaids(state);
+    navdata::readExistingNavaids(state);
     // The counts of the extract's rows, as grep finds them (every such row lies between the
     // first localizer row and the first row 13):
     //   grep -c '^[789] '           -> 54 outer, middle and inner markers
@@ -48,8 +48,8 @@ TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
 }
 
 TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
-    readExistingNavaids(state);
-    writeNavaidFile(state);
+    navdata::readExistingNavaids(state);
+    classic::writeNavaidFile(state);
     const std::vector<std::string> lines = writtenDataLines();
     EXPECT_EQ(lines.size(), 54u);
     // A marker line whose name words are single-blank separated comes out unchanged.
@@ -73,23 +73,23 @@ TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
 TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
     kolmar::test::TempDir dir;
     RecordingProgress progress;
-    data::ConversionState state;
+    navdata::ConversionState state;
     state.DataDir = dir.path().string();
     state.XpPath = dir.folderString();
     state.NdPath = kolmar::test::fixture("region").string() + "/";
     state.progress = &progress;
     std::filesystem::copy_file(kolmar::test::fixture("region/earth_nav.dat"), dir / "earth_nav.ori");
-    state.db.ND.setConnectionString(data::connectionText(state.NdPath));
+    state.db.ND.setConnectionString(navdata::connectionText(state.NdPath));
     state.db.ND.setLoginPrompt([](const std::string&) { return std::optional<jet::Login>(jet::Login{}); });
     state.db.ND.open();
     state.db.configq.open();
     state.db.Nav.open();
     state.db.ilsq.open();
 
-    readExistingNavaids(state);
-    importNavaids(state);
-    importIls(state);
-    writeNavaidFile(state);
+    navdata::readExistingNavaids(state);
+    navdata::importNavaids(state);
+    navdata::importIls(state);
+    classic::writeNavaidFile(state);
 
     const std::vector<std::string> lines = kolmar::test::readCrlfLines(dir / "earth_nav.dat");
     auto written = [&](const std::string& line) {
@@ -116,4 +116,4 @@ TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
 }
 
 }  // namespace
-}  // namespace kolmar::navaids::test
+}  // namespace kolmar::navdata::test

@@ -10,8 +10,8 @@ namespace kolmar::jet::test {
 
 std::string regionDatabase() { return kolmar::test::fixture("region/nd.mdb").string(); }
 
-const data::NavigationDatabase& programStatements() {
-    static const data::NavigationDatabase statements;
+const navdata::NavigationDatabase& programStatements() {
+    static const navdata::NavigationDatabase statements;
     return statements;
 }
 

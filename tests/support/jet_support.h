@@ -16,7 +16,7 @@ std::string regionDatabase();
 
 // The program's own queries and commands (their SQL as the conversion sends it), so that the
 // engine's tests run them rather than copies of their text.
-const data::NavigationDatabase& programStatements();
+const navdata::NavigationDatabase& programStatements();
 
 // The connection text the program builds for a database file.
 std::string connectionTextFor(const std::string& file);

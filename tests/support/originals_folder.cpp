@@ -7,9 +7,9 @@
 namespace kolmar::test {
 
 std::filesystem::path originalsFolder(const std::filesystem::path& dataDir, const std::string& folder) {
-    data::ConversionState state;
+    navdata::ConversionState state;
     state.DataDir = dataDir.string();
-    return data::originalsFolder(state, folder);
+    return xplane::originalsFolder(state, folder);
 }
 
 }  // namespace kolmar::test

@@ -11,7 +11,7 @@
 namespace kolmar::test {
 
 // Records every call as a short text: "show <caption> <maximum>", "advance", "pump", "hide".
-class RecordingProgress : public data::PassProgress {
+class RecordingProgress : public navdata::PassProgress {
 public:
     std::vector<std::string> calls;
 

@@ -12,7 +12,7 @@
 #include "xplane/xplane_text.h"
 #include "navdata/airway_groups.h"
 
-namespace kolmar::fixawy {
+namespace kolmar::classic {
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int kAirwayVersion = 640;
 
 class AirwayPass {
 public:
-    explicit AirwayPass(data::ConversionState& state)
+    explicit AirwayPass(navdata::ConversionState& state)
         : state_(state),
           air_m_(state.air_m),
           keyField_(air_m_.fieldIndex("key")),
@@ -38,23 +38,23 @@ public:
         airway.open();
         air_m_.open();
 
-        data::PassProgress& progress = state_.progressPanel();
+        navdata::PassProgress& progress = state_.progressPanel();
         progress.showPass(kAirwayCaption, airway.recordCount());
         progress.pumpMessages();
 
-        data::XPlaneFile file(state_.XpPath + "earth_awy.dat");
+        xplane::XPlaneFile file(state_.XpPath + "earth_awy.dat");
         file.sumContent();  // the sum by which the next run knows the file for its own
-        data::WriteFileHeader(file, kAirwayVersion, state_.db.cycleName());
+        xplane::WriteFileHeader(file, kAirwayVersion, state_.db.cycleName());
 
         const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
         const std::size_t stretches =
             legs >= kLegsWorthStretches ? std::max(1u, std::min(4u, std::thread::hardware_concurrency())) : 1;
-        storeSegments(prepareAirwayGroups(airway, stretches, [&progress] { progress.pumpMessages(); }), progress);
+        storeSegments(navdata::prepareAirwayGroups(airway, stretches, [&progress] { progress.pumpMessages(); }), progress);
         writeSegments(file);
 
-        file.finish([this, &file] { data::recordWrittenFile(state_, "earth_awy.dat", file.contentSum()); });
+        file.finish([this, &file] { xplane::recordWrittenFile(state_, "earth_awy.dat", file.contentSum()); });
         airway.close();
-        state_.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+        state_.written.push_back(navdata::WrittenFile{file.path(), file.linesWritten()});
     }
 
 private:
@@ -63,10 +63,10 @@ private:
 
     // Stores the segments of each group in query order, unless the pair of its segment key was
     // stored before. The texts of the records move into the table.
-    void storeSegments(std::vector<std::vector<PreparedGroup>> stretches, data::PassProgress& progress) {
+    void storeSegments(std::vector<std::vector<navdata::PreparedGroup>> stretches, navdata::PassProgress& progress) {
         jet::Table& keys = state_.db.keys;
-        for (std::vector<PreparedGroup>& groups : stretches) {
-            for (PreparedGroup& group : groups) {
+        for (std::vector<navdata::PreparedGroup>& groups : stretches) {
+            for (navdata::PreparedGroup& group : groups) {
                 if (keys.appendNewValue("klic", group.segmentKey)) {
                     if (group.low) store(std::move(*group.low));
                     if (group.high) store(std::move(*group.high));
@@ -79,7 +79,7 @@ private:
         }
     }
 
-    void store(SegmentRecord&& record) {
+    void store(navdata::SegmentRecord&& record) {
         air_m_.append();
         air_m_.takeText(keyField_, std::move(record.key));
         air_m_.takeText(key1Field_, std::move(record.key1));
@@ -88,7 +88,7 @@ private:
         air_m_.setInteger(levelField_, record.level);
     }
 
-    void writeSegments(data::XPlaneFile& file) {
+    void writeSegments(xplane::XPlaneFile& file) {
         air_m_.sort("key;key1");
 
         // A record is left out when an earlier record of the same run of equal endpoints
@@ -113,12 +113,12 @@ private:
             runWritten.push_back(levelAndNames);
             line = key;
             line += air_m_.asText(dataField_);
-            file.writeLine(data::trimControls(line));
+            file.writeLine(navdata::trimControls(line));
         }
     }
 
-    data::ConversionState& state_;
-    data::WorkTable& air_m_;
+    navdata::ConversionState& state_;
+    navdata::WorkTable& air_m_;
     const int keyField_;
     const int key1Field_;
     const int dataField_;
@@ -128,6 +128,6 @@ private:
 
 }  // namespace
 
-void convertAirways(data::ConversionState& state) { AirwayPass(state).run(); }
+void convertAirways(navdata::ConversionState& state) { AirwayPass(state).run(); }
 
-}  // namespace kolmar::fixawy
+}  // namespace kolmar::classic

@@ -2,7 +2,7 @@
 #pragma once
 #include "navdata/conversion_state.h"
 
-namespace kolmar::fixawy {
+namespace kolmar::classic {
 
 // Converts the airway legs of query `airway` into segments (table `air_m`, keys in table
 // `keys`) and writes XpPath + "earth_awy.dat". Consecutive legs between the same two
@@ -11,6 +11,6 @@ namespace kolmar::fixawy {
 // latitude, blank, longitude, blank) are handled as whole blocks, so a coordinate that rounds
 // up to one more integer digit still gives a well-formed line. The groups are prepared first
 // (airway_groups.h), many legs in stretches side by side, then stored in query order.
-void convertAirways(data::ConversionState& state);
+void convertAirways(navdata::ConversionState& state);
 
-}  // namespace kolmar::fixawy
+}  // namespace kolmar::classic

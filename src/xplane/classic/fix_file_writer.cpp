@@ -7,7 +7,7 @@
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
 
-namespace kolmar::fixawy {
+namespace kolmar::classic {
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int kDecimals = 6;
 
 }  // namespace
 
-void writeFixFile(data::ConversionState& state) {
+void writeFixFile(navdata::ConversionState& state) {
     jet::Query& wpq = state.db.wpq;
     wpq.open();
 
@@ -29,18 +29,18 @@ void writeFixFile(data::ConversionState& state) {
     const int longitudeField = wpq.fieldIndex("Longtitude");
     const int identField = wpq.fieldIndex("Ident");
 
-    data::PassProgress& progress = state.progressPanel();
+    navdata::PassProgress& progress = state.progressPanel();
     progress.showPass(kFixCaption, wpq.recordCount());
 
-    data::XPlaneFile file(state.XpPath + "earth_fix.dat");
+    xplane::XPlaneFile file(state.XpPath + "earth_fix.dat");
     file.sumContent();  // the sum by which the next run knows the file for its own
-    data::WriteFileHeader(file, kFixVersion, state.db.cycleName());
+    xplane::WriteFileHeader(file, kFixVersion, state.db.cycleName());
 
     std::string line;
     for (wpq.first(); !wpq.eof();) {
-        line = data::CoordinateText(wpq.asDouble(latitudeField), data::Axis::Latitude, kDecimals);
+        line = xplane::CoordinateText(wpq.asDouble(latitudeField), xplane::Axis::Latitude, kDecimals);
         line += ' ';
-        line += data::CoordinateText(wpq.asDouble(longitudeField), data::Axis::Longitude, kDecimals);
+        line += xplane::CoordinateText(wpq.asDouble(longitudeField), xplane::Axis::Longitude, kDecimals);
         line += ' ';
         line += wpq.asText(identField);
         file.writeLine(line);
@@ -50,8 +50,8 @@ void writeFixFile(data::ConversionState& state) {
         progress.pumpMessages();
     }
 
-    file.finish([&state, &file] { data::recordWrittenFile(state, "earth_fix.dat", file.contentSum()); });
-    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+    file.finish([&state, &file] { xplane::recordWrittenFile(state, "earth_fix.dat", file.contentSum()); });
+    state.written.push_back(navdata::WrittenFile{file.path(), file.linesWritten()});
 }
 
-}  // namespace kolmar::fixawy
+}  // namespace kolmar::classic

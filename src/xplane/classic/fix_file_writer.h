@@ -2,9 +2,9 @@
 #pragma once
 #include "navdata/conversion_state.h"
 
-namespace kolmar::fixawy {
+namespace kolmar::classic {
 
 // Writes XpPath + "earth_fix.dat": one line per row of `wpq`, in query order.
-void writeFixFile(data::ConversionState& state);
+void writeFixFile(navdata::ConversionState& state);
 
-}  // namespace kolmar::fixawy
+}  // namespace kolmar::classic

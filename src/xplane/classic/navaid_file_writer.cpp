@@ -10,7 +10,7 @@
 #include "xplane/xplane_text.h"
 #include "navdata/table_fields.h"
 
-namespace kolmar::navaids {
+namespace kolmar::classic {
 
 namespace {
 
@@ -18,17 +18,17 @@ constexpr int kNavaidFileVersion = 810;
 
 }  // namespace
 
-void writeNavaidFile(data::ConversionState& state) {
-    data::WorkTable& navxp = state.navxp;
+void writeNavaidFile(navdata::ConversionState& state) {
+    navdata::WorkTable& navxp = state.navxp;
 
-    data::XPlaneFile file(state.XpPath + "earth_nav.dat");
+    xplane::XPlaneFile file(state.XpPath + "earth_nav.dat");
     file.sumContent();  // the sum by which the next run knows the file for its own
-    data::WriteFileHeader(file, kNavaidFileVersion, state.db.cycleName());
+    xplane::WriteFileHeader(file, kNavaidFileVersion, state.db.cycleName());
 
     navxp.sort("typ;name");
     navxp.first();
 
-    const NavxpFields f(navxp);
+    const navdata::NavxpFields f(navxp);
 
     std::string line;
     for (; !navxp.eof(); navxp.next()) {
@@ -41,20 +41,20 @@ void writeNavaidFile(data::ConversionState& state) {
         line.clear();
         line += std::to_string(rowCode);
         line += ' ';
-        line += data::CoordinateText(navxp.asDouble(f.lat), data::Axis::Latitude, 8);
+        line += xplane::CoordinateText(navxp.asDouble(f.lat), xplane::Axis::Latitude, 8);
         line += ' ';
-        line += data::CoordinateText(navxp.asDouble(f.lon), data::Axis::Longitude, 8);
+        line += xplane::CoordinateText(navxp.asDouble(f.lon), xplane::Axis::Longitude, 8);
         line += ' ';
-        line += data::integerText(navxp.asInteger(f.elev), 6);
+        line += xplane::integerText(navxp.asInteger(f.elev), 6);
         line += ' ';
-        line += data::integerText(navxp.asInteger(f.freq), 5);
+        line += xplane::integerText(navxp.asInteger(f.freq), 5);
         line += ' ';
-        line += data::integerText(navxp.asInteger(f.dist), 3);
+        line += xplane::integerText(navxp.asInteger(f.dist), 3);
         line += ' ';
-        line += ndbOrVor ? data::fixedPointText(navxp.asDouble(f.flags), 6, 1)
-                         : data::fixedPointText(navxp.asDouble(f.flags), 11, 3);
+        line += ndbOrVor ? xplane::fixedPointText(navxp.asDouble(f.flags), 6, 1)
+                         : xplane::fixedPointText(navxp.asDouble(f.flags), 11, 3);
         line += ' ';
-        data::appendRightFilled(line, navxp.asText(f.id), 4);
+        navdata::appendRightFilled(line, navxp.asText(f.id), 4);
         line += ' ';
         line += navxp.asText(f.name);
         file.writeLine(line);
@@ -62,9 +62,9 @@ void writeNavaidFile(data::ConversionState& state) {
 
     // The file is recorded as the program's own before it replaces X-Plane's, so that the next
     // run does not copy it over the original kept in earth_nav.ori.
-    file.finish([&state, &file] { data::recordWrittenNavaidFile(state, file.contentSum()); });
-    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+    file.finish([&state, &file] { xplane::recordWrittenNavaidFile(state, file.contentSum()); });
+    state.written.push_back(navdata::WrittenFile{file.path(), file.linesWritten()});
     state.progressPanel().hidePanel();
 }
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::classic

@@ -2,9 +2,9 @@
 #pragma once
 #include "navdata/conversion_state.h"
 
-namespace kolmar::navaids {
+namespace kolmar::classic {
 
 // Sorts `navxp` by row code and name and writes XpPath + "earth_nav.dat"; hides the panel.
-void writeNavaidFile(data::ConversionState& state);
+void writeNavaidFile(navdata::ConversionState& state);
 
-}  // namespace kolmar::navaids
+}  // namespace kolmar::classic

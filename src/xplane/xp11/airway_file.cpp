@@ -74,7 +74,7 @@ void reportLeftOut(LayoutRun& run, const AirwaySegment& segment, const std::stri
 
 }  // namespace
 
-void collectAirways(data::ConversionState& state, LayoutRun& run) {
+void collectAirways(navdata::ConversionState& state, LayoutRun& run) {
     jet::Query& airway = state.db.airway;
     airway.open();
     const int name = airway.fieldIndex("Airways.Ident");
@@ -86,7 +86,7 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
     const int latitude2 = airway.fieldIndex("Waypoints_1.Latitude");
     const int longitude2 = airway.fieldIndex("Waypoints_1.Longtitude");
 
-    data::PassProgress& progress = *state.progress;
+    navdata::PassProgress& progress = *state.progress;
     const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
     progress.showPass(kAirwayCaption, static_cast<int>(legs));
     run.segmentIndex.reserve(legs);
@@ -139,7 +139,7 @@ void collectAirways(data::ConversionState& state, LayoutRun& run) {
     airway.close();
 }
 
-void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
+void writeAirwayFile(navdata::ConversionState& state, LayoutRun& run) {
     // Rows by their two ends and level, the names of segments that come to the same ends merged.
     struct Row {
         std::uint32_t first, second;  // objects of the written files
@@ -197,13 +197,13 @@ void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
     for (const Row& row : rows) sorted.push_back(&row);
     std::stable_sort(sorted.begin(), sorted.end(), [](const Row* x, const Row* y) { return x->idents < y->idents; });
 
-    data::XPlaneFile file(run.layout.folder + "earth_awy.dat");
+    xplane::XPlaneFile file(run.layout.folder + "earth_awy.dat");
     writeHeader(file, run.layout.awyVersion, "AwyXP1101", state.db.cycleName());
     std::string line;
     for (const Row* row : sorted) {
         line.clear();
         for (const EndReference* end : {&run.objects[row->first], &run.objects[row->second]}) {
-            data::appendRightFilled(line, end->ident, 5);
+            navdata::appendRightFilled(line, end->ident, 5);
             line += ' ';
             line += end->region;
             line += ' ';
@@ -217,7 +217,7 @@ void writeAirwayFile(data::ConversionState& state, LayoutRun& run) {
         file.writeLine(line);
     }
     file.finish();
-    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+    state.written.push_back(navdata::WrittenFile{file.path(), file.linesWritten()});
 }
 
 }  // namespace kolmar::xp11

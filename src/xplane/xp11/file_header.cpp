@@ -55,7 +55,7 @@ std::string versionLine(int version, std::string_view metadata, std::string_view
     return line;
 }
 
-void writeHeader(data::XPlaneFile& file, int version, std::string_view metadata, std::string_view cycleName) {
+void writeHeader(xplane::XPlaneFile& file, int version, std::string_view metadata, std::string_view cycleName) {
     file.writeLine("I");
     file.writeLine(versionLine(version, metadata, cycleName));
 }

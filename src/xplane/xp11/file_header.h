@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kolmar::data {
+namespace kolmar::xplane {
 class XPlaneFile;
 }
 
@@ -24,6 +24,6 @@ std::string airacEffectiveDate(std::string_view cycleName);
 std::string versionLine(int version, std::string_view metadata, std::string_view cycleName);
 
 // Writes "I" and the version line.
-void writeHeader(data::XPlaneFile& file, int version, std::string_view metadata, std::string_view cycleName);
+void writeHeader(xplane::XPlaneFile& file, int version, std::string_view metadata, std::string_view cycleName);
 
 }  // namespace kolmar::xp11

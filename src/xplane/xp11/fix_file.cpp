@@ -63,7 +63,7 @@ std::unordered_map<long long, NavaidPosition> navaidsById(jet::Table& nav) {
     const int longitude = nav.fieldIndex("Longtitude");
     const std::size_t rows = static_cast<std::size_t>(nav.recordCount());
     for (std::size_t row = 0; row < rows; ++row)
-        byId.emplace(data::idAt(nav, row, id, "Navaids", "ID"),
+        byId.emplace(navdata::idAt(nav, row, id, "Navaids", "ID"),
                      NavaidPosition{nav.textAt(row, ident), nav.doubleAt(row, latitude), nav.doubleAt(row, longitude)});
     return byId;
 }
@@ -97,9 +97,9 @@ void placeWaypoints(const jet::Query& wpq, const LayoutRun& run, std::size_t fir
         Placement& placement = *r.placement;
         if (r.airwayEnd) placement.terminal = "ENRT";  // airways join en-route fixes only
         r.key = r.place.ident + ' ' + placement.terminal + ' ' + placement.region;
-        r.line = data::CoordinateText(r.place.latitude, data::Axis::Latitude, 8);
+        r.line = xplane::CoordinateText(r.place.latitude, xplane::Axis::Latitude, 8);
         r.line += ' ';
-        r.line += data::CoordinateText(r.place.longitude, data::Axis::Longitude, 8);
+        r.line += xplane::CoordinateText(r.place.longitude, xplane::Axis::Longitude, 8);
         r.line += ' ';
         r.line += r.key;
         r.line += ' ';
@@ -118,7 +118,7 @@ void findNavaids(const jet::Query& wpq, const LayoutRun& run,
         r.navaid = writtenNavaid(run, r.place.ident, r.place.latitude, r.place.longitude, kSameNavaidKm);
         const std::string navaidId = wpq.textAt(row, navaidField);
         if (r.navaid || navaidId.empty()) continue;
-        const auto byId = navaids.find(data::idAt(wpq, row, navaidField, "Waypoints", "NavaidID"));
+        const auto byId = navaids.find(navdata::idAt(wpq, row, navaidField, "Waypoints", "NavaidID"));
         if (byId != navaids.end())
             r.navaid =
                 writtenNavaid(run, byId->second.ident, byId->second.latitude, byId->second.longitude, kSameNavaidKm);
@@ -230,7 +230,7 @@ std::uint32_t endObject(LayoutRun& run, WrittenFixes& written, const Resolved& r
 
 }  // namespace
 
-void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
+void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
     jet::Query& wpq = state.db.wpq;
     wpq.open();
     const auto navaids = navaidsById(state.db.Nav);
@@ -280,7 +280,7 @@ void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::funct
         }
     }
 
-    data::XPlaneFile file(run.layout.folder + "earth_fix.dat");
+    xplane::XPlaneFile file(run.layout.folder + "earth_fix.dat");
     writeHeader(file, run.layout.fixVersion, "FixXP1101", state.db.cycleName());
     for (std::size_t row = 0; row < rows; ++row) {
         state.progress->advance();
@@ -288,7 +288,7 @@ void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::funct
         if (writes[row]) file.writeLine(resolved[row].line);
     }
     file.finish();
-    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+    state.written.push_back(navdata::WrittenFile{file.path(), file.linesWritten()});
 }
 
 }  // namespace kolmar::xp11

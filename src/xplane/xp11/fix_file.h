@@ -18,6 +18,6 @@ namespace kolmar::xp11 {
 // notes what was left out or made for the report.
 // Needs the rows of makeNavaidRows(), which `whilePlacing` may make while the waypoints are
 // being placed by the default data.
-void writeFixFile(data::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing = {});
+void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing = {});
 
 }  // namespace kolmar::xp11

@@ -95,7 +95,7 @@ struct LayoutRun {
 
     std::vector<CarriedRow> carried;
     std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
-    navaids::RunwayRecords<int> magneticCourses;  // of the old file's localizers: airport + " " + runway, ident
+    navdata::RunwayRecords<int> magneticCourses;  // of the old file's localizers: airport + " " + runway, ident
     std::vector<AirwaySegment> segments;
     std::unordered_map<SegmentEnds, std::size_t, SegmentEndsHash> segmentIndex;
     std::unordered_set<WaypointPlace, WaypointPlaceHash> airwayEnds;    // waypoints that airways join

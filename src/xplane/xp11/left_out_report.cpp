@@ -18,7 +18,7 @@ std::string leftOutSummary(const UnresolvedCounts& counts) {
 }
 
 std::string reportPosition(double latitude, double longitude) {
-    return data::fixedPointText(latitude, 0, 6) + ' ' + data::fixedPointText(longitude, 0, 6);
+    return xplane::fixedPointText(latitude, 0, 6) + ' ' + xplane::fixedPointText(longitude, 0, 6);
 }
 
 void writeLeftOutReport(const LayoutRun& run, const std::string& ansiPath) {

@@ -31,23 +31,23 @@ int ndbClass(int range) { return range <= 15 ? 15 : range <= 25 ? 25 : range <= 
 int vorClass(int range) { return range <= 0 ? 125 : range < 40 ? 25 : range < 130 ? 40 : 130; }
 
 std::string rowText(const NavaidRow& v) {
-    std::string line = data::integerText(v.code, 2);
+    std::string line = xplane::integerText(v.code, 2);
     line += ' ';
-    line += data::CoordinateText(v.latitude, data::Axis::Latitude, 8);
+    line += xplane::CoordinateText(v.latitude, xplane::Axis::Latitude, 8);
     line += ' ';
-    line += data::CoordinateText(v.longitude, data::Axis::Longitude, 8);
+    line += xplane::CoordinateText(v.longitude, xplane::Axis::Longitude, 8);
     line += ' ';
-    line += data::integerText(v.elevation, 6);
+    line += xplane::integerText(v.elevation, 6);
     line += ' ';
-    line += data::integerText(v.frequency, 5);
+    line += xplane::integerText(v.frequency, 5);
     line += ' ';
-    line += data::integerText(v.range, 3);
+    line += xplane::integerText(v.range, 3);
     line += ' ';
-    line += data::fixedPointText(v.figure, 11, 3);
+    line += xplane::fixedPointText(v.figure, 11, 3);
     line += ' ';
-    data::appendRightFilled(line, v.ident, 4);
+    navdata::appendRightFilled(line, v.ident, 4);
     line += ' ';
-    data::appendRightFilled(line, v.terminal, 4);
+    navdata::appendRightFilled(line, v.terminal, 4);
     line += ' ';
     line += v.region;
     if (!v.runway.empty()) {
@@ -94,9 +94,9 @@ MadeRow madeRow(const NavaidRow& v) {
 
 // Makes the row of a record of `navxp`; reads the run and the VORs of the old navaid file,
 // changes nothing.
-MadeRow rowOfRecord(const LayoutRun& run, const data::VorVariations& oldVors, NavaidRow v) {
+MadeRow rowOfRecord(const LayoutRun& run, const navdata::VorVariations& oldVors, NavaidRow v) {
     const bool newest = run.layout.navVersion >= 1150;
-    const data::LineWords words(v.name);
+    const navdata::LineWords words(v.name);
     const bool ilsDme = isIlsDme(v.code, words.word(words.count()));
     if ((v.code >= 4 && v.code <= 9) || ilsDme) {
         // An ILS part's name is the airport, the runway and the kind ("EDDC 04 ILS-cat-II").
@@ -246,9 +246,9 @@ private:
 };
 
 // The records of `navxp` in the classic file's order (row code, then name).
-std::vector<NavaidRow> recordsInOrder(data::WorkTable& navxp) {
+std::vector<NavaidRow> recordsInOrder(navdata::WorkTable& navxp) {
     navxp.sort("typ;name");
-    const navaids::NavxpFields f(navxp);
+    const navdata::NavxpFields f(navxp);
     std::vector<NavaidRow> records;
     records.reserve(static_cast<std::size_t>(navxp.recordCount()));
     for (navxp.first(); !navxp.eof(); navxp.next()) {
@@ -268,7 +268,7 @@ std::vector<NavaidRow> recordsInOrder(data::WorkTable& navxp) {
 
 }  // namespace
 
-void makeNavaidRows(data::ConversionState& state, LayoutRun& run) {
+void makeNavaidRows(navdata::ConversionState& state, LayoutRun& run) {
     const std::vector<NavaidRow> records = recordsInOrder(state.navxp);
     std::vector<MadeRow> made(records.size());
     inStretches(
@@ -286,13 +286,13 @@ void makeNavaidRows(data::ConversionState& state, LayoutRun& run) {
     rows.finish();
 }
 
-void writeNavaidFile(data::ConversionState& state, LayoutRun& run) {
-    data::XPlaneFile file(run.layout.folder + "earth_nav.dat");
+void writeNavaidFile(navdata::ConversionState& state, LayoutRun& run) {
+    xplane::XPlaneFile file(run.layout.folder + "earth_nav.dat");
     const int version = run.layout.navVersion;
     writeHeader(file, version, version >= 1150 ? "NavXP1150" : "NavXP1100", state.db.cycleName());
     for (const NavaidOutputRow& row : run.navaidRows) file.writeLine(row.text);
     file.finish();
-    state.written.push_back(data::WrittenFile{file.path(), file.linesWritten()});
+    state.written.push_back(navdata::WrittenFile{file.path(), file.linesWritten()});
 }
 
 std::optional<std::uint32_t> writtenNavaid(const LayoutRun& run, std::string_view ident, double latitude,

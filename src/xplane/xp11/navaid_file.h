@@ -10,10 +10,10 @@ namespace kolmar::xp11 {
 // region and terminal area; a row that cannot be placed, or repeats one made before, is left
 // out and counted. Records every written VOR and NDB, so that the fix file and the airways
 // can refer to them. Runs before the fix file is written.
-void makeNavaidRows(data::ConversionState& state, LayoutRun& run);
+void makeNavaidRows(navdata::ConversionState& state, LayoutRun& run);
 
 // Writes the rows made by makeNavaidRows() into the layout's folder.
-void writeNavaidFile(data::ConversionState& state, LayoutRun& run);
+void writeNavaidFile(navdata::ConversionState& state, LayoutRun& run);
 
 // The en-route VOR or NDB of the written navaid file with this ident nearest to a position
 // within `withinKm` (its index in LayoutRun::objects); empty when there is none.

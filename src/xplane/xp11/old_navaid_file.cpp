@@ -18,7 +18,7 @@ namespace {
 
 std::string runwayKey(const NavaidRow& row) { return row.airport + ' ' + row.runway; }
 
-void appendPosition(data::WorkTable& table, const navaids::PositionFields& f, const NavaidRow& row) {
+void appendPosition(navdata::WorkTable& table, const navdata::PositionFields& f, const NavaidRow& row) {
     table.append();
     table.setText(f.id, row.airport + row.runway);
     table.setDouble(f.lat, row.latitude);
@@ -28,25 +28,25 @@ void appendPosition(data::WorkTable& table, const navaids::PositionFields& f, co
 }
 
 // The position and bias of an ILS DME.
-void appendDme(data::WorkTable& idme, const navaids::PositionFields& f, int biasField, const NavaidRow& row) {
+void appendDme(navdata::WorkTable& idme, const navdata::PositionFields& f, int biasField, const NavaidRow& row) {
     appendPosition(idme, f, row);
     idme.setDouble(biasField, row.figure);
 }
 
 }  // namespace
 
-void readOldNavaidFile(data::ConversionState& state, LayoutRun& run) {
+void readOldNavaidFile(navdata::ConversionState& state, LayoutRun& run) {
     waitForDefaultData(run);
     for (const std::string& warning : run.defaultDataWarnings) state.warnings.push_back(warning);
-    navaids::clearExistingNavaidTables(state);
+    navdata::clearExistingNavaidTables(state);
 
     const std::string text = platform::readTextFile(state.originalNavaidFile());
     const int version = fileVersion(std::string_view(text).substr(0, 4096));
     run.resolver.addRunwayRegions(text);
-    const navaids::PositionFields ilocFields(state.iloc);
+    const navdata::PositionFields ilocFields(state.iloc);
     const int hdg = state.iloc.fieldIndex("hdg");
-    const navaids::PositionFields igsFields(state.igs);
-    const navaids::PositionFields idmeFields(state.idme);
+    const navdata::PositionFields igsFields(state.igs);
+    const navdata::PositionFields idmeFields(state.idme);
     const int bias = state.idme.fieldIndex("bias");
     bool localizers = false;
     // The runway of each localizer by airport and ident, for the ILS DMEs that name no runway.

@@ -11,6 +11,6 @@ namespace kolmar::xp11 {
 // ident, as the ILS import looks them up);
 // markers (7, 8, 9) and approach path points (14, 15, 16) kept to be written again; the
 // localizer idents and magnetic courses and the region of each runway. `navxp` is emptied.
-void readOldNavaidFile(data::ConversionState& state, LayoutRun& run);
+void readOldNavaidFile(navdata::ConversionState& state, LayoutRun& run);
 
 }  // namespace kolmar::xp11
