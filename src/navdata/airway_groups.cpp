@@ -42,7 +42,7 @@ constexpr std::size_t kNamesLength = 30;
 // handled as a whole.
 std::string endpointBlock(std::string_view ident, double latitude, double longitude) {
     std::string block;
-    navdata::appendRightFilled(block, ident, kIdentWidth);
+    appendRightFilled(block, ident, kIdentWidth);
     block += xplane::CoordinateText(latitude, xplane::Axis::Latitude, kDecimals);
     block += ' ';
     block += xplane::CoordinateText(longitude, xplane::Axis::Longitude, kDecimals);
@@ -97,7 +97,7 @@ SegmentRecord segmentRecord(const std::string& from, const std::string& to, int 
     record.key = text.substr(0, kIdentKeyLength);
     record.key1 = identKey(to);
     record.data = std::string_view(text).substr(kDataStart, kDataLength);
-    record.av = navdata::LineWords(text).word(10).substr(0, kNamesLength);
+    record.av = LineWords(text).word(10).substr(0, kNamesLength);
     record.level = level;
     return record;
 }

@@ -30,8 +30,8 @@ struct NavLine {
         collapsed.clear();
     }
     void add(char c) {
-        if (raw.size() < navdata::LineWords::kLineLimit) raw.push_back(c);
-        if (collapsed.size() < navdata::LineWords::kLineLimit &&
+        if (raw.size() < LineWords::kLineLimit) raw.push_back(c);
+        if (collapsed.size() < LineWords::kLineLimit &&
             !(c == ' ' && !collapsed.empty() && collapsed.back() == ' '))
             collapsed.push_back(c);
     }
@@ -124,10 +124,10 @@ private:
 
 // A marker row (codes 7, 8 and 9): every field from the words of the collapsed line; the name
 // is words 9 to 26 joined by single blanks.
-void takeMarker(navdata::WorkTable& navxp, const NavxpFields& f, const NavLine& line) {
-    const navdata::LineWords words(line.collapsed);
+void takeMarker(WorkTable& navxp, const NavxpFields& f, const NavLine& line) {
+    const LineWords words(line.collapsed);
     std::string name;
-    for (int n = 9; n <= navdata::LineWords::kMaxWords; ++n) {
+    for (int n = 9; n <= LineWords::kMaxWords; ++n) {
         name += words.word(n);
         name += ' ';
     }
@@ -140,11 +140,11 @@ void takeMarker(navdata::WorkTable& navxp, const NavxpFields& f, const NavLine& 
     navxp.setInteger(f.dist, integerWord(words.word(6)));
     navxp.setDouble(f.flags, decimalWord(words.word(7)));
     navxp.setText(f.id, words.word(8));
-    navxp.setText(f.name, navdata::trimControls(name));
+    navxp.setText(f.name, trimControls(name));
 }
 
 // The runway key: the airport code (word 9) directly followed by the runway (word 10).
-std::string runwayKey(const navdata::LineWords& words) {
+std::string runwayKey(const LineWords& words) {
     std::string key(words.word(9));
     key += words.word(10);
     return key;
@@ -154,7 +154,7 @@ std::string runwayKey(const navdata::LineWords& words) {
 // its elevation (word 4) and the navaid's own ident (word 8), by which two localizers of one
 // runway are told apart. Word 7 (the localizer's bearing, the DME's bias) goes into `extra`
 // when the table has it.
-void takePosition(navdata::WorkTable& table, const PositionFields& f, int extra, const navdata::LineWords& words) {
+void takePosition(WorkTable& table, const PositionFields& f, int extra, const LineWords& words) {
     table.append();
     table.setText(f.id, runwayKey(words));
     table.setDouble(f.lat, decimalWord(words.word(2)));
@@ -165,8 +165,8 @@ void takePosition(navdata::WorkTable& table, const PositionFields& f, int extra,
 }
 
 // A VOR row (code 3): its ident (word 8), position and slaved variation (word 7).
-void noteVor(navdata::VorVariations& vors, const NavLine& line) {
-    const navdata::LineWords words(line.raw);
+void noteVor(VorVariations& vors, const NavLine& line) {
+    const LineWords words(line.raw);
     vors.add(words.word(8), decimalWord(words.word(2)), decimalWord(words.word(3)), decimalWord(words.word(7)));
 }
 
@@ -179,7 +179,7 @@ constexpr double kGlideslopeLimit = 90.0 * 100000 + 360;
 
 // Whether the row's position (words 2 and 3) and word 7 lie in their ranges: no navaid stands
 // outside them, and a number beyond them would reach the written file as it is.
-bool inRanges(const navdata::LineWords& words, double figureLimit) {
+bool inRanges(const LineWords& words, double figureLimit) {
     const double latitude = decimalWord(words.word(2));
     const double longitude = decimalWord(words.word(3));
     const double figure = decimalWord(words.word(7));
@@ -189,7 +189,7 @@ bool inRanges(const navdata::LineWords& words, double figureLimit) {
 
 }  // namespace
 
-void clearExistingNavaidTables(navdata::ConversionState& state) {
+void clearExistingNavaidTables(ConversionState& state) {
     state.navxp.close();
     state.navxp.open();
     state.iloc.open();
@@ -198,7 +198,7 @@ void clearExistingNavaidTables(navdata::ConversionState& state) {
     state.oldVors.clear();
 }
 
-void readExistingNavaids(navdata::ConversionState& state) {
+void readExistingNavaids(ConversionState& state) {
     clearExistingNavaidTables(state);
 
     const NavxpFields navxpFields(state.navxp);
@@ -220,7 +220,7 @@ void readExistingNavaids(navdata::ConversionState& state) {
     // part ends at the first row code 13. VOR rows are noted wherever they stand.
     // A row taken with a position or figure outside its range is passed over and counted.
     std::size_t passedOver = 0;
-    const auto inItsRanges = [&passedOver](const navdata::LineWords& words, double figureLimit) {
+    const auto inItsRanges = [&passedOver](const LineWords& words, double figureLimit) {
         if (inRanges(words, figureLimit)) return true;
         ++passedOver;
         return false;
@@ -229,7 +229,7 @@ void readExistingNavaids(navdata::ConversionState& state) {
     bool ilsPartEnded = false;
     while (file.readLine(line)) {
         const bool lastLine = !file.moreData();
-        if (line.startsWith("3 ") && inItsRanges(navdata::LineWords(line.raw), kBearingLimit))
+        if (line.startsWith("3 ") && inItsRanges(LineWords(line.raw), kBearingLimit))
             noteVor(state.oldVors, line);
         if (ilsPartEnded) continue;
         if (!inIlsPart) inIlsPart = line.startsWith("4 ") || line.startsWith("5 ");
@@ -238,15 +238,15 @@ void readExistingNavaids(navdata::ConversionState& state) {
         if (line.startsWith("13")) {
             ilsPartEnded = true;
         } else if (line.startsWith("7 ") || line.startsWith("8 ") || line.startsWith("9 ")) {
-            if (inItsRanges(navdata::LineWords(line.collapsed), kBearingLimit)) takeMarker(state.navxp, navxpFields, line);
+            if (inItsRanges(LineWords(line.collapsed), kBearingLimit)) takeMarker(state.navxp, navxpFields, line);
         } else if (line.startsWith("4 ") || line.startsWith("5 ")) {
-            const navdata::LineWords words(line.raw);
+            const LineWords words(line.raw);
             if (inItsRanges(words, kLocalizerLimit)) takePosition(state.iloc, ilocFields, ilocHdg, words);
         } else if (line.startsWith("6 ")) {
-            const navdata::LineWords words(line.raw);
+            const LineWords words(line.raw);
             if (inItsRanges(words, kGlideslopeLimit)) takePosition(state.igs, igsFields, kNoExtra, words);
         } else if (line.startsWith("12")) {
-            const navdata::LineWords words(line.raw);
+            const LineWords words(line.raw);
             if (words.word(11) == "DME-ILS" && inItsRanges(words, kBearingLimit))
                 takePosition(state.idme, idmeFields, idmeBias, words);
         }

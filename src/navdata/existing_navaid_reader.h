@@ -7,10 +7,10 @@ namespace kolmar::navdata {
 // Reads the copy "earth_nav.ori": markers into `navxp` (emptied first); the positions and
 // elevations of localizers (rows 4 and 5, with their bearings), glideslopes and ILS DMEs into
 // `iloc`, `igs`, `idme`.
-void readExistingNavaids(navdata::ConversionState& state);
+void readExistingNavaids(ConversionState& state);
 
 // Empties the tables "earth_nav.ori" is read into (`navxp`, `iloc`, `igs`, `idme`) and the
 // slaved variations of its VORs, so that a reading starts from nothing.
-void clearExistingNavaidTables(navdata::ConversionState& state);
+void clearExistingNavaidTables(ConversionState& state);
 
 }  // namespace kolmar::navdata

@@ -44,10 +44,10 @@ public:
     };
 
     // `extraField` names the field of `extra`, or is empty for a table without one.
-    ExistingPositions(navdata::WorkTable& table, std::string_view extraField) {
+    ExistingPositions(WorkTable& table, std::string_view extraField) {
         const PositionFields f(table);
         const int extra = extraField.empty() ? -1 : table.fieldIndex(extraField);
-        const navdata::WorkTable::Bookmark mark = table.bookmark();
+        const WorkTable::Bookmark mark = table.bookmark();
         for (table.first(); !table.eof(); table.next())
             records_.add(table.asText(f.id), table.asText(f.ident),
                          Values{table.asDouble(f.lat), table.asDouble(f.lon), extra >= 0 ? table.asDouble(extra) : 0.0,
@@ -65,13 +65,13 @@ private:
 
 }  // namespace
 
-void importIls(navdata::ConversionState& state) {
-    navdata::WorkTable& navxp = state.navxp;
-    navdata::WorkTable& iloc = state.iloc;
-    navdata::WorkTable& igs = state.igs;
-    navdata::WorkTable& idme = state.idme;
+void importIls(ConversionState& state) {
+    WorkTable& navxp = state.navxp;
+    WorkTable& iloc = state.iloc;
+    WorkTable& igs = state.igs;
+    WorkTable& idme = state.idme;
     jet::Query& ilsq = state.db.ilsq;
-    navdata::PassProgress& progress = state.progressPanel();
+    PassProgress& progress = state.progressPanel();
 
     // In a run navxp is open with the records of the earlier passes; a pass called on its
     // own opens it rather than append to a closed table.

@@ -6,6 +6,6 @@ namespace kolmar::navdata {
 
 // Appends the localizer, glideslope and ILS-DME records of query `ilsq` to `navxp`,
 // positions preferred from `iloc`, `igs`, `idme`.
-void importIls(navdata::ConversionState& state);
+void importIls(ConversionState& state);
 
 }  // namespace kolmar::navdata

@@ -43,10 +43,10 @@ std::string_view vorSuffix(std::int64_t type) {
 
 }  // namespace
 
-void importNavaids(navdata::ConversionState& state) {
-    navdata::WorkTable& navxp = state.navxp;
+void importNavaids(ConversionState& state) {
+    WorkTable& navxp = state.navxp;
     jet::Table& nav = state.db.Nav;
-    navdata::PassProgress& progress = state.progressPanel();
+    PassProgress& progress = state.progressPanel();
 
     if (!navxp.active()) navxp.open();
     progress.showPass(kCaption, nav.recordCount());

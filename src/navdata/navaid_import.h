@@ -5,6 +5,6 @@
 namespace kolmar::navdata {
 
 // Appends the VOR, NDB and DME records of table `Nav` to `navxp`.
-void importNavaids(navdata::ConversionState& state);
+void importNavaids(ConversionState& state);
 
 }  // namespace kolmar::navdata

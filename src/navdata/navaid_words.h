@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The conversion of the words of a line of X-Plane's navaid file (navdata::LineWords) to
+// The conversion of the words of a line of X-Plane's navaid file (LineWords) to
 // numbers, as the existing navaid file reader takes them: numbers are read with "." as the
 // decimal separator whatever the user's locale, and a word that does not convert gives 0.
 

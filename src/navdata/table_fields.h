@@ -9,7 +9,7 @@ namespace kolmar::navdata {
 
 // `navxp`: the records of the new navaid file.
 struct NavxpFields {
-    explicit NavxpFields(const navdata::WorkTable& t)
+    explicit NavxpFields(const WorkTable& t)
         : typ(t.fieldIndex("typ")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")),
           elev(t.fieldIndex("elev")), freq(t.fieldIndex("freq")), dist(t.fieldIndex("dist")),
           flags(t.fieldIndex("flags")), id(t.fieldIndex("id")), name(t.fieldIndex("name")) {}
@@ -19,7 +19,7 @@ struct NavxpFields {
 // `iloc`, `igs` and `idme`: positions by runway key, with the navaid's ident and elevation
 // (`iloc` also has `hdg`, `idme` `bias`).
 struct PositionFields {
-    explicit PositionFields(const navdata::WorkTable& t)
+    explicit PositionFields(const WorkTable& t)
         : id(t.fieldIndex("id")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")), ident(t.fieldIndex("ident")),
           elev(t.fieldIndex("elev")) {}
     int id, lat, lon, ident, elev;

@@ -32,7 +32,7 @@ using AirwayConversion = PassTest;
 TEST_F(AirwayConversion, EmptyQueryWritesHeaderAndTerminatorOnly) {
     putLegs({});
     prepareKeys();
-    classic::convertAirways(state);
+    convertAirways(state);
 
     EXPECT_EQ(kolmar::test::readFile(awyPath()), xplaneFile(640, {}));
     EXPECT_TRUE(state.air_m.active());
@@ -49,7 +49,7 @@ TEST_F(AirwayConversion, WorkedExample) {
     const Point BAL{"BAL", 49.5, 9.25};
     putLegs({{"W22", "L", PRG, BAL}, {"UL1", "B", PRG, BAL}});
     prepareKeys();
-    classic::convertAirways(state);
+    convertAirways(state);
 
     EXPECT_EQ(kolmar::test::readFile(awyPath()),
               xplaneFile(640, {
@@ -69,7 +69,7 @@ TEST_F(AirwayConversion, MissingFolderEndsThePass) {
     putLegs({{"UL1", "L", AAA, BBB}});
     prepareKeys();
     state.XpPath = (dir / "missing").string() + "/";
-    EXPECT_EQ(kolmar::test::errorOf([&] { classic::convertAirways(state); }), "Invalid filename");
+    EXPECT_EQ(kolmar::test::errorOf([&] { convertAirways(state); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
 }
 
@@ -90,7 +90,7 @@ TEST_P(AirwayCases, WritesTheSegments) {
     putLegs(test.legs);
     if (test.orderByLeg) orderAirwayByLeg();
     prepareKeys();
-    classic::convertAirways(state);
+    convertAirways(state);
 
     EXPECT_EQ(kolmar::test::readFile(awyPath()), xplaneFile(640, test.lines));
     EXPECT_EQ(storedKeys(), test.keys);
@@ -221,7 +221,7 @@ TEST_F(AirwayConversion, SegmentRecords) {
                    {{"A1", "H", kNoIdent, BBB}}));
     orderAirwayByLeg();
     prepareKeys();
-    classic::convertAirways(state);
+    convertAirways(state);
 
     EXPECT_EQ(segmentRecords(), (std::vector<std::string>{"     |BBB  |", "AAA  |CCC  |AWY101-AWY102-AWY103-AWY104-AW"}));
     state.air_m.first();
@@ -248,7 +248,7 @@ TEST_P(AirwayRoundingEdge, KeepsTheEndpointBlocksWhole) {
     const RoundingCase& test = GetParam();
     putLegs({test.leg});
     prepareKeys();
-    classic::convertAirways(state);
+    convertAirways(state);
 
     EXPECT_EQ(kolmar::test::readFile(awyPath()), xplaneFile(640, {test.line}));
     EXPECT_EQ(segmentRecords(), std::vector<std::string>{test.record});

@@ -24,7 +24,7 @@ using FixFileWriter = PassTest;
 
 TEST_F(FixFileWriter, EmptyTableWritesHeaderAndTerminatorOnly) {
     putWaypoints({});
-    classic::writeFixFile(state);
+    writeFixFile(state);
 
     EXPECT_EQ(kolmar::test::readFile(fixPath()), xplaneFile(600, {}));
     EXPECT_EQ(progress.calls, progressCalls(kFixCaption, 0, false));
@@ -35,7 +35,7 @@ TEST_F(FixFileWriter, EmptyTableWritesHeaderAndTerminatorOnly) {
 
 TEST_F(FixFileWriter, LinesFollowTheIdentOrder) {
     putWaypoints({{"XYZ", -33.9, -70.5}, {"ABCDE", 50.1, 14.26}, {"LKPR", 50.100833, 14.26}});
-    classic::writeFixFile(state);
+    writeFixFile(state);
 
     EXPECT_EQ(kolmar::test::readFile(fixPath()), xplaneFile(600, {
                                                                      " 50.100000  014.260000 ABCDE",
@@ -68,7 +68,7 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
         {7, " 45.007813 -180.000000 HALF"},
     };
     putWaypoints(points);
-    classic::writeFixFile(state);
+    writeFixFile(state);
 
     std::vector<std::string> expected;
     std::vector<std::int64_t> rowOrder;
@@ -86,7 +86,7 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
 TEST_F(FixFileWriter, MissingFolderEndsThePass) {
     putWaypoints({{"ABC", 1.0, 2.0}});
     state.XpPath = (dir / "missing").string() + "/";
-    EXPECT_EQ(kolmar::test::errorOf([&] { classic::writeFixFile(state); }), "Invalid filename");
+    EXPECT_EQ(kolmar::test::errorOf([&] { writeFixFile(state); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(FixFileWriter, MissingColumnIsNamed) {
                                          {"Latitude", jet::ColumnType::Double}},
                                         {}});
     try {
-        classic::writeFixFile(state);
+        writeFixFile(state);
         FAIL() << "no error";
     } catch (const kolmar::Error& error) {
         EXPECT_NE(std::string(error.what()).find("Longtitude"), std::string::npos) << error.what();

@@ -40,8 +40,8 @@ protected:
 
 TEST_F(RegionConversion, WritesAirwaysAndFixes) {
     connect();
-    classic::convertAirways(state);
-    classic::writeFixFile(state);
+    convertAirways(state);
+    writeFixFile(state);
 
     const auto awy = kolmar::test::readCrlfLines(awyPath());
     ASSERT_GE(awy.size(), 4u);
@@ -128,7 +128,7 @@ TEST_F(RegionConversion, ExchangesAReversedLeg) {
     std::swap(leg1.at(column("Waypoint1ID")), leg1.at(column("Waypoint2ID")));
     state.db.ND.putTable(reversed);
 
-    classic::convertAirways(state);
+    convertAirways(state);
 
     const auto awy = kolmar::test::readCrlfLines(awyPath());
     EXPECT_LT(indexOf(awy, "ABABI  48.538611  012.947778 AKINI  48.749722  012.124167 1 055 240 T161"), awy.size());

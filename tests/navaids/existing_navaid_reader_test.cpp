@@ -34,7 +34,7 @@ class ReaderTest : public NavaidsTest {
 protected:
     void read(const std::string& bytes) {
         writeOriginal(bytes);
-        navdata::readExistingNavaids(state);
+        readExistingNavaids(state);
     }
     int markers() { return state.navxp.recordCount(); }
 };
@@ -363,7 +363,7 @@ TEST_F(ReaderTest, OddInputDoesNotBreakTheReading) {
 TEST_F(ReaderTest, MissingFileIsAnInputOutputErrorAfterNavxpWasEmptied) {
     addNavxp(NavRecord{.typ = 3, .id = "OKL"});
     try {
-        navdata::readExistingNavaids(state);
+        readExistingNavaids(state);
         FAIL() << "no error";
     } catch (const kolmar::Error& e) {
         EXPECT_STREQ(e.what(), "File not found");
@@ -374,7 +374,7 @@ TEST_F(ReaderTest, MissingFileIsAnInputOutputErrorAfterNavxpWasEmptied) {
 
 TEST_F(ReaderTest, MissingFolderIsAnInputOutputError) {
     state.DataDir = (dir / "missing").string();
-    EXPECT_EQ(kolmar::test::errorOf([&] { navdata::readExistingNavaids(state); }), "Invalid filename");
+    EXPECT_EQ(kolmar::test::errorOf([&] { readExistingNavaids(state); }), "Invalid filename");
 }
 
 TEST_F(ReaderTest, UnreadableFileIsAnInputOutputError) {
@@ -383,7 +383,7 @@ TEST_F(ReaderTest, UnreadableFileIsAnInputOutputError) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     kolmar::test::AsNobody nobody;
     try {
-        navdata::readExistingNavaids(state);
+        readExistingNavaids(state);
         FAIL() << "no error";
     } catch (const kolmar::Error& e) {
         EXPECT_STREQ(e.what(), "File access denied");

@@ -39,7 +39,7 @@ protected:
         state.navxp.close();
         state.navxp.open();
         putIls(rows);
-        navdata::importIls(state);
+        importIls(state);
         return navxpRecords();
     }
 };
@@ -149,7 +149,7 @@ TEST_F(IlsImportTest, RecordsOfTheIlsIdentWinOverOthersOfTheRunway) {
     IlsRow other = ils(1, true);
     other.ident = "IOTH";
     putIls({ils(1, true), lda, other});
-    navdata::importIls(state);
+    importIls(state);
     const std::vector<NavRecord> records = navxpRecords();
     ASSERT_EQ(records.size(), 9u);
     // The latitudes of the localizer, glideslope and DME of the ILS that begins at `first`.
@@ -215,7 +215,7 @@ TEST_F(IlsImportTest, TheRunwayAloneFindsOnlyTheRunwaysOneRecord) {
         {"only records of other runways", {{"LKPR06", 1, 1, 0, "PR"}, {"XXXX24", 2, 2, 0, "PR"}}, 50.1},
     };
     for (const Case& c : cases) {
-        for (navdata::WorkTable* table : {&state.iloc, &state.igs, &state.idme}) {
+        for (WorkTable* table : {&state.iloc, &state.igs, &state.idme}) {
             table->close();
             for (const Position& record : c.records) addPosition(*table, record);
         }
@@ -242,7 +242,7 @@ TEST_F(IlsImportTest, LookingUpMovesNoTable) {
 TEST_F(IlsImportTest, AppendsToNavxpAndShowsTheGauge) {
     addNavxp(NavRecord{.typ = 3, .name = "PRAHA VOR-DME"});
     putIls({ils(0, false), ils(1, true), ils(2, false)});
-    navdata::importIls(state);
+    importIls(state);
     EXPECT_EQ(state.navxp.recordCount(), 1 + 1 + 3 + 2);
     EXPECT_EQ(navxpRecords().front().name, "PRAHA VOR-DME");
     EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 3));
@@ -252,13 +252,13 @@ TEST_F(IlsImportTest, AppendsToNavxpAndShowsTheGauge) {
 TEST_F(IlsImportTest, StartsFromTheFirstRow) {
     putIls({ils(0, false), ils(0, false)});
     state.db.ilsq.next();
-    navdata::importIls(state);
+    importIls(state);
     EXPECT_EQ(state.navxp.recordCount(), 2);
 }
 
 TEST_F(IlsImportTest, EmptyQueryAddsNothing) {
     putIls({});
-    navdata::importIls(state);
+    importIls(state);
     EXPECT_EQ(state.navxp.recordCount(), 0);
     EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 0));
 }

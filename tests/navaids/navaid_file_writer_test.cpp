@@ -107,7 +107,7 @@ TEST_F(WriterTest, OrderedByRowCodeThenNameIgnoringCase) {
         at(2, "N2", "alpha NDB"),
     });
     std::vector<std::string> order;  // the idents, word 8 of each line
-    for (const std::string& line : lines) order.emplace_back(navdata::LineWords(line).word(8));
+    for (const std::string& line : lines) order.emplace_back(LineWords(line).word(8));
     EXPECT_EQ(order, (std::vector<std::string>{"N2", "N1", "V2", "V1", "V3", "L1", "G1", "D1"}));
 }
 

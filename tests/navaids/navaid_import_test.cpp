@@ -54,7 +54,7 @@ TEST_F(NavaidImportTest, EachKindGivesItsRecords) {
     for (const Case& c : cases) {
         state.navxp.close();
         putNavaids({navaid(c.type, c.usage)});
-        navdata::importNavaids(state);
+        importNavaids(state);
         EXPECT_EQ(navxpRecords(), c.expected) << "Type " << c.type << " Usage " << c.usage.value_or("NULL");
     }
 }
@@ -87,7 +87,7 @@ TEST_F(NavaidImportTest, VorsTakeTheVariationOfTheNearestVorOfTheirIdent) {
         state.oldVors.clear();
         for (const OldVor& vor : c.oldVors) state.oldVors.add(vor.ident, vor.lat, vor.lon, vor.variation);
         putNavaids({navaid(1, "H"), navaid(2, "H"), navaid(4, "H"), navaid(3, "H")});
-        navdata::importNavaids(state);
+        importNavaids(state);
         const std::vector<NavRecord> records = navxpRecords();
         ASSERT_EQ(records.size(), 6u) << c.what;
         for (std::size_t vor : {0u, 1u, 3u}) {
@@ -102,21 +102,21 @@ TEST_F(NavaidImportTest, UnknownKindsGiveARecordWithoutRowCode) {
     for (std::int64_t type : {0, 6, 7, 8, 10, 255}) {
         state.navxp.close();
         putNavaids({navaid(type, "H")});
-        navdata::importNavaids(state);
+        importNavaids(state);
         EXPECT_EQ(navxpRecords(), std::vector<NavRecord>{record(std::nullopt, std::nullopt, std::nullopt,
                                                                 std::nullopt)})
             << "Type " << type;
     }
     state.navxp.close();
     putNavaids({NavaidRow{.ident = "X"}});  // every column NULL but the ident
-    navdata::importNavaids(state);
+    importNavaids(state);
     EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{{std::nullopt, 0.0, 0.0, 0, 0, std::nullopt,
                                                       std::nullopt, "X", std::nullopt}}));
 }
 
 TEST_F(NavaidImportTest, VorDmeGivesAVorAndItsDme) {
     putNavaids({navaid(4, "B")});
-    navdata::importNavaids(state);
+    importNavaids(state);
     EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{record(3, 195, 0.0, "PRAHA VOR-DME"),
                                                       record(12, 195, 0.0, "PRAHA VOR-DME DME")}));
     EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 1));  // one row, one step
@@ -125,7 +125,7 @@ TEST_F(NavaidImportTest, VorDmeGivesAVorAndItsDme) {
 TEST_F(NavaidImportTest, NamesAreCutTo40) {
     const std::string name(36, 'N');  // + " VOR-DME" is 44 characters
     putNavaids({navaid(4, "H", name), navaid(5, "H", std::string(38, 'B'))});
-    navdata::importNavaids(state);
+    importNavaids(state);
     const std::vector<NavRecord> records = navxpRecords();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].name, name + " VOR");
@@ -136,7 +136,7 @@ TEST_F(NavaidImportTest, NamesAreCutTo40) {
 TEST_F(NavaidImportTest, FrequenciesAreDecoded) {
     putNavaids({NavaidRow{"ABU", 5, "ALTENBURG", bcd(4150000), "H", 50.99, 12.52, 581},
                 NavaidRow{"OKL", 1, "PRAHA", bcd(1103500), "H", 50.1, 14.26, 1200}});
-    navdata::importNavaids(state);
+    importNavaids(state);
     const std::vector<NavRecord> records = navxpRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].freq, 415);
@@ -146,21 +146,21 @@ TEST_F(NavaidImportTest, FrequenciesAreDecoded) {
 TEST_F(NavaidImportTest, AppendsAfterTheMarkersAndOpensNavxpWhenClosed) {
     addNavxp(NavRecord{.typ = 7, .id = "----", .name = "ABCD 25 OM"});
     putNavaids({navaid(1, "H")});
-    navdata::importNavaids(state);
+    importNavaids(state);
     const std::vector<NavRecord> records = navxpRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].name, "ABCD 25 OM");
     EXPECT_EQ(records[1].name, "PRAHA VOR");
 
     state.navxp.close();
-    navdata::importNavaids(state);  // Nav stands past its last row now: nothing more to take
+    importNavaids(state);  // Nav stands past its last row now: nothing more to take
     EXPECT_TRUE(state.navxp.active());
     EXPECT_EQ(state.navxp.recordCount(), 0);
 }
 
 TEST_F(NavaidImportTest, GaugeCountsRows) {
     putNavaids({navaid(1, "H"), navaid(4, "H"), navaid(7, "H")});
-    navdata::importNavaids(state);
+    importNavaids(state);
     EXPECT_EQ(state.navxp.recordCount(), 4);
     EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 3));
     EXPECT_EQ(progress.calls.front(), "show P\xF8" "enos NDB+VOR 3");
@@ -168,7 +168,7 @@ TEST_F(NavaidImportTest, GaugeCountsRows) {
 
 TEST_F(NavaidImportTest, EmptyTableAddsNothing) {
     putNavaids({});
-    navdata::importNavaids(state);
+    importNavaids(state);
     EXPECT_EQ(state.navxp.recordCount(), 0);
     EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 0));
 }
@@ -176,7 +176,7 @@ TEST_F(NavaidImportTest, EmptyTableAddsNothing) {
 TEST_F(NavaidImportTest, BadFrequencyEndsThePassWithTheRecordsSoFar) {
     putNavaids({navaid(1, "H"), NavaidRow{"BAD", 1, "BAD", 0x0113A000, "H", 1, 2, 3}, navaid(1, "H")});
     try {
-        navdata::importNavaids(state);
+        importNavaids(state);
         FAIL() << "no error";
     } catch (const kolmar::Error& e) {
         EXPECT_STREQ(e.what(), "'0113A000' is not a valid floating point value");

@@ -13,8 +13,8 @@ namespace kolmar::navdata {
 namespace {
 
 TEST(CollapseBlanks, EveryRunBecomesOneBlank) {
-    EXPECT_EQ(navdata::collapseBlanks("  8   50.0 \t x  "), " 8 50.0 \t x ");
-    EXPECT_EQ(navdata::collapseBlanks(""), "");
+    EXPECT_EQ(collapseBlanks("  8   50.0 \t x  "), " 8 50.0 \t x ");
+    EXPECT_EQ(collapseBlanks(""), "");
 }
 
 TEST(IntegerWord, WholeSignedNumbersInThe32BitRange) {
@@ -30,7 +30,7 @@ TEST(IntegerWord, WholeSignedNumbersInThe32BitRange) {
         {"300.", 0},           {"1e3", 0},             {"12a", 0},
         {"\t5", 0},            {"$10", 0},             {"0x10", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(navdata::integerWord(c.word), c.value) << '"' << c.word << '"';
+    for (const Case& c : cases) EXPECT_EQ(integerWord(c.word), c.value) << '"' << c.word << '"';
 }
 
 TEST(DecimalWord, NumbersWithAFullStop) {
@@ -63,13 +63,13 @@ TEST(DecimalWord, NumbersWithAFullStop) {
         {"5\t", 0.0},
         {"--1", 0.0},
     };
-    for (const Case& c : cases) EXPECT_EQ(navdata::decimalWord(c.word), c.value) << '"' << c.word << '"';
+    for (const Case& c : cases) EXPECT_EQ(decimalWord(c.word), c.value) << '"' << c.word << '"';
 }
 
 TEST(DecimalWord, ReadsToTheNearestDouble) {
-    EXPECT_EQ(navdata::decimalWord("245.120"), 245.12);
-    EXPECT_EQ(navdata::decimalWord("0.1"), 0.1);
-    EXPECT_EQ(navdata::decimalWord("48.36240000"), 48.3624);
+    EXPECT_EQ(decimalWord("245.120"), 245.12);
+    EXPECT_EQ(decimalWord("0.1"), 0.1);
+    EXPECT_EQ(decimalWord("48.36240000"), 48.3624);
 }
 
 

@@ -147,7 +147,7 @@ void NavaidsTest::putIls(const std::vector<IlsRow>& rows) {
 }
 
 void NavaidsTest::addNavxp(const NavRecord& r) {
-    navdata::WorkTable& t = state.navxp;
+    WorkTable& t = state.navxp;
     if (!t.active()) t.open();
     t.append();
     if (r.typ) t.setInteger("typ", *r.typ);
@@ -161,7 +161,7 @@ void NavaidsTest::addNavxp(const NavRecord& r) {
     if (r.name) t.setText("name", *r.name);
 }
 
-void NavaidsTest::addPosition(navdata::WorkTable& table, const Position& p) {
+void NavaidsTest::addPosition(WorkTable& table, const Position& p) {
     if (!table.active()) table.open();
     table.append();
     table.setText("id", p.id);
@@ -174,7 +174,7 @@ void NavaidsTest::addPosition(navdata::WorkTable& table, const Position& p) {
 }
 
 std::vector<NavRecord> NavaidsTest::navxpRecords() {
-    navdata::WorkTable& t = state.navxp;
+    WorkTable& t = state.navxp;
     std::vector<NavRecord> records;
     auto integer = [&](const char* f) -> std::optional<std::int32_t> {
         const int i = t.fieldIndex(f);
@@ -195,7 +195,7 @@ std::vector<NavRecord> NavaidsTest::navxpRecords() {
     return records;
 }
 
-std::vector<Position> NavaidsTest::positions(navdata::WorkTable& table) {
+std::vector<Position> NavaidsTest::positions(WorkTable& table) {
     std::vector<Position> result;
     const bool hasHeading = table.name() == "iloc";
     const bool hasBias = table.name() == "idme";

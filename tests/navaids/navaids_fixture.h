@@ -110,11 +110,11 @@ protected:
     // Appends a record to `navxp` (opened when needed), setting only the fields given.
     void addNavxp(const NavRecord& record);
     // Appends position records as the reader leaves them.
-    void addPosition(navdata::WorkTable& table, const Position& position);
+    void addPosition(WorkTable& table, const Position& position);
 
     // The records of a table, in its current order (the table is walked from its first).
     std::vector<NavRecord> navxpRecords();
-    static std::vector<Position> positions(navdata::WorkTable& table);
+    static std::vector<Position> positions(WorkTable& table);
 
     std::string navPath() const { return (dir / "earth_nav.dat").string(); }
     // The data lines of the written "earth_nav.dat" (the header and "99" checked and dropped).
@@ -122,7 +122,7 @@ protected:
 
     kolmar::test::TempDir dir;
     RecordingProgress progress;
-    navdata::ConversionState state;
+    ConversionState state;
 };
 
 }  // namespace kolmar::navdata::test

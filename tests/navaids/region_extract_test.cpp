@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
-    navdata::readExistingNavaids(state);
+    readExistingNavaids(state);
     // The counts of the extract's rows, as grep finds them (every such row lies between the
     // first localizer row and the first row 13):
     //   grep -c '^[789] '           -> 54 outer, middle and inner markers
@@ -48,7 +48,7 @@ TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
 }
 
 TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
-    navdata::readExistingNavaids(state);
+    readExistingNavaids(state);
     classic::writeNavaidFile(state);
     const std::vector<std::string> lines = writtenDataLines();
     EXPECT_EQ(lines.size(), 54u);
@@ -73,22 +73,22 @@ TEST_F(RegionTest, MarkersComeOutAsTheyWere) {
 TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
     kolmar::test::TempDir dir;
     RecordingProgress progress;
-    navdata::ConversionState state;
+    ConversionState state;
     state.DataDir = dir.path().string();
     state.XpPath = dir.folderString();
     state.NdPath = kolmar::test::fixture("region").string() + "/";
     state.progress = &progress;
     std::filesystem::copy_file(kolmar::test::fixture("region/earth_nav.dat"), dir / "earth_nav.ori");
-    state.db.ND.setConnectionString(navdata::connectionText(state.NdPath));
+    state.db.ND.setConnectionString(connectionText(state.NdPath));
     state.db.ND.setLoginPrompt([](const std::string&) { return std::optional<jet::Login>(jet::Login{}); });
     state.db.ND.open();
     state.db.configq.open();
     state.db.Nav.open();
     state.db.ilsq.open();
 
-    navdata::readExistingNavaids(state);
-    navdata::importNavaids(state);
-    navdata::importIls(state);
+    readExistingNavaids(state);
+    importNavaids(state);
+    importIls(state);
     classic::writeNavaidFile(state);
 
     const std::vector<std::string> lines = kolmar::test::readCrlfLines(dir / "earth_nav.dat");
