@@ -592,7 +592,7 @@ private:
 using jet::Column;
 using jet::ColumnType;
 using jet::Value;
-using jet::writer::TableContents;
+using jet::create::TableContents;
 
 Value text(const std::string& value) { return value.empty() ? Value{} : Value{value}; }
 Value integer(std::int64_t value) { return Value{value}; }
@@ -603,7 +603,7 @@ Value number(double value) { return Value{value}; }
 World generateWorld(const WorldOptions& options) { return Generator(options).run(); }
 
 void writeDatabase(const World& world, const std::filesystem::path& file) {
-    jet::writer::DatabaseWriter writer;
+    jet::create::DatabaseWriter writer;
     writer.setTimestamp(1381363200);  // a fixed date keeps the file the same for a seed
 
     const Column id{"ID", ColumnType::Long};

@@ -22,7 +22,7 @@
 #include "support/test_support.h"
 #include "support/layout_validator.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,12 +48,12 @@ struct ConversionRun {
     // The tables of `folder`, each table it lacks taken empty from the base case.
     explicit ConversionRun(const fs::path& folder) {
         for (const auto& path : {exeDir, ndFolder, xpFolder}) fs::create_directories(path);
-        DatabaseWriter writer;
+        create::DatabaseWriter writer;
         writer.setTimestamp(1254355200);
         for (const auto& entry : fs::directory_iterator(conversionCase("base"))) {
             if (entry.path().extension() != ".tsv") continue;
             fs::path own = folder / entry.path().filename();
-            writer.addTable(readTsvTable(fs::exists(own) ? own : entry.path()));
+            writer.addTable(mkdb::readTsvTable(fs::exists(own) ? own : entry.path()));
         }
         writer.write(ndFolder / "nd.mdb");
         fs::path navaids = fs::exists(folder / "earth_nav.dat") ? folder / "earth_nav.dat" : conversionCase("base/earth_nav.dat");
@@ -324,7 +324,7 @@ TEST(ConversionCases, TheBundledSampleRegionConverts) {
     ConversionRun run(staging.path());
     run.convert();
 
-    auto waypoints = readTsvTable(sample / "tables" / "Waypoints.tsv").rows.size();
+    auto waypoints = mkdb::readTsvTable(sample / "tables" / "Waypoints.tsv").rows.size();
     auto fixes = kolmar::test::readCrlfLines(run.xpFolder / "earth_fix.dat");
     EXPECT_EQ(fixes.size(), waypoints + 4);
     EXPECT_EQ(fixes[1], "600 Version - 2024.03");
@@ -347,4 +347,4 @@ TEST(ConversionCases, TheBundledSampleRegionConverts) {
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

@@ -20,7 +20,7 @@ namespace kolmar::app {
 namespace {
 
 namespace fs = std::filesystem;
-using jet::writer::TableContents;
+using jet::create::TableContents;
 
 // The folders of a run: the program's folder with kolmar.ini, the simulator's root with
 // feelthere/nd/nd.mdb, X-Plane's data folder with the region's earth_nav.dat.
@@ -45,10 +45,10 @@ struct RunFolders {
     }
 };
 
-std::vector<TableContents> regionTables() { return jet::writer::readTsvFolder(kolmar::test::fixture("region/tables")); }
+std::vector<TableContents> regionTables() { return kolmar::mkdb::readTsvFolder(kolmar::test::fixture("region/tables")); }
 
 void writeJet4(const fs::path& file, const std::vector<TableContents>& tables) {
-    jet::writer::DatabaseWriter writer;
+    jet::create::DatabaseWriter writer;
     for (const TableContents& table : tables) writer.addTable(table);
     writer.write(file);
 }
@@ -68,7 +68,7 @@ TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
     // The Jet 3 file holds table keys as a run before left it, with every key this run finds:
     // the run drops it in the working store and finds the same segments.
     tables.push_back({"keys", {{"klic", jet::ColumnType::Text, 10}},
-                      jet::writer::test::readWithLibmdb(jet4.database, "keys").rows, ""});
+                      jet::test::readWithLibmdb(jet4.database, "keys").rows, ""});
     ASSERT_FALSE(tables.back().rows.empty());
     RunFolders jet3([&](const fs::path& file) { jet::test::writeJet3Database(file, tables); });
     const std::string jet3Before = kolmar::test::readFile(jet3.database);

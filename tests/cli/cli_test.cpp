@@ -442,7 +442,7 @@ TEST(CliTest, Jet3DatabaseGivesTheFilesOfTheJet4OneAndOneWarning) {
     Installation jet4;
     Installation jet3;
     const fs::path database = jet3.ndFolder / "nd.mdb";
-    kolmar::jet::test::writeJet3Database(database, kolmar::jet::writer::readTsvFolder(fixture("region/tables")));
+    kolmar::jet::test::writeJet3Database(database, kolmar::mkdb::readTsvFolder(fixture("region/tables")));
     const std::string before = readFile(database);
     Result converted = runCli(jet4.homeArgument() + " -q");
     ASSERT_EQ(converted.status, 0) << converted.output;
@@ -478,8 +478,8 @@ TEST(CliTest, AirwayEndsBeyondAsciiGiveTheirKeysToTheDatabase) {
             if (entry.path().extension() == ".tsv")
                 fs::copy_file(entry.path(), tables / entry.path().filename(), fs::copy_options::overwrite_existing);
     const fs::path database = setup.ndFolder / "nd.mdb";
-    kolmar::jet::writer::DatabaseWriter writer;
-    for (auto& table : kolmar::jet::writer::readTsvFolder(tables.path())) writer.addTable(std::move(table));
+    kolmar::jet::create::DatabaseWriter writer;
+    for (auto& table : kolmar::mkdb::readTsvFolder(tables.path())) writer.addTable(std::move(table));
     writer.write(database);
 
     // The program's texts in Windows-1252, which holds every character of the idents.
@@ -497,34 +497,34 @@ TEST(CliTest, AirwayEndsBeyondAsciiGiveTheirKeysToTheDatabase) {
     const std::vector<std::string> keys{"ABCDAEFG  ", "\xC3\x89PINAAB-CD", "N/S1 \xC3\x89PINA", "STRASSVDQ ",
                                         "\xC5\xBD" "ATECVDQ  "};
     std::vector<std::string> byLibmdb, byMdbReader, expectedRows;
-    for (const auto& row : kolmar::jet::writer::test::readWithLibmdb(database, "keys").rows)
+    for (const auto& row : kolmar::jet::test::readWithLibmdb(database, "keys").rows)
         byLibmdb.push_back(std::get<std::string>(row.at(0)));
     std::vector<std::string> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
     std::sort(byLibmdb.begin(), byLibmdb.end());
     EXPECT_EQ(byLibmdb, sorted);
     for (const std::string& key : sorted) expectedRows.push_back("[\"" + key + "\"]");
-    byMdbReader = kolmar::jet::writer::test::rowsByMdbReader(database, "keys");
+    byMdbReader = kolmar::jet::test::rowsByMdbReader(database, "keys");
     std::sort(byMdbReader.begin(), byMdbReader.end());
     EXPECT_EQ(byMdbReader, expectedRows);
 
     // The index of klic, walked from its root: one entry per key, in that order.
-    using kolmar::jet::writer::Bytes;
+    using kolmar::jet::format::Bytes;
     const std::string text = readFile(database);
     const Bytes image(text.begin(), text.end());
-    kolmar::jet::reader::PageReader pages(image, "nd.mdb");
+    kolmar::jet::format::PageReader pages(image, "nd.mdb");
     std::uint32_t definition = 0;
-    for (const auto& entry : kolmar::jet::reader::catalogEntries(pages, kolmar::jet::reader::readCatalogDefinition(pages)))
+    for (const auto& entry : kolmar::jet::format::catalogEntries(pages, kolmar::jet::format::readCatalogDefinition(pages)))
         if (entry.name == "keys") definition = entry.definitionPage();
     ASSERT_NE(definition, 0u);
-    const auto roots = kolmar::jet::writer::test::indexRoots(image, definition);
+    const auto roots = kolmar::jet::test::indexRoots(image, definition);
     ASSERT_EQ(roots.size(), 1u);
     std::vector<Bytes> walked;
-    for (const auto& entry : kolmar::jet::writer::test::walkIndex(image, roots[0], definition).leafEntries)
+    for (const auto& entry : kolmar::jet::test::walkIndex(image, roots[0], definition).leafEntries)
         walked.emplace_back(entry.begin(), entry.end() - 4);  // less the row's page and number
     std::vector<Bytes> inJetOrder;
     for (const std::string& key : keys)
-        inJetOrder.push_back(*kolmar::jet::writer::generalSortKey(*kolmar::platform::utf16FromUtf8(key)));
+        inJetOrder.push_back(*kolmar::jet::format::generalSortKey(*kolmar::platform::utf16FromUtf8(key)));
     EXPECT_EQ(walked, inJetOrder);
 }
 

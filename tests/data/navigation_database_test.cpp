@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "navdata/navigation_database.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 #include "platform/error.h"
 #include "support/test_support.h"
 

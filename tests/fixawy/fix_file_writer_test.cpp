@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 #include "platform/error.h"
 
 #include "fixawy/fixawy_fixture.h"

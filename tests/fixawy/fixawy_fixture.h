@@ -13,7 +13,7 @@
 
 #include "navdata/conversion_state.h"
 #include "navdata/progress.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 #include "support/recording_progress.h"
 #include "support/test_support.h"
 

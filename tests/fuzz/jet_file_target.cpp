@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const kolmar::fuzz::ScratchFile file("nd.mdb");
     file.write(data, size);
     try {
-        kolmar::jet::reader::JetFile database(file.path(), "nd.mdb");
+        kolmar::jet::file::JetFile database(file.path(), "nd.mdb");
         for (const auto& table : database.tables())
             database.readRows(table, [](std::vector<kolmar::jet::Value>&) {});
     } catch (const kolmar::Error&) {

@@ -45,7 +45,7 @@ constexpr const char* kFileName = "nd.mdb";
 // `why` telling why.
 std::optional<detail::ChangedObjects> objectsOf(std::span<const std::uint8_t> image, bool withValues, std::string& why) {
     try {
-        reader::JetFile file(image, kFileName);
+        file::JetFile file(image, kFileName);
         return detail::objectsByEngine(file, "keys", withValues);
     } catch (const kolmar::Error& error) {
         why = error.what();
@@ -62,12 +62,12 @@ void expectNamed(const kolmar::Error& error, const std::string& name) {
 
 // The change made on a file holding `before`, as the run makes it; a refusal leaves the file
 // as it was.
-void changeFile(std::span<const std::uint8_t> before, const std::vector<std::vector<writer::Cell>>& rows) {
+void changeFile(std::span<const std::uint8_t> before, const std::vector<std::vector<format::Cell>>& rows) {
     static const kolmar::fuzz::ScratchFile scratch(kFileName);
     scratch.write(before.data(), before.size());
     detail::FileChangeLock lock;
     try {
-        (void)detail::replaceTableInFile(scratch.path(), scratch.path(), writer::test::keysTable(), rows, lock);
+        (void)detail::replaceTableInFile(scratch.path(), scratch.path(), test::keysTable(), rows, lock);
     } catch (const kolmar::Error& error) {
         expectNamed(error, scratch.path());
         std::ifstream in(scratch.path(), std::ios::binary);
@@ -79,14 +79,14 @@ void changeFile(std::span<const std::uint8_t> before, const std::vector<std::vec
 
 // Changes `before` to hold `keys`; the new file, or none when the changer refuses the file.
 // With `onFile`, the change is also made on a file.
-std::optional<writer::Bytes> change(std::span<const std::uint8_t> before, const std::vector<std::string>& keys,
+std::optional<format::Bytes> changeFile(std::span<const std::uint8_t> before, const std::vector<std::string>& keys,
                                     bool onFile) {
     std::vector<std::u16string> texts;
     for (const std::string& key : keys) texts.emplace_back(key.begin(), key.end());
-    const std::vector<std::vector<writer::Cell>> rows = writer::test::keyRows(texts);
-    writer::ChangedFile changed;
+    const std::vector<std::vector<format::Cell>> rows = test::keyRows(texts);
+    change::ChangedFile changed;
     try {
-        changed = writer::replaceTable(before, kFileName, writer::test::keysTable(), rows, 45000.0);
+        changed = change::replaceTable(before, kFileName, test::keysTable(), rows, 45000.0);
     } catch (const kolmar::Error& error) {
         expectNamed(error, kFileName);
         return std::nullopt;
@@ -94,13 +94,13 @@ std::optional<writer::Bytes> change(std::span<const std::uint8_t> before, const 
     if (onFile) changeFile(before, rows);
     if (!std::is_sorted(changed.changedPages.begin(), changed.changedPages.end()) ||
         changed.pages.size() != changed.changedPages.size() ||
-        std::size_t{changed.pageCount} * writer::kPageSize < before.size() ||
+        std::size_t{changed.pageCount} * format::kPageSize < before.size() ||
         (!changed.changedPages.empty() && changed.changedPages.back() >= changed.pageCount))
         fail("the change does not describe a file");
-    writer::Bytes after = changed.applyTo(before);
+    format::Bytes after = changed.applyTo(before);
     {
-        kolmar::jet::reader::PageReader pages(after, kFileName);
-        if (const std::string shared = writer::sharedPagesOf(pages); !shared.empty())
+        kolmar::jet::format::PageReader pages(after, kFileName);
+        if (const std::string shared = change::sharedPagesOf(pages); !shared.empty())
             fail("a page of the changed file belongs to two objects: " + shared);
     }
 
@@ -121,8 +121,8 @@ std::optional<writer::Bytes> change(std::span<const std::uint8_t> before, const 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::optional<writer::Bytes> added =
-        change({data, size}, {"PRG  BAL  ", "AB1  CD2  ", "OKL  VLM  ", "LKPR LKTB ", "ZZZ  ZZZ  "}, true);
-    if (added) change(*added, {"NEW  ONE  ", "AB1  CD2  "}, false);
+    const std::optional<format::Bytes> added =
+        changeFile({data, size}, {"PRG  BAL  ", "AB1  CD2  ", "OKL  VLM  ", "LKPR LKTB ", "ZZZ  ZZZ  "}, true);
+    if (added) changeFile(*added, {"NEW  ONE  ", "AB1  CD2  "}, false);
     return 0;
 }

@@ -32,20 +32,21 @@ bool sameValue(const Value& written, const Value& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const kolmar::fuzz::ScratchFile file("Table.mdb");
-    using namespace kolmar::jet::writer;
+    using namespace kolmar::jet::create;
+    using namespace kolmar::mkdb;
     TableContents table;
     try {
         table = parseTsvTable("Table", std::string_view(reinterpret_cast<const char*>(data), size), "Table.tsv");
         DatabaseWriter writer;
         addTsvTable(writer, table, "Table.tsv");
-        const kolmar::jet::writer::Bytes bytes = writer.build();
+        const kolmar::jet::format::Bytes bytes = writer.build();
         file.write(bytes.data(), bytes.size());
     } catch (const kolmar::Error&) {
         return 0;
     }
 
-    kolmar::jet::reader::JetFile database(file.path(), "Table.mdb");
-    const kolmar::jet::reader::FileTable* read = database.findTable("Table");
+    kolmar::jet::file::JetFile database(file.path(), "Table.mdb");
+    const kolmar::jet::format::FileTable* read = database.findTable("Table");
     if (read == nullptr) __builtin_trap();
     std::size_t row = 0;
     database.readRows(*read, [&](std::vector<Value>& values) {

@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, RunOnAJet3DatabaseShowsThatKeysWasNotWrittenIntoIt) {
     setup.putFixture();
     const fs::path database = setup.ndFolder / "nd.mdb";
     kolmar::jet::test::writeJet3Database(database,
-                                         kolmar::jet::writer::readTsvFolder(kolmar::test::fixture("region/tables")));
+                                         kolmar::mkdb::readTsvFolder(kolmar::test::fixture("region/tables")));
     const std::string before = kolmar::test::readFile(database);
     QString shown;
     runShowingWarnings(setup, shown);

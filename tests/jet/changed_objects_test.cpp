@@ -87,7 +87,7 @@ TEST_P(ChangedObjectsRead, AnotherObjectAddedOrOtherRowsAreFound) {
 }
 
 ChangedObjects byEngine(const std::string& file, bool withValues) {
-    reader::JetFile read(file, file);
+    file::JetFile read(file, file);
     return detail::objectsByEngine(read, "keys", withValues);
 }
 

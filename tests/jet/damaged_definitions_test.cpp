@@ -30,7 +30,7 @@ using kolmar::test::writeFile;
 constexpr std::uint32_t kFirstTablePage = 7;
 
 std::uint8_t* pageOf(std::string& bytes, std::uint32_t page) {
-    return reinterpret_cast<std::uint8_t*>(bytes.data()) + page * kJet4Layout.pageSize;
+    return reinterpret_cast<std::uint8_t*>(bytes.data()) + page * format::kJet4Layout.pageSize;
 }
 
 // The error of opening `bytes` as nd.mdb and reading every row of table `table`.
@@ -49,7 +49,7 @@ std::string failureOf(const TempDir& dir, const std::string& bytes, const std::s
 
 // Table ILSes with the columns ID, Freq and Name (ID its primary key).
 std::string ilsDatabase() {
-    writer::DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     writer.addTable({"ILSes",
                      {{"ID", ColumnType::Long}, {"Freq", ColumnType::Long}, {"Name", ColumnType::Text, 20}},
@@ -74,10 +74,10 @@ struct Definition {
 Definition definitionOf(std::string& bytes) {
     Definition definition;
     definition.page = pageOf(bytes, kFirstTablePage);
-    const std::size_t columnCount = format::get16(definition.page + kJet4Layout.columnCountOffset);
-    const std::size_t indexes = format::get32(definition.page + kJet4Layout.realIndexCountOffset);
-    definition.columns = kJet4Layout.definitionBlockSize + indexes * kJet4Layout.realIndexCountsSize;
-    definition.names = definition.columns + columnCount * kJet4Layout.columnEntrySize;
+    const std::size_t columnCount = format::get16(definition.page + format::kJet4Layout.columnCountOffset);
+    const std::size_t indexes = format::get32(definition.page + format::kJet4Layout.realIndexCountOffset);
+    definition.columns = format::kJet4Layout.definitionBlockSize + indexes * format::kJet4Layout.realIndexCountsSize;
+    definition.names = definition.columns + columnCount * format::kJet4Layout.columnEntrySize;
     return definition;
 }
 
@@ -129,20 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           "has two columns named FREQ"},
         DamagedDefinition{"TooManyColumns",
-                          [](const Definition& d) { format::put16(d.page + kJet4Layout.columnCountOffset, 300); },
+                          [](const Definition& d) { format::put16(d.page + format::kJet4Layout.columnCountOffset, 300); },
                           "lists 300 columns"},
         DamagedDefinition{"ColumnsBeyondThePage",
-                          [](const Definition& d) { format::put16(d.page + kJet4Layout.columnCountOffset, 200); },
+                          [](const Definition& d) { format::put16(d.page + format::kJet4Layout.columnCountOffset, 200); },
                           "lists 200 columns and 1 indexes, more than its 4096 bytes hold"},
         DamagedDefinition{"IndexesBeyondThePage",
                           [](const Definition& d) {
-                              format::put32(d.page + kJet4Layout.logicalIndexCountOffset, 200);
+                              format::put32(d.page + format::kJet4Layout.logicalIndexCountOffset, 200);
                           },
                           "lists 200 indexes, more than its bytes hold"},
         DamagedDefinition{"TwoColumnsOfOneNumber",
                           [](const Definition& d) {
-                              format::put16(d.page + d.columns + kJet4Layout.columnEntrySize +
-                                                kJet4Layout.columnNumberOffset,
+                              format::put16(d.page + d.columns + format::kJet4Layout.columnEntrySize +
+                                                format::kJet4Layout.columnNumberOffset,
                                             0);
                           },
                           "gives column 2 the impossible number 0"}),
@@ -156,20 +156,20 @@ TEST(DamagedDefinition, RegionIlsesWithNamesRunTogetherIsRefused) {
     // The definition page of ILSes: the one that names its column GsAngle.
     const std::u16string marker = u"GsAngle";
     std::uint32_t page = 0;
-    for (std::uint32_t p = 0; p < bytes.size() / kJet4Layout.pageSize && page == 0; ++p) {
+    for (std::uint32_t p = 0; p < bytes.size() / format::kJet4Layout.pageSize && page == 0; ++p) {
         const std::uint8_t* at = pageOf(bytes, p);
         if (at[0] != format::kTableDefinitionPage) continue;
-        const std::string_view content(reinterpret_cast<const char*>(at), kJet4Layout.pageSize);
+        const std::string_view content(reinterpret_cast<const char*>(at), format::kJet4Layout.pageSize);
         if (content.find(std::string_view(reinterpret_cast<const char*>(marker.data()), 2 * marker.size())) !=
             std::string_view::npos)
             page = p;
     }
     ASSERT_NE(page, 0u) << "no definition page names GsAngle";
     std::uint8_t* at = pageOf(bytes, page);
-    const std::size_t columnCount = format::get16(at + kJet4Layout.columnCountOffset);
-    const std::size_t indexes = format::get32(at + kJet4Layout.realIndexCountOffset);
-    const std::size_t names = kJet4Layout.definitionBlockSize + indexes * kJet4Layout.realIndexCountsSize +
-                              columnCount * kJet4Layout.columnEntrySize;
+    const std::size_t columnCount = format::get16(at + format::kJet4Layout.columnCountOffset);
+    const std::size_t indexes = format::get32(at + format::kJet4Layout.realIndexCountOffset);
+    const std::size_t names = format::kJet4Layout.definitionBlockSize + indexes * format::kJet4Layout.realIndexCountsSize +
+                              columnCount * format::kJet4Layout.columnEntrySize;
     format::put16(at + names, format::get16(at + names) + 2);
     const std::string message = failureOf(dir, bytes, "ILSes");
     EXPECT_EQ(message.rfind("The database file '" + (dir / "nd.mdb").string() +
@@ -182,7 +182,7 @@ TEST(DamagedDefinition, RegionIlsesWithNamesRunTogetherIsRefused) {
 // A long text of three rows of long-value pages whose last row points back to the first,
 // with a declared length that the chain never reaches.
 TEST(DamagedLongValue, AChainThatComesBackToARowIsRefusedAtTheFirstRowPassedTwice) {
-    writer::DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     writer.addTable({"Notes", {{"ID", ColumnType::Long}, {"Body", ColumnType::Memo}},
                      {{std::int64_t{1}, std::string(5000, 'x')}}, "ID"});
@@ -190,7 +190,7 @@ TEST(DamagedLongValue, AChainThatComesBackToARowIsRefusedAtTheFirstRowPassedTwic
     std::string bytes(built.begin(), built.end());
 
     std::vector<std::uint32_t> longValuePages;
-    for (std::uint32_t p = 0; p < bytes.size() / kJet4Layout.pageSize; ++p) {
+    for (std::uint32_t p = 0; p < bytes.size() / format::kJet4Layout.pageSize; ++p) {
         const std::uint8_t* at = pageOf(bytes, p);
         if (at[0] == format::kDataPage && format::get32(at + format::kOwnerOffset) == format::kLongValueOwner)
             longValuePages.push_back(p);
@@ -201,13 +201,13 @@ TEST(DamagedLongValue, AChainThatComesBackToARowIsRefusedAtTheFirstRowPassedTwic
     longValuePages.resize(3);
     const std::uint32_t head = format::makePointer(longValuePages.back(), 0);
     std::uint8_t* tail = pageOf(bytes, longValuePages.front());
-    format::put32(tail + format::get16(tail + kJet4Layout.dataPageHeaderSize), head);
+    format::put32(tail + format::get16(tail + format::kJet4Layout.dataPageHeaderSize), head);
 
     // The row's reference to the chain: its length, then the pointer to the first row.
     std::uint8_t* data = pageOf(bytes, kFirstTablePage + 1);
-    while (format::get32(data + format::kOwnerOffset) != kFirstTablePage) data += kJet4Layout.pageSize;
+    while (format::get32(data + format::kOwnerOffset) != kFirstTablePage) data += format::kJet4Layout.pageSize;
     std::uint8_t* reference = nullptr;
-    for (std::size_t i = 4; i + 4 <= kJet4Layout.pageSize && !reference; ++i)
+    for (std::size_t i = 4; i + 4 <= format::kJet4Layout.pageSize && !reference; ++i)
         if (format::get32(data + i) == head) reference = data + i - 4;
     ASSERT_NE(reference, nullptr);
     format::put32(reference, 1000000);

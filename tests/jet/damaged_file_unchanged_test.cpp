@@ -26,46 +26,46 @@ namespace {
 
 namespace fs = std::filesystem;
 using kolmar::test::TempDir;
-using writer::Bytes;
-using writer::test::copyDefinition;
-using writer::test::markFree;
-using writer::test::regionImage;
-using writer::test::tableOf;
+using format::Bytes;
+using test::copyDefinition;
+using test::markFree;
+using test::regionImage;
+using test::tableOf;
 using namespace format;
-constexpr std::size_t kPageSize = kJet4Layout.pageSize;
+constexpr std::size_t kPageSize = format::kJet4Layout.pageSize;
 
 // The region fixture whose row 3 on the first page of Airports has the offset of its first
 // variable-length value pointing far beyond the row.
-Bytes withDamagedAirportsRow() {
-    Bytes image = regionImage();
+format::Bytes withDamagedAirportsRow() {
+    format::Bytes image = regionImage();
     std::uint8_t* page = image.data() + std::size_t{tableOf(image, "Airports").dataPages.at(0)} * kPageSize;
-    const auto offset = [&](unsigned row) { return get16(page + kJet4Layout.dataPageHeaderSize + 2 * row) & kRowOffsetMask; };
+    const auto offset = [&](unsigned row) { return format::get16(page + format::kJet4Layout.dataPageHeaderSize + 2 * row) & format::kRowOffsetMask; };
     const std::size_t start = offset(3), end = offset(2);
-    const std::size_t mask = (get16(page + start) + 7) / 8;
-    put16(page + end - mask - 2 - 2, 0x0FFF);
+    const std::size_t mask = (format::get16(page + start) + 7) / 8;
+    format::put16(page + end - mask - 2 - 2, 0x0FFF);
     return image;
 }
 
 // The region fixture whose first page of Airports has the entry of row 5 in its table of rows
 // pointing outside the page.
-Bytes withAirportsRowOutsideItsPage() {
-    Bytes image = regionImage();
+format::Bytes withAirportsRowOutsideItsPage() {
+    format::Bytes image = regionImage();
     std::uint8_t* page = image.data() + std::size_t{tableOf(image, "Airports").dataPages.at(0)} * kPageSize;
-    put16(page + kJet4Layout.dataPageHeaderSize + 2 * 5, kRowOffsetMask);
+    format::put16(page + format::kJet4Layout.dataPageHeaderSize + 2 * 5, format::kRowOffsetMask);
     return image;
 }
 
 // The region fixture whose map of free pages marks the data pages of AirwayLegs free.
-Bytes withMapListingAirwayLegs() {
-    Bytes image = regionImage();
+format::Bytes withMapListingAirwayLegs() {
+    format::Bytes image = regionImage();
     markFree(image, tableOf(image, "AirwayLegs").dataPages);
     return image;
 }
 
 // The region fixture with a table keys whose definition page is a copy of that of Runways.
-Bytes withKeysCopyingRunways() {
-    const Bytes region = regionImage();
-    Bytes image = writer::replaceTable(region, "nd.mdb", writer::test::keysTable(), writer::test::keyRows({u"AB1  CD2  "}), 45000.0)
+format::Bytes withKeysCopyingRunways() {
+    const format::Bytes region = regionImage();
+    format::Bytes image = change::replaceTable(region, "nd.mdb", test::keysTable(), test::keyRows({u"AB1  CD2  "}), 45000.0)
                       .applyTo(region);
     copyDefinition(image, "Runways", "keys");
     return image;
@@ -73,7 +73,7 @@ Bytes withKeysCopyingRunways() {
 
 struct DamagedFile {
     const char* name;
-    Bytes (*make)();
+    format::Bytes (*make)();
     const char* found;  // a part of the message of the run
 };
 
@@ -84,7 +84,7 @@ class DamagedFiles : public ::testing::TestWithParam<DamagedFile> {};
 TEST_P(DamagedFiles, EndTheRunWithTheDamageAndKeepEveryByte) {
     TempDir dir;
     const fs::path file = dir / "nd.mdb";
-    const Bytes before = GetParam().make();
+    const format::Bytes before = GetParam().make();
     kolmar::test::writeFile(file, std::string(before.begin(), before.end()));
     const std::string error = kolmar::test::errorOf([&] {
         Database database;

@@ -15,7 +15,7 @@
 #include "jet/create/jet_writer.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 constexpr int kItems = 3000;
@@ -25,8 +25,8 @@ class FetchInParts : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         directory = new kolmar::test::TempDir;
-        DatabaseWriter writer;
-        TableContents items{"Items",
+        create::DatabaseWriter writer;
+        create::TableContents items{"Items",
                             {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 20}, {"Score", ColumnType::Double}},
                             {},
                             ""};
@@ -39,12 +39,12 @@ protected:
             items.rows.push_back({std::int64_t{i}, name, score});
         }
         writer.addTable(items);
-        TableContents links{"Links", {{"ItemID", ColumnType::Long}, {"Label", ColumnType::Text, 10}}, {}, ""};
+        create::TableContents links{"Links", {{"ItemID", ColumnType::Long}, {"Label", ColumnType::Text, 10}}, {}, ""};
         for (int i = 0; i < 2 * kItems; ++i)
             links.rows.push_back({std::int64_t{1 + (i * 7919) % kItems}, std::string(i % 3 ? "b" : "A")});
         writer.addTable(links);
         // Enough rows for several pieces of pages.
-        TableContents many{"Many", {{"ID", ColumnType::Long}, {"Label", ColumnType::Text, 30}}, {}, ""};
+        create::TableContents many{"Many", {{"ID", ColumnType::Long}, {"Label", ColumnType::Text, 30}}, {}, ""};
         for (int i = 0; i < kMany; ++i)
             many.rows.push_back({std::int64_t{(i * 7919) % kMany}, "label of row " + std::to_string(i)});
         writer.addTable(many);
@@ -112,4 +112,4 @@ TEST_F(FetchInParts, ATextBeyondAsciiInOnePartOrdersAllRowsByTheCollation) {
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

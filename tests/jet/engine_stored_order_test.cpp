@@ -11,7 +11,7 @@
 #include "support/case_names.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 std::vector<std::string> texts(const std::shared_ptr<ResultData>& result, std::size_t column) {
@@ -32,14 +32,14 @@ class StoredOrder : public ::testing::TestWithParam<Numbering> {};
 TEST_P(StoredOrder, SurvivesTheLoadingWhateverTheNumbering) {
     const Numbering& numbering = GetParam();
     kolmar::test::TempDir dir;
-    DatabaseWriter writer;
-    TableContents items{"Items", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 10}, {"Tie", ColumnType::Text, 5}}, {}, ""};
+    create::DatabaseWriter writer;
+    create::TableContents items{"Items", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 10}, {"Tie", ColumnType::Text, 5}}, {}, ""};
     const char* names[] = {"a", "b", "c", "d"};
     for (std::size_t i = 0; i < 4; ++i)
         items.rows.push_back({numbering.numbers[i], std::string(names[i]), std::string(i % 2 ? "X" : "x")});
     writer.addTable(items);
     // Links rows by number; a NULL number links nothing.
-    TableContents links{"Links", {{"ItemID", ColumnType::Long}, {"Label", ColumnType::Text, 10}}, {}, ""};
+    create::TableContents links{"Links", {{"ItemID", ColumnType::Long}, {"Label", ColumnType::Text, 10}}, {}, ""};
     for (std::size_t i = 4; i-- > 0;) links.rows.push_back({numbering.numbers[i], "to " + std::string(names[i])});
     writer.addTable(links);
     const auto file = dir / "order.mdb";
@@ -74,4 +74,4 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

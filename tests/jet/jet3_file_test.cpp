@@ -22,25 +22,25 @@ namespace {
 struct Jet3File : testing::Test {
     kolmar::test::TempDir dir;
     std::filesystem::path file = dir / "nd.mdb";
-    std::vector<writer::TableContents> tables = writer::readTsvFolder(kolmar::test::fixture("region/tables"));
+    std::vector<create::TableContents> tables = mkdb::readTsvFolder(kolmar::test::fixture("region/tables"));
     void SetUp() override { writeJet3Database(file, tables); }
 };
 
 TEST_F(Jet3File, ItsTablesReadAsGivenThroughLibmdbTheEngineAndMdbReader) {
-    EXPECT_EQ(writer::test::libmdbFileInfo(file).jetVersion, 0);
+    EXPECT_EQ(test::libmdbFileInfo(file).jetVersion, 0);
     Database database;
     openFile(database, file.string());
-    for (const writer::TableContents& table : tables) {
-        const writer::test::LibmdbTable read = writer::test::readWithLibmdb(file, table.name);
+    for (const create::TableContents& table : tables) {
+        const test::LibmdbTable read = test::readWithLibmdb(file, table.name);
         EXPECT_EQ(read.rowCount, table.rows.size()) << table.name;
         EXPECT_EQ(read.rows, table.rows) << table.name;
         // The engine holds texts in the ANSI code page; the region's texts are ASCII.
         EXPECT_EQ(database.selectTable(table.name, "")->rows(), table.rows) << table.name;
         // The npm package mdb-reader, which shares nothing with either, reads the same as in the
         // fixture's Jet 4 file.
-        if (writer::test::mdbReaderRuns()) {
-            EXPECT_EQ(writer::test::rowsByMdbReader(file, table.name),
-                      writer::test::rowsByMdbReader(regionDatabase(), table.name))
+        if (test::mdbReaderRuns()) {
+            EXPECT_EQ(test::rowsByMdbReader(file, table.name),
+                      test::rowsByMdbReader(regionDatabase(), table.name))
                 << table.name;
         }
     }

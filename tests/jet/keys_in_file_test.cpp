@@ -45,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using kolmar::test::readFile;
 using kolmar::test::TempDir;
-using writer::test::rowsByMdbReader;
+using test::rowsByMdbReader;
 
 // The run's commands (data/navigation_database.cpp).
 const std::string kDropKeys = "drop table keys\r\n";
@@ -53,7 +53,7 @@ const std::string kCreateKeys = "CREATE TABLE keys\r\n\t(\r\n\tklic char(10) PRI
 
 std::vector<std::string> libmdbKeys(const fs::path& file) {
     std::vector<std::string> keys;
-    for (const auto& row : writer::test::readWithLibmdb(file, "keys").rows) keys.push_back(std::get<std::string>(row.at(0)));
+    for (const auto& row : test::readWithLibmdb(file, "keys").rows) keys.push_back(std::get<std::string>(row.at(0)));
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -105,7 +105,7 @@ TEST(KeysInFile, TheKeysAppendedAreInTheFileAndASecondRunDoesNotMakeItGrow) {
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"AB1  CD2  ", "OKL  VLM  ", "PRG  BAL  "}));
     const auto size = fs::file_size(file);
     for (const char* table : {"Waypoints", "Airways", "AirwayLegs", "Navaids"})
-        EXPECT_EQ(writer::test::readWithLibmdb(file, table).rows, writer::test::readWithLibmdb(regionDatabase(), table).rows)
+        EXPECT_EQ(test::readWithLibmdb(file, table).rows, test::readWithLibmdb(regionDatabase(), table).rows)
             << table;
 
     runWith(file, {"XYZ  UVW"});
@@ -179,8 +179,8 @@ TEST(KeysInFile, TheTableIsStampedWithTheLocalTime) {
         runWith(file, {"PRG  BAL"});
         to = std::time(nullptr);
     }
-    reader::JetFile read(file, file);
-    const reader::FileTable& catalog = read.catalog();
+    file::JetFile read(file, file);
+    const format::FileTable& catalog = read.catalog();
     const auto columnOf = [&](const std::string& name) {
         for (std::size_t i = 0; i < catalog.columns.size(); ++i)
             if (catalog.columns[i].name == name) return i;
@@ -194,8 +194,8 @@ TEST(KeysInFile, TheTableIsStampedWithTheLocalTime) {
     });
     ASSERT_EQ(stamps.size(), 2u);
     for (double stamp : stamps) {
-        EXPECT_GE(stamp, writer::oleDate(from + 3 * 3600));
-        EXPECT_LE(stamp, writer::oleDate(to + 3 * 3600));
+        EXPECT_GE(stamp, create::oleDate(from + 3 * 3600));
+        EXPECT_LE(stamp, create::oleDate(to + 3 * 3600));
     }
 }
 
@@ -250,17 +250,17 @@ TEST(KeysInFile, TheChangedFileKeepsTheAccessControlListAndExtendedAttributes) {
 TEST(KeysInFile, ACatalogIndexFullWhereTheNewNameSortsTakesIt) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
-    writer::DatabaseWriter crowded;
+    create::DatabaseWriter crowded;
     for (const char* stem : {"kex", "kez"})
         for (int i = 1000; i < 1500; ++i)
             crowded.addTable({stem + std::to_string(i), {{"a", ColumnType::Long}}, {}, ""});
     crowded.write(file);
     runWith(file, {"PRG  BAL"});
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"PRG  BAL  "}));
-    if (writer::test::mdbReaderRuns()) {
+    if (test::mdbReaderRuns()) {
         EXPECT_EQ(rowsByMdbReader(file, "keys"), (std::vector<std::string>{"[\"PRG  BAL  \"]"}));
     }
-    EXPECT_EQ(writer::test::libmdbTables(file).size(), 1001u);
+    EXPECT_EQ(test::libmdbTables(file).size(), 1001u);
 }
 
 // A file whose catalog holds a query named "Keys" (here a table's catalog row given the type of
@@ -269,12 +269,12 @@ TEST(KeysInFile, ACatalogIndexFullWhereTheNewNameSortsTakesIt) {
 TEST(KeysInFile, AQueryOfTheSameNameRefusesTheCreation) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
-    writer::DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.addTable({"config", {{"key", ColumnType::Text, 50}}, {{std::string("CycleName")}}, ""});
     writer.addTable({"Keys", {{"a", ColumnType::Long}}, {}, ""});
     writer.write(file);
     std::string bytes = readFile(file);
-    for (const auto& row : writer::test::readWithLibmdb(file, "MSysObjects").rows) {
+    for (const auto& row : test::readWithLibmdb(file, "MSysObjects").rows) {
         if (row.at(2) != Value(std::string("Keys"))) continue;
         // Id, ParentId and Type lead the row's fixed part; 5 is a query.
         std::string fixed(10, '\0');

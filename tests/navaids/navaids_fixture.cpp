@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "jet/store/database.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
 namespace kolmar::navdata::test {
 

@@ -9,7 +9,7 @@
 
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 namespace {
 
@@ -29,11 +29,11 @@ std::vector<std::string> accessDatabaseNames() {
     return names;
 }
 
-Bytes accessDatabase(const std::string& name) {
+format::Bytes accessDatabase(const std::string& name) {
     const std::filesystem::path path = kolmar::test::fixture("access/" + name + kSuffix);
     gzFile file = gzopen(path.c_str(), "rb");
     if (!file) throw std::runtime_error("cannot open " + path.string());
-    Bytes bytes;
+    format::Bytes bytes;
     std::uint8_t chunk[1 << 16];
     int read = 0;
     while ((read = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
@@ -43,4 +43,4 @@ Bytes accessDatabase(const std::string& name) {
     return bytes;
 }
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

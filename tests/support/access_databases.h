@@ -8,13 +8,13 @@
 
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 // The names of the files, without ".mdb.gz", in the order of their names.
 std::vector<std::string> accessDatabaseNames();
 
 // The bytes of access/<name>.mdb.gz, uncompressed; throws std::runtime_error naming the file
 // when it cannot be read.
-Bytes accessDatabase(const std::string& name);
+format::Bytes accessDatabase(const std::string& name);
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

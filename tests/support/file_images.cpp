@@ -12,41 +12,41 @@
 #include "support/jet_support.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
-Bytes regionImage() {
+format::Bytes regionImage() {
     const std::string text = kolmar::test::readFile(jet::test::regionDatabase());
-    return Bytes(text.begin(), text.end());
+    return format::Bytes(text.begin(), text.end());
 }
 
-reader::FileTable tableOf(const Bytes& image, const std::string& name) {
-    reader::PageReader pages(image, "nd.mdb");
-    reader::PageBuffer buffer, mapPage;
-    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, reader::readCatalogDefinition(pages)))
+format::FileTable tableOf(const format::Bytes& image, const std::string& name) {
+    format::PageReader pages(image, "nd.mdb");
+    format::PageBuffer buffer, mapPage;
+    for (const format::CatalogEntry& entry : format::catalogEntries(pages, format::readCatalogDefinition(pages)))
         if (entry.isTable() && entry.name == name)
-            return reader::readTableDefinition(pages, name, entry.definitionPage(), buffer, mapPage);
+            return format::readTableDefinition(pages, name, entry.definitionPage(), buffer, mapPage);
     throw std::runtime_error("the image has no table " + name);
 }
 
-void markFree(Bytes& image, const std::vector<std::uint32_t>& pages) {
-    std::uint8_t* page = image.data() + std::size_t{kGlobalUsageMapPage} * kPageSize;
-    std::uint8_t* map = page + (get16(page + kLayout.dataPageHeaderSize) & kRowOffsetMask);
-    if (map[0] != kInlineUsageMap) throw std::runtime_error("the map of free pages is not an inline map");
-    const std::uint32_t start = get32(map + kInlineMapStartOffset);
+void markFree(format::Bytes& image, const std::vector<std::uint32_t>& pages) {
+    std::uint8_t* page = image.data() + std::size_t{format::kGlobalUsageMapPage} * format::kPageSize;
+    std::uint8_t* map = page + (format::get16(page + format::kLayout.dataPageHeaderSize) & format::kRowOffsetMask);
+    if (map[0] != format::kInlineUsageMap) throw std::runtime_error("the map of free pages is not an inline map");
+    const std::uint32_t start = format::get32(map + format::kInlineMapStartOffset);
     for (std::uint32_t number : pages) {
-        if (number < start || number - start >= kInlineMapPages)
+        if (number < start || number - start >= format::kInlineMapPages)
             throw std::runtime_error("page " + std::to_string(number) + " lies outside the map's window");
-        map[kInlineMapBitsOffset + (number - start) / 8] |= static_cast<std::uint8_t>(1u << ((number - start) % 8));
+        map[format::kInlineMapBitsOffset + (number - start) / 8] |= static_cast<std::uint8_t>(1u << ((number - start) % 8));
     }
 }
 
-void copyDefinition(Bytes& image, const std::string& from, const std::string& to) {
+void copyDefinition(format::Bytes& image, const std::string& from, const std::string& to) {
     const std::uint32_t source = tableOf(image, from).definitionPage;
     const std::uint32_t target = tableOf(image, to).definitionPage;
-    std::copy_n(image.begin() + std::ptrdiff_t{source} * kPageSize, kPageSize, image.begin() + std::ptrdiff_t{target} * kPageSize);
+    std::copy_n(image.begin() + std::ptrdiff_t{source} * format::kPageSize, format::kPageSize, image.begin() + std::ptrdiff_t{target} * format::kPageSize);
 }
 
-void writeImage(const std::filesystem::path& file, const Bytes& image) {
+void writeImage(const std::filesystem::path& file, const format::Bytes& image) {
     kolmar::test::writeFile(file, std::string(image.begin(), image.end()));
 }
 
@@ -60,4 +60,4 @@ std::vector<std::string> projectKeys(const std::filesystem::path& file) {
     return keys;
 }
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

@@ -13,24 +13,24 @@
 #include "jet/format/file_table.h"
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 // The bytes of the region fixture's nd.mdb.
-Bytes regionImage();
+format::Bytes regionImage();
 
 // The definition of the table `name` of `image`; throws std::runtime_error when there is none.
-reader::FileTable tableOf(const Bytes& image, const std::string& name);
+format::FileTable tableOf(const format::Bytes& image, const std::string& name);
 
 // Marks `pages` free in the inline map of free pages on page 1 of `image`.
-void markFree(Bytes& image, const std::vector<std::uint32_t>& pages);
+void markFree(format::Bytes& image, const std::vector<std::uint32_t>& pages);
 
 // Copies the definition page of table `from` over that of table `to`.
-void copyDefinition(Bytes& image, const std::string& from, const std::string& to);
+void copyDefinition(format::Bytes& image, const std::string& from, const std::string& to);
 
 // Writes `image` to `file`.
-void writeImage(const std::filesystem::path& file, const Bytes& image);
+void writeImage(const std::filesystem::path& file, const format::Bytes& image);
 
 // The values of keys.klic in the file as the project's engine reads them, sorted.
 std::vector<std::string> projectKeys(const std::filesystem::path& file);
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

@@ -13,10 +13,10 @@
 #include "jet/format/page_reader.h"
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 struct IndexTree {
-    std::vector<Bytes> leafEntries;     // in tree order
+    std::vector<format::Bytes> leafEntries;     // in tree order
     std::vector<std::uint32_t> leaves;  // leaf pages in tree order
     std::vector<std::uint32_t> pages;   // every page of the tree, in the order walked
     int depth = 0;                      // levels of nodes above the leaves
@@ -25,7 +25,7 @@ struct IndexTree {
 
 // The entries of an index page as the bit mask after its header delimits them (the shared
 // prefix not put back).
-std::vector<Bytes> indexEntriesOf(const std::uint8_t* page);
+std::vector<format::Bytes> indexEntriesOf(const std::uint8_t* page);
 
 // The tree below `root` of the index of the table whose definition is on page `table` of the
 // file `bytes`: every node's children in order (those its entries name, then its tail). Checks
@@ -41,10 +41,10 @@ IndexTree walkIndex(std::span<const std::uint8_t> bytes, std::uint32_t root, std
 // Walks index `index` of `table` in the file `bytes` (read through `pages`) and checks, as test
 // failures naming the table and the index, that its leaves hold each row of `rows` once, in
 // ascending order, and that its pages are those its usage map lists. Returns the tree.
-IndexTree expectIndexOfRows(std::span<const std::uint8_t> bytes, reader::PageReader& pages, const reader::FileTable& table,
+IndexTree expectIndexOfRows(std::span<const std::uint8_t> bytes, format::PageReader& pages, const format::FileTable& table,
                             std::size_t index, const std::multiset<std::uint32_t>& rows, bool sharedPrefixes = false);
 
 // The root pages of a table's indexes, from its definition page (Jet 4).
 std::vector<std::uint32_t> indexRoots(std::span<const std::uint8_t> bytes, std::uint32_t table);
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

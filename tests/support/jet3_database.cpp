@@ -17,9 +17,9 @@ namespace {
 
 using format::JetType;
 using format::kJet3Layout;
-using writer::Bytes;
+using format::Bytes;
 
-constexpr std::size_t kPage = kJet3Layout.pageSize;
+constexpr std::size_t kPage = format::kJet3Layout.pageSize;
 constexpr int kCodePage = 1252;
 constexpr std::uint16_t kGeneralSortOrder = 1033;
 // The catalog's container "Tables", the parent of every table's catalog row.
@@ -30,35 +30,35 @@ constexpr std::size_t kMaxRowWithoutJumps = 256;
 
 struct Jet3Column {
     std::string name;
-    JetType type;
+    format::JetType type;
     std::uint16_t size;  // bytes of a value (the text's width: one byte a character)
 };
 
-bool isVariable(JetType type) { return type == JetType::Text || type == JetType::Ole; }
+bool isVariable(format::JetType type) { return type == format::JetType::Text || type == format::JetType::Ole; }
 
-Bytes littleEndian(std::uint64_t value, std::size_t size) {
-    Bytes out(size);
+format::Bytes littleEndian(std::uint64_t value, std::size_t size) {
+    format::Bytes out(size);
     for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
     return out;
 }
 
 Jet3Column jet3Column(const std::string& table, const Column& column) {
     switch (column.type) {
-        case ColumnType::Boolean: return {column.name, JetType::Boolean, 1};
-        case ColumnType::Byte: return {column.name, JetType::Byte, 1};
-        case ColumnType::Integer: return {column.name, JetType::Integer, 2};
-        case ColumnType::Long: return {column.name, JetType::Long, 4};
-        case ColumnType::Double: return {column.name, JetType::Double, 8};
-        case ColumnType::Text: return {column.name, JetType::Text, static_cast<std::uint16_t>(column.width)};
+        case ColumnType::Boolean: return {column.name, format::JetType::Boolean, 1};
+        case ColumnType::Byte: return {column.name, format::JetType::Byte, 1};
+        case ColumnType::Integer: return {column.name, format::JetType::Integer, 2};
+        case ColumnType::Long: return {column.name, format::JetType::Long, 4};
+        case ColumnType::Double: return {column.name, format::JetType::Double, 8};
+        case ColumnType::Text: return {column.name, format::JetType::Text, static_cast<std::uint16_t>(column.width)};
         case ColumnType::Memo: break;
     }
     throw std::invalid_argument("table " + table + ": the Jet 3 builder writes no Memo column (" + column.name + ")");
 }
 
 // The stored bytes of a value of a fixed-length column (zeros for NULL).
-Bytes fixedValue(const Jet3Column& column, const Value& value) {
-    if (std::holds_alternative<std::monostate>(value)) return Bytes(column.size, 0);
-    if (column.type == JetType::Double) {
+format::Bytes fixedValue(const Jet3Column& column, const Value& value) {
+    if (std::holds_alternative<std::monostate>(value)) return format::Bytes(column.size, 0);
+    if (column.type == format::JetType::Double) {
         const auto* integer = std::get_if<std::int64_t>(&value);
         const double number = integer ? static_cast<double>(*integer) : std::get<double>(value);
         std::uint64_t bits;
@@ -71,21 +71,21 @@ Bytes fixedValue(const Jet3Column& column, const Value& value) {
 // A row: column count, fixed area, variable-length values; when the table has such columns,
 // the end of their values, their offsets last first and their count; the presence bits (a
 // Boolean's value is its bit).
-Bytes jet3Row(const std::string& table, const std::vector<Jet3Column>& columns, const std::vector<Value>& values) {
+format::Bytes jet3Row(const std::string& table, const std::vector<Jet3Column>& columns, const std::vector<Value>& values) {
     const auto fail = [&](const std::string& what) {
         throw std::invalid_argument("table " + table + ": " + what + " in a Jet 3 row");
     };
-    Bytes row{static_cast<std::uint8_t>(columns.size())};
-    Bytes mask((columns.size() + 7) / 8, 0);
+    format::Bytes row{static_cast<std::uint8_t>(columns.size())};
+    format::Bytes mask((columns.size() + 7) / 8, 0);
     bool variableColumns = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const bool present = columns[i].type == JetType::Boolean ? std::get<std::int64_t>(values[i]) != 0
+        const bool present = columns[i].type == format::JetType::Boolean ? std::get<std::int64_t>(values[i]) != 0
                                                                  : !std::holds_alternative<std::monostate>(values[i]);
         if (present) mask[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
         if (isVariable(columns[i].type)) {
             variableColumns = true;
-        } else if (columns[i].type != JetType::Boolean) {
-            const Bytes bytes = fixedValue(columns[i], values[i]);
+        } else if (columns[i].type != format::JetType::Boolean) {
+            const format::Bytes bytes = fixedValue(columns[i], values[i]);
             row.insert(row.end(), bytes.begin(), bytes.end());
         }
     }
@@ -95,7 +95,7 @@ Bytes jet3Row(const std::string& table, const std::vector<Jet3Column>& columns, 
         offsets.push_back(row.size());
         const auto* utf8 = std::get_if<std::string>(&values[i]);
         if (!utf8) continue;
-        if (columns[i].type == JetType::Ole) fail("a value of OLE column " + columns[i].name);
+        if (columns[i].type == format::JetType::Ole) fail("a value of OLE column " + columns[i].name);
         const std::string text = platform::utf8ToCodePage(*utf8, kCodePage);
         if (platform::codePageToUtf8(text, kCodePage) != *utf8)
             fail("'" + *utf8 + "' of column " + columns[i].name + ", which code page 1252 cannot hold,");
@@ -113,13 +113,13 @@ Bytes jet3Row(const std::string& table, const std::vector<Jet3Column>& columns, 
 }
 
 // Rows packed onto data pages in their order, as many as a page holds.
-std::vector<std::vector<Bytes>> packRows(const std::vector<Bytes>& rows) {
-    std::vector<std::vector<Bytes>> pages;
+std::vector<std::vector<format::Bytes>> packRows(const std::vector<format::Bytes>& rows) {
+    std::vector<std::vector<format::Bytes>> pages;
     std::size_t free = 0;
-    for (const Bytes& row : rows) {
+    for (const format::Bytes& row : rows) {
         if (pages.empty() || row.size() + 2 > free || pages.back().size() == format::kMaxRowsPerDataPage) {
             pages.emplace_back();
-            free = kPage - kJet3Layout.dataPageHeaderSize;
+            free = kPage - format::kJet3Layout.dataPageHeaderSize;
         }
         pages.back().push_back(row);
         free -= row.size() + 2;
@@ -127,8 +127,8 @@ std::vector<std::vector<Bytes>> packRows(const std::vector<Bytes>& rows) {
     return pages;
 }
 
-void writeDataPage(std::uint8_t* page, std::uint32_t owner, const std::vector<Bytes>& rows) {
-    const format::Layout& l = kJet3Layout;
+void writeDataPage(std::uint8_t* page, std::uint32_t owner, const std::vector<format::Bytes>& rows) {
+    const format::Layout& l = format::kJet3Layout;
     page[0] = format::kDataPage;
     page[1] = format::kPageMark;
     format::put32(page + format::kOwnerOffset, owner);
@@ -146,8 +146,8 @@ void writeDataPage(std::uint8_t* page, std::uint32_t owner, const std::vector<By
 // A table definition page: counts, the two usage map pointers, the columns and their names.
 void writeDefinition(std::uint8_t* page, const std::string& table, bool system, const std::vector<Jet3Column>& columns,
                      std::size_t rows, std::uint32_t usedPages, std::uint32_t freePages) {
-    const format::Layout& l = kJet3Layout;
-    Bytes definition(kPage * 2, 0);
+    const format::Layout& l = format::kJet3Layout;
+    format::Bytes definition(kPage * 2, 0);
     std::uint8_t* out = definition.data();
     out[0] = format::kTableDefinitionPage;
     out[1] = format::kPageMark;
@@ -175,7 +175,7 @@ void writeDefinition(std::uint8_t* page, const std::string& table, bool system, 
             static_cast<std::uint8_t>((fixed ? format::kFixedLength : 0) | format::kUpdatable);
         format::put16(out + at + l.columnFixedOffsetOffset, fixed ? fixedOffset : 0);
         format::put16(out + at + l.columnLengthOffset, columns[i].size);
-        if (fixed && columns[i].type != JetType::Boolean)
+        if (fixed && columns[i].type != format::JetType::Boolean)
             fixedOffset = static_cast<std::uint16_t>(fixedOffset + columns[i].size);
     }
     for (const Jet3Column& column : columns) {
@@ -192,9 +192,9 @@ void writeDefinition(std::uint8_t* page, const std::string& table, bool system, 
 }
 
 // An inline usage map of `count` pages from `first` on.
-Bytes usageMap(std::uint32_t first, std::size_t count) {
-    Bytes map{format::kInlineUsageMap};
-    const Bytes start = littleEndian(first, 4);
+format::Bytes usageMap(std::uint32_t first, std::size_t count) {
+    format::Bytes map{format::kInlineUsageMap};
+    const format::Bytes start = littleEndian(first, 4);
     map.insert(map.end(), start.begin(), start.end());
     map.resize(format::kInlineMapBitsOffset + std::max<std::size_t>((count + 7) / 8, 1), 0);
     for (std::size_t i = 0; i < count; ++i)
@@ -206,7 +206,7 @@ struct PlacedTable {
     std::string name;
     bool system = false;
     std::vector<Jet3Column> columns;
-    std::vector<std::vector<Bytes>> pages;  // the rows of each data page
+    std::vector<std::vector<format::Bytes>> pages;  // the rows of each data page
     std::size_t rows = 0;
     std::uint32_t definitionPage = 0;
     std::uint32_t firstDataPage = 0;
@@ -215,16 +215,16 @@ struct PlacedTable {
 PlacedTable placed(const std::string& name, bool system, std::vector<Jet3Column> columns,
                    const std::vector<std::vector<Value>>& rows) {
     PlacedTable table{name, system, std::move(columns), {}, rows.size()};
-    std::vector<Bytes> encoded;
+    std::vector<format::Bytes> encoded;
     for (const auto& row : rows) encoded.push_back(jet3Row(name, table.columns, row));
     table.pages = packRows(encoded);
     return table;
 }
 
 const std::vector<Jet3Column>& catalogColumns() {
-    static const std::vector<Jet3Column> columns = {{"Id", JetType::Long, 4},     {"ParentId", JetType::Long, 4},
-                                                    {"Type", JetType::Integer, 2}, {"Flags", JetType::Long, 4},
-                                                    {"Name", JetType::Text, 255},  {"LvProp", JetType::Ole, 0}};
+    static const std::vector<Jet3Column> columns = {{"Id", format::JetType::Long, 4},     {"ParentId", format::JetType::Long, 4},
+                                                    {"Type", format::JetType::Integer, 2}, {"Flags", format::JetType::Long, 4},
+                                                    {"Name", format::JetType::Text, 255},  {"LvProp", format::JetType::Ole, 0}};
     return columns;
 }
 
@@ -239,8 +239,8 @@ std::vector<std::vector<Value>> catalogRows(const std::vector<PlacedTable>& tabl
 
 // The usage maps of the catalog and of each table: the map of its data pages, then the map of
 // its pages with room (none).
-std::vector<Bytes> usageMaps(const PlacedTable& catalog, const std::vector<PlacedTable>& tables) {
-    std::vector<Bytes> maps;
+std::vector<format::Bytes> usageMaps(const PlacedTable& catalog, const std::vector<PlacedTable>& tables) {
+    std::vector<format::Bytes> maps;
     const auto add = [&](const PlacedTable& table) {
         maps.push_back(usageMap(table.firstDataPage, table.pages.size()));
         maps.push_back(usageMap(0, 0));
@@ -252,9 +252,9 @@ std::vector<Bytes> usageMaps(const PlacedTable& catalog, const std::vector<Place
 
 }  // namespace
 
-Bytes jet3Database(const std::vector<writer::TableContents>& contents) {
+format::Bytes jet3Database(const std::vector<create::TableContents>& contents) {
     std::vector<PlacedTable> tables;
-    for (const writer::TableContents& table : contents) {
+    for (const create::TableContents& table : contents) {
         std::vector<Jet3Column> columns;
         for (const Column& column : table.columns) columns.push_back(jet3Column(table.name, column));
         tables.push_back(placed(table.name, false, std::move(columns), table.rows));
@@ -277,18 +277,18 @@ Bytes jet3Database(const std::vector<writer::TableContents>& contents) {
     }
     catalog.pages = placed("MSysObjects", true, catalogColumns(), catalogRows(tables)).pages;
 
-    Bytes file(std::size_t{next} * kPage, 0);
+    format::Bytes file(std::size_t{next} * kPage, 0);
     const auto page = [&](std::uint32_t number) { return file.data() + std::size_t{number} * kPage; };
     std::uint8_t* header = page(format::kDatabaseDefinitionPage);
     std::memcpy(header, "\x00\x01\x00\x00Standard Jet DB", 19);
     format::put32(header + format::kVersionOffset, format::kJet3Version);
     format::put16(header + 0x3A, kGeneralSortOrder);
     format::put16(header + 0x3C, kCodePage);
-    writer::maskHeaderArea(header, 126);
+    format::maskHeaderArea(header, 126);
     writeDataPage(page(format::kGlobalUsageMapPage), format::kGlobalUsageMapPage, {usageMap(0, 0)});  // no page free
     std::uint32_t mapPage = format::kCatalogDefinitionPage + 1;
     std::vector<std::uint32_t> mapPointers;
-    for (const std::vector<Bytes>& rows : packRows(usageMaps(catalog, tables))) {
+    for (const std::vector<format::Bytes>& rows : packRows(usageMaps(catalog, tables))) {
         writeDataPage(page(mapPage), 0, rows);
         for (std::size_t row = 0; row < rows.size(); ++row)
             mapPointers.push_back(format::makePointer(mapPage, static_cast<unsigned>(row)));
@@ -306,8 +306,8 @@ Bytes jet3Database(const std::vector<writer::TableContents>& contents) {
     return file;
 }
 
-void writeJet3Database(const std::filesystem::path& file, const std::vector<writer::TableContents>& tables) {
-    const Bytes bytes = jet3Database(tables);
+void writeJet3Database(const std::filesystem::path& file, const std::vector<create::TableContents>& tables) {
+    const format::Bytes bytes = jet3Database(tables);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw std::runtime_error("cannot write " + file.string());

@@ -22,9 +22,9 @@ namespace kolmar::jet::test {
 // std::invalid_argument naming the table for what this builder does not write: a Memo column,
 // a text the code page lacks a character of or longer than its column, a row longer than 256
 // bytes (which would need Jet 3's jump table), a definition longer than a page.
-writer::Bytes jet3Database(const std::vector<writer::TableContents>& tables);
+format::Bytes jet3Database(const std::vector<create::TableContents>& tables);
 
 // Writes that file.
-void writeJet3Database(const std::filesystem::path& file, const std::vector<writer::TableContents>& tables);
+void writeJet3Database(const std::filesystem::path& file, const std::vector<create::TableContents>& tables);
 
 }  // namespace kolmar::jet::test

@@ -7,7 +7,7 @@
 #include "navdata/navigation_database.h"
 #include "jet/store/database.h"
 #include "jet/store/dataset.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
 namespace kolmar::jet::test {
 

@@ -9,31 +9,31 @@
 
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
-inline TableDef keysTable(const std::u16string& name = u"keys") {
-    TableDef table;
+inline format::TableDef keysTable(const std::u16string& name = u"keys") {
+    format::TableDef table;
     table.name = name;
-    ColumnDef klic;
+    format::ColumnDef klic;
     klic.name = u"klic";
-    klic.type = JetType::Text;
+    klic.type = format::JetType::Text;
     klic.length = 20;
     klic.fixedText = true;
-    klic.misc = kGeneralSortOrder;
+    klic.misc = format::kGeneralSortOrder;
     table.columns = {klic};
-    IndexDef key;
+    format::IndexDef key;
     key.name = u"PrimaryKey";
     key.columns = {0};
-    key.flags = kWrittenByJet4 | kUnique | kRequired;
+    key.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
     key.primaryKey = true;
     table.indexes = {key};
     return table;
 }
 
-inline std::vector<std::vector<Cell>> keyRows(const std::vector<std::u16string>& keys) {
-    std::vector<std::vector<Cell>> rows;
+inline std::vector<std::vector<format::Cell>> keyRows(const std::vector<std::u16string>& keys) {
+    std::vector<std::vector<format::Cell>> rows;
     for (const std::u16string& key : keys) rows.push_back({key});
     return rows;
 }
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

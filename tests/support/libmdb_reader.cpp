@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::string quoted(const std::filesystem::path& path) {
     return out + "'";
 }
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

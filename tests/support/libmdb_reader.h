@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 struct LibmdbColumn {
     std::string name;
@@ -60,4 +60,4 @@ CommandResult runCommand(const std::string& commandLine);
 // A path quoted for the shell.
 std::string quoted(const std::filesystem::path& path);
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

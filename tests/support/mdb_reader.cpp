@@ -7,7 +7,7 @@
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 namespace fs = std::filesystem;
 
@@ -45,4 +45,4 @@ std::vector<std::string> rowsByMdbReader(const fs::path& file, const std::string
     return rows;
 }
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test

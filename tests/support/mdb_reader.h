@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kolmar::jet::writer::test {
+namespace kolmar::jet::test {
 
 // Why mdb-reader cannot run here (Node.js is not installed), or nothing when it can; decided
 // once per test program.
@@ -25,10 +25,10 @@ bool mdbReaderRuns();
 // order. Throws std::runtime_error naming the file and the table when it cannot read them.
 std::vector<std::string> rowsByMdbReader(const std::filesystem::path& file, const std::string& table);
 
-}  // namespace kolmar::jet::writer::test
+}  // namespace kolmar::jet::test
 
 // Skips the test at once, with the reason, when mdb-reader cannot run.
 #define KOLMAR_SKIP_WITHOUT_MDB_READER()                                                   \
     do {                                                                                   \
-        if (const auto missing = ::kolmar::jet::writer::test::mdbReaderMissing()) GTEST_SKIP() << *missing; \
+        if (const auto missing = ::kolmar::jet::test::mdbReaderMissing()) GTEST_SKIP() << *missing; \
     } while (false)

@@ -18,8 +18,8 @@ const std::vector<std::string>& regionTableNames() {
 TableData regionTable(const std::string& name) {
     // Read with the builder's own reader of table files; texts come as UTF-8 and are turned
     // into the ANSI code page, as the engine reads them.
-    writer::TableContents contents =
-        writer::readTsvTable(kolmar::test::fixture("region/tables/" + name + ".tsv"));
+    create::TableContents contents =
+        mkdb::readTsvTable(kolmar::test::fixture("region/tables/" + name + ".tsv"));
     TableData table{contents.name, contents.columns, std::move(contents.rows)};
     for (auto& row : table.rows)
         for (Value& value : row)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
 namespace kolmar::jet::test {
 

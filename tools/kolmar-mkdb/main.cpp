@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        kolmar::jet::writer::DatabaseWriter writer;
+        kolmar::jet::create::DatabaseWriter writer;
         if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
             char* end = nullptr;
             errno = 0;
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
             writer.setTimestamp(static_cast<std::time_t>(seconds));
         }
         std::filesystem::path folder = argv[1];
-        for (auto& table : kolmar::jet::writer::readTsvFolder(folder)) {
+        for (auto& table : kolmar::mkdb::readTsvFolder(folder)) {
             const std::filesystem::path file = folder / (table.name + ".tsv");
-            kolmar::jet::writer::addTsvTable(writer, std::move(table), file);
+            kolmar::mkdb::addTsvTable(writer, std::move(table), file);
         }
         writer.write(argv[2]);
     } catch (const kolmar::Error& error) {

@@ -15,7 +15,7 @@
 #include "platform/escaped_text.h"
 #include "platform/regular_file.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::mkdb {
 
 namespace {
 
@@ -68,7 +68,7 @@ struct Source {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
 
-Column parseHeaderCell(const Source& source, std::size_t index, const std::string& cell, bool& key) {
+jet::Column parseHeaderCell(const Source& source, std::size_t index, const std::string& cell, bool& key) {
     // U+FEFF is invisible: in a name it gives a column that reads back as another; a second
     // mark before the headings would so take the name ID from the key column.
     if (cell.find(kByteOrderMark) != std::string::npos) {
@@ -83,7 +83,7 @@ Column parseHeaderCell(const Source& source, std::size_t index, const std::strin
     if (colon == std::string::npos || colon == 0) {
         source.fail(index, cell, "a column heading is NAME:TYPE");
     }
-    Column column;
+    jet::Column column;
     column.name = cell.substr(0, colon);
     std::string type = cell.substr(colon + 1);
     key = false;
@@ -97,17 +97,17 @@ Column parseHeaderCell(const Source& source, std::size_t index, const std::strin
     }
     std::string kind = upperCase(type);
     if (kind == "BYTE") {
-        column.type = ColumnType::Byte;
+        column.type = jet::ColumnType::Byte;
     } else if (kind == "INT") {
-        column.type = ColumnType::Integer;
+        column.type = jet::ColumnType::Integer;
     } else if (kind == "LONG") {
-        column.type = ColumnType::Long;
+        column.type = jet::ColumnType::Long;
     } else if (kind == "DOUBLE") {
-        column.type = ColumnType::Double;
+        column.type = jet::ColumnType::Double;
     } else if (kind == "BOOL") {
-        column.type = ColumnType::Boolean;
+        column.type = jet::ColumnType::Boolean;
     } else if (kind == "MEMO") {
-        column.type = ColumnType::Memo;
+        column.type = jet::ColumnType::Memo;
     } else if (kind.rfind("TEXT(", 0) == 0 && kind.size() > 6 && kind.back() == ')') {
         std::string digits = kind.substr(5, kind.size() - 6);
         int width = 0;
@@ -115,7 +115,7 @@ Column parseHeaderCell(const Source& source, std::size_t index, const std::strin
         if (error != std::errc() || end != digits.data() + digits.size() || width < 1 || width > 255) {
             source.fail(index, column.name, "a text width must be from 1 to 255, not \"" + digits + "\"");
         }
-        column.type = ColumnType::Text;
+        column.type = jet::ColumnType::Text;
         column.width = width;
     } else {
         source.fail(index, column.name,
@@ -124,36 +124,36 @@ Column parseHeaderCell(const Source& source, std::size_t index, const std::strin
     return column;
 }
 
-Value parseCell(const Source& source, std::size_t index, const Column& column, const std::string& cell) {
+jet::Value parseCell(const Source& source, std::size_t index, const jet::Column& column, const std::string& cell) {
     if (cell.empty()) {
-        if (column.type == ColumnType::Boolean) source.fail(index, column.name, "a BOOL cell cannot be empty");
+        if (column.type == jet::ColumnType::Boolean) source.fail(index, column.name, "a BOOL cell cannot be empty");
         return std::monostate{};
     }
     switch (column.type) {
-        case ColumnType::Boolean:
+        case jet::ColumnType::Boolean:
             if (cell == "0") return std::int64_t{0};
             if (cell == "1") return std::int64_t{1};
             source.fail(index, column.name, "\"" + cell + "\" is not a BOOL (0 or 1)");
-        case ColumnType::Byte:
-        case ColumnType::Integer:
-        case ColumnType::Long: {
+        case jet::ColumnType::Byte:
+        case jet::ColumnType::Integer:
+        case jet::ColumnType::Long: {
             std::int64_t number = 0;
             const char* begin = cell.data();
             if (*begin == '+') ++begin;
             auto [end, error] = std::from_chars(begin, cell.data() + cell.size(), number);
-            const char* kind = column.type == ColumnType::Byte ? "BYTE" : column.type == ColumnType::Integer ? "INT" : "LONG";
+            const char* kind = column.type == jet::ColumnType::Byte ? "BYTE" : column.type == jet::ColumnType::Integer ? "INT" : "LONG";
             if (error != std::errc() || end != cell.data() + cell.size() || begin == cell.data() + cell.size()) {
                 source.fail(index, column.name, "\"" + cell + "\" is not a number (" + std::string(kind) + ")");
             }
-            std::int64_t low = column.type == ColumnType::Byte ? 0 : column.type == ColumnType::Integer ? -32768 : -2147483648LL;
-            std::int64_t high = column.type == ColumnType::Byte ? 255 : column.type == ColumnType::Integer ? 32767 : 2147483647LL;
+            std::int64_t low = column.type == jet::ColumnType::Byte ? 0 : column.type == jet::ColumnType::Integer ? -32768 : -2147483648LL;
+            std::int64_t high = column.type == jet::ColumnType::Byte ? 255 : column.type == jet::ColumnType::Integer ? 32767 : 2147483647LL;
             if (number < low || number > high) {
                 source.fail(index, column.name, cell + " is out of the range of a " + std::string(kind) + " (" +
                                                     std::to_string(low) + " to " + std::to_string(high) + ")");
             }
             return number;
         }
-        case ColumnType::Double: {
+        case jet::ColumnType::Double: {
             double number = 0;
             const char* begin = cell.data();
             if (*begin == '+') ++begin;
@@ -163,8 +163,8 @@ Value parseCell(const Source& source, std::size_t index, const Column& column, c
             }
             return number;
         }
-        case ColumnType::Text:
-        case ColumnType::Memo: {
+        case jet::ColumnType::Text:
+        case jet::ColumnType::Memo: {
             std::optional<std::u16string> unicode = platform::utf16FromUtf8(cell);
             if (!unicode) source.fail(index, column.name, "the text is not valid UTF-8");
             for (char16_t unit : *unicode) {
@@ -172,7 +172,7 @@ Value parseCell(const Source& source, std::size_t index, const Column& column, c
                     source.fail(index, column.name, "\"" + cell + "\" has a character beyond U+FFFF, which Jet 4 texts cannot hold");
                 }
             }
-            if (column.type == ColumnType::Text && unicode->size() > static_cast<std::size_t>(column.width)) {
+            if (column.type == jet::ColumnType::Text && unicode->size() > static_cast<std::size_t>(column.width)) {
                 source.fail(index, column.name, "\"" + cell + "\" is longer than the column's " +
                                                     std::to_string(column.width) + " characters");
             }
@@ -184,13 +184,13 @@ Value parseCell(const Source& source, std::size_t index, const Column& column, c
 
 }  // namespace
 
-TableContents readTsvTable(const std::filesystem::path& file) {
+jet::create::TableContents readTsvTable(const std::filesystem::path& file) {
     return parseTsvTable(file.stem().string(), readTableFile(file), file.string());
 }
 
-TableContents parseTsvTable(const std::string& name, std::string_view text, const std::string& fileName) {
+jet::create::TableContents parseTsvTable(const std::string& name, std::string_view text, const std::string& fileName) {
     Source source{fileName, 0};
-    TableContents table;
+    jet::create::TableContents table;
     table.name = name;
     // A byte-order mark before the first heading is no part of the first column's name.
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -212,7 +212,7 @@ TableContents parseTsvTable(const std::string& name, std::string_view text, cons
             std::set<std::string> names;
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 bool key = false;
-                Column column = parseHeaderCell(source, i, cells[i], key);
+                jet::Column column = parseHeaderCell(source, i, cells[i], key);
                 if (!names.insert(upperCase(column.name)).second) source.fail(i, column.name, "a second column of that name");
                 if (key) {
                     if (keyColumn) source.fail(i, column.name, "a second KEY column");
@@ -226,10 +226,10 @@ TableContents parseTsvTable(const std::string& name, std::string_view text, cons
                 }
             }
             if (keyColumn) {
-                const Column& key = table.columns[*keyColumn];
-                if (key.type == ColumnType::Memo || key.type == ColumnType::Boolean) {
+                const jet::Column& key = table.columns[*keyColumn];
+                if (key.type == jet::ColumnType::Memo || key.type == jet::ColumnType::Boolean) {
                     source.fail(*keyColumn, key.name,
-                                std::string("a ") + (key.type == ColumnType::Memo ? "MEMO" : "BOOL") +
+                                std::string("a ") + (key.type == jet::ColumnType::Memo ? "MEMO" : "BOOL") +
                                     " column cannot carry the primary key");
                 }
                 table.primaryKey = key.name;
@@ -245,24 +245,24 @@ TableContents parseTsvTable(const std::string& name, std::string_view text, cons
             source.fail("a row with " + std::to_string(cells.size()) + " cells, fewer than the " +
                         std::to_string(table.columns.size()) + " columns");
         }
-        std::vector<Value> row;
+        std::vector<jet::Value> row;
         row.reserve(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) row.push_back(parseCell(source, i, table.columns[i], cells[i]));
         if (keyColumn) {
             const std::string& name = table.columns[*keyColumn].name;
             if (cells[*keyColumn].empty()) source.fail(*keyColumn, name, "the primary key cannot be empty");
             std::string normal = cells[*keyColumn];
-            if (table.columns[*keyColumn].type == ColumnType::Text) {
+            if (table.columns[*keyColumn].type == jet::ColumnType::Text) {
                 // Two texts are the same key when the index gives them the same key (letter case
                 // and trailing blanks do not count).
-                const std::optional<Bytes> key = generalSortKey(*platform::utf16FromUtf8(normal));
+                const std::optional<jet::format::Bytes> key = jet::format::generalSortKey(*platform::utf16FromUtf8(normal));
                 if (!key) {
                     source.fail(*keyColumn, name,
                                 "a key text may hold only characters of the Windows code pages 1250 to 1258, not \"" +
                                     normal + "\"");
                 }
                 normal.assign(key->begin(), key->end());
-            } else if (table.columns[*keyColumn].type == ColumnType::Double) {
+            } else if (table.columns[*keyColumn].type == jet::ColumnType::Double) {
                 std::ostringstream canonical;
                 canonical.precision(17);
                 canonical << std::get<double>(row[*keyColumn]);
@@ -278,7 +278,7 @@ TableContents parseTsvTable(const std::string& name, std::string_view text, cons
     return table;
 }
 
-std::vector<TableContents> readTsvFolder(const std::filesystem::path& folder) {
+std::vector<jet::create::TableContents> readTsvFolder(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         throw Error("The table folder \"" + folder.string() + "\" does not exist");
@@ -291,17 +291,17 @@ std::vector<TableContents> readTsvFolder(const std::filesystem::path& folder) {
     }
     std::sort(files.begin(), files.end());
     if (files.empty()) throw Error("The table folder \"" + folder.string() + "\" holds no .tsv files");
-    std::vector<TableContents> tables;
+    std::vector<jet::create::TableContents> tables;
     for (const auto& file : files) tables.push_back(readTsvTable(file));
     return tables;
 }
 
-void addTsvTable(DatabaseWriter& writer, TableContents table, const std::filesystem::path& file) {
+void addTsvTable(jet::create::DatabaseWriter& writer, jet::create::TableContents table, const std::filesystem::path& file) {
     // The header is line 1; row r (from 0) is line r + 2.
-    const std::vector<Column> columns = table.columns;
+    const std::vector<jet::Column> columns = table.columns;
     try {
         writer.addTable(std::move(table));
-    } catch (const TableError& error) {
+    } catch (const jet::create::TableError& error) {
         if (!error.row() && !error.column()) throw Error(file.string() + ": " + error.what());
         Source source{file.string(), error.row() ? *error.row() + 2 : 1};
         if (!error.column()) source.fail(error.detail());
@@ -309,4 +309,4 @@ void addTsvTable(DatabaseWriter& writer, TableContents table, const std::filesys
     }
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::mkdb

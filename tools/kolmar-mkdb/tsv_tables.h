@@ -21,22 +21,22 @@
 
 #include "jet/create/jet_writer.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::mkdb {
 
 // Reads one table file; raises kolmar::Error naming the file, the line and the column at
 // fault (an unknown type, a bad number, a row with too many or too few cells, a text longer
 // than its column, a repeated key, a MEMO or BOOL key). A file that is not a regular file (a
 // named pipe, a device, a folder) or cannot be read raises kolmar::FileError.
-TableContents readTsvTable(const std::filesystem::path& file);
+jet::create::TableContents readTsvTable(const std::filesystem::path& file);
 
 // The table `name` from the text of a table file; errors name `fileName`.
-TableContents parseTsvTable(const std::string& name, std::string_view text, const std::string& fileName);
+jet::create::TableContents parseTsvTable(const std::string& name, std::string_view text, const std::string& fileName);
 
 // Reads every *.tsv entry of a folder, in the order of their names.
-std::vector<TableContents> readTsvFolder(const std::filesystem::path& folder);
+std::vector<jet::create::TableContents> readTsvFolder(const std::filesystem::path& folder);
 
 // Adds a table read from `file` to the writer; what the writer refuses is reported as the
 // reader reports its own faults, with the file, the line and the column.
-void addTsvTable(DatabaseWriter& writer, TableContents table, const std::filesystem::path& file);
+void addTsvTable(jet::create::DatabaseWriter& writer, jet::create::TableContents table, const std::filesystem::path& file);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::mkdb

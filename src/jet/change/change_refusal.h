@@ -7,7 +7,7 @@
 
 #include "platform/error.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 // "Cannot change the database 'nd.mdb': <reason>."
 inline Error changeRefusal(const std::string& displayName, const std::string& reason) {
@@ -21,4 +21,4 @@ inline Error damagedFile(const std::string& displayName, const std::string& deta
                  "; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli --keep-database.");
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

@@ -45,14 +45,14 @@ std::size_t columnNamed(const std::vector<std::string>& columns, const char* nam
     throw std::string("its table " + table + " has no column " + name);
 }
 
-std::vector<std::string> columnNames(const reader::FileTable& table) {
+std::vector<std::string> columnNames(const format::FileTable& table) {
     std::vector<std::string> names;
-    for (const reader::FileColumn& column : table.columns) names.push_back(column.name);
+    for (const format::FileColumn& column : table.columns) names.push_back(column.name);
     return names;
 }
 
 // The rows of `table`, each under the object its column `objectColumn` names.
-std::vector<ObjectRow> engineRows(reader::JetFile& file, const reader::FileTable& table, const char* objectColumn) {
+std::vector<ObjectRow> engineRows(file::JetFile& file, const format::FileTable& table, const char* objectColumn) {
     const std::size_t object = columnNamed(columnNames(table), objectColumn, table.name);
     std::vector<ObjectRow> rows;
     file.readRows(table, [&](std::vector<Value>& row) {
@@ -117,10 +117,10 @@ std::vector<ObjectRow> sorted(std::vector<ObjectRow> rows) {
 
 }  // namespace
 
-ChangedObjects objectsByEngine(reader::JetFile& file, const std::string& table, bool withValues) {
+ChangedObjects objectsByEngine(file::JetFile& file, const std::string& table, bool withValues) {
     ChangedObjects objects;
-    std::optional<reader::FileTable> permissions;
-    for (const reader::CatalogEntry& entry : file.catalogEntries()) {
+    std::optional<format::FileTable> permissions;
+    for (const format::CatalogEntry& entry : file.catalogEntries()) {
         if (!entry.isTable()) continue;
         if (entry.name == kPermissions) permissions = file.tableOf(entry);
         if (!entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, table)) {
@@ -131,7 +131,7 @@ ChangedObjects objectsByEngine(reader::JetFile& file, const std::string& table, 
     if (!permissions) throw std::string("the engine's reader finds no table ") + kPermissions;
     objects.catalog = engineRows(file, file.catalog(), "Id");
     objects.permissions = engineRows(file, *permissions, "ObjectId");
-    if (const reader::FileTable* found = withValues ? file.findTable(table) : nullptr) {
+    if (const format::FileTable* found = withValues ? file.findTable(table) : nullptr) {
         file.readRows(*found, [&objects](std::vector<Value>& row) {
             const auto* text = std::get_if<std::string>(&row.at(0));
             objects.values.push_back(text ? *text : std::string());
@@ -159,7 +159,7 @@ ChangedObjects objectsByLibmdb(const std::string& nativeFile, const std::string&
     const std::size_t flags = columnNamed(catalog.columns, "Flags", "MSysObjects");
     for (std::size_t i = 0; i < catalog.rows.size(); ++i) {
         const std::vector<std::string>& row = catalog.rows[i];
-        reader::CatalogEntry entry;
+        format::CatalogEntry entry;
         entry.type = numberOf(row[type]);
         entry.flags = static_cast<std::uint32_t>(numberOf(row[flags]));
         if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(row[name], table)) {

@@ -34,7 +34,7 @@ struct ChangedObjects {
 
 // The objects of `file` as the engine's reader reads them; raises kolmar::Error when the file
 // does not read, a text when it lacks what a change needs.
-ChangedObjects objectsByEngine(reader::JetFile& file, const std::string& table, bool withValues);
+ChangedObjects objectsByEngine(file::JetFile& file, const std::string& table, bool withValues);
 
 // The objects of the file as libmdb reads them; raises a text naming what libmdb cannot read.
 // libmdb has no Windows build: there the engine's reader is the check's only reader.

@@ -64,7 +64,7 @@ void removeLeftovers(const std::string& folder, const std::string& prefix) {
 // The time Jet stamps the objects it creates with: the local time, as Access shows it.
 double localOleNow() {
     const std::time_t now = std::time(nullptr);
-    return writer::oleDate(now + platform::localTimeOffset(now));
+    return create::oleDate(now + platform::localTimeOffset(now));
 }
 
 // One replacement of a table in the file, in its steps: the changed file created beside the
@@ -72,15 +72,15 @@ double localOleNow() {
 // failure raises tableWriteFailure and the new file is removed unless it has taken the old one's place.
 class FileReplacement {
 public:
-    FileReplacement(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
-                    const std::vector<std::vector<writer::Cell>>& rows)
+    FileReplacement(const std::string& givenFile, const std::string& displayName, const format::TableDef& table,
+                    const std::vector<std::vector<format::Cell>>& rows)
         : givenFile_(givenFile),
           nativeFile_(linkedFile(givenFile)),
           displayName_(displayName),
           tableName_(platform::utf8FromUtf16(table.name)),
           rows_(rows),
           mapped_(nativeFile_, [this](const std::string& reason) { fail(reason); }),
-          changed_(writer::replaceTable(mapped_.bytes, displayName, table, rows, localOleNow())),
+          changed_(change::replaceTable(mapped_.bytes, displayName, table, rows, localOleNow())),
           folder_(folderOf(nativeFile_)) {}
 
     FileReplacement(const FileReplacement&) = delete;
@@ -115,9 +115,9 @@ private:
     const std::string nativeFile_;
     const std::string displayName_;
     const std::string tableName_;
-    const std::vector<std::vector<writer::Cell>>& rows_;
+    const std::vector<std::vector<format::Cell>>& rows_;
     MappedFile mapped_;
-    const writer::ChangedFile changed_;
+    const change::ChangedFile changed_;
     const std::string folder_;
     std::string temporary_;
     platform::NewFile newFile_;
@@ -137,29 +137,29 @@ void FileReplacement::createNewFile() {
 void FileReplacement::writeNewFile() {
     failOn(newFile_.copyOf(mapped_.image));
     for (std::size_t i = 0; i < changed_.changedPages.size(); ++i)
-        failOn(newFile_.writeAt(changed_.pages[i].data(), writer::kPageSize,
-                                std::uint64_t{changed_.changedPages[i]} * writer::kPageSize));
+        failOn(newFile_.writeAt(changed_.pages[i].data(), format::kPageSize,
+                                std::uint64_t{changed_.changedPages[i]} * format::kPageSize));
     failOn(newFile_.flush());
 }
 
 std::string FileReplacement::wrongPages() const {
     const std::span<const std::uint8_t> before = mapped_.bytes;
     std::size_t next = 0;  // index into changedPages
-    writer::Bytes bytes;
+    format::Bytes bytes;
     for (std::uint32_t page = 0; page < changed_.pageCount;) {
         const std::uint32_t count = std::min<std::uint32_t>(256, changed_.pageCount - page);
-        if (!newFile_.readAt(bytes, std::size_t{count} * writer::kPageSize, std::uint64_t{page} * writer::kPageSize))
+        if (!newFile_.readAt(bytes, std::size_t{count} * format::kPageSize, std::uint64_t{page} * format::kPageSize))
             return "the new file does not read back";
         for (std::uint32_t k = 0; k < count; ++k, ++page) {
             const std::uint8_t* want = nullptr;
             if (next < changed_.changedPages.size() && changed_.changedPages[next] == page) {
                 want = changed_.pages[next++].data();
-            } else if (std::size_t{page} * writer::kPageSize < before.size()) {
-                want = before.data() + std::size_t{page} * writer::kPageSize;
+            } else if (std::size_t{page} * format::kPageSize < before.size()) {
+                want = before.data() + std::size_t{page} * format::kPageSize;
             } else {
                 return "page " + std::to_string(page) + " of the new file was never written";
             }
-            if (std::memcmp(bytes.data() + std::size_t{k} * writer::kPageSize, want, writer::kPageSize) != 0)
+            if (std::memcmp(bytes.data() + std::size_t{k} * format::kPageSize, want, format::kPageSize) != 0)
                 return "page " + std::to_string(page) + " of the new file does not read back as written";
         }
     }
@@ -200,7 +200,7 @@ std::string FileReplacement::changedMeanwhile() const {
 // Why a file the check reads does not read: the reader's damage without its advice (the
 // advice fits nd.mdb, not a file of the check's own), any other error as it is.
 std::string whyNotRead(const Error& error) {
-    if (const auto* damage = dynamic_cast<const reader::DamagedFile*>(&error)) return damage->detail();
+    if (const auto* damage = dynamic_cast<const format::DamagedFile*>(&error)) return damage->detail();
     return error.what();
 }
 
@@ -226,13 +226,13 @@ std::string FileReplacement::wrongObjects(const std::string& reader, const Read&
 // with the table's rows changed alone.
 void FileReplacement::checkNewFile() {
     std::vector<std::string> expected;
-    for (const std::vector<writer::Cell>& row : rows_)
+    for (const std::vector<format::Cell>& row : rows_)
         expected.push_back(platform::utf8FromUtf16(std::get<std::u16string>(row.at(0))));
     std::sort(expected.begin(), expected.end());
     const auto byEngine = [&] {
         return wrongObjects("the engine's reader", [&](bool fromNew) {
-            reader::JetFile file =
-                fromNew ? reader::JetFile(temporary_, displayName_) : reader::JetFile(mapped_.bytes, displayName_);
+            file::JetFile file =
+                fromNew ? file::JetFile(temporary_, displayName_) : file::JetFile(mapped_.bytes, displayName_);
             return objectsByEngine(file, tableName_, fromNew);
         }, expected);
     };
@@ -251,8 +251,8 @@ void FileReplacement::checkNewFile() {
     const auto singlyOwned = [&]() -> std::string {
         try {
             const MappedFile written(temporary_, [](const std::string& reason) { throw Error(reason); });
-            reader::PageReader pages(written.bytes, displayName_);
-            const std::string shared = writer::sharedPagesOf(pages);
+            format::PageReader pages(written.bytes, displayName_);
+            const std::string shared = change::sharedPagesOf(pages);
             return shared.empty() ? shared : "in the new file, " + shared;
         } catch (const Error& error) {
             return "the new file does not read (" + whyNotRead(error) + ")";
@@ -261,8 +261,8 @@ void FileReplacement::checkNewFile() {
     // Every other table of the old file read whole, as the run may read it: a file the run
     // would find damaged later is not changed.
     const auto everyTableReads = [&] {
-        reader::JetFile file(mapped_.bytes, displayName_);
-        for (const reader::FileTable& table : file.tables())
+        file::JetFile file(mapped_.bytes, displayName_);
+        for (const format::FileTable& table : file.tables())
             if (!platform::equalsIgnoringCase(table.name, tableName_)) file.readRows(table, [](std::vector<Value>&) {});
     };
     std::future<void> tables = platform::startBeside(everyTableReads);
@@ -276,8 +276,8 @@ void FileReplacement::checkNewFile() {
     } catch (const Error& error) {
         if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
         // A table the run may not read at all: kept unchanged, the file may still convert.
-        if (const auto* damage = dynamic_cast<const reader::DamagedFile*>(&error))
-            throw writer::damagedFile(damage->displayName(), damage->detail());
+        if (const auto* damage = dynamic_cast<const format::DamagedFile*>(&error))
+            throw change::damagedFile(damage->displayName(), damage->detail());
         throw;
     }
     for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get(), owned.get()}) {
@@ -319,24 +319,24 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
 }  // namespace
 
 Error tableWriteFailure(const std::string& table, const std::string& displayName, const std::string& reason) {
-    return writer::changeRefusal(displayName, "table " + table + " could not be written into it: " + reason);
+    return change::changeRefusal(displayName, "table " + table + " could not be written into it: " + reason);
 }
 
-void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table) {
+void checkTableFits(const std::string& nativeFile, const std::string& displayName, const format::TableDef& table) {
     const MappedFile mapped(linkedFile(nativeFile),
-                            [&](const std::string& reason) { throw writer::changeRefusal(displayName, reason); });
-    const writer::ChangedFile trial = writer::replaceTable(mapped.bytes, displayName, table, {}, 0);
+                            [&](const std::string& reason) { throw change::changeRefusal(displayName, reason); });
+    const change::ChangedFile trial = change::replaceTable(mapped.bytes, displayName, table, {}, 0);
     // The table is filled later: a run puts into a table it creates no more rows than the
     // file's largest table has (keys: one per airway segment). The pages of the old table that
     // the trial left free are taken first.
     std::vector<std::uint32_t> stillFree;
     std::set_difference(trial.freedPages.begin(), trial.freedPages.end(), trial.changedPages.begin(),
                         trial.changedPages.end(), std::back_inserter(stillFree));
-    const std::uint64_t rowPages = writer::mostPagesOfRows(table, trial.largestTableRows);
+    const std::uint64_t rowPages = change::mostPagesOfRows(table, trial.largestTableRows);
     const std::uint64_t pages = trial.pageCount + (rowPages > stillFree.size() ? rowPages - stillFree.size() : 0);
-    if (const std::string why = writer::pastSizeLimit(mapped.bytes.size(), pages, "table " + platform::utf8FromUtf16(table.name));
+    if (const std::string why = change::pastSizeLimit(mapped.bytes.size(), pages, "table " + platform::utf8FromUtf16(table.name));
         !why.empty())
-        throw writer::changeRefusal(displayName, why);
+        throw change::changeRefusal(displayName, why);
 }
 
 namespace {
@@ -354,8 +354,8 @@ void stepDone(ReplacementStep step) {
 
 void setReplacementStepHook(std::function<void(ReplacementStep)> hook) { stepHook() = std::move(hook); }
 
-std::string replaceTableInFile(const std::string& givenFile, const std::string& displayName, const writer::TableDef& table,
-                               const std::vector<std::vector<writer::Cell>>& rows, FileChangeLock& lock) {
+std::string replaceTableInFile(const std::string& givenFile, const std::string& displayName, const format::TableDef& table,
+                               const std::vector<std::vector<format::Cell>>& rows, FileChangeLock& lock) {
     FileReplacement replacement(givenFile, displayName, table, rows);
     stepDone(ReplacementStep::Read);
     replacement.createNewFile();

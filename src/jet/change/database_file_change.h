@@ -27,15 +27,15 @@ Error tableWriteFailure(const std::string& table, const std::string& displayName
 // Raises kolmar::Error naming the file and the reason when replaceTableInFile would refuse to
 // put table `table` (without rows) into the file as it is now: a layout the changer does not
 // handle. Changes nothing.
-void checkTableFits(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table);
+void checkTableFits(const std::string& nativeFile, const std::string& displayName, const format::TableDef& table);
 
 // Replaces table `table.name` of the file (or adds it) with `rows`, as above; when the file is
 // a symbolic link, the file it names is changed and the link stays. `lock` moves to the changed
 // file. Raises kolmar::Error naming the file and the reason (the operating system's, or what
 // the check found) when anything fails. Returns what it could not do without failing (empty
 // when nothing): the changed file in place, but its folder not put on the disk.
-[[nodiscard]] std::string replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const writer::TableDef& table,
-                                           const std::vector<std::vector<writer::Cell>>& rows,
+[[nodiscard]] std::string replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const format::TableDef& table,
+                                           const std::vector<std::vector<format::Cell>>& rows,
                                            FileChangeLock& lock);
 
 // The steps of replaceTableInFile, in order: the old file read and the change made, the new

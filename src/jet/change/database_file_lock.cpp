@@ -80,7 +80,7 @@ void FileChangeLock::release() {
 }
 
 void FileChangeLock::acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile) {
-    const auto refuse = [&](const std::string& reason) { throw writer::changeRefusal(displayName, reason); };
+    const auto refuse = [&](const std::string& reason) { throw change::changeRefusal(displayName, reason); };
     const std::string folder = folderOf(linkedFile(nativeFile));
     using platform::WriteAccess;
     if (const WriteAccess access = platform::writeAccess(nativeFile, false); access != WriteAccess::Writable) {
@@ -116,11 +116,11 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
                "of that group, or keep the file unchanged with kolmar-cli --keep-database");
     for (const auto& [path, what] : {std::pair{nativeFile, "it"}, std::pair{folder, "its folder"}})
         if (const std::string reason = attributesAgainstChange(path, what); !reason.empty()) refuse(reason);
-    writer::Bytes header;
-    if (!fd.readStart(header, writer::kPageSize)) refuse("its first page cannot be read");
-    writer::Page page;
+    format::Bytes header;
+    if (!fd.readStart(header, format::kPageSize)) refuse("its first page cannot be read");
+    format::Page page;
     std::copy(header.begin(), header.end(), page.begin());
-    writer::checkPagesCanChange(page, displayName);
+    format::checkPagesCanChange(page, displayName);
     const std::string linked = linkedFile(nativeFile);
     if (platform::mountedOnItsOwn(linked, folderOf(linked)))
         refuse("it is mounted on its own, and a changed file cannot take its place");

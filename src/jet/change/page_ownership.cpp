@@ -8,7 +8,7 @@
 #include "jet/format/table_definition_reader.h"
 #include "jet/format/usage_map_reader.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -34,30 +34,30 @@ std::string pagesWord(std::size_t count) { return count == 1 ? "page " : "pages 
 
 }  // namespace
 
-PageOwnership::PageOwnership(reader::PageReader& pages, const reader::FileTable& catalog,
-                             const std::vector<reader::CatalogEntry>& entries) {
+PageOwnership::PageOwnership(format::PageReader& pages, const format::FileTable& catalog,
+                             const std::vector<format::CatalogEntry>& entries) {
     names_.push_back("the file itself");
     objectDefinitions_.push_back(0);
-    claim(kDatabaseDefinitionPage, kTheFile);
-    claim(kGlobalUsageMapPage, kTheFile);
+    claim(format::kDatabaseDefinitionPage, kTheFile);
+    claim(format::kGlobalUsageMapPage, kTheFile);
     // The bitmap pages of a reference map of free pages.
-    pages.readPage(kGlobalUsageMapPage, buffer_, "the map of free pages");
-    reader::RowPlace place;
-    if (reader::findRow(pages.layout(), buffer_, 0, place) && place.end - place.start > kReferenceMapPagesOffset &&
-        buffer_[place.start] == kReferenceUsageMap)
-        for (std::size_t at = place.start + kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= place.end;
-             at += kReferenceMapEntrySize)
-            if (const std::uint32_t bitmap = reader::u32(buffer_, at); bitmap != 0 && bitmap < pages.pageCount())
+    pages.readPage(format::kGlobalUsageMapPage, buffer_, "the map of free pages");
+    format::RowPlace place;
+    if (format::findRow(pages.layout(), buffer_, 0, place) && place.end - place.start > format::kReferenceMapPagesOffset &&
+        buffer_[place.start] == format::kReferenceUsageMap)
+        for (std::size_t at = place.start + format::kReferenceMapPagesOffset; at + format::kReferenceMapEntrySize <= place.end;
+             at += format::kReferenceMapEntrySize)
+            if (const std::uint32_t bitmap = format::u32(buffer_, at); bitmap != 0 && bitmap < pages.pageCount())
                 claim(bitmap, kTheFile);
 
     claimTable(pages, catalog);
-    for (const reader::CatalogEntry& entry : entries) {
+    for (const format::CatalogEntry& entry : entries) {
         if (!entry.isTable() || entry.definitionPage() == catalog.definitionPage) continue;
-        claimTable(pages, reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer_, mapPage_));
+        claimTable(pages, format::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer_, mapPage_));
     }
 }
 
-void PageOwnership::claimTable(reader::PageReader& pages, const reader::FileTable& table) {
+void PageOwnership::claimTable(format::PageReader& pages, const format::FileTable& table) {
     const std::size_t object = names_.size();
     names_.push_back("table " + table.name);
     objectDefinitions_.push_back(table.definitionPage);
@@ -66,8 +66,8 @@ void PageOwnership::claimTable(reader::PageReader& pages, const reader::FileTabl
     claimMap(pages, table.usedPagesPointer, object);
     claimMap(pages, table.freePagesPointer, object);
     if (!table.indexesRead) return;
-    for (const reader::FileIndex& index : table.indexes) claimMap(pages, index.usedPages, object);
-    for (const reader::FileLongColumn& column : table.longColumns) {
+    for (const format::FileIndex& index : table.indexes) claimMap(pages, index.usedPages, object);
+    for (const format::FileLongColumn& column : table.longColumns) {
         claimMap(pages, column.usedPages, object);
         claimMap(pages, column.freePages, object);
     }
@@ -75,18 +75,18 @@ void PageOwnership::claimTable(reader::PageReader& pages, const reader::FileTabl
 
 void PageOwnership::claim(std::uint32_t page, std::size_t object) { pages_[page].owners.insert(object); }
 
-void PageOwnership::claimMap(reader::PageReader& pages, std::uint32_t pointer, std::size_t object) {
+void PageOwnership::claimMap(format::PageReader& pages, std::uint32_t pointer, std::size_t object) {
     // A map pointer into page 0 names no map.
-    if (pointerPage(pointer) == kDatabaseDefinitionPage) return;
+    if (format::pointerPage(pointer) == format::kDatabaseDefinitionPage) return;
     mapRows_[pointer].insert(object);
-    pages_[pointerPage(pointer)].mapHolders.insert(object);
+    pages_[format::pointerPage(pointer)].mapHolders.insert(object);
     const std::string owner = names_[object];
-    const reader::RowPlace place = reader::rowAt(pages, pointer, buffer_, "a usage map of " + owner);
-    if (place.end > place.start && buffer_[place.start] == kReferenceUsageMap)
-        for (std::size_t at = place.start + kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= place.end;
-             at += kReferenceMapEntrySize)
-            if (const std::uint32_t bitmap = reader::u32(buffer_, at); bitmap != 0) claim(bitmap, object);
-    for (std::uint32_t page : reader::usageMapPages(pages, pointer, owner, buffer_, mapPage_)) claim(page, object);
+    const format::RowPlace place = format::rowAt(pages, pointer, buffer_, "a usage map of " + owner);
+    if (place.end > place.start && buffer_[place.start] == format::kReferenceUsageMap)
+        for (std::size_t at = place.start + format::kReferenceMapPagesOffset; at + format::kReferenceMapEntrySize <= place.end;
+             at += format::kReferenceMapEntrySize)
+            if (const std::uint32_t bitmap = format::u32(buffer_, at); bitmap != 0) claim(bitmap, object);
+    for (std::uint32_t page : format::usageMapPages(pages, pointer, owner, buffer_, mapPage_)) claim(page, object);
 }
 
 bool PageOwnership::belongsOnlyTo(std::uint32_t page, std::uint32_t definitionPage) const {
@@ -134,7 +134,7 @@ std::string PageOwnership::sharedPages() const {
     for (const auto& [objects, rows] : rowsOf) {
         // "rows 0, 1 and 2 of page 59, row 3 of page 60".
         std::map<std::uint32_t, std::vector<std::uint32_t>> byPage;
-        for (std::uint32_t pointer : rows) byPage[pointerPage(pointer)].push_back(pointerRow(pointer));
+        for (std::uint32_t pointer : rows) byPage[format::pointerPage(pointer)].push_back(format::pointerRow(pointer));
         std::string places;
         for (const auto& [page, numbers] : byPage)
             places += (places.empty() ? "" : ", ") + std::string(numbers.size() == 1 ? "row " : "rows ") + listOf(numbers) +
@@ -150,7 +150,7 @@ std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const
                                            const std::string& displayName) {
     std::vector<std::pair<std::string, std::vector<std::uint32_t>>> owned;  // by owner, in the order of their pages
     std::vector<std::uint32_t> taken;
-    const std::size_t pageSize = kJet4Layout.pageSize;
+    const std::size_t pageSize = format::kJet4Layout.pageSize;
     for (std::uint32_t page : free) {
         if (ownership.isOwned(page)) {
             const std::string owner = ownership.ownerOf(page);
@@ -160,10 +160,10 @@ std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const
         }
         if (std::size_t{page} * pageSize + pageSize > image.size()) continue;
         const std::uint8_t* bytes = image.data() + std::size_t{page} * pageSize;
-        const std::uint32_t owner = get32(bytes + kOwnerOffset);
+        const std::uint32_t owner = format::get32(bytes + format::kOwnerOffset);
         const bool ofLiveTable = owner != droppedDefinition && ownership.definitionPages().count(owner) > 0;
-        if (bytes[0] == kDataPage && (ofLiveTable || owner == kLongValueOwner)) continue;
-        if ((bytes[0] == kIndexLeafPage || bytes[0] == kIndexNodePage) && ofLiveTable) continue;
+        if (bytes[0] == format::kDataPage && (ofLiveTable || owner == format::kLongValueOwner)) continue;
+        if ((bytes[0] == format::kIndexLeafPage || bytes[0] == format::kIndexNodePage) && ofLiveTable) continue;
         taken.push_back(page);
     }
     if (!owned.empty()) {
@@ -175,9 +175,9 @@ std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const
     return taken;
 }
 
-std::string sharedPagesOf(reader::PageReader& pages) {
-    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
-    return PageOwnership(pages, catalog, reader::catalogEntries(pages, catalog)).sharedPages();
+std::string sharedPagesOf(format::PageReader& pages) {
+    const format::FileTable catalog = format::readCatalogDefinition(pages);
+    return PageOwnership(pages, catalog, format::catalogEntries(pages, catalog)).sharedPages();
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

@@ -23,14 +23,14 @@
 #include "jet/change/change_refusal.h"
 #include "platform/error.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 class PageOwnership {
 public:
     // Reads what every table of the catalog names; a definition or a usage map that does not
     // read is damage, raised by the reader as such.
-    PageOwnership(reader::PageReader& pages, const reader::FileTable& catalog,
-                  const std::vector<reader::CatalogEntry>& entries);
+    PageOwnership(format::PageReader& pages, const format::FileTable& catalog,
+                  const std::vector<format::CatalogEntry>& entries);
 
     bool isOwned(std::uint32_t page) const { return pages_.count(page) > 0; }
     // Whether the page belongs to the table of that definition page alone.
@@ -53,8 +53,8 @@ private:
         std::set<std::size_t> mapHolders;
     };
     void claim(std::uint32_t page, std::size_t object);
-    void claimMap(reader::PageReader& pages, std::uint32_t pointer, std::size_t object);
-    void claimTable(reader::PageReader& pages, const reader::FileTable& table);
+    void claimMap(format::PageReader& pages, std::uint32_t pointer, std::size_t object);
+    void claimTable(format::PageReader& pages, const format::FileTable& table);
     std::string namesOf(const std::set<std::size_t>& objects) const;
 
     std::vector<std::string> names_;  // of the objects: 0 the file itself, then the tables
@@ -62,7 +62,7 @@ private:
     std::map<std::uint32_t, Naming> pages_;
     std::map<std::uint32_t, std::set<std::size_t>> mapRows_;  // usage map rows by row pointer
     std::set<std::uint32_t> definitions_;
-    reader::PageBuffer buffer_, mapPage_;
+    format::PageBuffer buffer_, mapPage_;
 };
 
 // The pages of `free` (those the map of free pages marks free, ascending) that a change of
@@ -77,6 +77,6 @@ std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const
 
 // What two objects of the file that `pages` reads name (PageOwnership::sharedPages); empty
 // when nothing. A file that does not read raises the reader's error.
-std::string sharedPagesOf(reader::PageReader& pages);
+std::string sharedPagesOf(format::PageReader& pages);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

@@ -8,7 +8,7 @@
 #include "jet/file/table_rows.h"
 #include "platform/ascii_text.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Relationship {
     std::string to;    // the table referred to
 };
 
-std::optional<std::size_t> columnNamed(const reader::FileTable& table, const char* name) {
+std::optional<std::size_t> columnNamed(const format::FileTable& table, const char* name) {
     for (std::size_t i = 0; i < table.columns.size(); ++i)
         if (platform::equalsIgnoringCase(table.columns[i].name, name)) return i;
     return std::nullopt;
@@ -32,22 +32,22 @@ std::string textOf(const std::vector<Value>& row, std::optional<std::size_t> col
 
 }  // namespace
 
-std::string relationshipsOfTable(reader::PageReader& pages, const std::vector<reader::CatalogEntry>& entries,
+std::string relationshipsOfTable(format::PageReader& pages, const std::vector<format::CatalogEntry>& entries,
                                  const std::string& table) {
-    const auto found = std::find_if(entries.begin(), entries.end(), [](const reader::CatalogEntry& entry) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [](const format::CatalogEntry& entry) {
         return entry.isTable() && entry.name == "MSysRelationships";
     });
     if (found == entries.end()) return {};
-    reader::PageBuffer buffer, mapPage;
-    const reader::FileTable relationships =
-        reader::readTableDefinition(pages, found->name, found->definitionPage(), buffer, mapPage);
+    format::PageBuffer buffer, mapPage;
+    const format::FileTable relationships =
+        format::readTableDefinition(pages, found->name, found->definitionPage(), buffer, mapPage);
     const auto name = columnNamed(relationships, "szRelationship");
     const auto from = columnNamed(relationships, "szObject");
     const auto to = columnNamed(relationships, "szReferencedObject");
 
     // One row per pair of columns: each relationship once, in stored order.
     std::vector<Relationship> naming;
-    reader::readTableRows(pages, relationships, 0, relationships.dataPages.size(), [&](std::vector<Value>& row) {
+    file::readTableRows(pages, relationships, 0, relationships.dataPages.size(), [&](std::vector<Value>& row) {
         Relationship relationship{textOf(row, name), textOf(row, from), textOf(row, to)};
         if (!platform::equalsIgnoringCase(relationship.from, table) && !platform::equalsIgnoringCase(relationship.to, table))
             return;
@@ -68,4 +68,4 @@ std::string relationshipsOfTable(reader::PageReader& pages, const std::vector<re
            " in Access (Database Tools, Relationships), or keep the file unchanged with kolmar-cli --keep-database";
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

@@ -12,12 +12,12 @@
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 // Why the table named `table` (letter case not counting) cannot be replaced or added: the
 // relationships that name it on either side, named with their tables and the way out; empty
 // when none does (or the file has no MSysRelationships).
-std::string relationshipsOfTable(reader::PageReader& pages, const std::vector<reader::CatalogEntry>& entries,
+std::string relationshipsOfTable(format::PageReader& pages, const std::vector<format::CatalogEntry>& entries,
                                  const std::string& table);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

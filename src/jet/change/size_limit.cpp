@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -11,51 +11,51 @@ std::uint64_t ceilDivide(std::uint64_t a, std::uint64_t b) { return (a + b - 1) 
 
 // The most bytes a value of the column takes in an index key: its flag byte, then for a text
 // up to three bytes per character and the end marks, for another type its stored bytes.
-std::uint64_t mostKeyBytes(const ColumnDef& column) {
-    if (column.type == JetType::Text) return 1 + 3 * std::uint64_t{column.length / 2u} + 4;
-    return 1 + std::max<std::uint64_t>(column.length, fixedSize(column.type));
+std::uint64_t mostKeyBytes(const format::ColumnDef& column) {
+    if (column.type == format::JetType::Text) return 1 + 3 * std::uint64_t{column.length / 2u} + 4;
+    return 1 + std::max<std::uint64_t>(column.length, format::fixedSize(column.type));
 }
 
 }  // namespace
 
-std::uint64_t mostPagesOfRows(const TableDef& table, std::uint64_t rows) {
+std::uint64_t mostPagesOfRows(const format::TableDef& table, std::uint64_t rows) {
     if (rows == 0) return 0;
     // A row: its column count, the fixed area, each variable value whole with its offset, the
     // variable count and end, the null mask, and its entry in the page's row table.
-    const RowLayout layout = layoutOf(table);
+    const format::RowLayout layout = format::layoutOf(table);
     std::uint64_t rowBytes = 2 + layout.fixedAreaSize + 2 * (std::uint64_t{layout.variableCount} + 2) +
                              (table.columns.size() + 7) / 8 + 2;
-    for (const ColumnDef& column : table.columns)
-        if (!isFixedColumn(column)) rowBytes += isLongValue(column.type) ? 12 : column.length;
-    const std::uint64_t rowsPerPage = std::max<std::uint64_t>(1, (kPageSize - kLayout.dataPageHeaderSize) / rowBytes);
+    for (const format::ColumnDef& column : table.columns)
+        if (!format::isFixedColumn(column)) rowBytes += format::isLongValue(column.type) ? 12 : column.length;
+    const std::uint64_t rowsPerPage = std::max<std::uint64_t>(1, (format::kPageSize - format::kLayout.dataPageHeaderSize) / rowBytes);
     std::uint64_t pages = ceilDivide(rows, rowsPerPage);
     // An index: its leaves, each at least half full once split, and as many pages again for
     // the nodes above them, whose entries are no shorter than the leaves'.
-    for (const IndexDef& index : table.indexes) {
-        std::uint64_t entryBytes = kIndexRowPageSize + 1;
+    for (const format::IndexDef& index : table.indexes) {
+        std::uint64_t entryBytes = format::kIndexRowPageSize + 1;
         for (int number : index.columns) entryBytes += mostKeyBytes(table.columns.at(static_cast<std::size_t>(number)));
-        const std::uint64_t perLeaf = std::max<std::uint64_t>(1, (kPageSize - kIndexEntriesStart) / 2 / entryBytes);
+        const std::uint64_t perLeaf = std::max<std::uint64_t>(1, (format::kPageSize - format::kIndexEntriesStart) / 2 / entryBytes);
         pages += 2 * ceilDivide(rows, perLeaf) + 1;
     }
     // Usage map pages for the new pages: one bitmap page maps 32 736 pages.
-    return pages + ceilDivide(pages, (kPageSize - 4) * 8) + 1;
+    return pages + ceilDivide(pages, (format::kPageSize - 4) * 8) + 1;
 }
 
-std::uint32_t largestTableRows(reader::PageReader& pages, const std::vector<reader::CatalogEntry>& entries) {
+std::uint32_t largestTableRows(format::PageReader& pages, const std::vector<format::CatalogEntry>& entries) {
     std::uint32_t most = 0;
-    reader::PageBuffer page;
-    for (const reader::CatalogEntry& entry : entries) {
+    format::PageBuffer page;
+    for (const format::CatalogEntry& entry : entries) {
         const std::uint32_t definition = entry.definitionPage();
         if (!entry.isTable() || definition == 0 || definition >= pages.pageCount()) continue;
         pages.readPage(definition, page, "the definition of table " + entry.name);
-        if (page[0] != kTableDefinitionPage) continue;
-        most = std::max(most, get32(page.data() + kLayout.tableRowCountOffset));
+        if (page[0] != format::kTableDefinitionPage) continue;
+        most = std::max(most, format::get32(page.data() + format::kLayout.tableRowCountOffset));
     }
     return most;
 }
 
 std::string pastSizeLimit(std::uint64_t bytesBefore, std::uint64_t pages, const std::string& what) {
-    const std::uint64_t bytes = pages * kPageSize;
+    const std::uint64_t bytes = pages * format::kPageSize;
     if (bytes <= kJet4SizeLimit) return {};
     return "with " + what + " it could grow from " + std::to_string(bytesBefore) + " to " + std::to_string(bytes) +
            " bytes, past the 2 GiB (" + std::to_string(kJet4SizeLimit) +
@@ -63,4 +63,4 @@ std::string pastSizeLimit(std::uint64_t bytesBefore, std::uint64_t pages, const 
            "(Compact and Repair Database), or keep the file unchanged with kolmar-cli --keep-database";
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

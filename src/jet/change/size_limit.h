@@ -13,18 +13,18 @@
 #include "jet/format/page_reader.h"
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 inline constexpr std::uint64_t kJet4SizeLimit = std::uint64_t{1} << 31;
 
 // The most pages `rows` rows of `table` can take: its data pages and the pages of its indexes.
-std::uint64_t mostPagesOfRows(const TableDef& table, std::uint64_t rows);
+std::uint64_t mostPagesOfRows(const format::TableDef& table, std::uint64_t rows);
 
 // The most rows a table of the file has, as the definitions of its tables count them.
-std::uint32_t largestTableRows(reader::PageReader& pages, const std::vector<reader::CatalogEntry>& entries);
+std::uint32_t largestTableRows(format::PageReader& pages, const std::vector<format::CatalogEntry>& entries);
 
 // Why a file of `bytesBefore` cannot become one of `pages` pages (empty when it can); `what`
 // says what the change puts in ("table keys").
 std::string pastSizeLimit(std::uint64_t bytesBefore, std::uint64_t pages, const std::string& what);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

@@ -31,7 +31,7 @@
 #include "platform/error.h"
 #include "platform/unicode_text.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -54,7 +54,7 @@ public:
     Change(std::span<const std::uint8_t> image, const std::string& displayName)
         : image_(image), name_(displayName), pages_(image, displayName), file_(image) {}
 
-    ChangedFile run(const TableDef& table, const std::vector<std::vector<Cell>>& rows, double timestamp);
+    ChangedFile run(const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp);
 
 private:
     [[noreturn]] void refuse(const std::string& reason) const {
@@ -63,157 +63,157 @@ private:
     [[noreturn]] void damaged(const std::string& detail) const { throw damagedFile(name_, detail); }
     // Adds an entry for the new table to an index of a system table, the index pages it takes
     // to the index's usage map.
-    void insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
+    void insertIntoIndex(const format::FileTable& table, const format::FileIndex& index, const format::IndexEntry& entry,
                          const std::u16string& name);
     void checkHeader() const;
-    reader::FileTable systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
-                                  const TableDef& expected);
-    void checkLayout(const reader::FileTable& found, const TableDef& expected) const;
-    std::vector<std::uint32_t> pagesOf(const reader::FileTable& old);
-    void updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp);
+    format::FileTable systemTable(const std::vector<format::CatalogEntry>& entries, const char* name,
+                                  const format::TableDef& expected);
+    void checkLayout(const format::FileTable& found, const format::TableDef& expected) const;
+    std::vector<std::uint32_t> pagesOf(const format::FileTable& old);
+    void updateCatalogRow(const format::CatalogEntry& entry, const std::u16string& name, double timestamp);
     // Drops from the catalog row's properties (LvProp: in the row, in a row of a long-value
     // page or in a chain of them) those of the replaced table `old` that the new `table` no
     // longer has (object_properties.h), shrinking the rows where they lie.
-    void dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table);
-    const reader::CatalogEntry& tablesContainer(const std::vector<reader::CatalogEntry>& entries) const;
+    void dropOldProperties(const format::CatalogEntry& entry, const format::FileTable& old, const format::TableDef& table);
+    const format::CatalogEntry& tablesContainer(const std::vector<format::CatalogEntry>& entries) const;
     void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
-                        const std::vector<reader::CatalogEntry>& entries);
-    RowPointer insertRow(reader::FileTable& table, const Bytes& row);
+                        const std::vector<format::CatalogEntry>& entries);
+    format::RowPointer insertRow(format::FileTable& table, const format::Bytes& row);
     // Adds a page to the usage map in the row `pointer` names, giving the map room where it has
     // none; says why the map cannot be given room (empty when it took the page).
     std::string addToUsageMap(std::uint32_t pointer, std::uint32_t page);
     void countRows(std::uint32_t definitionPage, std::uint32_t added);
 
     // Where a row lies in the old file, following a moved row.
-    reader::RowPlace rowPlace(std::uint32_t pointer, reader::PageBuffer& page);
+    format::RowPlace rowPlace(std::uint32_t pointer, format::PageBuffer& page);
     // Where the value of a variable-length column of a row of the old file lies on the row's
     // page (an empty stretch when NULL), and its bytes.
-    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const reader::FileColumn& column,
-                                                        reader::PageBuffer& page);
-    Bytes variableValue(std::uint32_t pointer, const reader::FileColumn& column);
-    const reader::FileColumn& column(const reader::FileTable& table, int number) const;
+    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const format::FileColumn& column,
+                                                        format::PageBuffer& page);
+    format::Bytes variableValue(std::uint32_t pointer, const format::FileColumn& column);
+    const format::FileColumn& column(const format::FileTable& table, int number) const;
 
     std::span<const std::uint8_t> image_;
     std::string name_;
-    reader::PageReader pages_;
-    PageFile file_;
-    reader::FileTable catalog_, aces_;
-    reader::PageBuffer buffer_, mapPage_;
+    format::PageReader pages_;
+    format::PageFile file_;
+    format::FileTable catalog_, aces_;
+    format::PageBuffer buffer_, mapPage_;
 };
 
 void Change::checkHeader() const {
-    if (image_.size() < kPageSize * (kCatalogDefinitionPage + 1) || image_.size() % kPageSize != 0)
+    if (image_.size() < format::kPageSize * (format::kCatalogDefinitionPage + 1) || image_.size() % format::kPageSize != 0)
         damaged("it is not a whole number of 4096-byte pages holding a catalog");
-    checkPagesCanChange(std::as_const(file_).page(kDatabaseDefinitionPage), name_);
+    format::checkPagesCanChange(std::as_const(file_).page(format::kDatabaseDefinitionPage), name_);
 }
 
-void Change::checkLayout(const reader::FileTable& found, const TableDef& expected) const {
-    const RowLayout layout = layoutOf(expected);
+void Change::checkLayout(const format::FileTable& found, const format::TableDef& expected) const {
+    const format::RowLayout layout = format::layoutOf(expected);
     if (!found.indexesRead || found.columns.size() != expected.columns.size())
         refuse("its table " + found.name + " is not laid out as Jet lays it out");
     for (std::size_t i = 0; i < expected.columns.size(); ++i) {
-        const reader::FileColumn& column = found.columns[i];
-        const RowLayout::Slot& slot = layout.slots[i];
+        const format::FileColumn& column = found.columns[i];
+        const format::RowLayout::Slot& slot = layout.slots[i];
         const bool same = column.number == static_cast<int>(i) && column.type == expected.columns[i].type &&
                           column.fixed == slot.fixed &&
-                          (slot.fixed ? (column.type == JetType::Boolean || column.fixedOffset == slot.fixedOffset)
+                          (slot.fixed ? (column.type == format::JetType::Boolean || column.fixedOffset == slot.fixedOffset)
                                       : column.variableIndex == slot.variableIndex);
         if (!same) refuse("its table " + found.name + " has its column " + column.name + " where Jet does not put it");
     }
 }
 
-reader::FileTable Change::systemTable(const std::vector<reader::CatalogEntry>& entries, const char* name,
-                                      const TableDef& expected) {
-    for (const reader::CatalogEntry& entry : entries) {
+format::FileTable Change::systemTable(const std::vector<format::CatalogEntry>& entries, const char* name,
+                                      const format::TableDef& expected) {
+    for (const format::CatalogEntry& entry : entries) {
         if (!entry.isTable() || entry.name != name) continue;
-        reader::FileTable table = reader::readTableDefinition(pages_, name, entry.definitionPage(), buffer_, mapPage_);
+        format::FileTable table = format::readTableDefinition(pages_, name, entry.definitionPage(), buffer_, mapPage_);
         checkLayout(table, expected);
         return table;
     }
     refuse(std::string("its catalog lists no table ") + name);
 }
 
-const reader::FileColumn& Change::column(const reader::FileTable& table, int number) const {
-    for (const reader::FileColumn& column : table.columns)
+const format::FileColumn& Change::column(const format::FileTable& table, int number) const {
+    for (const format::FileColumn& column : table.columns)
         if (column.number == number) return column;
     refuse("its table " + table.name + " has no column " + std::to_string(number));
 }
 
-reader::RowPlace Change::rowPlace(std::uint32_t pointer, reader::PageBuffer& page) {
-    reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
-    if (place.flags & kOverflowRow) {
+format::RowPlace Change::rowPlace(std::uint32_t pointer, format::PageBuffer& page) {
+    format::RowPlace place = format::rowAt(pages_, pointer, page, "a row of the catalog");
+    if (place.flags & format::kOverflowRow) {
         if (place.end - place.start < 4) damaged("a moved row of its catalog cannot be followed");
-        place = reader::rowAt(pages_, reader::u32(page, place.start), page, "a moved row of the catalog");
+        place = format::rowAt(pages_, format::u32(page, place.start), page, "a moved row of the catalog");
     }
     return place;
 }
 
-std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const reader::FileColumn& column,
-                                                            reader::PageBuffer& page) {
-    const reader::RowPlace place = rowPlace(pointer, page);
-    const std::size_t columns = reader::u16(page, place.start);
+std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const format::FileColumn& column,
+                                                            format::PageBuffer& page) {
+    const format::RowPlace place = rowPlace(pointer, page);
+    const std::size_t columns = format::u16(page, place.start);
     const std::size_t maskStart = place.end - (columns + 7) / 8;
     const auto number = static_cast<std::size_t>(column.number);
     if (number >= columns || !((page[maskStart + number / 8] >> (number % 8)) & 1)) return {0, 0};
-    const std::size_t count = reader::u16(page, maskStart - 2);
+    const std::size_t count = format::u16(page, maskStart - 2);
     const auto index = static_cast<std::size_t>(column.variableIndex);
     if (index >= count) return {0, 0};
-    const std::size_t from = reader::u16(page, maskStart - 4 - 2 * index);
-    const std::size_t to = reader::u16(page, maskStart - 6 - 2 * index);
+    const std::size_t from = format::u16(page, maskStart - 4 - 2 * index);
+    const std::size_t to = format::u16(page, maskStart - 6 - 2 * index);
     if (from > to || place.start + to > maskStart) damaged("a row of its catalog does not fit its bytes");
     return {place.start + from, place.start + to};
 }
 
-Bytes Change::variableValue(std::uint32_t pointer, const reader::FileColumn& column) {
-    reader::PageBuffer page;
+format::Bytes Change::variableValue(std::uint32_t pointer, const format::FileColumn& column) {
+    format::PageBuffer page;
     const auto [from, to] = variableStretch(pointer, column, page);
-    return Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
+    return format::Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 // The pages the old table owns: its data pages, index pages, long-value pages, further
 // definition pages and usage map pages, as far as they name the table as their owner.
-std::vector<std::uint32_t> Change::pagesOf(const reader::FileTable& old) {
+std::vector<std::uint32_t> Change::pagesOf(const format::FileTable& old) {
     std::set<std::uint32_t> owned;
     const std::uint32_t definition = old.definitionPage;
-    const auto ownerOf = [&](std::uint32_t page) { return get32(image_.data() + std::size_t{page} * kPageSize + kOwnerOffset); };
-    const auto kindOf = [&](std::uint32_t page) { return image_[std::size_t{page} * kPageSize]; };
+    const auto ownerOf = [&](std::uint32_t page) { return format::get32(image_.data() + std::size_t{page} * format::kPageSize + format::kOwnerOffset); };
+    const auto kindOf = [&](std::uint32_t page) { return image_[std::size_t{page} * format::kPageSize]; };
     for (std::uint32_t page : old.dataPages)
-        if (kindOf(page) == kDataPage && ownerOf(page) == definition) owned.insert(page);
+        if (kindOf(page) == format::kDataPage && ownerOf(page) == definition) owned.insert(page);
     std::vector<std::uint32_t> maps{old.usedPagesPointer, old.freePagesPointer};
-    for (const reader::FileIndex& index : old.indexes) {
+    for (const format::FileIndex& index : old.indexes) {
         maps.push_back(index.usedPages);
-        for (std::uint32_t page : reader::usageMapPages(pages_, index.usedPages, "an index of table " + old.name, buffer_, mapPage_))
-            if ((kindOf(page) == kIndexLeafPage || kindOf(page) == kIndexNodePage) && ownerOf(page) == definition)
+        for (std::uint32_t page : format::usageMapPages(pages_, index.usedPages, "an index of table " + old.name, buffer_, mapPage_))
+            if ((kindOf(page) == format::kIndexLeafPage || kindOf(page) == format::kIndexNodePage) && ownerOf(page) == definition)
                 owned.insert(page);
     }
-    for (const reader::FileLongColumn& column : old.longColumns) {
+    for (const format::FileLongColumn& column : old.longColumns) {
         maps.push_back(column.usedPages);
         maps.push_back(column.freePages);
-        for (std::uint32_t page : reader::usageMapPages(pages_, column.usedPages, "a long column of table " + old.name, buffer_, mapPage_))
-            if (kindOf(page) == kDataPage && ownerOf(page) == kLongValueOwner) owned.insert(page);
+        for (std::uint32_t page : format::usageMapPages(pages_, column.usedPages, "a long column of table " + old.name, buffer_, mapPage_))
+            if (kindOf(page) == format::kDataPage && ownerOf(page) == format::kLongValueOwner) owned.insert(page);
     }
     for (std::size_t i = 1; i < old.definitionPages.size(); ++i) owned.insert(old.definitionPages[i]);
     // A page of map rows is freed when it holds nothing but the old table's maps; the bitmap
     // pages of its reference maps go with them.
     std::set<std::uint32_t> hosts;
     for (std::uint32_t pointer : maps) {
-        hosts.insert(pointerPage(pointer));
-        const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map of table " + old.name);
-        if (buffer_[place.start] == kReferenceUsageMap)
-            for (std::size_t at = place.start + kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= place.end;
-                 at += kReferenceMapEntrySize)
-                if (std::uint32_t bitmap = reader::u32(buffer_, at); bitmap != 0 && bitmap < pages_.pageCount() &&
-                                                                     kindOf(bitmap) == kUsageMapPage)
+        hosts.insert(format::pointerPage(pointer));
+        const format::RowPlace place = format::rowAt(pages_, pointer, buffer_, "a usage map of table " + old.name);
+        if (buffer_[place.start] == format::kReferenceUsageMap)
+            for (std::size_t at = place.start + format::kReferenceMapPagesOffset; at + format::kReferenceMapEntrySize <= place.end;
+                 at += format::kReferenceMapEntrySize)
+                if (std::uint32_t bitmap = format::u32(buffer_, at); bitmap != 0 && bitmap < pages_.pageCount() &&
+                                                                     kindOf(bitmap) == format::kUsageMapPage)
                     owned.insert(bitmap);
     }
     for (std::uint32_t host : hosts) {
         pages_.readPage(host, buffer_, "a page of usage maps");
-        const std::size_t count = reader::u16(buffer_, kLayout.rowCountOffset);
+        const std::size_t count = format::u16(buffer_, format::kLayout.rowCountOffset);
         bool onlyOld = ownerOf(host) == 0;
         for (std::size_t row = 0; row < count && onlyOld; ++row) {
-            const std::uint32_t entry = reader::u16(buffer_, kLayout.dataPageHeaderSize + 2 * row);
-            if (entry & kDeletedRow) continue;
-            onlyOld = std::find(maps.begin(), maps.end(), makePointer(host, static_cast<unsigned>(row))) != maps.end();
+            const std::uint32_t entry = format::u16(buffer_, format::kLayout.dataPageHeaderSize + 2 * row);
+            if (entry & format::kDeletedRow) continue;
+            onlyOld = std::find(maps.begin(), maps.end(), format::makePointer(host, static_cast<unsigned>(row))) != maps.end();
         }
         if (onlyOld) owned.insert(host);
     }
@@ -221,33 +221,33 @@ std::vector<std::uint32_t> Change::pagesOf(const reader::FileTable& old) {
     return {owned.begin(), owned.end()};
 }
 
-RowPointer Change::insertRow(reader::FileTable& table, const Bytes& row) {
+format::RowPointer Change::insertRow(format::FileTable& table, const format::Bytes& row) {
     for (std::uint32_t page : table.dataPages)
-        if (get32(std::as_const(file_).page(page).data() + kOwnerOffset) == table.definitionPage)
-            if (std::optional<RowPointer> at = addRowToPage(file_, page, row)) return *at;
+        if (format::get32(std::as_const(file_).page(page).data() + format::kOwnerOffset) == table.definitionPage)
+            if (std::optional<format::RowPointer> at = format::addRowToPage(file_, page, row)) return *at;
     // A new page for the table, in both its usage maps.
     const std::uint32_t page = file_.allocate();
-    startDataPage(file_.page(page), table.definitionPage);
+    format::startDataPage(file_.page(page), table.definitionPage);
     for (std::uint32_t map : {table.usedPagesPointer, table.freePagesPointer})
         if (const std::string why = addToUsageMap(map, page); !why.empty())
             refuse("the usage map of its table " + table.name + " " + why);
     table.dataPages.push_back(page);
-    std::optional<RowPointer> at = addRowToPage(file_, page, row);
+    std::optional<format::RowPointer> at = format::addRowToPage(file_, page, row);
     if (!at) refuse("a row of its table " + table.name + " does not fit on a page");
     return *at;
 }
 
 std::string Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
-    const reader::RowPlace place = reader::rowAt(pages_, pointer, buffer_, "a usage map");
-    return addOwnedPage(file_, {pointerPage(pointer), place.start, place.end}, page);
+    const format::RowPlace place = format::rowAt(pages_, pointer, buffer_, "a usage map");
+    return format::addOwnedPage(file_, {format::pointerPage(pointer), place.start, place.end}, page);
 }
 
-void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileIndex& index, const IndexEntry& entry,
+void Change::insertIntoIndex(const format::FileTable& table, const format::FileIndex& index, const format::IndexEntry& entry,
                              const std::u16string& name) {
-    IndexInsertion inserted;
+    format::IndexInsertion inserted;
     try {
-        inserted = insertIndexEntry(file_, index.root, entry);
-    } catch (const UnsupportedIndex& unsupported) {
+        inserted = format::insertIndexEntry(file_, index.root, entry);
+    } catch (const format::UnsupportedIndex& unsupported) {
         refuse("an index of its table " + table.name + " cannot take the entry of " + platform::utf8FromUtf16(name) +
                ": " + unsupported.what());
     }
@@ -257,93 +257,93 @@ void Change::insertIntoIndex(const reader::FileTable& table, const reader::FileI
     // The table's definition counts the index's different keys, as Jet keeps it.
     if (inserted.newKey) {
         const auto number = static_cast<std::size_t>(&index - table.indexes.data());
-        std::uint8_t* count = file_.page(table.definitionPage).data() + kLayout.definitionBlockSize +
-                              kLayout.realIndexCountsSize * number + kLayout.realIndexDistinctKeysOffset;
-        put32(count, get32(count) + 1);
+        std::uint8_t* count = file_.page(table.definitionPage).data() + format::kLayout.definitionBlockSize +
+                              format::kLayout.realIndexCountsSize * number + format::kLayout.realIndexDistinctKeysOffset;
+        format::put32(count, format::get32(count) + 1);
     }
 }
 
 void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {
-    std::uint8_t* at = file_.page(definitionPage).data() + kLayout.tableRowCountOffset;
-    put32(at, get32(at) + added);
+    std::uint8_t* at = file_.page(definitionPage).data() + format::kLayout.tableRowCountOffset;
+    format::put32(at, format::get32(at) + added);
 }
 
-void Change::updateCatalogRow(const reader::CatalogEntry& entry, const std::u16string& name, double timestamp) {
-    reader::PageBuffer page;
-    const reader::RowPlace place = rowPlace(entry.pointer, page);
-    const std::uint32_t pageNumber = pointerPage(entry.pointer);
-    Page& changed = file_.page(pageNumber);
+void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::u16string& name, double timestamp) {
+    format::PageBuffer page;
+    const format::RowPlace place = rowPlace(entry.pointer, page);
+    const std::uint32_t pageNumber = format::pointerPage(entry.pointer);
+    format::Page& changed = file_.page(pageNumber);
     for (int number : {kCatalogDateCreate, kCatalogDateUpdate}) {
-        const reader::FileColumn& date = column(catalog_, number);
-        put64(changed.data() + place.start + 2 + static_cast<std::size_t>(date.fixedOffset), std::bit_cast<std::uint64_t>(timestamp));
+        const format::FileColumn& date = column(catalog_, number);
+        format::put64(changed.data() + place.start + 2 + static_cast<std::size_t>(date.fixedOffset), std::bit_cast<std::uint64_t>(timestamp));
     }
     // The name in the new letter case, in the stored form of the old one (of the same length).
-    reader::PageBuffer namePage;
+    format::PageBuffer namePage;
     const auto [from, to] = variableStretch(entry.pointer, column(catalog_, kCatalogName), namePage);
-    const bool compressed = to - from >= 2 && namePage[from] == kCompressedTextMark[0] && namePage[from + 1] == kCompressedTextMark[1];
-    const Bytes wanted = encodeText(name, compressed);
+    const bool compressed = to - from >= 2 && namePage[from] == format::kCompressedTextMark[0] && namePage[from + 1] == format::kCompressedTextMark[1];
+    const format::Bytes wanted = format::encodeText(name, compressed);
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
-void Change::dropOldProperties(const reader::CatalogEntry& entry, const reader::FileTable& old, const TableDef& table) {
+void Change::dropOldProperties(const format::CatalogEntry& entry, const format::FileTable& old, const format::TableDef& table) {
     const auto found = std::find_if(catalog_.columns.begin(), catalog_.columns.end(),
-                                    [](const reader::FileColumn& c) { return c.name == "LvProp"; });
+                                    [](const format::FileColumn& c) { return c.name == "LvProp"; });
     if (found == catalog_.columns.end()) return;
-    std::vector<ColumnKept> columns;
-    for (const reader::FileColumn& was : old.columns) {
+    std::vector<format::ColumnKept> columns;
+    for (const format::FileColumn& was : old.columns) {
         const std::optional<std::u16string> name = platform::utf16FromUtf8(was.name);
         if (!name) continue;
-        const bool kept = std::any_of(table.columns.begin(), table.columns.end(), [&](const ColumnDef& now) {
+        const bool kept = std::any_of(table.columns.begin(), table.columns.end(), [&](const format::ColumnDef& now) {
             return now.type == was.type && platform::equalsIgnoringCase(platform::utf8FromUtf16(now.name), was.name);
         });
         columns.push_back({*name, kept});
     }
 
     // The catalog row where it lives (a moved row followed), and its LvProp there.
-    reader::PageBuffer page;
+    format::PageBuffer page;
     std::uint32_t pointer = entry.pointer;
-    reader::RowPlace place = reader::rowAt(pages_, pointer, page, "a row of the catalog");
-    if (place.flags & kOverflowRow) {
-        pointer = reader::u32(page, place.start);
-        place = reader::rowAt(pages_, pointer, page, "a moved row of the catalog");
+    format::RowPlace place = format::rowAt(pages_, pointer, page, "a row of the catalog");
+    if (place.flags & format::kOverflowRow) {
+        pointer = format::u32(page, place.start);
+        place = format::rowAt(pages_, pointer, page, "a moved row of the catalog");
     }
     const auto [from, to] = variableStretch(entry.pointer, *found, page);
-    if (to - from < kLongValueReferenceSize) return;
-    const std::uint32_t reference = reader::u32(page, from);
-    const std::size_t length = reference & kLongValueLengthMask;
-    const auto keep = [&](std::span<const std::uint8_t> value) { return propertiesForReplacedTable(value, columns); };
-    if (reference & kInlineLongValue) {
-        if (from + kLongValueReferenceSize + length != to) return;
-        const Page& current = std::as_const(file_).page(pointerPage(pointer));
+    if (to - from < format::kLongValueReferenceSize) return;
+    const std::uint32_t reference = format::u32(page, from);
+    const std::size_t length = reference & format::kLongValueLengthMask;
+    const auto keep = [&](std::span<const std::uint8_t> value) { return format::propertiesForReplacedTable(value, columns); };
+    if (reference & format::kInlineLongValue) {
+        if (from + format::kLongValueReferenceSize + length != to) return;
+        const format::Page& current = std::as_const(file_).page(format::pointerPage(pointer));
         const std::span<const std::uint8_t> row(current.data() + place.start, place.end - place.start);
-        const std::optional<Bytes> kept = keep(row.subspan(from - place.start + kLongValueReferenceSize, length));
+        const std::optional<format::Bytes> kept = keep(row.subspan(from - place.start + format::kLongValueReferenceSize, length));
         if (!kept) return;
-        if (const std::optional<Bytes> shorter = rowWithShorterValue(row, from - place.start, length, *kept))
-            (void)shrinkRow(file_.page(pointerPage(pointer)), pointerRow(pointer), *shorter);
+        if (const std::optional<format::Bytes> shorter = format::rowWithShorterValue(row, from - place.start, length, *kept))
+            (void)format::shrinkRow(file_.page(format::pointerPage(pointer)), format::pointerRow(pointer), *shorter);
     } else if (const std::optional<std::uint32_t> stored =
-                   shrinkStoredValue(pages_, file_, reference, reader::u32(page, from + 4), keep)) {
-        put32(file_.page(pointerPage(pointer)).data() + from, *stored);
+                   format::shrinkStoredValue(pages_, file_, reference, format::u32(page, from + 4), keep)) {
+        format::put32(file_.page(format::pointerPage(pointer)).data() + from, *stored);
     }
 }
 
-const reader::CatalogEntry& Change::tablesContainer(const std::vector<reader::CatalogEntry>& entries) const {
-    for (const reader::CatalogEntry& entry : entries)
+const format::CatalogEntry& Change::tablesContainer(const std::vector<format::CatalogEntry>& entries) const {
+    for (const format::CatalogEntry& entry : entries)
         if (entry.type == kContainerObject && entry.parentId == kRootContainer && platform::equalsIgnoringCase(entry.name, "Tables"))
             return entry;
     refuse("its catalog has no container Tables");
 }
 
 void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
-                            const std::vector<reader::CatalogEntry>& entries) {
-    const reader::CatalogEntry* tables = &tablesContainer(entries);
-    const reader::CatalogEntry* model = nullptr;  // the first user table: its owner and permissions
-    for (const reader::CatalogEntry& entry : entries)
+                            const std::vector<format::CatalogEntry>& entries) {
+    const format::CatalogEntry* tables = &tablesContainer(entries);
+    const format::CatalogEntry* model = nullptr;  // the first user table: its owner and permissions
+    for (const format::CatalogEntry& entry : entries)
         if (!model && entry.isTable() && !entry.isSystemOrHidden()) model = &entry;
     if (!model) refuse("it has no table whose owner and permissions a new table could take");
 
     // The catalog row and its entries in the catalog's indexes (ParentId and Name; Id).
-    const TableDef catalogDefinition = catalogTable();
-    std::vector<Cell> cells(catalogDefinition.columns.size());
+    const format::TableDef catalogDefinition = format::catalogTable();
+    std::vector<format::Cell> cells(catalogDefinition.columns.size());
     cells[0] = static_cast<std::int64_t>(definitionPage);
     cells[1] = tables->id;
     cells[kCatalogName] = name;
@@ -352,19 +352,19 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     cells[kCatalogDateUpdate] = timestamp;
     cells[kCatalogOwner] = variableValue(model->pointer, column(catalog_, kCatalogOwner));
     cells[7] = std::int64_t{0};
-    RowEncoder catalogRows(catalogDefinition, file_);
-    const RowPointer at = insertRow(catalog_, catalogRows.encode(cells));
-    for (const reader::FileIndex& index : catalog_.indexes) {
-        Bytes key;
+    format::RowEncoder catalogRows(catalogDefinition, file_);
+    const format::RowPointer at = insertRow(catalog_, catalogRows.encode(cells));
+    for (const format::FileIndex& index : catalog_.indexes) {
+        format::Bytes key;
         for (int number : index.columns) {
             // Index keys of names are written in the General sort order alone: a catalog that
             // sorts its names in another order would have the new name where it does not sort.
-            if (const reader::FileColumn& indexed = column(catalog_, number);
-                indexed.type == JetType::Text && (indexed.sortOrder != kGeneralSortOrder || indexed.sortOrderVersion != 0))
+            if (const format::FileColumn& indexed = column(catalog_, number);
+                indexed.type == format::JetType::Text && (indexed.sortOrder != format::kGeneralSortOrder || indexed.sortOrderVersion != 0))
                 refuse("its catalog sorts the names of objects in an order other than General (sort order " +
                        std::to_string(indexed.sortOrder) + ", version " + std::to_string(indexed.sortOrderVersion) +
                        "), in which the changer cannot place a new name");
-            std::optional<Bytes> part = indexKey(catalogDefinition.columns[static_cast<std::size_t>(number)].type,
+            std::optional<format::Bytes> part = format::indexKey(catalogDefinition.columns[static_cast<std::size_t>(number)].type,
                                                  cells[static_cast<std::size_t>(number)]);
             if (!part) refuse("the name of the new table cannot be a key of the catalog's indexes");
             key.insert(key.end(), part->begin(), part->end());
@@ -374,12 +374,12 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     countRows(catalog_.definitionPage, 1);
 
     // The permissions of the model table, for the new one.
-    const TableDef aceDefinition = acesTable();
-    std::vector<std::vector<Cell>> permissions;
-    reader::readPlacedRows(pages_, aces_, [&](std::uint32_t pointer, std::vector<jet::Value>& row) {
+    const format::TableDef aceDefinition = format::acesTable();
+    std::vector<std::vector<format::Cell>> permissions;
+    file::readPlacedRows(pages_, aces_, [&](std::uint32_t pointer, std::vector<jet::Value>& row) {
         const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
         if (!object || *object != model->id) return;
-        std::vector<Cell> copy(aceDefinition.columns.size());
+        std::vector<format::Cell> copy(aceDefinition.columns.size());
         copy[kAceObjectId] = static_cast<std::int64_t>(definitionPage);
         copy[kAceSid] = variableValue(pointer, column(aces_, kAceSid));
         if (const auto* rights = std::get_if<std::int64_t>(&row[kAceRights])) copy[kAceRights] = *rights;
@@ -388,34 +388,34 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     });
     if (permissions.empty())
         refuse("its table " + model->name + ", whose owner and permissions a new table takes, has no permissions");
-    RowEncoder aceRows(aceDefinition, file_);
-    for (const std::vector<Cell>& permission : permissions) {
-        const RowPointer placed = insertRow(aces_, aceRows.encode(permission));
-        for (const reader::FileIndex& index : aces_.indexes) {
-            std::optional<Bytes> key = indexKey(JetType::Long, permission[kAceObjectId]);
+    format::RowEncoder aceRows(aceDefinition, file_);
+    for (const std::vector<format::Cell>& permission : permissions) {
+        const format::RowPointer placed = insertRow(aces_, aceRows.encode(permission));
+        for (const format::FileIndex& index : aces_.indexes) {
+            std::optional<format::Bytes> key = format::indexKey(format::JetType::Long, permission[kAceObjectId]);
             insertIntoIndex(aces_, index, {std::move(*key), placed}, name);
         }
     }
     countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));
 }
 
-ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cell>>& rows, double timestamp) {
+ChangedFile Change::run(const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp) {
     checkHeader();
-    catalog_ = reader::readCatalogDefinition(pages_);
-    checkLayout(catalog_, catalogTable());
-    const std::vector<reader::CatalogEntry> entries = reader::catalogEntries(pages_, catalog_);
-    aces_ = systemTable(entries, "MSysACEs", acesTable());
+    catalog_ = format::readCatalogDefinition(pages_);
+    checkLayout(catalog_, format::catalogTable());
+    const std::vector<format::CatalogEntry> entries = format::catalogEntries(pages_, catalog_);
+    aces_ = systemTable(entries, "MSysACEs", format::acesTable());
 
     const std::string wantedName = platform::utf8FromUtf16(table.name);
-    const reader::CatalogEntry* existing = nullptr;
-    for (const reader::CatalogEntry& entry : entries)
+    const format::CatalogEntry* existing = nullptr;
+    for (const format::CatalogEntry& entry : entries)
         if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, wantedName))
             existing = &entry;
 
     // Names are unique among the objects of the container Tables (tables, queries, linked
     // tables): another object of the name is not replaced, and a table beside it would clash.
-    const reader::CatalogEntry& tables = tablesContainer(entries);
-    for (const reader::CatalogEntry& entry : entries)
+    const format::CatalogEntry& tables = tablesContainer(entries);
+    for (const format::CatalogEntry& entry : entries)
         if (&entry != existing && entry.parentId == tables.id &&
             platform::equalsIgnoringCase(entry.name, wantedName))
             refuse("its catalog holds an object named " + entry.name +
@@ -430,18 +430,18 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
     // replaces owns alone.
     const PageOwnership ownership(pages_, catalog_, entries);
     if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw damagedFile(name_, shared);
-    FreePageMap freeMap(file_, name_);
+    format::FreePageMap freeMap(file_, name_);
     const std::vector<std::uint32_t> free =
         freePagesToTake(ownership, freeMap.freePages(file_.pageCount()), image_, existing ? existing->definitionPage() : 0, name_);
     ChangedFile result;
     std::uint32_t definitionPage = 0;
     if (existing) {
-        const reader::FileTable old =
-            reader::readTableDefinition(pages_, existing->name, existing->definitionPage(), buffer_, mapPage_);
+        const format::FileTable old =
+            format::readTableDefinition(pages_, existing->name, existing->definitionPage(), buffer_, mapPage_);
         if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
         // The table keeps its permission rows; Jet gives every table some.
         bool permitted = false;
-        reader::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
+        file::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
             const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
             permitted = permitted || (object && *object == existing->id);
         });
@@ -458,8 +458,8 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
         definitionPage = file_.allocate();
         addCatalogRows(definitionPage, table.name, timestamp, entries);
     }
-    DataPageWriter maps(file_, 0, file_.allocate());
-    buildTable(file_, table, rows, definitionPage, maps);
+    format::DataPageWriter maps(file_, 0, file_.allocate());
+    create::buildTable(file_, table, rows, definitionPage, maps);
 
     // The map of free pages: the pages handed out are in use, the freed ones left over free.
     freeMap.recordChange();
@@ -474,25 +474,25 @@ ChangedFile Change::run(const TableDef& table, const std::vector<std::vector<Cel
 
 }  // namespace
 
-Bytes ChangedFile::applyTo(std::span<const std::uint8_t> before) const {
-    Bytes after(before.begin(), before.end());
-    after.resize(std::size_t{pageCount} * kPageSize, 0);
+format::Bytes ChangedFile::applyTo(std::span<const std::uint8_t> before) const {
+    format::Bytes after(before.begin(), before.end());
+    after.resize(std::size_t{pageCount} * format::kPageSize, 0);
     for (std::size_t i = 0; i < changedPages.size(); ++i)
-        std::copy(pages[i].begin(), pages[i].end(), after.begin() + static_cast<std::ptrdiff_t>(std::size_t{changedPages[i]} * kPageSize));
+        std::copy(pages[i].begin(), pages[i].end(), after.begin() + static_cast<std::ptrdiff_t>(std::size_t{changedPages[i]} * format::kPageSize));
     return after;
 }
 
-ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const TableDef& table,
-                         const std::vector<std::vector<Cell>>& rows, double timestamp) {
+ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const format::TableDef& table,
+                         const std::vector<std::vector<format::Cell>>& rows, double timestamp) {
     try {
         Change change(image, displayName);
         return change.run(table, rows, timestamp);
     } catch (const std::out_of_range&) {
         throw damagedFile(displayName, "it refers beyond the end of a page");
-    } catch (const reader::DamagedFile& damage) {
+    } catch (const format::DamagedFile& damage) {
         // Damage the reader finds in a file to be changed: the file may still be kept as it is.
         throw damagedFile(damage.displayName(), damage.detail());
     }
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

@@ -21,18 +21,18 @@
 #include "jet/format/page_file.h"
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::change {
 
 struct ChangedFile {
     std::uint32_t pageCount = 0;              // of the new file (never fewer than the old one's)
     std::vector<std::uint32_t> changedPages;  // pages that may differ from the old file (ascending)
-    std::vector<Page> pages;                  // their contents, in the same order
+    std::vector<format::Page> pages;                  // their contents, in the same order
     std::vector<std::uint32_t> freedPages;    // pages of the old table that became free
     bool replaced = false;                    // the file had a table of that name
     std::uint32_t largestTableRows = 0;       // the most rows a table of the old file has
 
     // The whole new file, from the old one's bytes.
-    Bytes applyTo(std::span<const std::uint8_t> before) const;
+    format::Bytes applyTo(std::span<const std::uint8_t> before) const;
 };
 
 // Raises kolmar::Error naming `displayName` when the file is not one the changer handles (not
@@ -40,7 +40,7 @@ struct ChangedFile {
 // index page compressed with a shared prefix, a usage map that cannot be given room for a
 // new page, another object of the table's name that is not a table, a table of the name in a
 // relationship, a file that would grow past Jet 4's 2 GiB) or is damaged.
-ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const TableDef& table,
-                         const std::vector<std::vector<Cell>>& rows, double timestamp);
+ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const format::TableDef& table,
+                         const std::vector<std::vector<format::Cell>>& rows, double timestamp);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::change

@@ -16,11 +16,11 @@
 #include "platform/unicode_text.h"
 #include "platform/escaped_text.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::create {
 
 struct DatabaseWriter::PreparedTable {
-    TableDef definition;
-    std::vector<std::vector<Cell>> rows;
+    format::TableDef definition;
+    std::vector<std::vector<format::Cell>> rows;
 };
 
 TableError::TableError(const std::string& message, std::string detail, std::optional<std::size_t> row,
@@ -82,39 +82,39 @@ const char* typeName(ColumnType type) {
     return "?";
 }
 
-ColumnDef columnDefinition(const TableContents& table, std::size_t number) {
+format::ColumnDef columnDefinition(const TableContents& table, std::size_t number) {
     const Column& column = table.columns[number];
-    ColumnDef def;
+    format::ColumnDef def;
     std::optional<std::u16string> name = platform::utf16FromUtf8(column.name);
     if (const std::string fault = columnNameFault(name); !fault.empty()) failIn(table, std::nullopt, number, fault);
     def.name = *name;
     switch (column.type) {
-        case ColumnType::Boolean: def.type = JetType::Boolean; break;
-        case ColumnType::Byte: def.type = JetType::Byte; break;
-        case ColumnType::Integer: def.type = JetType::Integer; break;
-        case ColumnType::Long: def.type = JetType::Long; break;
-        case ColumnType::Double: def.type = JetType::Double; break;
+        case ColumnType::Boolean: def.type = format::JetType::Boolean; break;
+        case ColumnType::Byte: def.type = format::JetType::Byte; break;
+        case ColumnType::Integer: def.type = format::JetType::Integer; break;
+        case ColumnType::Long: def.type = format::JetType::Long; break;
+        case ColumnType::Double: def.type = format::JetType::Double; break;
         case ColumnType::Text:
             if (column.width < 1 || column.width > 255) {
                 failIn(table, std::nullopt, number,
                        "a Text width of " + std::to_string(column.width) + " is not between 1 and 255");
             }
-            def.type = JetType::Text;
+            def.type = format::JetType::Text;
             def.length = static_cast<std::uint16_t>(2 * column.width);
-            def.misc = kGeneralSortOrder;
+            def.misc = format::kGeneralSortOrder;
             def.unicodeCompression = true;
             break;
         case ColumnType::Memo:
-            def.type = JetType::Memo;
-            def.misc = kGeneralSortOrder;
+            def.type = format::JetType::Memo;
+            def.misc = format::kGeneralSortOrder;
             def.unicodeCompression = true;
             break;
     }
-    if (isFixedLength(def.type)) def.length = fixedSize(def.type);
+    if (format::isFixedLength(def.type)) def.length = format::fixedSize(def.type);
     return def;
 }
 
-Cell cellFor(const TableContents& table, std::size_t row, std::size_t number, const Value& value) {
+format::Cell cellFor(const TableContents& table, std::size_t row, std::size_t number, const Value& value) {
     const Column& column = table.columns[number];
     const auto fail = [&](const std::string& what) { return tableError(table, row, number, what); };
     if (std::holds_alternative<std::monostate>(value)) {
@@ -179,7 +179,7 @@ Cell cellFor(const TableContents& table, std::size_t row, std::size_t number, co
 
 void DatabaseWriter::addTable(TableContents table) {
     auto prepared = std::make_shared<PreparedTable>();
-    TableDef& def = prepared->definition;
+    format::TableDef& def = prepared->definition;
 
     const auto failForTable = [](const std::string& message) { return TableError(message, message, {}, {}); };
     std::optional<std::u16string> name = platform::utf16FromUtf8(table.name);
@@ -203,7 +203,7 @@ void DatabaseWriter::addTable(TableContents table) {
 
     std::set<std::u16string> columnNames;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        ColumnDef columnDef = columnDefinition(table, c);
+        format::ColumnDef columnDef = columnDefinition(table, c);
         if (!columnNames.insert(foldedName(columnDef.name)).second) {
             failIn(table, std::nullopt, c, "the table has two columns named \"" + table.columns[c].name + "\"");
         }
@@ -223,15 +223,15 @@ void DatabaseWriter::addTable(TableContents table) {
             failIn(table, std::nullopt, static_cast<std::size_t>(keyColumn),
                    "a " + std::string(typeName(keyType)) + " column cannot carry the primary key");
         }
-        IndexDef index;
+        format::IndexDef index;
         index.name = u"PrimaryKey";
         index.columns = {keyColumn};
-        index.flags = kWrittenByJet4 | kUnique | kRequired;
+        index.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
         index.primaryKey = true;
         def.indexes.push_back(std::move(index));
     }
 
-    std::set<Bytes> keys;
+    std::set<format::Bytes> keys;
     prepared->rows.reserve(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const std::vector<Value>& values = table.rows[r];
@@ -239,14 +239,14 @@ void DatabaseWriter::addTable(TableContents table) {
             failIn(table, r, std::nullopt,
                    std::to_string(values.size()) + " values for " + std::to_string(table.columns.size()) + " columns");
         }
-        std::vector<Cell> cells;
+        std::vector<format::Cell> cells;
         cells.reserve(values.size());
         for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(cellFor(table, r, c, values[c]));
         if (keyColumn >= 0) {
             if (std::holds_alternative<std::monostate>(cells[keyColumn])) {
                 failIn(table, r, static_cast<std::size_t>(keyColumn), "the primary key cannot be empty");
             }
-            std::optional<Bytes> key = indexKey(def.columns[keyColumn].type, cells[keyColumn]);
+            std::optional<format::Bytes> key = format::indexKey(def.columns[keyColumn].type, cells[keyColumn]);
             const auto keyNumber = static_cast<std::size_t>(keyColumn);
             if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only characters of the Windows code pages 1250 to 1258");
             if (!keys.insert(*key).second) failIn(table, r, keyNumber, "the primary key repeats an earlier row's");
@@ -256,41 +256,41 @@ void DatabaseWriter::addTable(TableContents table) {
     tables_.push_back(std::move(prepared));
 }
 
-Bytes DatabaseWriter::build() const {
+format::Bytes DatabaseWriter::build() const {
     const double timestamp = oleDate(timestamp_ ? *timestamp_ : std::time(nullptr));
-    PageFile file;
-    while (file.pageCount() < kFirstFreePage) file.allocate();
-    writeHeaderPage(file.page(kDatabaseDefinitionPage), timestamp);
+    format::PageFile file;
+    while (file.pageCount() < format::kFirstFreePage) file.allocate();
+    format::writeHeaderPage(file.page(format::kDatabaseDefinitionPage), timestamp);
 
-    const auto stored = [&](TableDef definition) {
-        for (IndexDef& index : definition.indexes) index.sharedPrefix = sharedIndexPrefixes_;
+    const auto stored = [&](format::TableDef definition) {
+        for (format::IndexDef& index : definition.indexes) index.sharedPrefix = sharedIndexPrefixes_;
         return definition;
     };
 
     // User tables first: their definition pages give their object ids.
-    std::vector<CatalogTable> listed;
+    std::vector<format::ListedTable> listed;
     for (const auto& table : tables_) {
         std::uint32_t definitionPage = file.allocate();
-        DataPageWriter maps(file, 0, file.allocate());
+        format::DataPageWriter maps(file, 0, file.allocate());
         buildTable(file, stored(table->definition), table->rows, definitionPage, maps);
         listed.push_back({table->definition.name, definitionPage});
     }
 
     // The system tables, their usage maps sharing one page.
-    DataPageWriter systemMaps(file, 0, kSystemUsageMapsPage);
-    buildTable(file, stored(catalogTable()), catalogRows(listed, timestamp), kCatalogPage, systemMaps);
-    buildTable(file, stored(acesTable()), aceRows(listed), kAcesPage, systemMaps);
-    buildTable(file, stored(queriesTable()), {}, kQueriesPage, systemMaps);
-    buildTable(file, stored(relationshipsTable()), {}, kRelationshipsPage, systemMaps);
+    format::DataPageWriter systemMaps(file, 0, format::kSystemUsageMapsPage);
+    buildTable(file, stored(format::catalogTable()), format::catalogRows(listed, timestamp), format::kCatalogPage, systemMaps);
+    buildTable(file, stored(format::acesTable()), format::aceRows(listed), format::kAcesPage, systemMaps);
+    buildTable(file, stored(format::queriesTable()), {}, format::kQueriesPage, systemMaps);
+    buildTable(file, stored(format::relationshipsTable()), {}, format::kRelationshipsPage, systemMaps);
     if (systemMaps.pages().size() != 1) throw std::logic_error("the system usage maps outgrew their page");
 
-    writeGlobalUsageMap(file.page(kGlobalUsageMapPage), file.pageCount());
+    format::writeGlobalUsageMap(file.page(format::kGlobalUsageMapPage), file.pageCount());
     return file.bytes();
 }
 
 void DatabaseWriter::write(const std::filesystem::path& target) const {
-    Bytes bytes = build();
-    writeFileAtomically(target, bytes);
+    format::Bytes bytes = build();
+    format::writeFileAtomically(target, bytes);
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::create

@@ -2,7 +2,7 @@
 #pragma once
 // Writes new Jet 4 (Access 2000) database files.
 //
-//   kolmar::jet::writer::DatabaseWriter writer;
+//   kolmar::jet::create::DatabaseWriter writer;
 //   writer.addTable({"config", {{"key", ColumnType::Text, 50}, {"val", ColumnType::Text, 50}},
 //                    {{std::string("CycleName"), std::string("1310")}}});
 //   writer.write("nd.mdb");
@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 #include "jet/format/page_file.h"
 #include "platform/error.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::create {
 
 // A table to write. Values follow the column types: an integer for Boolean (0 or 1), Byte,
 // Integer and Long; a double (or an integer) for Double; a UTF-8 text for Text and Memo; the
@@ -78,7 +78,7 @@ public:
     void addTable(TableContents table);
 
     // The file's bytes.
-    Bytes build() const;
+    format::Bytes build() const;
 
     // Writes the file; a failure (folder missing, no permission, disk full) leaves no file
     // behind and raises kolmar::Error naming the file and the reason.
@@ -94,4 +94,4 @@ private:
 // Days since 30 December 1899, the form Jet stores dates in.
 double oleDate(std::time_t time);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::create

@@ -11,13 +11,13 @@
 #include "platform/error.h"
 #include "platform/unicode_text.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::create {
 
 namespace {
 
 // The smallest row the table can have, for deciding which pages still have room.
-std::size_t smallestRow(const TableDef& table) {
-    RowLayout layout = layoutOf(table);
+std::size_t smallestRow(const format::TableDef& table) {
+    format::RowLayout layout = format::layoutOf(table);
     std::size_t size = 2 + layout.fixedAreaSize + (table.columns.size() + 7) / 8;
     if (layout.variableCount > 0) size += 4 + 2 * layout.variableCount;
     return size;
@@ -25,31 +25,31 @@ std::size_t smallestRow(const TableDef& table) {
 
 }  // namespace
 
-TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector<std::vector<Cell>>& rows,
-                        std::uint32_t definitionPage, DataPageWriter& maps) {
-    RowEncoder encoder(table, file);
-    DataPageWriter data(file, definitionPage);
-    std::vector<std::vector<IndexEntry>> entries(table.indexes.size());
+format::TableStorage buildTable(format::PageFile& file, const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows,
+                        std::uint32_t definitionPage, format::DataPageWriter& maps) {
+    format::RowEncoder encoder(table, file);
+    format::DataPageWriter data(file, definitionPage);
+    std::vector<std::vector<format::IndexEntry>> entries(table.indexes.size());
     // For each unique index, the row (from 0) that holds each key.
-    std::vector<std::map<Bytes, std::size_t>> rowOfKey(table.indexes.size());
+    std::vector<std::map<format::Bytes, std::size_t>> rowOfKey(table.indexes.size());
     const auto rowText = [&](std::size_t r) {
         return "Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) + "\"";
     };
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        Bytes row;
+        format::Bytes row;
         try {
             row = encoder.encode(rows[r]);
         } catch (const std::length_error&) {
             throw Error(rowText(r) + " is longer than a database page holds");
         }
-        RowPointer at = data.add(row);
+        format::RowPointer at = data.add(row);
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
-            Bytes key;
+            format::Bytes key;
             bool holdsNull = false;
             for (int column : table.indexes[i].columns) {
                 holdsNull = holdsNull || std::holds_alternative<std::monostate>(rows[r][column]);
-                std::optional<Bytes> part = indexKey(table.columns[column].type, rows[r][column]);
+                std::optional<format::Bytes> part = format::indexKey(table.columns[column].type, rows[r][column]);
                 if (!part) {
                     throw Error(rowText(r) + ": the value of column \"" + platform::utf8FromUtf16(table.columns[column].name) +
                                 "\" cannot be a key of index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
@@ -59,7 +59,7 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
             }
             // A unique index with two entries of one key would be a damaged index to Jet (NULLs
             // apart, which a unique index may hold more than once).
-            if ((table.indexes[i].flags & kUnique) && !holdsNull) {
+            if ((table.indexes[i].flags & format::kUnique) && !holdsNull) {
                 const auto [first, added] = rowOfKey[i].emplace(key, r);
                 if (!added) {
                     throw Error(rowText(r) + " has the key of row " + std::to_string(first->second + 1) +
@@ -71,31 +71,31 @@ TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector
         }
     }
 
-    TableStorage storage;
+    format::TableStorage storage;
     storage.rowCount = static_cast<std::uint32_t>(rows.size());
-    std::vector<BuiltIndex> indexes;
+    std::vector<format::BuiltIndex> indexes;
     for (std::size_t i = 0; i < table.indexes.size(); ++i) {
-        indexes.push_back(buildIndex(file, definitionPage, std::move(entries[i]), table.indexes[i].sharedPrefix));
+        indexes.push_back(format::buildIndex(file, definitionPage, std::move(entries[i]), table.indexes[i].sharedPrefix));
     }
 
     const std::size_t minimum = smallestRow(table);
-    storage.usedPages = maps.add(encodeUsageMap(file, data.pages()));
-    storage.freePages = maps.add(encodeUsageMap(file, data.pagesWithRoomFor(minimum)));
+    storage.usedPages = maps.add(format::encodeUsageMap(file, data.pages()));
+    storage.freePages = maps.add(format::encodeUsageMap(file, data.pagesWithRoomFor(minimum)));
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const LongValueWriter* values = encoder.longValues(static_cast<int>(c));
+        const format::LongValueWriter* values = encoder.longValues(static_cast<int>(c));
         if (!values) continue;
-        TableStorage::LongColumn longColumn;
+        format::TableStorage::LongColumn longColumn;
         longColumn.column = static_cast<int>(c);
-        longColumn.usedPages = maps.add(encodeUsageMap(file, values->pages()));
-        longColumn.freePages = maps.add(encodeUsageMap(file, values->pagesWithRoomFor(64)));
+        longColumn.usedPages = maps.add(format::encodeUsageMap(file, values->pages()));
+        longColumn.freePages = maps.add(format::encodeUsageMap(file, values->pagesWithRoomFor(64)));
         storage.longColumns.push_back(longColumn);
     }
-    for (const BuiltIndex& index : indexes) {
-        storage.indexes.push_back({maps.add(encodeUsageMap(file, index.pages)), index.root, index.distinctKeys});
+    for (const format::BuiltIndex& index : indexes) {
+        storage.indexes.push_back({maps.add(format::encodeUsageMap(file, index.pages)), index.root, index.distinctKeys});
     }
 
-    writeTableDefinition(file.page(definitionPage), table, storage);
+    format::writeTableDefinition(file.page(definitionPage), table, storage);
     return storage;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::create

@@ -10,13 +10,13 @@
 #include "jet/format/table_definition.h"
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::create {
 
 // The definition goes to page `definitionPage` (allocated by the caller); the usage map rows go
 // to `maps`, in the order Access keeps them: the table's pages, its pages with free space, the
 // two maps of each long column, then one map per index. Raises kolmar::Error naming the table
 // and the row when a row does not fit on a page or a key cannot be indexed.
-TableStorage buildTable(PageFile& file, const TableDef& table, const std::vector<std::vector<Cell>>& rows,
-                        std::uint32_t definitionPage, DataPageWriter& maps);
+format::TableStorage buildTable(format::PageFile& file, const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows,
+                        std::uint32_t definitionPage, format::DataPageWriter& maps);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::create

@@ -7,7 +7,7 @@
 #include "jet/format/table_definition_reader.h"
 #include "platform/ascii_text.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::file {
 
 JetFile::JetFile(const std::string& nativePath, const std::string& displayName) : pages_(nativePath, displayName) {
     readTables();
@@ -19,28 +19,28 @@ JetFile::JetFile(std::span<const std::uint8_t> image, const std::string& display
 
 void JetFile::readTables() {
     try {
-        catalog_ = readCatalogDefinition(pages_);
-        PageBuffer buffer, mapPage;
-        for (const CatalogTable& entry : userTables(pages_, catalog_))
-            tables_.push_back(readTableDefinition(pages_, entry.name, entry.definitionPage, buffer, mapPage));
+        catalog_ = format::readCatalogDefinition(pages_);
+        format::PageBuffer buffer, mapPage;
+        for (const format::CatalogTable& entry : format::userTables(pages_, catalog_))
+            tables_.push_back(format::readTableDefinition(pages_, entry.name, entry.definitionPage, buffer, mapPage));
     } catch (const std::out_of_range&) {
         pages_.damaged("its catalog refers beyond the end of a page");
     }
 }
 
-FileTable JetFile::tableOf(const CatalogEntry& entry) {
-    PageBuffer buffer, mapPage;
+format::FileTable JetFile::tableOf(const format::CatalogEntry& entry) {
+    format::PageBuffer buffer, mapPage;
     try {
-        return readTableDefinition(pages_, entry.name, entry.definitionPage(), buffer, mapPage);
+        return format::readTableDefinition(pages_, entry.name, entry.definitionPage(), buffer, mapPage);
     } catch (const std::out_of_range&) {
         pages_.damaged("the definition of its table " + entry.name + " refers beyond the end of a page");
     }
 }
 
-const FileTable* JetFile::findTable(std::string_view name) const {
-    for (const FileTable& table : tables_)
+const format::FileTable* JetFile::findTable(std::string_view name) const {
+    for (const format::FileTable& table : tables_)
         if (platform::equalsIgnoringCase(table.name, name)) return &table;
     return nullptr;
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::file

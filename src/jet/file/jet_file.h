@@ -19,7 +19,7 @@
 #include "jet/format/page_reader.h"
 #include "jet/file/table_rows.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::file {
 
 class JetFile {
 public:
@@ -33,31 +33,31 @@ public:
     bool isJet3() const { return pages_.isJet3(); }
 
     // The user tables of the catalog.
-    const std::vector<FileTable>& tables() const { return tables_; }
+    const std::vector<format::FileTable>& tables() const { return tables_; }
     // The user table of that name, letter case not counting; nullptr when there is none.
-    const FileTable* findTable(std::string_view name) const;
+    const format::FileTable* findTable(std::string_view name) const;
 
     // The catalog MSysObjects (its rows read by readRows), the objects its rows name, and the
     // table one of them names (a system table too).
-    const FileTable& catalog() const { return catalog_; }
-    std::vector<CatalogEntry> catalogEntries() { return reader::catalogEntries(pages_, catalog_); }
-    FileTable tableOf(const CatalogEntry& entry);
+    const format::FileTable& catalog() const { return catalog_; }
+    std::vector<format::CatalogEntry> catalogEntries() { return format::catalogEntries(pages_, catalog_); }
+    format::FileTable tableOf(const format::CatalogEntry& entry);
 
     // Calls `onRow` with the values of every row of `table` in stored order (table_rows.h).
-    void readRows(const FileTable& table, const RowHandler& onRow) {
+    void readRows(const format::FileTable& table, const RowHandler& onRow) {
         readRows(table, 0, table.dataPages.size(), onRow);
     }
     // The rows of the data pages `table.dataPages[firstPage]` up to (without) `endPage`.
-    void readRows(const FileTable& table, std::size_t firstPage, std::size_t endPage, const RowHandler& onRow) {
+    void readRows(const format::FileTable& table, std::size_t firstPage, std::size_t endPage, const RowHandler& onRow) {
         readTableRows(pages_, table, firstPage, endPage, onRow);
     }
 
 private:
     void readTables();
 
-    PageReader pages_;
-    FileTable catalog_;
-    std::vector<FileTable> tables_;
+    format::PageReader pages_;
+    format::FileTable catalog_;
+    std::vector<format::FileTable> tables_;
 };
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::file

@@ -9,20 +9,20 @@
 
 #include "jet/format/file_table.h"
 #include "jet/format/page_reader.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::file {
 
 using RowHandler = std::function<void(std::vector<Value>& row)>;
 
 // Calls `onRow` with the values of every row on the data pages `table.dataPages[firstPage]`
 // up to (without) `endPage`. Several threads may each read rows at once.
-void readTableRows(PageReader& pages, const FileTable& table, std::size_t firstPage, std::size_t endPage,
+void readTableRows(format::PageReader& pages, const format::FileTable& table, std::size_t firstPage, std::size_t endPage,
                    const RowHandler& onRow);
 
 // Every row of `table` with the row pointer of its place in the row tables (for a moved row,
 // the place that points to where it lives).
 using PlacedRowHandler = std::function<void(std::uint32_t pointer, std::vector<Value>& row)>;
-void readPlacedRows(PageReader& pages, const FileTable& table, const PlacedRowHandler& onRow);
+void readPlacedRows(format::PageReader& pages, const format::FileTable& table, const PlacedRowHandler& onRow);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::file

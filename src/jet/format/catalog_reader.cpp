@@ -5,7 +5,7 @@
 #include "jet/file/table_rows.h"
 #include "platform/ascii_text.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::vector<CatalogEntry> catalogEntries(PageReader& pages, const FileTable& cat
     const std::size_t typeColumn = columnIndex("Type");
     const std::size_t flagsColumn = columnIndex("Flags");
     std::vector<CatalogEntry> entries;
-    readPlacedRows(pages, catalog, [&](std::uint32_t pointer, std::vector<Value>& row) {
+    file::readPlacedRows(pages, catalog, [&](std::uint32_t pointer, std::vector<Value>& row) {
         const auto* id = std::get_if<std::int64_t>(&row[idColumn]);
         const auto* parent = std::get_if<std::int64_t>(&row[parentColumn]);
         const auto* name = std::get_if<std::string>(&row[nameColumn]);
@@ -59,4 +59,4 @@ std::vector<CatalogTable> userTables(PageReader& pages, const FileTable& catalog
     return tables;
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -10,7 +10,7 @@
 #include "jet/format/file_table.h"
 #include "jet/format/page_reader.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 struct CatalogTable {
     std::string name;  // UTF-8
@@ -42,4 +42,4 @@ std::vector<CatalogEntry> catalogEntries(PageReader& pages, const FileTable& cat
 // tables, in stored order.
 std::vector<CatalogTable> userTables(PageReader& pages, const FileTable& catalog);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

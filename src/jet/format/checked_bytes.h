@@ -9,7 +9,7 @@
 
 #include "jet/format/byte_order.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 using PageBuffer = std::vector<std::uint8_t>;
 
@@ -26,4 +26,4 @@ inline std::uint32_t u32(const PageBuffer& buffer, std::size_t at) {
     return format::get32(buffer.data() + at);
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -132,4 +132,4 @@ Bytes LongValueWriter::store(std::span<const std::uint8_t> data) {
     return reference;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

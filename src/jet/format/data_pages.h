@@ -11,7 +11,7 @@
 
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 inline constexpr std::size_t kDataPageHeaderSize = kLayout.dataPageHeaderSize;
 inline constexpr std::size_t kMaxRowSize = 4060;
@@ -66,4 +66,4 @@ private:
 // The reference of a long value kept inside its row.
 Bytes inlineLongValue(std::span<const std::uint8_t> data);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

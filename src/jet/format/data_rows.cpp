@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/format/data_rows.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 bool findRow(const format::Layout& layout, const PageBuffer& page, unsigned row, RowPlace& place) {
     const std::size_t table = layout.dataPageHeaderSize;
@@ -26,4 +26,4 @@ RowPlace rowAt(PageReader& pages, std::uint32_t pointer, PageBuffer& page, const
     return place;
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

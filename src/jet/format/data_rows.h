@@ -9,7 +9,7 @@
 #include "jet/format/checked_bytes.h"
 #include "jet/format/page_reader.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 // A row's bytes on its page: [start, end), and the flags of its entry in the row table
 // (format::kDeletedRow, format::kOverflowRow).
@@ -27,4 +27,4 @@ bool findRow(const format::Layout& layout, const PageBuffer& page, unsigned row,
 // row is damage, reported with `what`.
 RowPlace rowAt(PageReader& pages, std::uint32_t pointer, PageBuffer& page, const std::string& what);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

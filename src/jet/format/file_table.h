@@ -9,7 +9,7 @@
 
 #include "jet/format/jet_format.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 struct FileColumn {
     std::string name;  // UTF-8
@@ -67,4 +67,4 @@ struct FileTable {
     std::vector<FileLongColumn> longColumns;
 };
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

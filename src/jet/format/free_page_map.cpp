@@ -10,12 +10,12 @@
 #include "jet/change/page_ownership.h"
 #include "jet/format/usage_map_room.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 FreePageMap::FreePageMap(PageFile& file, std::string displayName)
     : file_(file), name_(std::move(displayName)) {
     // Page 1 without a map of either kind Jet writes is damaged (another page written over it).
-    const auto damaged = [&](const std::string& why) { throw damagedFile(name_, "its map of free pages (page 1) " + why); };
+    const auto damaged = [&](const std::string& why) { throw change::damagedFile(name_, "its map of free pages (page 1) " + why); };
     const Page& page = std::as_const(file).page(kGlobalUsageMapPage);
     if (page[0] != kDataPage || get16(page.data() + kLayout.rowCountOffset) == 0) damaged("holds no rows");
     // The first row of the page, which runs to the page's end.
@@ -25,7 +25,7 @@ FreePageMap::FreePageMap(PageFile& file, std::string displayName)
         damaged("is of an unknown kind " + std::to_string(page[row_.start]));
 }
 
-void FreePageMap::refuse(const std::string& why) const { throw changeRefusal(name_, "its map of free pages (page 1) " + why); }
+void FreePageMap::refuse(const std::string& why) const { throw change::changeRefusal(name_, "its map of free pages (page 1) " + why); }
 
 std::optional<UsageMapBit> FreePageMap::locate(std::uint32_t page) const { return usageMapBit(file_, row_, page); }
 
@@ -74,4 +74,4 @@ void FreePageMap::recordChange() {
         if (!markFree(page)) throw std::logic_error("the map of free pages has no room for page " + std::to_string(page));
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -16,7 +16,7 @@
 
 #include "jet/format/usage_map.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 class FreePageMap {
 public:
@@ -55,4 +55,4 @@ private:
     UsageMapRow row_;
 };
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

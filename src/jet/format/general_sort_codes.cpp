@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -117,4 +117,4 @@ const GeneralSortCodes* generalSortCodes(char16_t c) {
     return slot == 0 ? nullptr : &table.codes[slot];
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -11,7 +11,7 @@
 
 #include "jet/format/byte_order.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 using format::Bytes;
 
@@ -37,4 +37,4 @@ const GeneralSortCodes* generalSortCodes(char16_t c);
 // The table's text as the data file holds it (built in from third_party/jackcess/).
 extern const std::string_view kGeneralSortCodesText;
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

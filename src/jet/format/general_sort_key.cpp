@@ -5,7 +5,7 @@
 
 #include "jet/format/general_sort_codes.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::optional<Bytes> generalSortKey(std::u16string_view text) {
     return key;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -20,7 +20,7 @@
 
 #include "jet/format/byte_order.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 using format::Bytes;
 
@@ -28,4 +28,4 @@ using format::Bytes;
 // pages 1250 to 1258, whose codes are not known.
 std::optional<Bytes> generalSortKey(std::u16string_view text);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -12,7 +12,7 @@
 #include "jet/format/data_pages.h"
 #include "jet/format/usage_map.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -91,11 +91,11 @@ bool hasDatabasePassword(const Page& header) {
 
 void checkPagesCanChange(const Page& header, const std::string& displayName) {
     if (get32(header.data() + kVersionOffset) != kJet4Version)
-        throw changeRefusal(displayName, "only Jet 4 (Access 2000 to 2003) files are changed");
-    if (databaseKey(header) != 0) throw changeRefusal(displayName, "it is encrypted");
+        throw change::changeRefusal(displayName, "only Jet 4 (Access 2000 to 2003) files are changed");
+    if (databaseKey(header) != 0) throw change::changeRefusal(displayName, "it is encrypted");
     if (!passwordMask(decodedHeader(header)))
-        throw damagedFile(displayName, "the creation date on its first page, which masks the database password, is not a date");
-    if (hasDatabasePassword(header)) throw changeRefusal(displayName, "it is protected by a database password");
+        throw change::damagedFile(displayName, "the creation date on its first page, which masks the database password, is not a date");
+    if (hasDatabasePassword(header)) throw change::changeRefusal(displayName, "it is protected by a database password");
 }
 
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {
@@ -119,4 +119,4 @@ void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {
     put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(second - (kDataPageHeaderSize + 4)));
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

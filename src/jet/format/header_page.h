@@ -7,7 +7,7 @@
 
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 // The header of an unencrypted Jet 4 database with an empty database password, the General
 // sort order and code page 1252, created at `creationDate` (days since 30 December 1899). The
@@ -35,4 +35,4 @@ void checkPagesCanChange(const Page& header, const std::string& displayName);
 // Page 1: the map of the pages that are free, here every page from `pageCount` on.
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

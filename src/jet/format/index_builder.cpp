@@ -10,7 +10,7 @@
 #include "platform/byte_key.h"
 #include "platform/error.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -428,4 +428,4 @@ IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexE
     }
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -16,7 +16,7 @@
 #include "jet/format/page_file.h"
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 struct IndexEntry {
     Bytes key;
@@ -86,4 +86,4 @@ IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexE
 BuiltIndex buildIndex(PageFile& file, std::uint32_t tableDefinitionPage, std::vector<IndexEntry> entries,
                       bool sharedPrefix = false);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -7,7 +7,7 @@
 #include "jet/format/data_rows.h"
 #include "jet/format/text_decoding.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 std::string readLongText(PageReader& pages, const std::string& what, const std::uint8_t* field, std::size_t length,
                          PageBuffer& buffer) {
@@ -39,4 +39,4 @@ std::string readLongText(PageReader& pages, const std::string& what, const std::
     return decodeText(pages, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

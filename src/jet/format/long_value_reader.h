@@ -9,7 +9,7 @@
 
 #include "jet/format/page_reader.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 // The text of the long value whose reference is the `length` bytes at `field`, as UTF-8;
 // `what` names it in the messages of damage: a reference cut short or of an unknown kind, a
@@ -18,4 +18,4 @@ namespace kolmar::jet::reader {
 std::string readLongText(PageReader& pages, const std::string& what, const std::uint8_t* field, std::size_t length,
                          PageBuffer& buffer);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

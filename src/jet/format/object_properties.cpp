@@ -8,7 +8,7 @@
 
 #include "jet/format/data_rows.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -141,7 +141,7 @@ std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std:
     return out;
 }
 
-std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFile& file, std::uint32_t reference,
+std::optional<std::uint32_t> shrinkStoredValue(format::PageReader& pages, PageFile& file, std::uint32_t reference,
                                                std::uint32_t pointer,
                                                const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change) {
     const std::size_t length = reference & kLongValueLengthMask;
@@ -154,13 +154,13 @@ std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFi
     };
     std::vector<Piece> pieces;
     Bytes value;
-    reader::PageBuffer page;
+    format::PageBuffer page;
     std::set<std::uint32_t> seen;
     for (std::uint32_t at = pointer; at != 0;) {
         if (pointerPage(at) >= pages.pageCount() || !seen.insert(at).second) return std::nullopt;
         pages.readPage(pointerPage(at), page, "a long value");
-        reader::RowPlace place;
-        if (!reader::findRow(pages.layout(), page, pointerRow(at), place) || (place.flags & kDeletedRow)) return std::nullopt;
+        format::RowPlace place;
+        if (!format::findRow(pages.layout(), page, pointerRow(at), place) || (place.flags & kDeletedRow)) return std::nullopt;
         const std::size_t skip = single ? 0 : 4;
         if (place.end - place.start < skip) return std::nullopt;
         const std::uint32_t next = single ? 0 : get32(page.data() + place.start);
@@ -227,4 +227,4 @@ bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -24,7 +24,7 @@
 #include "jet/format/page_file.h"
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 // A column of a table's old definition and whether the new one has it (the same name, letter
 // case not counting, and the same type).
@@ -50,7 +50,7 @@ std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std:
 // The rows shrink where they lie in `file`; rows of a chain that the value no longer fills
 // are left empty and marked deleted. Returns the new reference's length and kind, or an empty
 // optional when nothing changed (also when the value does not read whole).
-std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFile& file, std::uint32_t reference,
+std::optional<std::uint32_t> shrinkStoredValue(format::PageReader& pages, PageFile& file, std::uint32_t reference,
                                                std::uint32_t pointer,
                                                const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change);
 
@@ -60,4 +60,4 @@ std::optional<std::uint32_t> shrinkStoredValue(reader::PageReader& pages, PageFi
 // does not lay its rows out one below the other.
 bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -8,7 +8,7 @@
 #include "platform/error.h"
 #include "platform/replacing_file.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 PageFile::PageFile(std::span<const std::uint8_t> image) : base_(image) {
     if (image.size() % kPageSize != 0) throw std::invalid_argument("an image of a file holds whole pages");
@@ -89,4 +89,4 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
     }
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

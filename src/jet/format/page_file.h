@@ -14,7 +14,7 @@
 #include "jet/format/byte_order.h"
 #include "jet/format/jet_format.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 // The writer speaks the file format's terms (page kinds, field places, flags).
 using namespace format;
@@ -73,4 +73,4 @@ private:
 // Raises kolmar::Error naming the file and the reason on failure.
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -11,7 +11,7 @@
 #include "platform/file_change.h"
 #include "platform/regular_file.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -128,4 +128,4 @@ void PageReader::readPage(std::uint32_t number, PageBuffer& out, const std::stri
     if (number != 0 && handle_->databaseKey != 0) format::rc4(out.data(), out.size(), handle_->databaseKey ^ number);
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -14,7 +14,7 @@
 #include "jet/format/checked_bytes.h"
 #include "platform/error.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 // "The database file '<file>' is damaged: <detail>; let Microsoft Access compact and repair
 // it.": what the file holds cannot be read as Jet wrote it. The detail stays at hand for a
@@ -68,4 +68,4 @@ private:
     int codePage_ = 1252;
 };
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -6,7 +6,7 @@
 #include "jet/format/long_value_reader.h"
 #include "jet/format/text_decoding.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 using format::JetType;
 
@@ -147,4 +147,4 @@ void decodeRow(PageReader& pages, const FileTable& table, const PageBuffer& page
     }
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

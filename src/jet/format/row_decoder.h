@@ -7,9 +7,9 @@
 #include "jet/format/data_rows.h"
 #include "jet/format/file_table.h"
 #include "jet/format/page_reader.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 // Decodes the row at `place` of `page` into `values` (one per column of `table`). Texts are
 // UTF-8; Boolean, Byte, Integer, Long and Complex give integers (true is 1); Single, Double,
@@ -18,4 +18,4 @@ namespace kolmar::jet::reader {
 void decodeRow(PageReader& pages, const FileTable& table, const PageBuffer& page, const RowPlace& place,
                std::vector<Value>& values, PageBuffer& longValues);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -7,7 +7,7 @@
 
 #include "jet/format/text_encoding.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 RowEncoder::RowEncoder(const TableDef& table, PageFile& file) : table_(table), layout_(layoutOf(table)) {
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -129,4 +129,4 @@ Bytes RowEncoder::encode(const std::vector<Cell>& cells) {
     return row;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -14,7 +14,7 @@
 #include "jet/format/data_pages.h"
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 class RowEncoder {
 public:
@@ -37,4 +37,4 @@ inline constexpr std::size_t kMaxInlineLongValue = 64;
 // A memo text longer than this is stored without Unicode compression.
 inline constexpr std::size_t kMaxCompressedMemoCharacters = 1024;
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -7,7 +7,7 @@
 
 #include "jet/format/text_encoding.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -204,7 +204,7 @@ Bytes databaseProperties() {
     return block;
 }
 
-std::vector<std::vector<Cell>> catalogRows(const std::vector<CatalogTable>& tables, double timestamp) {
+std::vector<std::vector<Cell>> catalogRows(const std::vector<ListedTable>& tables, double timestamp) {
     std::vector<std::vector<Cell>> rows;
     auto add = [&](std::int64_t id, std::int64_t parent, const std::u16string& name, std::int64_t type,
                    const Bytes& owner, std::int64_t flags, Cell properties = {}) {
@@ -235,13 +235,13 @@ std::vector<std::vector<Cell>> catalogRows(const std::vector<CatalogTable>& tabl
         add(kAccessContainers + static_cast<std::int64_t>(i), kRootContainer, accessContainers[i], kContainerObject,
             kCreatorOwner, 0);
     }
-    for (const CatalogTable& table : tables) {
+    for (const ListedTable& table : tables) {
         add(table.definitionPage, kTablesContainer, table.name, kTableObject, kCreatorOwner, 0);
     }
     return rows;
 }
 
-std::vector<std::vector<Cell>> aceRows(const std::vector<CatalogTable>& tables) {
+std::vector<std::vector<Cell>> aceRows(const std::vector<ListedTable>& tables) {
     std::vector<std::vector<Cell>> rows;
     auto add = [&](std::int64_t object, const Bytes& sid, std::int64_t rights, bool inheritable) {
         rows.push_back({object, sid, rights, static_cast<std::int64_t>(inheritable ? 1 : 0)});
@@ -281,7 +281,7 @@ std::vector<std::vector<Cell>> aceRows(const std::vector<CatalogTable>& tables) 
     add(kRelationshipsPage, kSidA633, 917504, false);
     add(kRelationshipsPage, kWorkgroupSid, 393236, false);
     add(kRelationshipsPage, kSidA733, 20, false);
-    for (const CatalogTable& table : tables) {
+    for (const ListedTable& table : tables) {
         add(table.definitionPage, kSidA736, kFullAccess, false);
         add(table.definitionPage, kSidA633, kFullAccess, false);
         add(table.definitionPage, kWorkgroupSid, kFullAccess, false);
@@ -290,4 +290,4 @@ std::vector<std::vector<Cell>> aceRows(const std::vector<CatalogTable>& tables) 
     return rows;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

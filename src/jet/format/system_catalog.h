@@ -11,7 +11,7 @@
 
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 inline constexpr std::uint32_t kCatalogPage = kCatalogDefinitionPage;
 inline constexpr std::uint32_t kAcesPage = 3;
@@ -26,17 +26,17 @@ TableDef queriesTable();        // MSysQueries
 TableDef relationshipsTable();  // MSysRelationships
 
 // A user table to be listed in the catalog.
-struct CatalogTable {
+struct ListedTable {
     std::u16string name;
     std::uint32_t definitionPage = 0;
 };
 
 // The rows of MSysObjects and MSysACEs for a database holding `tables`; `timestamp` is the
 // creation and update time of every object (days since 30 December 1899).
-std::vector<std::vector<Cell>> catalogRows(const std::vector<CatalogTable>& tables, double timestamp);
-std::vector<std::vector<Cell>> aceRows(const std::vector<CatalogTable>& tables);
+std::vector<std::vector<Cell>> catalogRows(const std::vector<ListedTable>& tables, double timestamp);
+std::vector<std::vector<Cell>> aceRows(const std::vector<ListedTable>& tables);
 
 // The property block of the database object: the Access version the file is made for.
 Bytes databaseProperties();
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -8,7 +8,7 @@
 #include "platform/error.h"
 #include "platform/unicode_text.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -136,4 +136,4 @@ void writeTableDefinition(Page& page, const TableDef& table, const TableStorage&
     std::copy(def.begin(), def.end(), page.begin());
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

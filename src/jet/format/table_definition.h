@@ -18,7 +18,7 @@
 #include "jet/format/page_file.h"
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 struct TableStorage {
     std::uint32_t rowCount = 0;
@@ -41,4 +41,4 @@ struct TableStorage {
 // Writes the definition onto `page`; raises kolmar::Error when it does not fit on one page.
 void writeTableDefinition(Page& page, const TableDef& table, const TableStorage& storage);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

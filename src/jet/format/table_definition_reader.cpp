@@ -10,7 +10,7 @@
 #include "jet/format/usage_map_reader.h"
 #include "platform/ascii_text.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -192,4 +192,4 @@ FileTable readTableDefinition(PageReader& pages, const std::string& name, std::u
     return table;
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -11,11 +11,11 @@
 #include "jet/format/file_table.h"
 #include "jet/format/page_reader.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 // The table `name` whose definition starts on page `definitionPage`, its columns in the order
 // of their numbers. `buffer` and `mapPage` are the caller's.
 FileTable readTableDefinition(PageReader& pages, const std::string& name, std::uint32_t definitionPage,
                               PageBuffer& buffer, PageBuffer& mapPage);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/format/table_model.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 bool isFixedLength(JetType type) {
     switch (type) {
@@ -59,4 +59,4 @@ RowLayout layoutOf(const TableDef& table) {
     return layout;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -11,7 +11,7 @@
 
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 // Column types (JetType), column flags and index flags are those of jet/format/jet_format.h.
 
@@ -78,4 +78,4 @@ RowLayout layoutOf(const TableDef& table);
 bool isFixedColumn(const ColumnDef& column);
 std::uint16_t fixedColumnSize(const ColumnDef& column);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -6,7 +6,7 @@
 #include "platform/code_page.h"
 #include "platform/unicode_text.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 std::string decodeText(const PageReader& pages, const std::uint8_t* bytes, std::size_t length) {
     if (pages.isJet3())
@@ -40,4 +40,4 @@ std::string decodeText(const PageReader& pages, const std::uint8_t* bytes, std::
     return platform::utf8FromUtf16(units);
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

@@ -9,8 +9,8 @@
 
 #include "jet/format/page_reader.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 std::string decodeText(const PageReader& pages, const std::uint8_t* bytes, std::size_t length);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

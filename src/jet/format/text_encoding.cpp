@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/format/text_encoding.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 Bytes encodeText(const std::u16string& text, bool unicodeCompression) {
     Bytes out;
@@ -40,4 +40,4 @@ Bytes encodeName(const std::u16string& name) {
     return out;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -11,7 +11,7 @@
 
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 // The stored form of a text value or a memo's contents.
 Bytes encodeText(const std::u16string& text, bool unicodeCompression);
@@ -19,4 +19,4 @@ Bytes encodeText(const std::u16string& text, bool unicodeCompression);
 // Names of tables, columns and indexes in a table definition: plain UTF-16.
 Bytes encodeName(const std::u16string& name);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages) {
     Bytes row(kUsageMapRowSize, 0);
@@ -82,4 +82,4 @@ Bytes encodeUsageMap(PageFile& file, std::vector<std::uint32_t> pages) {
     return row;
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

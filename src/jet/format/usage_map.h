@@ -13,7 +13,7 @@
 
 #include "jet/format/page_file.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 inline constexpr std::size_t kUsageMapRowSize = kLayout.usageMapRowSize;
 inline constexpr std::uint32_t kInlineMapPages = (kUsageMapRowSize - kInlineMapBitsOffset) * 8;
@@ -58,4 +58,4 @@ bool isSet(const PageFile& file, const UsageMapBit& at);
 // as asked already.
 void setBit(PageFile& file, const UsageMapBit& at, bool set);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

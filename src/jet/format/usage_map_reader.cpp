@@ -3,7 +3,7 @@
 
 #include "jet/format/data_rows.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 std::vector<std::uint32_t> usageMapPages(PageReader& pages, std::uint32_t pointer, const std::string& owner,
                                          PageBuffer& buffer, PageBuffer& mapPage) {
@@ -46,4 +46,4 @@ std::vector<std::uint32_t> usageMapPages(PageReader& pages, std::uint32_t pointe
     return owned;
 }
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

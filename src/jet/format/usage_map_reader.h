@@ -8,7 +8,7 @@
 
 #include "jet/format/page_reader.h"
 
-namespace kolmar::jet::reader {
+namespace kolmar::jet::format {
 
 // The pages, ascending, of the usage map in the row `pointer` names; `owner` names the object
 // whose map it is ("table Waypoints"). A page beyond the end of the file, a map of an unknown
@@ -16,4 +16,4 @@ namespace kolmar::jet::reader {
 std::vector<std::uint32_t> usageMapPages(PageReader& pages, std::uint32_t pointer, const std::string& owner,
                                          PageBuffer& buffer, PageBuffer& mapPage);
 
-}  // namespace kolmar::jet::reader
+}  // namespace kolmar::jet::format

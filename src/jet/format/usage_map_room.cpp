@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::string addOwnedPage(PageFile& file, const UsageMapRow& row, std::uint32_t p
     return {};
 }
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

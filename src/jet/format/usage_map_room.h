@@ -16,7 +16,7 @@
 
 #include "jet/format/usage_map.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet::format {
 
 // What the meaning of a kind of map asks of the room it is given.
 struct UsageMapRules {
@@ -75,4 +75,4 @@ Room giveRoom(PageFile& file, const UsageMapRow& row, const RoomWanted& wanted, 
 // be given room, nothing changes and the result says why (as Room::refusal); empty when added.
 std::string addOwnedPage(PageFile& file, const UsageMapRow& row, std::uint32_t page);
 
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet::format

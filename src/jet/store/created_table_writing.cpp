@@ -18,7 +18,7 @@ using detail::StatementGuard;
 namespace {
 
 // A text of the working store as a cell of the file; a failure names the table and the file.
-writer::Cell textCell(std::string_view utf8, const std::string& table, const std::string& fileName) {
+format::Cell textCell(std::string_view utf8, const std::string& table, const std::string& fileName) {
     std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
     if (!text) throw detail::tableWriteFailure(platform::utf8ToAnsi(table), fileName, "a value is not a text");
     return std::move(*text);
@@ -44,7 +44,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
     const std::optional<std::u16string> tableName = platform::utf16FromUtf8(name);
     if (!tableName) refuse("its name is not a text");
 
-    writer::TableDef definition;
+    format::TableDef definition;
     definition.name = *tableName;
     StatementGuard columns{prepare("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid", shown)};
     sqlite3_bind_text(columns.statement, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
@@ -53,31 +53,31 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(columns.statement, 0));
         const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(columns.statement, 1));
         const std::string type = platform::upperCase(declared ? declared : "");
-        writer::ColumnDef out;
+        format::ColumnDef out;
         out.name = platform::utf16FromUtf8(column).value_or(u"");
         if (type.rfind("TEXT", 0) == 0) {
             const int width = fixedWidthOf(table, column);
-            out.type = writer::JetType::Text;
+            out.type = format::JetType::Text;
             out.length = static_cast<std::uint16_t>(2 * (width > 0 ? width : 255));
             out.fixedText = width > 0;  // char(n): as Jet stores it, fixed-width, padded with blanks
-            out.misc = writer::kGeneralSortOrder;
+            out.misc = format::kGeneralSortOrder;
         } else if (type.rfind("INT", 0) == 0) {
-            out.type = writer::JetType::Long;
-            out.length = writer::fixedSize(out.type);
+            out.type = format::JetType::Long;
+            out.length = format::fixedSize(out.type);
         } else if (type == "REAL" || type == "DOUBLE" || type == "FLOAT") {
-            out.type = writer::JetType::Double;
-            out.length = writer::fixedSize(out.type);
+            out.type = format::JetType::Double;
+            out.length = format::fixedSize(out.type);
         } else {
             refuse("its column " + platform::utf8ToAnsi(column) + " is of a type the file does not take (" + type + ")");
         }
-        isText.push_back(out.type == writer::JetType::Text);
+        isText.push_back(out.type == format::JetType::Text);
         if (sqlite3_column_int(columns.statement, 2) > 0) {
-            writer::IndexDef key;
+            format::IndexDef key;
             // The name Access gives a primary key it makes (the Jet Database Engine Programmer's
             // Guide, chapter 3, "Adding a Primary Key Index with SQL DDL").
             key.name = u"PrimaryKey";
             key.columns = {static_cast<int>(definition.columns.size())};
-            key.flags = writer::kWrittenByJet4 | writer::kUnique | writer::kRequired;
+            key.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
             key.primaryKey = true;
             definition.indexes = {key};
         }
@@ -87,7 +87,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
 
     // A key column served from memory holds every value: its texts are taken as they are and
     // made cells by `makeKeyRows`, where the table is written. Other tables are read from the store.
-    std::vector<std::vector<writer::Cell>> rows;
+    std::vector<std::vector<format::Cell>> rows;
     const KeyColumn* served = nullptr;
     for (const auto& [key, entry] : keyColumns)
         if (entry.values && lowerCase(entry.table) == table) served = &entry;
@@ -97,7 +97,7 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
         storePendingOf({name});
         StatementGuard all{prepare("SELECT * FROM " + quoteName(name) + " ORDER BY rowid", shown)};
         while (sqlite3_step(all.statement) == SQLITE_ROW) {
-            std::vector<writer::Cell> row;
+            std::vector<format::Cell> row;
             for (std::size_t c = 0; c < definition.columns.size(); ++c) {
                 const int i = static_cast<int>(c);
                 switch (sqlite3_column_type(all.statement, i)) {

@@ -76,7 +76,7 @@ void Database::open() {
     // Messages name the file in the program's code page; the file itself keeps its spelling.
     impl->fileName = platform::pathText(source);
     impl->nativeFile = platform::nativePath(source);
-    impl->file = std::make_unique<reader::JetFile>(impl->nativeFile, impl->fileName);
+    impl->file = std::make_unique<file::JetFile>(impl->nativeFile, impl->fileName);
     impl->keepFile = keepFileUnchanged_;
     impl->openStore(impl->file->languageId());
     languageId_ = impl->file->languageId();

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
 struct sqlite3;
 

@@ -51,7 +51,7 @@ struct Database::Impl {
     // Declared after what it uses, so that it closes before they go (its statements first).
     detail::Connection connection;
     sqlite3* db = nullptr;  // the connection's
-    std::unique_ptr<reader::JetFile> file;
+    std::unique_ptr<file::JetFile> file;
     std::string fileName;    // the data source as the connection text gives it (ANSI)
     std::string nativeFile;  // its file-system name
     // Tables (lower case) that are no longer read from the file: loaded, put, created or dropped.
@@ -153,12 +153,12 @@ struct Database::Impl {
     // Reads the tables in pieces of their pages, on as many threads as the machine has cores
     // for, the largest pieces first; each table's pieces join in page order, and the first
     // piece (in page order) that could not be read gives the table's error.
-    std::vector<TableRead> readTables(const std::vector<const reader::FileTable*>& tables) const;
+    std::vector<TableRead> readTables(const std::vector<const format::FileTable*>& tables) const;
 
-    void loadTable(const reader::FileTable& table, std::shared_ptr<const detail::HeldRows> rows, bool forChange);
+    void loadTable(const format::FileTable& table, std::shared_ptr<const detail::HeldRows> rows, bool forChange);
 
     // The rows of a file table with the column types of the store.
-    std::shared_ptr<detail::HeldRows> readHeldRows(const reader::FileTable& table, std::size_t firstPage,
+    std::shared_ptr<detail::HeldRows> readHeldRows(const format::FileTable& table, std::size_t firstPage,
                                                    std::size_t endPage) const;
 
     // Turns a held table into an ordinary table of the store with the same rows.
@@ -189,8 +189,8 @@ struct Database::Impl {
     // A table of the store (lower-case name) as it goes into the file: its definition and rows.
     struct TableForFile {
         std::string name;
-        writer::TableDef definition;
-        std::vector<std::vector<writer::Cell>> rows;
+        format::TableDef definition;
+        std::vector<std::vector<format::Cell>> rows;
         std::vector<std::string> keyTexts;  // of a key column served from memory, not yet in `rows`
         // Adds the key texts to `rows` as cells; raises kolmar::Error when one is not a text.
         void makeKeyRows(const std::string& fileName);

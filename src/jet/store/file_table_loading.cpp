@@ -21,13 +21,13 @@ using detail::StatementGuard;
 
 void Database::Impl::loadNamed(const std::vector<std::string>& names, bool forChange) {
     if (!file) return;
-    std::vector<const reader::FileTable*> unread;
+    std::vector<const format::FileTable*> unread;
     for (const std::string& name : names) {
         if (settled.count(lowerCase(name))) {
             if (forChange) copyHeldIntoStore(lowerCase(name));
             continue;
         }
-        const reader::FileTable* table = file->findTable(name);
+        const format::FileTable* table = file->findTable(name);
         if (table && std::find(unread.begin(), unread.end(), table) == unread.end()) unread.push_back(table);
     }
     // The tables are decoded side by side; the store takes them in the order named, and
@@ -40,7 +40,7 @@ void Database::Impl::loadNamed(const std::vector<std::string>& names, bool forCh
 }
 
 std::vector<Database::Impl::TableRead> Database::Impl::readTables(
-    const std::vector<const reader::FileTable*>& tables) const {
+    const std::vector<const format::FileTable*>& tables) const {
     struct Piece {
         std::size_t table, firstPage, endPage;
         std::shared_ptr<detail::HeldRows> rows;
@@ -104,7 +104,7 @@ std::vector<Database::Impl::TableRead> Database::Impl::readTables(
     return read;
 }
 
-void Database::Impl::loadTable(const reader::FileTable& table, std::shared_ptr<const detail::HeldRows> rows,
+void Database::Impl::loadTable(const format::FileTable& table, std::shared_ptr<const detail::HeldRows> rows,
                                bool forChange) {
     const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
     settled.insert(lowerCase(table.name));
@@ -122,11 +122,11 @@ void Database::Impl::loadTable(const reader::FileTable& table, std::shared_ptr<c
     }
 }
 
-std::shared_ptr<detail::HeldRows> Database::Impl::readHeldRows(const reader::FileTable& table, std::size_t firstPage,
+std::shared_ptr<detail::HeldRows> Database::Impl::readHeldRows(const format::FileTable& table, std::size_t firstPage,
                                                                std::size_t endPage) const {
     using FileType = format::JetType;
     std::vector<detail::HeldRows::StoreColumn> columns;
-    for (const reader::FileColumn& column : table.columns) {
+    for (const format::FileColumn& column : table.columns) {
         std::string type;
         switch (column.type) {
             case FileType::Boolean:

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "jet/store/cell_rows.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
 namespace kolmar::jet::detail {
 

@@ -44,12 +44,12 @@ private:
     const std::string& keyOf(std::string_view utf8) {
         if (!lastValue_ || *lastValue_ != utf8) {
             lastKey_.clear();
-            std::optional<writer::Bytes> key;
+            std::optional<format::Bytes> key;
             if (platform::isAscii(utf8)) {
                 wide_.assign(utf8.begin(), utf8.end());
-                key = writer::generalSortKey(wide_);
+                key = format::generalSortKey(wide_);
             } else if (const std::optional<std::u16string> text = platform::utf16FromUtf8(utf8)) {
-                key = writer::generalSortKey(*text);
+                key = format::generalSortKey(*text);
             }
             if (key) {
                 lastKey_ += 'G';

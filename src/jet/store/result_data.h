@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jet/store/cell_rows.h"
-#include "jet/store/value.h"
+#include "jet/format/value.h"
 
 namespace kolmar::jet {
 

@@ -28,7 +28,7 @@
 #include "support/mdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::accessDatabase;
@@ -45,9 +45,9 @@ constexpr const char* kLyingMap = "testRefGlobalV2000+freeTable1";
 // Table1's pages there, which its map of free pages marks free.
 const std::vector<std::uint32_t> kTable1Pages{26, 27, 28};
 
-PageOwnership ownershipOf(reader::PageReader& pages) {
-    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
-    return PageOwnership(pages, catalog, reader::catalogEntries(pages, catalog));
+change::PageOwnership ownershipOf(format::PageReader& pages) {
+    const format::FileTable catalog = format::readCatalogDefinition(pages);
+    return change::PageOwnership(pages, catalog, format::catalogEntries(pages, catalog));
 }
 
 std::vector<std::string> sorted(std::vector<std::string> values) {
@@ -64,22 +64,22 @@ std::vector<std::string> libmdbKeys(const std::filesystem::path& file) {
 // The change of `before` into `after`: no page belongs to two objects; each page that an
 // object other than keys, the catalog and the permissions owned (or page 0) keeps its bytes;
 // the map of free pages (page 1, its bitmap pages) marks no page in use free.
-void expectOwnershipKept(const Bytes& before, const Bytes& after) {
-    reader::PageReader oldPages(before, "old.mdb"), newPages(after, "new.mdb");
-    const PageOwnership old = ownershipOf(oldPages), now = ownershipOf(newPages);
+void expectOwnershipKept(const format::Bytes& before, const format::Bytes& after) {
+    format::PageReader oldPages(before, "old.mdb"), newPages(after, "new.mdb");
+    const change::PageOwnership old = ownershipOf(oldPages), now = ownershipOf(newPages);
     EXPECT_EQ(now.sharedPages(), "");
-    const auto oldCount = static_cast<std::uint32_t>(before.size() / kPageSize);
+    const auto oldCount = static_cast<std::uint32_t>(before.size() / format::kPageSize);
     for (std::uint32_t page = 0; page < oldCount; ++page) {
         const std::string owner = old.ownerOf(page);
         if (owner.empty() || owner == "table keys" || owner == "table MSysObjects" || owner == "table MSysACEs" ||
-            owner == "usage maps" || (owner == "the file itself" && page != kDatabaseDefinitionPage))
+            owner == "usage maps" || (owner == "the file itself" && page != format::kDatabaseDefinitionPage))
             continue;
-        EXPECT_TRUE(std::equal(before.begin() + page * kPageSize, before.begin() + (page + 1) * kPageSize,
-                               after.begin() + page * kPageSize))
+        EXPECT_TRUE(std::equal(before.begin() + page * format::kPageSize, before.begin() + (page + 1) * format::kPageSize,
+                               after.begin() + page * format::kPageSize))
             << "page " << page << " of " << owner << " changed";
     }
-    PageFile file(after);
-    const FreePageMap map(file, "new.mdb");
+    format::PageFile file(after);
+    const format::FreePageMap map(file, "new.mdb");
     for (std::uint32_t page = 0; page < file.pageCount(); ++page)
         EXPECT_FALSE(now.isOwned(page) && map.isFree(page)) << "page " << page << " of " << now.ownerOf(page) << " is free";
 }
@@ -93,35 +93,35 @@ class AccessDatabases : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AccessDatabases, TakeKeysAddedAndReplacedAndKeepEveryOtherTable) {
     const std::string& name = GetParam();
-    Bytes before = accessDatabase(name);
+    format::Bytes before = accessDatabase(name);
     if (inRelationships(name)) {
-        EXPECT_NE(kolmar::test::errorOf([&] { replaceTable(before, "nd.mdb", keysTable(), keyRows(kKeys), 45000.0); })
+        EXPECT_NE(kolmar::test::errorOf([&] { change::replaceTable(before, "nd.mdb", keysTable(), keyRows(kKeys), 45000.0); })
                       .find(kNotReplacedInRelationships),
                   std::string::npos);
         return;
     }
     if (name == kLyingMap) {
-        EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(before, "nd.mdb", keysTable(), keyRows(kKeys), 45000.0); }),
+        EXPECT_EQ(kolmar::test::errorOf([&] { change::replaceTable(before, "nd.mdb", keysTable(), keyRows(kKeys), 45000.0); }),
                   "The database file 'nd.mdb' is damaged: its map of free pages (page 1) marks free pages that are in use: "
                   "26, 27 and 28 (table Table1); let Microsoft Access compact and repair it, or keep it unchanged with "
                   "kolmar-cli --keep-database.");
         // The same file with a map that tells the truth: a reference map of free pages.
-        PageFile pages(before);
-        FreePageMap map(pages, "nd.mdb");
+        format::PageFile pages(before);
+        format::FreePageMap map(pages, "nd.mdb");
         for (std::uint32_t page : kTable1Pages) map.markUsed(page);
         before = pages.bytes();
     }
 
-    const ChangedFile added = replaceTable(before, "nd.mdb", keysTable(), keyRows(kKeys), 45000.0);
+    const change::ChangedFile added = change::replaceTable(before, "nd.mdb", keysTable(), keyRows(kKeys), 45000.0);
     EXPECT_FALSE(added.replaced);
-    const Bytes first = added.applyTo(before);
+    const format::Bytes first = added.applyTo(before);
     expectOwnershipKept(before, first);
-    const ChangedFile replaced = replaceTable(first, "nd.mdb", keysTable(), keyRows({u"XYZ  UVW  "}), 45001.0);
+    const change::ChangedFile replaced = change::replaceTable(first, "nd.mdb", keysTable(), keyRows({u"XYZ  UVW  "}), 45001.0);
     EXPECT_TRUE(replaced.replaced);
-    const Bytes second = replaced.applyTo(first);
+    const format::Bytes second = replaced.applyTo(first);
     expectOwnershipKept(first, second);
     // The pages the replaced keys freed are taken again: the file does not grow.
-    EXPECT_EQ(replaceTable(second, "nd.mdb", keysTable(), keyRows(kKeys), 45002.0).pageCount, replaced.pageCount);
+    EXPECT_EQ(change::replaceTable(second, "nd.mdb", keysTable(), keyRows(kKeys), 45002.0).pageCount, replaced.pageCount);
 
     kolmar::test::TempDir dir;
     const std::filesystem::path original = dir / "before.mdb", added1 = dir / "added.mdb", replaced1 = dir / "replaced.mdb";
@@ -147,7 +147,7 @@ TEST_P(AccessDatabases, TakeKeysFromARunOrAreLeftByteForByte) {
     const std::string& name = GetParam();
     kolmar::test::TempDir dir;
     const std::filesystem::path file = dir / "nd.mdb";
-    const Bytes before = accessDatabase(name);
+    const format::Bytes before = accessDatabase(name);
     writeImage(file, before);
     const std::string error = kolmar::test::errorOf([&] {
         Database database;
@@ -175,7 +175,7 @@ TEST_P(AccessDatabases, TakeKeysFromARunOrAreLeftByteForByte) {
     EXPECT_EQ(error, "(no error)");
     EXPECT_EQ(libmdbKeys(file), kKeysRead);
     const std::string after = kolmar::test::readFile(file);
-    expectOwnershipKept(before, Bytes(after.begin(), after.end()));
+    expectOwnershipKept(before, format::Bytes(after.begin(), after.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AccessDatabases, ::testing::ValuesIn(test::accessDatabaseNames()),
@@ -186,4 +186,4 @@ INSTANTIATE_TEST_SUITE_P(Files, AccessDatabases, ::testing::ValuesIn(test::acces
                          });
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

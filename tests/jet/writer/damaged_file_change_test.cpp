@@ -19,27 +19,27 @@
 #include "support/keys_table.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::keyRows;
 using test::keysTable;
 
 // A file the writer makes with the tables `names`, each of one text column and one row.
-Bytes fileWithTables(const std::vector<std::string>& names) {
-    DatabaseWriter writer;
+format::Bytes fileWithTables(const std::vector<std::string>& names) {
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     for (const std::string& name : names)
         writer.addTable({name, {{"klic", ColumnType::Text, 10}}, {{std::string("OLD")}}, "klic"});
     return writer.build();
 }
 
-reader::FileTable systemTable(reader::PageReader& pages, const std::string& name) {
-    reader::PageBuffer buffer, mapPage;
-    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+format::FileTable systemTable(format::PageReader& pages, const std::string& name) {
+    format::PageBuffer buffer, mapPage;
+    const format::FileTable catalog = format::readCatalogDefinition(pages);
     if (name == "MSysObjects") return catalog;
-    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
-        if (entry.name == name) return reader::readTableDefinition(pages, name, entry.definitionPage(), buffer, mapPage);
+    for (const format::CatalogEntry& entry : format::catalogEntries(pages, catalog))
+        if (entry.name == name) return format::readTableDefinition(pages, name, entry.definitionPage(), buffer, mapPage);
     ADD_FAILURE() << "no table " << name;
     return {};
 }
@@ -48,19 +48,19 @@ reader::FileTable systemTable(reader::PageReader& pages, const std::string& name
 // row table with the entry of a deleted row that points beyond the page: a new catalog row put
 // after it would seem to reach there, so it goes on a page of its own.
 TEST(DamagedFileChange, ACatalogPageEndingInADeletedRowOutsideThePageTakesNoNewRow) {
-    Bytes before = fileWithTables({"config"});
+    format::Bytes before = fileWithTables({"config"});
     {
-        reader::PageReader pages(before, "nd.mdb");
-        const reader::FileTable catalog = systemTable(pages, "MSysObjects");
+        format::PageReader pages(before, "nd.mdb");
+        const format::FileTable catalog = systemTable(pages, "MSysObjects");
         ASSERT_EQ(catalog.dataPages.size(), 1u);
-        std::uint8_t* page = before.data() + std::size_t{catalog.dataPages[0]} * kPageSize;
-        const std::uint32_t rows = get16(page + kLayout.rowCountOffset);
-        put16(page + kLayout.dataPageHeaderSize + 2 * rows, kDeletedRow | kOverflowRow | 0x1EF0);
-        put16(page + kLayout.rowCountOffset, rows + 1);
+        std::uint8_t* page = before.data() + std::size_t{catalog.dataPages[0]} * format::kPageSize;
+        const std::uint32_t rows = format::get16(page + format::kLayout.rowCountOffset);
+        format::put16(page + format::kLayout.dataPageHeaderSize + 2 * rows, format::kDeletedRow | format::kOverflowRow | 0x1EF0);
+        format::put16(page + format::kLayout.rowCountOffset, rows + 1);
     }
-    const Bytes after = replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(before);
-    reader::JetFile file(after, "nd.mdb");
-    const reader::FileTable* keys = file.findTable("keys");
+    const format::Bytes after = change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(before);
+    file::JetFile file(after, "nd.mdb");
+    const format::FileTable* keys = file.findTable("keys");
     ASSERT_NE(keys, nullptr);
     std::vector<std::string> read;
     file.readRows(*keys, [&](std::vector<Value>& row) { read.push_back(std::get<std::string>(row.at(0))); });
@@ -79,12 +79,12 @@ void PrintTo(const CreationDate& test, std::ostream* os) { *os << test.name; }
 class CreationDates : public ::testing::TestWithParam<CreationDate> {};
 
 TEST_P(CreationDates, ADateThatIsNoDateIsRefused) {
-    Bytes image = fileWithTables({"config"});
+    format::Bytes image = fileWithTables({"config"});
     constexpr std::size_t kMaskedLength = 128, kCreationDateOffset = 0x72;
-    maskHeaderArea(image.data(), kMaskedLength);
-    put64(image.data() + kCreationDateOffset, std::bit_cast<std::uint64_t>(GetParam().date));
-    maskHeaderArea(image.data(), kMaskedLength);
-    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+    format::maskHeaderArea(image.data(), kMaskedLength);
+    format::put64(image.data() + kCreationDateOffset, std::bit_cast<std::uint64_t>(GetParam().date));
+    format::maskHeaderArea(image.data(), kMaskedLength);
+    EXPECT_EQ(kolmar::test::errorOf([&] { change::replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
               "The database file '/x/nd.mdb' is damaged: the creation date on its first page, which masks the "
               "database password, is not a date; let Microsoft Access compact and repair it, or keep it unchanged "
               "with kolmar-cli --keep-database.");
@@ -110,13 +110,13 @@ void PrintTo(const MissingPermissions& test, std::ostream* os) { *os << test.nam
 class MissingPermissionsCases : public ::testing::TestWithParam<MissingPermissions> {};
 
 TEST_P(MissingPermissionsCases, AreRefusedNamingTheTable) {
-    Bytes image = fileWithTables(GetParam().tables);
+    format::Bytes image = fileWithTables(GetParam().tables);
     {
-        reader::PageReader pages(image, "nd.mdb");
+        format::PageReader pages(image, "nd.mdb");
         for (std::uint32_t page : systemTable(pages, "MSysACEs").dataPages)
-            put16(image.data() + std::size_t{page} * kPageSize + kLayout.rowCountOffset, 0);
+            format::put16(image.data() + std::size_t{page} * format::kPageSize + format::kLayout.rowCountOffset, 0);
     }
-    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+    EXPECT_EQ(kolmar::test::errorOf([&] { change::replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
               std::string("Cannot change the database '/x/nd.mdb': ") + GetParam().expected);
 }
 
@@ -130,4 +130,4 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

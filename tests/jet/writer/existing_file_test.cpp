@@ -19,29 +19,29 @@
 #include "support/jet_support.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 // A database with table keys (one text column, its primary key) and table Notes with a
 // memo column.
-Bytes smallDatabase() {
-    DatabaseWriter writer;
+format::Bytes smallDatabase() {
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     writer.addTable({"keys", {{"klic", ColumnType::Text, 10}}, {{std::string("AB")}, {std::string("CD")}}, "klic"});
     writer.addTable({"Notes", {{"ID", ColumnType::Long}, {"Body", ColumnType::Memo}}, {}, ""});
     return writer.build();
 }
 
-const reader::CatalogEntry& entryNamed(const std::vector<reader::CatalogEntry>& entries, const std::string& name) {
-    for (const reader::CatalogEntry& entry : entries)
+const format::CatalogEntry& entryNamed(const std::vector<format::CatalogEntry>& entries, const std::string& name) {
+    for (const format::CatalogEntry& entry : entries)
         if (entry.name == name) return entry;
     throw std::runtime_error("the catalog has no " + name);
 }
 
 TEST(ExistingFile, TableDefinitionsGiveTheirIndexesAndLongColumns) {
-    const Bytes image = smallDatabase();
-    reader::PageReader pages(image, "small.mdb");
-    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+    const format::Bytes image = smallDatabase();
+    format::PageReader pages(image, "small.mdb");
+    const format::FileTable catalog = format::readCatalogDefinition(pages);
     ASSERT_TRUE(catalog.indexesRead);
     ASSERT_EQ(catalog.indexes.size(), 2u);  // ParentIdName, Id
     EXPECT_EQ(catalog.indexes[0].columns, (std::vector<int>{1, 2}));
@@ -51,14 +51,14 @@ TEST(ExistingFile, TableDefinitionsGiveTheirIndexesAndLongColumns) {
     EXPECT_TRUE(catalog.logicalIndexes[0].primaryKey);
     EXPECT_EQ(catalog.longColumns.size(), 7u);  // Database, Connect, RmtInfoLong, Lv, LvProp, LvModule, LvExtra
 
-    const std::vector<reader::CatalogEntry> entries = reader::catalogEntries(pages, catalog);
-    const reader::CatalogEntry& keys = entryNamed(entries, "keys");
+    const std::vector<format::CatalogEntry> entries = format::catalogEntries(pages, catalog);
+    const format::CatalogEntry& keys = entryNamed(entries, "keys");
     EXPECT_TRUE(keys.isTable());
     EXPECT_FALSE(keys.isSystemOrHidden());
     EXPECT_TRUE(entryNamed(entries, "MSysACEs").isSystemOrHidden());
 
-    reader::PageBuffer buffer, mapPage;
-    const reader::FileTable table = reader::readTableDefinition(pages, "keys", keys.definitionPage(), buffer, mapPage);
+    format::PageBuffer buffer, mapPage;
+    const format::FileTable table = format::readTableDefinition(pages, "keys", keys.definitionPage(), buffer, mapPage);
     ASSERT_TRUE(table.indexesRead);
     EXPECT_EQ(table.rowCount, 2u);
     EXPECT_EQ(table.definitionPages, (std::vector<std::uint32_t>{keys.definitionPage()}));
@@ -67,34 +67,34 @@ TEST(ExistingFile, TableDefinitionsGiveTheirIndexesAndLongColumns) {
     EXPECT_TRUE(table.logicalIndexes[0].primaryKey);
     ASSERT_EQ(table.indexes.size(), 1u);
     EXPECT_EQ(table.indexes[0].columns, (std::vector<int>{0}));
-    EXPECT_EQ(image[table.indexes[0].root * kPageSize], kIndexLeafPage);
+    EXPECT_EQ(image[table.indexes[0].root * format::kPageSize], format::kIndexLeafPage);
     EXPECT_TRUE(table.longColumns.empty());
 }
 
 // The region fixture comes from an independent Jet library.
 TEST(ExistingFile, TheRegionFixturesDefinitionsReadWhole) {
     const std::string text = kolmar::test::readFile(jet::test::regionDatabase());
-    const Bytes image(text.begin(), text.end());
-    reader::PageReader pages(image, "nd.mdb");
-    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+    const format::Bytes image(text.begin(), text.end());
+    format::PageReader pages(image, "nd.mdb");
+    const format::FileTable catalog = format::readCatalogDefinition(pages);
     EXPECT_TRUE(catalog.indexesRead);
-    reader::PageBuffer buffer, mapPage;
-    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog)) {
+    format::PageBuffer buffer, mapPage;
+    for (const format::CatalogEntry& entry : format::catalogEntries(pages, catalog)) {
         if (!entry.isTable()) continue;
-        const reader::FileTable table =
-            reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage);
+        const format::FileTable table =
+            format::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage);
         EXPECT_TRUE(table.indexesRead) << entry.name;
-        for (const reader::FileIndex& index : table.indexes) {
+        for (const format::FileIndex& index : table.indexes) {
             ASSERT_LT(index.root, pages.pageCount()) << entry.name;
-            const std::uint8_t kind = image[std::size_t{index.root} * kPageSize];
-            EXPECT_TRUE(kind == kIndexLeafPage || kind == kIndexNodePage) << entry.name;
+            const std::uint8_t kind = image[std::size_t{index.root} * format::kPageSize];
+            EXPECT_TRUE(kind == format::kIndexLeafPage || kind == format::kIndexNodePage) << entry.name;
         }
     }
 }
 
 TEST(ExistingFile, APageFileOverAnImageReusesFreePagesFirstAndTellsWhatChanged) {
-    const Bytes image = smallDatabase();
-    PageFile file(image);
+    const format::Bytes image = smallDatabase();
+    format::PageFile file(image);
     EXPECT_EQ(file.bytes(), image);
     EXPECT_TRUE(file.changedPages().empty());
     const std::uint32_t end = file.pageCount();
@@ -109,9 +109,9 @@ TEST(ExistingFile, APageFileOverAnImageReusesFreePagesFirstAndTellsWhatChanged) 
 }
 
 TEST(ExistingFile, TheFreePageMapMarksPagesFreeAndInUse) {
-    const Bytes image = smallDatabase();
-    PageFile file(image);
-    FreePageMap map(file, "small.mdb");
+    const format::Bytes image = smallDatabase();
+    format::PageFile file(image);
+    format::FreePageMap map(file, "small.mdb");
     // The writer's map marks the pages from the end of the file on as free.
     EXPECT_TRUE(map.freePages(file.pageCount()).empty());
     EXPECT_TRUE(map.isFree(file.pageCount()));
@@ -123,7 +123,7 @@ TEST(ExistingFile, TheFreePageMapMarksPagesFreeAndInUse) {
     EXPECT_FALSE(map.isFree(8));
     EXPECT_FALSE(map.isFree(file.pageCount()));
     EXPECT_FALSE(map.markFree(100000));  // beyond the map's window
-    EXPECT_EQ(file.changedPages(), (std::vector<std::uint32_t>{kGlobalUsageMapPage}));
+    EXPECT_EQ(file.changedPages(), (std::vector<std::uint32_t>{format::kGlobalUsageMapPage}));
 }
 
 // Pages appended past the end of an inline map's window (which other Jet libraries take for
@@ -131,21 +131,21 @@ TEST(ExistingFile, TheFreePageMapMarksPagesFreeAndInUse) {
 // every page from its start on with its bit.
 TEST(ExistingFile, PagesAppendedBeyondTheWindowOfTheMapOfFreePagesAreInUse) {
     // A file of 560 pages, the first 512 in use in the map's window.
-    Bytes image = smallDatabase();
-    image.resize(560 * kPageSize, 0);
-    std::uint8_t* page1 = image.data() + kGlobalUsageMapPage * kPageSize;
-    std::uint8_t* map1 = page1 + (get16(page1 + kLayout.dataPageHeaderSize) & kRowOffsetMask);
-    ASSERT_EQ(get32(map1 + kInlineMapStartOffset), 0u);
-    std::fill(map1 + kInlineMapBitsOffset, page1 + kPageSize, 0);
-    PageFile file(image);
-    FreePageMap freeMap(file, "small.mdb");
+    format::Bytes image = smallDatabase();
+    image.resize(560 * format::kPageSize, 0);
+    std::uint8_t* page1 = image.data() + format::kGlobalUsageMapPage * format::kPageSize;
+    std::uint8_t* map1 = page1 + (format::get16(page1 + format::kLayout.dataPageHeaderSize) & format::kRowOffsetMask);
+    ASSERT_EQ(format::get32(map1 + format::kInlineMapStartOffset), 0u);
+    std::fill(map1 + format::kInlineMapBitsOffset, page1 + format::kPageSize, 0);
+    format::PageFile file(image);
+    format::FreePageMap freeMap(file, "small.mdb");
     freeMap.offerForReuse({}, {});
     const std::uint32_t end = file.pageCount();
     for (int i = 0; i < 3; ++i) file.allocate();
     freeMap.recordChange();
-    const std::uint8_t* map = std::as_const(file).page(kGlobalUsageMapPage).data() + (map1 - page1);
-    EXPECT_EQ(map[0], kInlineUsageMap);
-    EXPECT_EQ(get32(map + kInlineMapStartOffset), 304u);  // 563 - 256, down to a multiple of 8
+    const std::uint8_t* map = std::as_const(file).page(format::kGlobalUsageMapPage).data() + (map1 - page1);
+    EXPECT_EQ(map[0], format::kInlineUsageMap);
+    EXPECT_EQ(format::get32(map + format::kInlineMapStartOffset), 304u);  // 563 - 256, down to a multiple of 8
     EXPECT_TRUE(freeMap.freePages(end + 3).empty());
     EXPECT_TRUE(freeMap.isFree(end + 3));
 }
@@ -154,7 +154,7 @@ TEST(ExistingFile, PagesAppendedBeyondTheWindowOfTheMapOfFreePagesAreInUse) {
 // written over it (as a change that took page 1 for a table's definition left it).
 struct PageOneWithoutMap {
     const char* name;
-    void (*damage)(Bytes& image);
+    void (*damage)(format::Bytes& image);
     const char* expected;
 };
 
@@ -163,10 +163,10 @@ void PrintTo(const PageOneWithoutMap& test, std::ostream* os) { *os << test.name
 class PagesOneWithoutMap : public ::testing::TestWithParam<PageOneWithoutMap> {};
 
 TEST_P(PagesOneWithoutMap, AreDamage) {
-    Bytes image = smallDatabase();
+    format::Bytes image = smallDatabase();
     GetParam().damage(image);
-    PageFile file(image);
-    EXPECT_EQ(kolmar::test::errorOf([&] { FreePageMap map(file, "small.mdb"); }),
+    format::PageFile file(image);
+    EXPECT_EQ(kolmar::test::errorOf([&] { format::FreePageMap map(file, "small.mdb"); }),
               std::string("The database file 'small.mdb' is damaged: its map of free pages (page 1) ") + GetParam().expected +
                   "; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli --keep-database.");
 }
@@ -174,18 +174,18 @@ TEST_P(PagesOneWithoutMap, AreDamage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PagesOneWithoutMap,
     ::testing::Values(PageOneWithoutMap{"ARowAtOffsetZero",
-                                        [](Bytes& image) {
-                                            image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 0] = 0x00;
-                                            image[kPageSize * kGlobalUsageMapPage + kLayout.dataPageHeaderSize + 1] = 0x00;
+                                        [](format::Bytes& image) {
+                                            image[format::kPageSize * format::kGlobalUsageMapPage + format::kLayout.dataPageHeaderSize + 0] = 0x00;
+                                            image[format::kPageSize * format::kGlobalUsageMapPage + format::kLayout.dataPageHeaderSize + 1] = 0x00;
                                         },
                                         "lies outside its page"},
                       PageOneWithoutMap{"ADefinitionWrittenOverIt",
-                                        [](Bytes& image) {
-                                            std::copy_n(image.begin() + kPageSize * kCatalogDefinitionPage, kPageSize,
-                                                        image.begin() + kPageSize * kGlobalUsageMapPage);
+                                        [](format::Bytes& image) {
+                                            std::copy_n(image.begin() + format::kPageSize * format::kCatalogDefinitionPage, format::kPageSize,
+                                                        image.begin() + format::kPageSize * format::kGlobalUsageMapPage);
                                         },
                                         "holds no rows"}),
     kolmar::test::ByCaseName());
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

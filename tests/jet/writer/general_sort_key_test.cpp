@@ -14,19 +14,19 @@
 #include "platform/unicode_text.h"
 #include "support/case_names.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
-Bytes keyOf(const std::u16string& text) {
-    std::optional<Bytes> key = generalSortKey(text);
+format::Bytes keyOf(const std::u16string& text) {
+    std::optional<format::Bytes> key = format::generalSortKey(text);
     if (!key) ADD_FAILURE() << "no key for " << platform::utf8FromUtf16(text);
-    return key.value_or(Bytes{});
+    return key.value_or(format::Bytes{});
 }
 
 struct KnownKey {
     const char* name;
     std::u16string text;
-    Bytes key;
+    format::Bytes key;
 };
 
 void PrintTo(const KnownKey& test, std::ostream* os) { *os << test.name; }
@@ -69,7 +69,7 @@ TEST(GeneralSortKey, KeysOrderTextsAsJetDoes) {
         u"",       u"A",      u"AB",           u"A'B",     u"A-B",          u"AC",   u"E",
         u"\u00C9", u"EA",     u"SS\u00C9",     u"SSZ",     u"\u00DF" u"ZA", u"Z",    u"\u017D",
         u"ZA",     u"\u017DA", u"ZB",          u"\u0410",  u"\u05D0",       u"\u0627"};
-    std::vector<Bytes> keys;
+    std::vector<format::Bytes> keys;
     for (const std::u16string& text : ordered) keys.push_back(keyOf(text));
     for (std::size_t i = 1; i < keys.size(); ++i)
         EXPECT_LT(keys[i - 1], keys[i]) << platform::utf8FromUtf16(ordered[i - 1]) << " before "
@@ -92,7 +92,7 @@ TEST(GeneralSortKey, EveryCharacterOfTheSupportedCodePagesHasAKey) {
         for (int byte = 1; byte < 256; ++byte) {
             const std::string text = platform::codePageToUtf8(std::string(1, static_cast<char>(byte)), codePage);
             const std::u16string wide = platform::utf16FromUtf8(text).value();
-            EXPECT_TRUE(generalSortKey(u"A" + wide + u"B")) << "code page " << codePage << ", byte " << byte;
+            EXPECT_TRUE(format::generalSortKey(u"A" + wide + u"B")) << "code page " << codePage << ", byte " << byte;
         }
     }
 }
@@ -103,21 +103,21 @@ TEST(GeneralSortKey, OnlyTheFirst255CharactersCount) {
 }
 
 TEST(GeneralSortKey, ACharacterOfNoSupportedCodePageHasNoKey) {
-    EXPECT_FALSE(generalSortKey(u"A\u4E2D"));          // a Chinese character
-    EXPECT_FALSE(generalSortKey(u"\u0E01"));           // Thai, code page 874
-    EXPECT_FALSE(generalSortKey(std::u16string{u'A', char16_t(0xD83D)}));  // half of a surrogate pair
+    EXPECT_FALSE(format::generalSortKey(u"A\u4E2D"));          // a Chinese character
+    EXPECT_FALSE(format::generalSortKey(u"\u0E01"));           // Thai, code page 874
+    EXPECT_FALSE(format::generalSortKey(std::u16string{u'A', char16_t(0xD83D)}));  // half of a surrogate pair
 }
 
 TEST(GeneralSortCodes, TheBuiltInTableHoldsEveryKindOfCode) {
-    using Kind = GeneralSortCodes::Kind;
+    using Kind = format::GeneralSortCodes::Kind;
     std::set<Kind> kinds;
     for (char32_t c = 0; c < 0x10000; ++c)
-        if (const GeneralSortCodes* codes = generalSortCodes(static_cast<char16_t>(c))) kinds.insert(codes->kind);
+        if (const format::GeneralSortCodes* codes = format::generalSortCodes(static_cast<char16_t>(c))) kinds.insert(codes->kind);
     EXPECT_EQ(kinds, (std::set<Kind>{Kind::Simple, Kind::International, Kind::Unprintable, Kind::Modifier, Kind::Ignored}));
-    ASSERT_TRUE(generalSortCodes(u'\u017D'));
-    EXPECT_EQ(generalSortCodes(u'\u017D')->inlineBytes, Bytes{0x78});
-    EXPECT_EQ(generalSortCodes(u'\u017D')->extraBytes, Bytes{0x14});
+    ASSERT_TRUE(format::generalSortCodes(u'\u017D'));
+    EXPECT_EQ(format::generalSortCodes(u'\u017D')->inlineBytes, format::Bytes{0x78});
+    EXPECT_EQ(format::generalSortCodes(u'\u017D')->extraBytes, format::Bytes{0x14});
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

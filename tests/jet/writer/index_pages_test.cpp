@@ -18,20 +18,20 @@
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 struct FilePages {
-    Bytes bytes;
+    format::Bytes bytes;
     explicit FilePages(const std::filesystem::path& file) {
         const std::string text = kolmar::test::readFile(file);
         bytes.assign(text.begin(), text.end());
     }
     const std::uint8_t* page(std::uint32_t n) const {
         if (n >= count()) throw std::runtime_error("page " + std::to_string(n) + " lies beyond the file's end");
-        return bytes.data() + std::size_t{n} * kPageSize;
+        return bytes.data() + std::size_t{n} * format::kPageSize;
     }
-    std::uint32_t count() const { return static_cast<std::uint32_t>(bytes.size() / kPageSize); }
+    std::uint32_t count() const { return static_cast<std::uint32_t>(bytes.size() / format::kPageSize); }
 };
 
 std::uint32_t bigEndian(const std::uint8_t* at, int bytes) {
@@ -49,12 +49,12 @@ std::uint32_t definitionPageOf(const std::filesystem::path& file, const std::str
 }
 
 std::filesystem::path writeKeyed(const kolmar::test::TempDir& dir, int rows, std::vector<std::int64_t> order = {}) {
-    TableContents table{"Keyed", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 30}}, {}, "ID"};
+    create::TableContents table{"Keyed", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 30}}, {}, "ID"};
     if (order.empty()) {
         for (int i = 1; i <= rows; ++i) order.push_back(i);
     }
     for (std::int64_t id : order) table.rows.push_back({id, "row " + std::to_string(id)});
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.addTable(table);
     auto file = dir / "keyed.mdb";
     writer.write(file);
@@ -88,7 +88,7 @@ TEST_P(IndexSize, TreeHoldsEveryRowOnceInKeyOrder) {
     // Keys ascending; each entry points at the row holding its key.
     std::set<std::int64_t> seen;
     for (std::size_t i = 0; i < tree.leafEntries.size(); ++i) {
-        const Bytes& entry = tree.leafEntries[i];
+        const format::Bytes& entry = tree.leafEntries[i];
         ASSERT_EQ(entry.size(), 9u);
         EXPECT_EQ(entry[0], 0x7F);
         std::int64_t key = static_cast<std::int32_t>(bigEndian(entry.data() + 1, 4) ^ 0x80000000u);
@@ -100,10 +100,10 @@ TEST_P(IndexSize, TreeHoldsEveryRowOnceInKeyOrder) {
         std::uint8_t row = entry[8];
         const std::uint8_t* page = pages.page(dataPage);
         ASSERT_EQ(page[0], 0x01);
-        ASSERT_EQ(get32(page + 4), table);
-        ASSERT_LT(row, get16(page + 12));
-        std::uint32_t start = get16(page + 14 + 2 * row) & 0x1FFF;
-        EXPECT_EQ(static_cast<std::int32_t>(get32(page + start + 2)), key) << "entry " << i;
+        ASSERT_EQ(format::get32(page + 4), table);
+        ASSERT_LT(row, format::get16(page + 12));
+        std::uint32_t start = format::get16(page + 14 + 2 * row) & 0x1FFF;
+        EXPECT_EQ(static_cast<std::int32_t>(format::get32(page + start + 2)), key) << "entry " << i;
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(rows));
 
@@ -126,7 +126,7 @@ TEST(IndexPages, CatalogKeysAreTheOnesAccessWrites) {
     // The catalog's index on (ParentId, Name) of the region fixture (made by an independent Jet
     // library from an Access template) holds, for the objects both files have, the same keys.
     kolmar::test::TempDir dir;
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.addTable({"Airports", {{"ID", ColumnType::Long}}, {}, "ID"});
     writer.addTable({"config", {{"key", ColumnType::Text, 50}}, {}, ""});
     auto file = dir / "catalog.mdb";
@@ -135,13 +135,13 @@ TEST(IndexPages, CatalogKeysAreTheOnesAccessWrites) {
     auto keysOf = [](const std::filesystem::path& path) {
         FilePages pages(path);
         const test::IndexTree tree = test::walkIndex(pages.bytes, test::indexRoots(pages.bytes, 2).at(0), 2);
-        std::set<Bytes> keys;
-        for (const Bytes& entry : tree.leafEntries) keys.insert(Bytes(entry.begin(), entry.end() - 4));
+        std::set<format::Bytes> keys;
+        for (const format::Bytes& entry : tree.leafEntries) keys.insert(format::Bytes(entry.begin(), entry.end() - 4));
         return keys;
     };
-    std::set<Bytes> ours = keysOf(file);
-    std::set<Bytes> fixture = keysOf(kolmar::test::fixture("region/nd.mdb"));
-    for (const Bytes& key : ours) {
+    std::set<format::Bytes> ours = keysOf(file);
+    std::set<format::Bytes> fixture = keysOf(kolmar::test::fixture("region/nd.mdb"));
+    for (const format::Bytes& key : ours) {
         EXPECT_TRUE(fixture.count(key)) << "a catalog key the fixture does not have";
     }
     EXPECT_EQ(ours.size(), 16u);  // 3 containers, the database, 4 system tables, 6 containers, 2 tables
@@ -153,15 +153,15 @@ TEST(IndexPages, UniqueEntryCountOfEveryIndexIsItsNumberOfDistinctKeys) {
     kolmar::test::TempDir dir;
     auto file = writeKeyed(dir, 300);
     FilePages pages(file);
-    for (std::uint32_t table : {kCatalogPage, kAcesPage, definitionPageOf(file, "Keyed")}) {
+    for (std::uint32_t table : {format::kCatalogPage, format::kAcesPage, definitionPageOf(file, "Keyed")}) {
         const std::uint8_t* def = pages.page(table);
         const auto roots = test::indexRoots(pages.bytes, table);
         for (std::size_t i = 0; i < roots.size(); ++i) {
             const test::IndexTree tree = test::walkIndex(pages.bytes, roots[i], table);
-            std::set<Bytes> keys;
-            for (const Bytes& entry : tree.leafEntries) keys.insert(Bytes(entry.begin(), entry.end() - 4));
-            EXPECT_EQ(get32(def + 63 + 12 * i + 4), keys.size()) << "table page " << table << ", index " << i;
-            if (table == kAcesPage) {
+            std::set<format::Bytes> keys;
+            for (const format::Bytes& entry : tree.leafEntries) keys.insert(format::Bytes(entry.begin(), entry.end() - 4));
+            EXPECT_EQ(format::get32(def + 63 + 12 * i + 4), keys.size()) << "table page " << table << ", index " << i;
+            if (table == format::kAcesPage) {
                 EXPECT_LT(keys.size(), tree.leafEntries.size());
             }
         }
@@ -186,20 +186,20 @@ class IndexInsertion : public ::testing::TestWithParam<Insertion> {};
 
 constexpr std::uint32_t kIndexedTable = 1;
 
-void appendBigEndian(Bytes& bytes, std::uint32_t value, int size) {
+void appendBigEndian(format::Bytes& bytes, std::uint32_t value, int size) {
     for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-IndexEntry bigEntry(int key) {
+format::IndexEntry bigEntry(int key) {
     const auto ordered = static_cast<std::uint32_t>(key + 1000000);
-    Bytes bytes{0x7F};
+    format::Bytes bytes{0x7F};
     appendBigEndian(bytes, ordered, 4);
     bytes.resize(196, 0x01);
     return {bytes, {ordered / 200, static_cast<std::uint8_t>(ordered % 200)}};
 }
 
-Bytes leafEntryOf(const IndexEntry& entry) {
-    Bytes bytes = entry.key;
+format::Bytes leafEntryOf(const format::IndexEntry& entry) {
+    format::Bytes bytes = entry.key;
     appendBigEndian(bytes, entry.row.page, 3);
     bytes.push_back(entry.row.row);
     return bytes;
@@ -207,34 +207,34 @@ Bytes leafEntryOf(const IndexEntry& entry) {
 
 TEST_P(IndexInsertion, TheTreeHoldsEveryEntryInOrderAndTheRootKeepsItsPage) {
     const Insertion& test = GetParam();
-    PageFile file;
+    format::PageFile file;
     for (int i = 0; i < 3; ++i) file.allocate();  // no index page is page 0, which a tail of 0 cannot name
-    std::vector<IndexEntry> entries;
-    std::set<Bytes> expected;
+    std::vector<format::IndexEntry> entries;
+    std::set<format::Bytes> expected;
     for (int i = 0; i < test.built; ++i) {
         entries.push_back(bigEntry(2 * i));
         expected.insert(leafEntryOf(entries.back()));
     }
-    const BuiltIndex built = buildIndex(file, kIndexedTable, entries);
+    const format::BuiltIndex built = format::buildIndex(file, kIndexedTable, entries);
     if (test.withoutTail) {
         // The tail becomes the root's last entry, as some writers keep the rightmost node.
-        const std::uint32_t tail = get32(file.page(built.root).data() + kIndexTailOffset);
-        IndexPageContent content{indexPageEntries(file.page(built.root)), 0};
-        Bytes last = indexPageEntries(file.page(tail)).back();  // the tail is a leaf
+        const std::uint32_t tail = format::get32(file.page(built.root).data() + format::kIndexTailOffset);
+        format::IndexPageContent content{format::indexPageEntries(file.page(built.root)), 0};
+        format::Bytes last = format::indexPageEntries(file.page(tail)).back();  // the tail is a leaf
         appendBigEndian(last, tail, 4);
         content.entries.push_back(last);
-        writeIndexPage(file.page(built.root), false, kIndexedTable, 0, 0, 1, content);
+        format::writeIndexPage(file.page(built.root), false, kIndexedTable, 0, 0, 1, content);
     }
     const std::set<std::uint32_t> pagesBefore(built.pages.begin(), built.pages.end());
     std::set<std::uint32_t> allocated;
     for (int key : test.inserted) {
-        for (std::uint32_t page : insertIndexEntry(file, built.root, bigEntry(key)).allocated) allocated.insert(page);
+        for (std::uint32_t page : format::insertIndexEntry(file, built.root, bigEntry(key)).allocated) allocated.insert(page);
         expected.insert(leafEntryOf(bigEntry(key)));
     }
 
-    const Bytes bytes = file.bytes();
+    const format::Bytes bytes = file.bytes();
     const test::IndexTree tree = test::walkIndex(bytes, built.root, kIndexedTable);
-    EXPECT_EQ(std::set<Bytes>(tree.leafEntries.begin(), tree.leafEntries.end()), expected);
+    EXPECT_EQ(std::set<format::Bytes>(tree.leafEntries.begin(), tree.leafEntries.end()), expected);
     EXPECT_TRUE(std::is_sorted(tree.leafEntries.begin(), tree.leafEntries.end()));
     EXPECT_EQ(tree.leafEntries.size(), expected.size());
     EXPECT_EQ(tree.depth, test.depthAfter);
@@ -261,15 +261,15 @@ void PrintTo(const KeyNewness& test, std::ostream* os) { *os << test.name; }
 class IndexKeyNewness : public ::testing::TestWithParam<KeyNewness> {};
 
 TEST_P(IndexKeyNewness, AKeyIsNewWhenNoEntryHoldsIt) {
-    PageFile file;
+    format::PageFile file;
     for (int i = 0; i < 3; ++i) file.allocate();
-    std::vector<IndexEntry> entries;
+    std::vector<format::IndexEntry> entries;
     for (int i = 0; i < 54; ++i) entries.push_back(bigEntry(2 * i));
-    const BuiltIndex built = buildIndex(file, kIndexedTable, entries);
-    IndexEntry entry = bigEntry(GetParam().key);
+    const format::BuiltIndex built = format::buildIndex(file, kIndexedTable, entries);
+    format::IndexEntry entry = bigEntry(GetParam().key);
     entry.row.row = static_cast<std::uint8_t>(entry.row.row + GetParam().rowShift);
-    EXPECT_EQ(insertIndexEntry(file, built.root, entry).newKey, GetParam().newKey);
-    const Bytes bytes = file.bytes();
+    EXPECT_EQ(format::insertIndexEntry(file, built.root, entry).newKey, GetParam().newKey);
+    const format::Bytes bytes = file.bytes();
     EXPECT_EQ(test::walkIndex(bytes, built.root, kIndexedTable).leafEntries.size(), 55u);
 }
 
@@ -300,4 +300,4 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

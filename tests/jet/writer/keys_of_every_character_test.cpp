@@ -24,7 +24,7 @@
 #include "support/mdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 // Every character of the code pages (the NUL apart, which ends a text), each once.
@@ -79,8 +79,8 @@ TEST(KeysOfEveryCharacter, ReadBackAndTheirIndexListsThemInKeyOrder) {
 
     kolmar::test::TempDir dir;
     const std::string text = kolmar::test::readFile(jet::test::regionDatabase());
-    const Bytes before(text.begin(), text.end());
-    const Bytes after = replaceTable(before, "nd.mdb", test::keysTable(), test::keyRows(values), 45000.0).applyTo(before);
+    const format::Bytes before(text.begin(), text.end());
+    const format::Bytes after = change::replaceTable(before, "nd.mdb", test::keysTable(), test::keyRows(values), 45000.0).applyTo(before);
     const std::filesystem::path file = dir / "nd.mdb";
     kolmar::test::writeFile(file, std::string(after.begin(), after.end()));
 
@@ -106,17 +106,17 @@ TEST(KeysOfEveryCharacter, ReadBackAndTheirIndexListsThemInKeyOrder) {
     }
 
     // The index: every row once, in the order of the keys of their values.
-    reader::PageReader pages(after, "nd.mdb");
+    format::PageReader pages(after, "nd.mdb");
     std::uint32_t definition = 0;
-    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, reader::readCatalogDefinition(pages)))
+    for (const format::CatalogEntry& entry : format::catalogEntries(pages, format::readCatalogDefinition(pages)))
         if (entry.name == "keys") definition = entry.definitionPage();
     ASSERT_NE(definition, 0u);
     const test::IndexTree tree = test::walkIndex(after, test::indexRoots(after, definition).at(0), definition);
     EXPECT_GT(tree.leaves.size(), 1u);
-    std::vector<Bytes> walked;
-    for (const Bytes& entry : tree.leafEntries) walked.emplace_back(entry.begin(), entry.end() - 4);
-    std::vector<Bytes> keys;
-    for (const std::u16string& value : values) keys.push_back(generalSortKey(value).value());
+    std::vector<format::Bytes> walked;
+    for (const format::Bytes& entry : tree.leafEntries) walked.emplace_back(entry.begin(), entry.end() - 4);
+    std::vector<format::Bytes> keys;
+    for (const std::u16string& value : values) keys.push_back(format::generalSortKey(value).value());
     std::sort(keys.begin(), keys.end());
     EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end()) == keys.end()) << "two values of one key";
     EXPECT_EQ(walked, keys);
@@ -125,9 +125,9 @@ TEST(KeysOfEveryCharacter, ReadBackAndTheirIndexListsThemInKeyOrder) {
 TEST(KeysOfEveryCharacter, TwoValuesOfOneKeyAreRefusedNamingTheirRows) {
     // The unique index could not hold both: Jet holds "STRAßE" and "strasse" equal.
     const std::string text = kolmar::test::readFile(jet::test::regionDatabase());
-    const Bytes before(text.begin(), text.end());
+    const format::Bytes before(text.begin(), text.end());
     EXPECT_EQ(kolmar::test::errorOf([&] {
-                  replaceTable(before, "nd.mdb", test::keysTable(), test::keyRows({u"STRA\u00DFE", u"ABC", u"strasse   "}),
+                  change::replaceTable(before, "nd.mdb", test::keysTable(), test::keyRows({u"STRA\u00DFE", u"ABC", u"strasse   "}),
                                45000.0);
               }),
               "Row 3 of table \"keys\" has the key of row 1 in its unique index \"PrimaryKey\" (the General sort order "
@@ -135,4 +135,4 @@ TEST(KeysOfEveryCharacter, TwoValuesOfOneKeyAreRefusedNamingTheirRows) {
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

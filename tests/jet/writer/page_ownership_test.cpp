@@ -24,7 +24,7 @@
 #include "support/keys_table.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::copyDefinition;
@@ -37,13 +37,13 @@ using test::keysTable;
 const std::string kWhatToDo =
     "; let Microsoft Access compact and repair it, or keep it unchanged with kolmar-cli --keep-database.";
 
-std::string refusalOf(const Bytes& image) {
-    return kolmar::test::errorOf([&] { replaceTable(image, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0); });
+std::string refusalOf(const format::Bytes& image) {
+    return kolmar::test::errorOf([&] { change::replaceTable(image, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0); });
 }
 
 TEST(PageOwnership, TheRegionFixturesMapListingThePagesOfAirwayLegsIsDamage) {
-    Bytes image = regionImage();
-    const Bytes before = image;
+    format::Bytes image = regionImage();
+    const format::Bytes before = image;
     markFree(image, tableOf(image, "AirwayLegs").dataPages);
     std::size_t changedBytes = 0;
     for (std::size_t i = 0; i < image.size(); ++i) changedBytes += image[i] != before[i];
@@ -54,8 +54,8 @@ TEST(PageOwnership, TheRegionFixturesMapListingThePagesOfAirwayLegsIsDamage) {
 }
 
 TEST(PageOwnership, AMapMarkingEveryPageOfAnAccessFileFreeIsDamageOfPagesZeroAndOneFirst) {
-    Bytes image = test::accessDatabase("indexTestV2000");
-    std::vector<std::uint32_t> every(image.size() / kPageSize);
+    format::Bytes image = test::accessDatabase("indexTestV2000");
+    std::vector<std::uint32_t> every(image.size() / format::kPageSize);
     for (std::uint32_t page = 0; page < every.size(); ++page) every[page] = page;
     markFree(image, every);
     const std::string refusal = refusalOf(image);
@@ -70,8 +70,8 @@ TEST(PageOwnership, AMapMarkingEveryPageOfAnAccessFileFreeIsDamageOfPagesZeroAnd
 // A map that marks page 1 itself free: the change took it for the definition of keys, and the
 // next run found no map there ("of an unknown kind").
 TEST(PageOwnership, AMapMarkingPageOneFreeIsDamage) {
-    Bytes image = test::accessDatabase("indexTestV2000");
-    markFree(image, {kGlobalUsageMapPage});
+    format::Bytes image = test::accessDatabase("indexTestV2000");
+    markFree(image, {format::kGlobalUsageMapPage});
     EXPECT_EQ(refusalOf(image), "The database file 'nd.mdb' is damaged: its map of free pages (page 1) marks free pages "
                                 "that are in use: 1 (the file itself)" + kWhatToDo);
 }
@@ -80,17 +80,17 @@ TEST(PageOwnership, AMapMarkingPageOneFreeIsDamage) {
 // freed as another Jet library frees it when rows are deleted: marked free on page 1, left in
 // the index's own map.
 TEST(PageOwnership, AnIndexPageFreedOnDeletingRowsButLeftInItsIndexsMapIsDamage) {
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     std::vector<std::vector<Value>> rows;
     for (int i = 0; i < 3000; ++i) rows.push_back({std::string("WPT") + std::to_string(100000 + i)});
     writer.addTable({"Waypoints", {{"Ident", ColumnType::Text, 10}}, rows, "Ident"});
-    Bytes image = writer.build();
-    const reader::FileTable waypoints = tableOf(image, "Waypoints");
+    format::Bytes image = writer.build();
+    const format::FileTable waypoints = tableOf(image, "Waypoints");
     ASSERT_EQ(waypoints.indexes.size(), 1u);
-    reader::PageReader pages(image, "nd.mdb");
-    reader::PageBuffer buffer, mapPage;
-    std::vector<std::uint32_t> indexPages = reader::usageMapPages(pages, waypoints.indexes[0].usedPages, "i", buffer, mapPage);
+    format::PageReader pages(image, "nd.mdb");
+    format::PageBuffer buffer, mapPage;
+    std::vector<std::uint32_t> indexPages = format::usageMapPages(pages, waypoints.indexes[0].usedPages, "i", buffer, mapPage);
     indexPages.erase(std::remove(indexPages.begin(), indexPages.end(), waypoints.indexes[0].root), indexPages.end());
     ASSERT_GE(indexPages.size(), 2u);
     markFree(image, {indexPages.back()});
@@ -102,8 +102,8 @@ TEST(PageOwnership, AnIndexPageFreedOnDeletingRowsButLeftInItsIndexsMapIsDamage)
 // The definition page of keys overwritten with that of Runways: dropping keys would free the
 // pages of Runways.
 TEST(PageOwnership, ADefinitionOfKeysThatCopiesThatOfRunwaysIsDamage) {
-    const Bytes region = regionImage();
-    Bytes image = replaceTable(region, "nd.mdb", keysTable(), keyRows({u"AB1  CD2  "}), 45000.0).applyTo(region);
+    const format::Bytes region = regionImage();
+    format::Bytes image = change::replaceTable(region, "nd.mdb", keysTable(), keyRows({u"AB1  CD2  "}), 45000.0).applyTo(region);
     copyDefinition(image, "Runways", "keys");
     EXPECT_EQ(refusalOf(image), "The database file 'nd.mdb' is damaged: pages 60, 61 and 62 belong to table Runways and "
                                 "to table keys; the usage maps in rows 0, 1 and 2 of page 59 belong to table Runways and "
@@ -113,16 +113,16 @@ TEST(PageOwnership, ADefinitionOfKeysThatCopiesThatOfRunwaysIsDamage) {
 // Access leaves the pages it frees as they were: pages of a live table whose header still
 // names it, marked free. The change takes none of them, and appends its pages instead.
 TEST(PageOwnership, StalePagesOfALiveTableThatAccessFreedAreNotTaken) {
-    const Bytes image = test::accessDatabase("indexTestV2000");
-    const ChangedFile changed = replaceTable(image, "nd.mdb", keysTable(), keyRows({u"AB1  CD2  "}), 45000.0);
+    const format::Bytes image = test::accessDatabase("indexTestV2000");
+    const change::ChangedFile changed = change::replaceTable(image, "nd.mdb", keysTable(), keyRows({u"AB1  CD2  "}), 45000.0);
     // Pages 38 and 39: index pages of Table1 (definition page 24) that its maps no longer list.
     for (std::uint32_t page : {38u, 39u}) {
-        ASSERT_EQ(image[std::size_t{page} * kPageSize], kIndexLeafPage);
-        ASSERT_EQ(get32(image.data() + std::size_t{page} * kPageSize + kOwnerOffset), 24u);
+        ASSERT_EQ(image[std::size_t{page} * format::kPageSize], format::kIndexLeafPage);
+        ASSERT_EQ(format::get32(image.data() + std::size_t{page} * format::kPageSize + format::kOwnerOffset), 24u);
         EXPECT_EQ(std::count(changed.changedPages.begin(), changed.changedPages.end(), page), 0) << page;
     }
-    EXPECT_GT(changed.pageCount, image.size() / kPageSize);
+    EXPECT_GT(changed.pageCount, image.size() / format::kPageSize);
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

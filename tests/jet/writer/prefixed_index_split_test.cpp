@@ -26,7 +26,7 @@
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::keyRows;
@@ -40,8 +40,8 @@ struct Catalog {
 
 void PrintTo(const Catalog& test, std::ostream* os) { *os << test.name; }
 
-Bytes prefixedFile(const Catalog& catalog) {
-    DatabaseWriter writer;
+format::Bytes prefixedFile(const Catalog& catalog) {
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     writer.setSharedIndexPrefixes(true);
     for (int i = 0; i < catalog.tables; ++i) {
@@ -54,18 +54,18 @@ Bytes prefixedFile(const Catalog& catalog) {
 // The catalog's and the permissions' indexes, each walked as a tree (prefixes allowed): every
 // row once, in order, on the pages the index's usage map lists. Calls `each` with the table's
 // name and the tree.
-void expectSoundSystemIndexes(const Bytes& image,
+void expectSoundSystemIndexes(const format::Bytes& image,
                               const std::function<void(const std::string&, const test::IndexTree&)>& each = {}) {
-    reader::PageReader pages(image, "nd.mdb");
-    reader::PageBuffer buffer, mapPage;
-    std::vector<reader::FileTable> tables{reader::readCatalogDefinition(pages)};
-    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, tables.front()))
+    format::PageReader pages(image, "nd.mdb");
+    format::PageBuffer buffer, mapPage;
+    std::vector<format::FileTable> tables{format::readCatalogDefinition(pages)};
+    for (const format::CatalogEntry& entry : format::catalogEntries(pages, tables.front()))
         if (entry.name == "MSysACEs")
-            tables.push_back(reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
+            tables.push_back(format::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
     ASSERT_EQ(tables.size(), 2u);
-    for (const reader::FileTable& table : tables) {
+    for (const format::FileTable& table : tables) {
         std::multiset<std::uint32_t> rows;
-        reader::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
+        file::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
             const test::IndexTree tree = test::expectIndexOfRows(image, pages, table, i, rows, true);
             if (each) each(table.name, tree);
@@ -77,17 +77,17 @@ class PrefixedCatalogs : public ::testing::TestWithParam<Catalog> {};
 
 TEST_P(PrefixedCatalogs, TakeKeysAndEveryIndexStaysAnOrderedTree) {
     const Catalog& catalog = GetParam();
-    const Bytes before = prefixedFile(catalog);
+    const format::Bytes before = prefixedFile(catalog);
     std::size_t prefixedBefore = 0;
     expectSoundSystemIndexes(before, [&](const std::string&, const test::IndexTree& tree) { prefixedBefore += tree.prefixedPages; });
     EXPECT_GT(prefixedBefore, 0u) << "the writer stored no page with a shared prefix";
 
-    const ChangedFile added = replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0);
-    const Bytes after = added.applyTo(before);
+    const change::ChangedFile added = change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0);
+    const format::Bytes after = added.applyTo(before);
     expectSoundSystemIndexes(after);
-    const ChangedFile replaced = replaceTable(after, "nd.mdb", keysTable(), keyRows({u"XYZ  UVW  "}), 45001.0);
+    const change::ChangedFile replaced = change::replaceTable(after, "nd.mdb", keysTable(), keyRows({u"XYZ  UVW  "}), 45001.0);
     EXPECT_TRUE(replaced.replaced);
-    const Bytes again = replaced.applyTo(after);
+    const format::Bytes again = replaced.applyTo(after);
     expectSoundSystemIndexes(again);
 
     // libmdb reads the catalog and keys.
@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrefixedCatalogs, AFullPageWithASharedPrefixIsSplit) {
     int split = 0;
     for (int tables = 100; tables <= 1000; tables += 25) {
-        const Bytes before = prefixedFile({"", tables, {"kex", "kez"}});
+        const format::Bytes before = prefixedFile({"", tables, {"kex", "kez"}});
         std::size_t leavesBefore = 0, leavesAfter = 0;
         expectSoundSystemIndexes(before, [&](const std::string&, const test::IndexTree& tree) { leavesBefore += tree.leaves.size(); });
-        const Bytes after = replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(before);
+        const format::Bytes after = change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(before);
         expectSoundSystemIndexes(after, [&](const std::string&, const test::IndexTree& tree) { leavesAfter += tree.leaves.size(); });
         if (leavesAfter > leavesBefore) ++split;
     }
@@ -124,4 +124,4 @@ TEST(PrefixedCatalogs, AFullPageWithASharedPrefixIsSplit) {
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

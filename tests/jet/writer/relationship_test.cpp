@@ -12,15 +12,15 @@
 #include "support/keys_table.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::keyRows;
 using test::keysTable;
 
-Bytes accessFile() {
+format::Bytes accessFile() {
     const std::string text = kolmar::test::readFile(kolmar::test::fixture("access-relationship/indexTestV2000+keysA.mdb"));
-    return Bytes(text.begin(), text.end());
+    return format::Bytes(text.begin(), text.end());
 }
 
 struct RelationshipCase {
@@ -35,14 +35,14 @@ class TableInARelationship : public ::testing::TestWithParam<RelationshipCase> {
 
 TEST_P(TableInARelationship, IsNotReplaced) {
     const RelationshipCase& test = GetParam();
-    const Bytes image = accessFile();
+    const format::Bytes image = accessFile();
     if (!test.expected) {
-        const ChangedFile changed = replaceTable(image, "/x/nd.mdb", keysTable(test.table), keyRows({u"PRG  BAL"}), 0);
+        const change::ChangedFile changed = change::replaceTable(image, "/x/nd.mdb", keysTable(test.table), keyRows({u"PRG  BAL"}), 0);
         EXPECT_FALSE(changed.changedPages.empty());
         return;
     }
     try {
-        (void)replaceTable(image, "/x/nd.mdb", keysTable(test.table), keyRows({u"PRG  BAL"}), 0);
+        (void)change::replaceTable(image, "/x/nd.mdb", keysTable(test.table), keyRows({u"PRG  BAL"}), 0);
         ADD_FAILURE() << "replaced";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), std::string("Cannot change the database '/x/nd.mdb': ") + test.expected);
@@ -70,4 +70,4 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

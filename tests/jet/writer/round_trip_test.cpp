@@ -13,7 +13,7 @@
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::readWithLibmdb;
@@ -48,8 +48,8 @@ void expectRows(const std::vector<std::vector<Value>>& expected, const std::vect
     }
 }
 
-std::filesystem::path writeOne(const kolmar::test::TempDir& dir, const TableContents& table) {
-    DatabaseWriter writer;
+std::filesystem::path writeOne(const kolmar::test::TempDir& dir, const create::TableContents& table) {
+    create::DatabaseWriter writer;
     writer.addTable(table);
     auto file = dir / "test.mdb";
     writer.write(file);
@@ -58,7 +58,7 @@ std::filesystem::path writeOne(const kolmar::test::TempDir& dir, const TableCont
 
 TEST(RoundTrip, EveryColumnKindWithItsLimitsAndNulls) {
     kolmar::test::TempDir dir;
-    TableContents table{"Kinds",
+    create::TableContents table{"Kinds",
                         {{"Flag", ColumnType::Boolean},
                          {"Small", ColumnType::Byte},
                          {"Medium", ColumnType::Integer},
@@ -107,7 +107,7 @@ TEST(RoundTrip, CzechTextsStoredAsUnicodeCompressedOrNot) {
                                       "x",
                                       "ěšč",
                                       "日本語"};
-    TableContents table{"Places", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 60}, {"Note", ColumnType::Memo}}, {}, "ID"};
+    create::TableContents table{"Places", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 60}, {"Note", ColumnType::Memo}}, {}, "ID"};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         table.rows.push_back({static_cast<std::int64_t>(i + 1), texts[i], texts[i] + " / " + texts[i]});
     }
@@ -120,13 +120,13 @@ TEST(RoundTrip, TextsBeginningWithAByteOrderMarkReadBackExactly) {
     kolmar::test::TempDir dir;
     const std::string mark = "\xEF\xBB\xBF";
     const std::vector<std::string> texts = {mark, mark + "ABC", mark + mark, mark + "\xC5\x98\xE6\x97\xA5", "A" + mark};
-    TableContents table{"Marks", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 10}, {"Note", ColumnType::Memo}}, {}, "ID"};
+    create::TableContents table{"Marks", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 10}, {"Note", ColumnType::Memo}}, {}, "ID"};
     for (std::size_t i = 0; i < texts.size(); ++i)
         table.rows.push_back({static_cast<std::int64_t>(i + 1), texts[i], texts[i] + std::string(3000, 'm')});
     const auto file = writeOne(dir, table);
     expectRows(table.rows, readWithLibmdb(file, "Marks").rows);
 
-    reader::JetFile reader(file.string(), file.string());
+    file::JetFile reader(file.string(), file.string());
     std::vector<std::vector<Value>> rows;
     reader.readRows(*reader.findTable("Marks"), [&rows](std::vector<Value>& row) { rows.push_back(row); });
     expectRows(table.rows, rows);
@@ -134,7 +134,7 @@ TEST(RoundTrip, TextsBeginningWithAByteOrderMarkReadBackExactly) {
 
 TEST(RoundTrip, LargeTableSpansManyPagesInOrder) {
     kolmar::test::TempDir dir;
-    TableContents table{"Waypoints",
+    create::TableContents table{"Waypoints",
                         {{"ID", ColumnType::Long},
                          {"Ident", ColumnType::Text, 5},
                          {"Collocated", ColumnType::Boolean},
@@ -159,7 +159,7 @@ TEST(RoundTrip, LargeTableSpansManyPagesInOrder) {
 
 TEST(RoundTrip, PrimaryKeyIsAnIndexOfTheTable) {
     kolmar::test::TempDir dir;
-    TableContents table{"Airports", {{"ID", ColumnType::Long}, {"ICAO", ColumnType::Text, 4}}, {}, "ID"};
+    create::TableContents table{"Airports", {{"ID", ColumnType::Long}, {"ICAO", ColumnType::Text, 4}}, {}, "ID"};
     for (int i = 1; i <= 22; ++i) table.rows.push_back({std::int64_t{i}, std::string("LK") + char('A' + i)});
     auto read = readWithLibmdb(writeOne(dir, table), "Airports");
     ASSERT_EQ(read.indexes.size(), 1u);
@@ -177,7 +177,7 @@ TEST(RoundTrip, PrimaryKeyIsAnIndexOfTheTable) {
 
 TEST(RoundTrip, TablesWithoutRowsAndWithoutVariableColumns) {
     kolmar::test::TempDir dir;
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.addTable({"Empty", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 10}}, {}, "ID"});
     writer.addTable({"Fixed", {{"A", ColumnType::Byte}, {"B", ColumnType::Boolean}}, {{std::int64_t{3}, std::int64_t{1}}, {Value{}, std::int64_t{0}}}, ""});
     auto file = dir / "two.mdb";
@@ -189,9 +189,9 @@ TEST(RoundTrip, TablesWithoutRowsAndWithoutVariableColumns) {
 
 TEST(RoundTrip, IntegersGivenForADoubleColumnAreStoredAsDoubles) {
     kolmar::test::TempDir dir;
-    TableContents table{"T", {{"D", ColumnType::Double}}, {{std::int64_t{3}}, {2.5}}, ""};
+    create::TableContents table{"T", {{"D", ColumnType::Double}}, {{std::int64_t{3}}, {2.5}}, ""};
     expectRows({{3.0}, {2.5}}, readWithLibmdb(writeOne(dir, table), "T").rows);
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

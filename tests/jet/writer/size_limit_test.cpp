@@ -18,16 +18,16 @@
 #include "support/keys_table.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::keyRows;
 using test::keysTable;
 using jet::test::regionDatabase;
 
-Bytes regionImage() {
+format::Bytes regionImage() {
     const std::string text = kolmar::test::readFile(regionDatabase());
-    return Bytes(text.begin(), text.end());
+    return format::Bytes(text.begin(), text.end());
 }
 
 std::vector<std::u16string> manyKeys(int count) {
@@ -40,16 +40,16 @@ std::vector<std::u16string> manyKeys(int count) {
 }
 
 TEST(SizeLimit, TheBoundOfTheRowsPagesHoldsForWrittenTables) {
-    const Bytes image = regionImage();
+    const format::Bytes image = regionImage();
     for (int rows : {1, 100, 5000, 100000}) {
-        const ChangedFile changed = replaceTable(image, "/x/nd.mdb", keysTable(), keyRows(manyKeys(rows)), 0);
-        const ChangedFile empty = replaceTable(image, "/x/nd.mdb", keysTable(), {}, 0);
+        const change::ChangedFile changed = change::replaceTable(image, "/x/nd.mdb", keysTable(), keyRows(manyKeys(rows)), 0);
+        const change::ChangedFile empty = change::replaceTable(image, "/x/nd.mdb", keysTable(), {}, 0);
         // The pages the rows took: those the change writes beyond the change without them.
         EXPECT_LE(changed.changedPages.size() - empty.changedPages.size(),
-                  mostPagesOfRows(keysTable(), static_cast<std::uint64_t>(rows)))
+                  change::mostPagesOfRows(keysTable(), static_cast<std::uint64_t>(rows)))
             << rows << " rows";
     }
-    EXPECT_EQ(mostPagesOfRows(keysTable(), 0), 0u);
+    EXPECT_EQ(change::mostPagesOfRows(keysTable(), 0), 0u);
 }
 
 // The region fixture made sparse up to two pages short of the limit, mapped: a change that
@@ -59,7 +59,7 @@ TEST(SizeLimit, AChangePastTwoGibibytesIsRefused) {
     kolmar::test::TempDir dir;
     const std::filesystem::path file = dir / "nd.mdb";
     std::filesystem::copy_file(regionDatabase(), file);
-    const std::uint64_t size = kJet4SizeLimit - 2 * kPageSize;
+    const std::uint64_t size = change::kJet4SizeLimit - 2 * format::kPageSize;
     std::filesystem::resize_file(file, size);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -68,7 +68,7 @@ TEST(SizeLimit, AChangePastTwoGibibytesIsRefused) {
     ASSERT_NE(mapped, MAP_FAILED);
     const std::span<const std::uint8_t> image(static_cast<const std::uint8_t*>(mapped), size);
     try {
-        (void)replaceTable(image, "/x/nd.mdb", keysTable(), keyRows(manyKeys(100000)), 0);
+        (void)change::replaceTable(image, "/x/nd.mdb", keysTable(), keyRows(manyKeys(100000)), 0);
         ADD_FAILURE() << "the file grew past the limit";
     } catch (const Error& error) {
         const std::string message = error.what();
@@ -84,4 +84,4 @@ TEST(SizeLimit, AChangePastTwoGibibytesIsRefused) {
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

@@ -33,7 +33,7 @@
 #include "support/region_tables.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 using test::keyRows;
@@ -42,9 +42,9 @@ using test::projectKeys;
 using test::readWithLibmdb;
 using test::writeImage;
 
-Bytes imageOf(const std::filesystem::path& file) {
+format::Bytes imageOf(const std::filesystem::path& file) {
     const std::string text = kolmar::test::readFile(file);
-    return Bytes(text.begin(), text.end());
+    return format::Bytes(text.begin(), text.end());
 }
 
 // The klic values of table keys as libmdb and as the project's reader give them, sorted.
@@ -56,27 +56,27 @@ std::vector<std::string> libmdbKeys(const std::filesystem::path& file) {
 }
 
 // The catalog and the permissions as the project's reader finds them.
-std::vector<reader::FileTable> systemTables(reader::PageReader& pages) {
-    reader::PageBuffer buffer, mapPage;
-    std::vector<reader::FileTable> tables{reader::readCatalogDefinition(pages)};
-    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, tables.front()))
+std::vector<format::FileTable> systemTables(format::PageReader& pages) {
+    format::PageBuffer buffer, mapPage;
+    std::vector<format::FileTable> tables{format::readCatalogDefinition(pages)};
+    for (const format::CatalogEntry& entry : format::catalogEntries(pages, tables.front()))
         if (entry.name == "MSysACEs")
-            tables.push_back(reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
+            tables.push_back(format::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
     return tables;
 }
 
 // Each index of the catalog and of the permissions: the count of its different keys that its
 // table's definition keeps (as Jet keeps it up to date) is that of the keys its leaves hold.
-void expectDistinctKeysCounted(const Bytes& image) {
-    reader::PageReader pages(image, "nd.mdb");
-    for (const reader::FileTable& table : systemTables(pages)) {
-        const std::uint8_t* definition = image.data() + std::size_t{table.definitionPage} * kPageSize;
+void expectDistinctKeysCounted(const format::Bytes& image) {
+    format::PageReader pages(image, "nd.mdb");
+    for (const format::FileTable& table : systemTables(pages)) {
+        const std::uint8_t* definition = image.data() + std::size_t{table.definitionPage} * format::kPageSize;
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
             const test::IndexTree tree = test::walkIndex(image, table.indexes[i].root, table.definitionPage);
-            std::set<Bytes> keys;
-            for (const Bytes& entry : tree.leafEntries) keys.insert(Bytes(entry.begin(), entry.end() - 4));
-            EXPECT_EQ(get32(definition + kJet4Layout.definitionBlockSize + kJet4Layout.realIndexCountsSize * i +
-                            kJet4Layout.realIndexDistinctKeysOffset),
+            std::set<format::Bytes> keys;
+            for (const format::Bytes& entry : tree.leafEntries) keys.insert(format::Bytes(entry.begin(), entry.end() - 4));
+            EXPECT_EQ(format::get32(definition + format::kJet4Layout.definitionBlockSize + format::kJet4Layout.realIndexCountsSize * i +
+                            format::kJet4Layout.realIndexDistinctKeysOffset),
                       keys.size())
                 << table.name << " index " << i;
         }
@@ -85,22 +85,22 @@ void expectDistinctKeysCounted(const Bytes& image) {
 
 // Pages outside the change keep their bytes; the change stays within the new pages, the
 // catalog, the permissions and the map of free pages.
-void expectOnlyTheChangeDiffers(const Bytes& before, const Bytes& after, const ChangedFile& changed) {
+void expectOnlyTheChangeDiffers(const format::Bytes& before, const format::Bytes& after, const change::ChangedFile& changed) {
     const std::set<std::uint32_t> changedPages(changed.changedPages.begin(), changed.changedPages.end());
-    const std::uint32_t oldCount = static_cast<std::uint32_t>(before.size() / kPageSize);
+    const std::uint32_t oldCount = static_cast<std::uint32_t>(before.size() / format::kPageSize);
     for (std::uint32_t page = 0; page < oldCount; ++page) {
         if (changedPages.count(page)) continue;
-        EXPECT_TRUE(std::equal(before.begin() + page * kPageSize, before.begin() + (page + 1) * kPageSize,
-                               after.begin() + page * kPageSize))
+        EXPECT_TRUE(std::equal(before.begin() + page * format::kPageSize, before.begin() + (page + 1) * format::kPageSize,
+                               after.begin() + page * format::kPageSize))
             << "page " << page;
     }
     for (std::uint32_t page : changedPages) {
-        if (page >= oldCount || page == kGlobalUsageMapPage) continue;
-        const std::uint8_t* at = before.data() + std::size_t{page} * kPageSize;
-        const std::uint32_t owner = get32(at + kOwnerOffset);
+        if (page >= oldCount || page == format::kGlobalUsageMapPage) continue;
+        const std::uint8_t* at = before.data() + std::size_t{page} * format::kPageSize;
+        const std::uint32_t owner = format::get32(at + format::kOwnerOffset);
         // Catalog (page 2) and permission pages, their index pages, the system usage maps, or
         // pages that were free.
-        EXPECT_TRUE(page == kCatalogDefinitionPage || owner == kCatalogDefinitionPage || at[0] == kTableDefinitionPage ||
+        EXPECT_TRUE(page == format::kCatalogDefinitionPage || owner == format::kCatalogDefinitionPage || at[0] == format::kTableDefinitionPage ||
                     owner == 0 || owner < 16)
             << "page " << page << " of kind " << int(at[0]) << " owned by " << owner;
     }
@@ -109,24 +109,24 @@ void expectOnlyTheChangeDiffers(const Bytes& before, const Bytes& after, const C
 TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges) {
     kolmar::test::TempDir dir;
     const std::filesystem::path original = jet::test::regionDatabase();
-    const Bytes before = imageOf(original);
-    const ChangedFile changed =
-        replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  ", u"OKL  VLM  "}), 45000.0);
+    const format::Bytes before = imageOf(original);
+    const change::ChangedFile changed =
+        change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  ", u"OKL  VLM  "}), 45000.0);
     EXPECT_FALSE(changed.replaced);
-    const Bytes after = changed.applyTo(before);
+    const format::Bytes after = changed.applyTo(before);
     const std::filesystem::path file = dir / "nd.mdb";
     writeImage(file, after);
 
     // Column klic as Jet stores char(10): a fixed-width text of 20 bytes (UTF-16), the primary key.
     {
-        reader::PageReader pages(after, "nd.mdb");
-        reader::PageBuffer buffer, mapPage;
-        for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, reader::readCatalogDefinition(pages))) {
+        format::PageReader pages(after, "nd.mdb");
+        format::PageBuffer buffer, mapPage;
+        for (const format::CatalogEntry& entry : format::catalogEntries(pages, format::readCatalogDefinition(pages))) {
             if (entry.name != "keys") continue;
-            const reader::FileTable keys = reader::readTableDefinition(pages, "keys", entry.definitionPage(), buffer, mapPage);
+            const format::FileTable keys = format::readTableDefinition(pages, "keys", entry.definitionPage(), buffer, mapPage);
             ASSERT_EQ(keys.columns.size(), 1u);
             EXPECT_EQ(keys.columns[0].name, "klic");
-            EXPECT_EQ(keys.columns[0].type, JetType::Text);
+            EXPECT_EQ(keys.columns[0].type, format::JetType::Text);
             EXPECT_TRUE(keys.columns[0].fixed);
             EXPECT_EQ(keys.columns[0].size, 20);
             ASSERT_EQ(keys.logicalIndexes.size(), 1u);
@@ -144,16 +144,16 @@ TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges)
 
 TEST(TableReplacement, ASecondChangeReplacesTheTableAndReusesItsPages) {
     kolmar::test::TempDir dir;
-    const Bytes region = imageOf(jet::test::regionDatabase());
-    const Bytes first =
-        replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0).applyTo(region);
+    const format::Bytes region = imageOf(jet::test::regionDatabase());
+    const format::Bytes first =
+        change::replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0).applyTo(region);
     std::vector<std::u16string> many;
     for (int i = 0; i < 600; ++i) many.push_back(u"K" + std::u16string(1, u'A' + i % 26) + u"   " + std::u16string(1, u'0' + i / 100) + std::u16string(1, u'0' + i / 10 % 10) + std::u16string(1, u'0' + i % 10) + u"  ");
-    const ChangedFile second = replaceTable(first, "nd.mdb", keysTable(), keyRows(many), 45001.0);
+    const change::ChangedFile second = change::replaceTable(first, "nd.mdb", keysTable(), keyRows(many), 45001.0);
     EXPECT_TRUE(second.replaced);
     EXPECT_FALSE(second.freedPages.empty());
-    const Bytes secondImage = second.applyTo(first);
-    const ChangedFile third = replaceTable(secondImage, "nd.mdb", keysTable(), keyRows(many), 45002.0);
+    const format::Bytes secondImage = second.applyTo(first);
+    const change::ChangedFile third = change::replaceTable(secondImage, "nd.mdb", keysTable(), keyRows(many), 45002.0);
     EXPECT_EQ(third.pageCount, second.pageCount);
 
     const std::filesystem::path file = dir / "nd.mdb";
@@ -167,19 +167,19 @@ TEST(TableReplacement, ASecondChangeReplacesTheTableAndReusesItsPages) {
 // Every index of the catalog and of the permissions lists each row once, in order, after a
 // table was added to them.
 TEST(TableReplacement, TheIndexesOfTheCatalogAndThePermissionsListEveryRowInOrder) {
-    const Bytes region = imageOf(jet::test::regionDatabase());
-    const Bytes after = replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(region);
-    reader::PageReader pages(after, "nd.mdb");
-    const PageFile file(after);
-    reader::PageBuffer buffer, mapPage;
-    const std::vector<reader::FileTable> tables = systemTables(pages);
+    const format::Bytes region = imageOf(jet::test::regionDatabase());
+    const format::Bytes after = change::replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(region);
+    format::PageReader pages(after, "nd.mdb");
+    const format::PageFile file(after);
+    format::PageBuffer buffer, mapPage;
+    const std::vector<format::FileTable> tables = systemTables(pages);
     ASSERT_EQ(tables.size(), 2u);
-    for (const reader::FileTable& table : tables) {
-        for (const reader::FileIndex& index : table.indexes) {
+    for (const format::FileTable& table : tables) {
+        for (const format::FileIndex& index : table.indexes) {
             std::size_t entries = 0;
-            for (std::uint32_t page : reader::usageMapPages(pages, index.usedPages, table.name, buffer, mapPage)) {
-                if (file.page(page)[0] != kIndexLeafPage) continue;
-                const std::vector<Bytes> onPage = indexPageEntries(file.page(page));
+            for (std::uint32_t page : format::usageMapPages(pages, index.usedPages, table.name, buffer, mapPage)) {
+                if (file.page(page)[0] != format::kIndexLeafPage) continue;
+                const std::vector<format::Bytes> onPage = format::indexPageEntries(file.page(page));
                 EXPECT_TRUE(std::is_sorted(onPage.begin(), onPage.end())) << table.name << " page " << page;
                 entries += onPage.size();
             }
@@ -192,11 +192,11 @@ TEST(TableReplacement, TheIndexesOfTheCatalogAndThePermissionsListEveryRowInOrde
 // keys of each index; keys added counts one more in each index of the catalog and in that of
 // the permissions (one object more), and keys replaced none.
 TEST(TableReplacement, TheCountsOfDifferentKeysOfTheSystemIndexesStayTrue) {
-    const Bytes region = imageOf(jet::test::regionDatabase());
+    const format::Bytes region = imageOf(jet::test::regionDatabase());
     expectDistinctKeysCounted(region);
-    const Bytes added = replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(region);
+    const format::Bytes added = change::replaceTable(region, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  "}), 45000.0).applyTo(region);
     expectDistinctKeysCounted(added);
-    expectDistinctKeysCounted(replaceTable(added, "nd.mdb", keysTable(), keyRows({u"AB1  CD2  "}), 45001.0).applyTo(added));
+    expectDistinctKeysCounted(change::replaceTable(added, "nd.mdb", keysTable(), keyRows({u"AB1  CD2  "}), 45001.0).applyTo(added));
 }
 
 // A file the writer makes with `tables` tables whose names are `stem` and a number, so that an
@@ -220,46 +220,46 @@ class FullIndexes : public ::testing::TestWithParam<FullIndex> {};
 
 TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
     const FullIndex& scenario = GetParam();
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     for (int i = 0; i < scenario.tables; ++i)
         writer.addTable({scenario.stem + std::to_string(1000 + i).substr(1), {{"a", ColumnType::Long}}, {}, ""});
-    Bytes before = writer.build();
+    format::Bytes before = writer.build();
     if (scenario.appendedPages > 0) {
-        before.resize(before.size() + scenario.appendedPages * kPageSize, 0);
+        before.resize(before.size() + scenario.appendedPages * format::kPageSize, 0);
         // The map of free pages (the first row of page 1, an inline map) marks no page free.
-        std::uint8_t* freeMap = before.data() + kPageSize;
-        const std::size_t row = get16(freeMap + kLayout.dataPageHeaderSize) & kRowOffsetMask;
-        ASSERT_EQ(freeMap[row], kInlineUsageMap);
-        std::fill(freeMap + row + kInlineMapBitsOffset, freeMap + kPageSize, 0);
+        std::uint8_t* freeMap = before.data() + format::kPageSize;
+        const std::size_t row = format::get16(freeMap + format::kLayout.dataPageHeaderSize) & format::kRowOffsetMask;
+        ASSERT_EQ(freeMap[row], format::kInlineUsageMap);
+        std::fill(freeMap + row + format::kInlineMapBitsOffset, freeMap + format::kPageSize, 0);
     }
-    reader::PageReader pagesBefore(before, "nd.mdb");
-    reader::FileTable full;
-    for (const reader::FileTable& table : systemTables(pagesBefore))
+    format::PageReader pagesBefore(before, "nd.mdb");
+    format::FileTable full;
+    for (const format::FileTable& table : systemTables(pagesBefore))
         if (table.name == scenario.table) full = table;
     ASSERT_LT(scenario.index, full.indexes.size());
     const test::IndexTree treeBefore = test::walkIndex(before, full.indexes[scenario.index].root, full.definitionPage);
     EXPECT_EQ(treeBefore.depth == 0, scenario.rootSplits) << treeBefore.leaves.size() << " leaves";
 
-    const ChangedFile changed = replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0);
-    const Bytes after = changed.applyTo(before);
+    const change::ChangedFile changed = change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0);
+    const format::Bytes after = changed.applyTo(before);
 
     // Every index of both tables: a tree whose leaves hold each row once, in order, and whose
     // pages are those its usage map lists; the full one has a leaf more, its root still where
     // the definition names it.
-    reader::PageReader pages(after, "nd.mdb");
-    reader::PageBuffer buffer, mapPage;
-    for (const reader::FileTable& table : systemTables(pages)) {
+    format::PageReader pages(after, "nd.mdb");
+    format::PageBuffer buffer, mapPage;
+    for (const format::FileTable& table : systemTables(pages)) {
         std::multiset<std::uint32_t> rows;
-        reader::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
+        file::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
         EXPECT_EQ(rows.size(), table.rowCount) << table.name;
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
             const test::IndexTree tree = test::expectIndexOfRows(after, pages, table, i, rows);
             if (table.name == scenario.table && i == scenario.index) {
                 EXPECT_GT(tree.leaves.size(), treeBefore.leaves.size()) << "no page was split";
                 EXPECT_EQ(tree.depth, treeBefore.depth + (scenario.rootSplits ? 1 : 0));
-                const reader::RowPlace map = reader::rowAt(pages, table.indexes[i].usedPages, buffer, "a usage map");
-                EXPECT_EQ(buffer[map.start], scenario.appendedPages > 0 ? kReferenceUsageMap : kInlineUsageMap);
+                const format::RowPlace map = format::rowAt(pages, table.indexes[i].usedPages, buffer, "a usage map");
+                EXPECT_EQ(buffer[map.start], scenario.appendedPages > 0 ? format::kReferenceUsageMap : format::kInlineUsageMap);
             }
         }
     }
@@ -282,7 +282,7 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
     expectDistinctKeysCounted(after);
 
     // A second run reuses the pages of the first one's keys.
-    EXPECT_EQ(replaceTable(after, "nd.mdb", keysTable(), keyRows({u"XYZ  UVW  "}), 45001.0).pageCount, changed.pageCount);
+    EXPECT_EQ(change::replaceTable(after, "nd.mdb", keysTable(), keyRows({u"XYZ  UVW  "}), 45001.0).pageCount, changed.pageCount);
 }
 
 // A leaf holds 221 catalog rows whose names have four characters (207 tables and the 14 rows
@@ -301,13 +301,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullIndexes,
 // takes the name keys.
 TEST(TableReplacement, ATableNamedInCapitalsIsReplacedAndRenamed) {
     kolmar::test::TempDir dir;
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     writer.addTable({"config", {{"key", ColumnType::Text, 50}, {"val", ColumnType::Text, 50}},
                      {{std::string("CycleName"), std::string("1310")}}, ""});
     writer.addTable({"KEYS", {{"klic", ColumnType::Text, 10}}, {{std::string("OLD")}}, "klic"});
-    const Bytes before = writer.build();
-    const ChangedFile changed = replaceTable(before, "nd.mdb", keysTable(), keyRows({u"NEW       "}), 45000.0);
+    const format::Bytes before = writer.build();
+    const change::ChangedFile changed = change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"NEW       "}), 45000.0);
     EXPECT_TRUE(changed.replaced);
     const std::filesystem::path file = dir / "nd.mdb";
     writeImage(file, changed.applyTo(before));
@@ -327,10 +327,10 @@ void PrintTo(const Refusal& test, std::ostream* os) { *os << test.name; }
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refusals, AFileTheChangerDoesNotHandleIsRefusedNamingTheReason) {
-    Bytes image = imageOf(jet::test::regionDatabase());
+    format::Bytes image = imageOf(jet::test::regionDatabase());
     image[GetParam().offset] = GetParam().value;
     try {
-        replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0);
+        change::replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0);
         ADD_FAILURE() << "changed";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), std::string("Cannot change the database '/x/nd.mdb': ") + GetParam().expected);
@@ -338,8 +338,8 @@ TEST_P(Refusals, AFileTheChangerDoesNotHandleIsRefusedNamingTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
-                         ::testing::Values(Refusal{"Jet3", kVersionOffset, 0, "only Jet 4 (Access 2000 to 2003) files are changed."},
-                                           Refusal{"Encrypted", kDatabaseKeyOffset, 1, "it is encrypted."},
+                         ::testing::Values(Refusal{"Jet3", format::kVersionOffset, 0, "only Jet 4 (Access 2000 to 2003) files are changed."},
+                                           Refusal{"Encrypted", format::kDatabaseKeyOffset, 1, "it is encrypted."},
                                            Refusal{"Password", 0x42, 0x55, "it is protected by a database password."}),
                          kolmar::test::ByCaseName());
 
@@ -360,22 +360,22 @@ void PrintTo(const CatalogSortOrder& test, std::ostream* os) { *os << test.name;
 class CatalogSortOrders : public ::testing::TestWithParam<CatalogSortOrder> {};
 
 TEST_P(CatalogSortOrders, ACatalogThatSortsNamesInAnotherOrderThanGeneralIsRefused) {
-    Bytes image = imageOf(jet::test::regionDatabase());
-    std::uint8_t* definition = image.data() + std::size_t{kCatalogDefinitionPage} * kPageSize;
-    const std::size_t columns = get16(definition + kJet4Layout.columnCountOffset);
-    const std::size_t indexes = get32(definition + kJet4Layout.realIndexCountOffset);
+    format::Bytes image = imageOf(jet::test::regionDatabase());
+    std::uint8_t* definition = image.data() + std::size_t{format::kCatalogDefinitionPage} * format::kPageSize;
+    const std::size_t columns = format::get16(definition + format::kJet4Layout.columnCountOffset);
+    const std::size_t indexes = format::get32(definition + format::kJet4Layout.realIndexCountOffset);
     std::uint8_t* name = nullptr;
     for (std::size_t i = 0; i < columns; ++i) {
-        std::uint8_t* entry = definition + kJet4Layout.definitionBlockSize + kJet4Layout.realIndexCountsSize * indexes +
-                              kJet4Layout.columnEntrySize * i;
-        if (get16(entry + kJet4Layout.columnNumberOffset) == 2) name = entry;
+        std::uint8_t* entry = definition + format::kJet4Layout.definitionBlockSize + format::kJet4Layout.realIndexCountsSize * indexes +
+                              format::kJet4Layout.columnEntrySize * i;
+        if (format::get16(entry + format::kJet4Layout.columnNumberOffset) == 2) name = entry;
     }
     ASSERT_NE(name, nullptr) << "the catalog has no column Name";
-    ASSERT_EQ(get16(name + kJet4Layout.columnSortOrderOffset), kGeneralSortOrder);
-    ASSERT_EQ(name[kJet4Layout.columnSortOrderVersionOffset], 0);
-    put16(name + kJet4Layout.columnSortOrderOffset, GetParam().sortOrder);
-    name[kJet4Layout.columnSortOrderVersionOffset] = GetParam().version;
-    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+    ASSERT_EQ(format::get16(name + format::kJet4Layout.columnSortOrderOffset), format::kGeneralSortOrder);
+    ASSERT_EQ(name[format::kJet4Layout.columnSortOrderVersionOffset], 0);
+    format::put16(name + format::kJet4Layout.columnSortOrderOffset, GetParam().sortOrder);
+    name[format::kJet4Layout.columnSortOrderVersionOffset] = GetParam().version;
+    EXPECT_EQ(kolmar::test::errorOf([&] { change::replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
               "Cannot change the database '/x/nd.mdb': its catalog sorts the names of objects in an order other than "
               "General (sort order " + std::to_string(GetParam().sortOrder) + ", version " +
                   std::to_string(GetParam().version) + "), in which the changer cannot place a new name.");
@@ -393,32 +393,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogSortOrders,
 // Pages 0 to 2, and the pages every table names: its definition, its usage maps (the pages
 // holding them and their bitmap pages) and the pages they list; and the bitmap pages of the map
 // of free pages.
-std::set<std::uint32_t> pagesInUse(const Bytes& image) {
-    reader::PageReader pages(image, "nd.mdb");
-    reader::PageBuffer buffer, mapPage;
-    std::set<std::uint32_t> used{kDatabaseDefinitionPage, kGlobalUsageMapPage, kCatalogDefinitionPage};
+std::set<std::uint32_t> pagesInUse(const format::Bytes& image) {
+    format::PageReader pages(image, "nd.mdb");
+    format::PageBuffer buffer, mapPage;
+    std::set<std::uint32_t> used{format::kDatabaseDefinitionPage, format::kGlobalUsageMapPage, format::kCatalogDefinitionPage};
     const auto addMap = [&](std::uint32_t pointer, bool listed) {
-        used.insert(pointerPage(pointer));
-        const reader::RowPlace place = reader::rowAt(pages, pointer, buffer, "a usage map");
-        if (buffer[place.start] == kReferenceUsageMap)
-            for (std::size_t at = place.start + kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= place.end;
-                 at += kReferenceMapEntrySize)
-                if (const std::uint32_t bitmap = reader::u32(buffer, at)) used.insert(bitmap);
+        used.insert(format::pointerPage(pointer));
+        const format::RowPlace place = format::rowAt(pages, pointer, buffer, "a usage map");
+        if (buffer[place.start] == format::kReferenceUsageMap)
+            for (std::size_t at = place.start + format::kReferenceMapPagesOffset; at + format::kReferenceMapEntrySize <= place.end;
+                 at += format::kReferenceMapEntrySize)
+                if (const std::uint32_t bitmap = format::u32(buffer, at)) used.insert(bitmap);
         if (listed)
-            for (std::uint32_t page : reader::usageMapPages(pages, pointer, "a usage map", buffer, mapPage)) used.insert(page);
+            for (std::uint32_t page : format::usageMapPages(pages, pointer, "a usage map", buffer, mapPage)) used.insert(page);
     };
-    addMap(makePointer(kGlobalUsageMapPage, 0), false);
-    const reader::FileTable catalog = reader::readCatalogDefinition(pages);
-    std::vector<reader::FileTable> tables{catalog};
-    for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
-        if (entry.isTable() && entry.definitionPage() != kCatalogDefinitionPage)
-            tables.push_back(reader::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
-    for (const reader::FileTable& table : tables) {
+    addMap(format::makePointer(format::kGlobalUsageMapPage, 0), false);
+    const format::FileTable catalog = format::readCatalogDefinition(pages);
+    std::vector<format::FileTable> tables{catalog};
+    for (const format::CatalogEntry& entry : format::catalogEntries(pages, catalog))
+        if (entry.isTable() && entry.definitionPage() != format::kCatalogDefinitionPage)
+            tables.push_back(format::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
+    for (const format::FileTable& table : tables) {
         used.insert(table.definitionPages.begin(), table.definitionPages.end());
         addMap(table.usedPagesPointer, true);
         addMap(table.freePagesPointer, true);
-        for (const reader::FileIndex& index : table.indexes) addMap(index.usedPages, true);
-        for (const reader::FileLongColumn& column : table.longColumns) {
+        for (const format::FileIndex& index : table.indexes) addMap(index.usedPages, true);
+        for (const format::FileLongColumn& column : table.longColumns) {
             addMap(column.usedPages, true);
             addMap(column.freePages, true);
         }
@@ -438,15 +438,15 @@ std::vector<std::u16string> manyKeys(int count) {
 // A file of the writer with table keys of 400 rows (7 pages) and table Notes; with `fillerRows`,
 // table Filler before or after keys (as `keysFirst` says), one memo value per two pages, so that
 // the file outgrows a map's window of 512 pages.
-Bytes writtenFile(bool keysFirst, int fillerRows) {
-    DatabaseWriter writer;
+format::Bytes writtenFile(bool keysFirst, int fillerRows) {
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     std::vector<std::vector<Value>> keyRows;
     for (const std::u16string& key : manyKeys(400)) keyRows.push_back({std::string(key.begin(), key.end())});
-    const TableContents keys{"keys", {{"klic", ColumnType::Text, 10}}, keyRows, "klic"};
+    const create::TableContents keys{"keys", {{"klic", ColumnType::Text, 10}}, keyRows, "klic"};
     std::vector<std::vector<Value>> bodies;
     for (int i = 0; i < fillerRows; ++i) bodies.push_back({std::int64_t{i}, std::string(3000, static_cast<char>('a' + i % 26))});
-    const TableContents filler{"Filler", {{"ID", ColumnType::Long}, {"Body", ColumnType::Memo}}, bodies, "ID"};
+    const create::TableContents filler{"Filler", {{"ID", ColumnType::Long}, {"Body", ColumnType::Memo}}, bodies, "ID"};
     if (keysFirst) writer.addTable(keys);
     if (fillerRows > 0) writer.addTable(filler);
     if (!keysFirst) writer.addTable(keys);
@@ -455,36 +455,36 @@ Bytes writtenFile(bool keysFirst, int fillerRows) {
 }
 
 // The map row of page 1 (the first row, up to the end of the page).
-std::uint8_t* freeMapRow(Bytes& image) {
-    std::uint8_t* page = image.data() + std::size_t{kGlobalUsageMapPage} * kPageSize;
-    return page + (get16(page + kLayout.dataPageHeaderSize) & kRowOffsetMask);
+std::uint8_t* freeMapRow(format::Bytes& image) {
+    std::uint8_t* page = image.data() + std::size_t{format::kGlobalUsageMapPage} * format::kPageSize;
+    return page + (format::get16(page + format::kLayout.dataPageHeaderSize) & format::kRowOffsetMask);
 }
 
-std::uint8_t freeMapKind(Bytes image) { return *freeMapRow(image); }
+std::uint8_t freeMapKind(format::Bytes image) { return *freeMapRow(image); }
 
 // Page 1 given an inline map whose window starts at `start`, the pages from the end of the
 // file on marked free, as the writer marks them.
-Bytes withWindowAt(Bytes image, std::uint32_t start) {
+format::Bytes withWindowAt(format::Bytes image, std::uint32_t start) {
     std::uint8_t* row = freeMapRow(image);
-    std::fill(row + kInlineMapBitsOffset, row + kUsageMapRowSize, 0);
-    put32(row + kInlineMapStartOffset, start);
-    const auto end = static_cast<std::uint32_t>(image.size() / kPageSize);
-    for (std::uint32_t page = std::max(start, end); page < start + kInlineMapPages; ++page)
-        row[kInlineMapBitsOffset + (page - start) / 8] |= static_cast<std::uint8_t>(1u << ((page - start) % 8));
+    std::fill(row + format::kInlineMapBitsOffset, row + format::kUsageMapRowSize, 0);
+    format::put32(row + format::kInlineMapStartOffset, start);
+    const auto end = static_cast<std::uint32_t>(image.size() / format::kPageSize);
+    for (std::uint32_t page = std::max(start, end); page < start + format::kInlineMapPages; ++page)
+        row[format::kInlineMapBitsOffset + (page - start) / 8] |= static_cast<std::uint8_t>(1u << ((page - start) % 8));
     return image;
 }
 
 // Page 1 given a reference map without any bitmap page: every page in use.
-Bytes withReferenceMapWithoutBitmapPages(Bytes image) {
+format::Bytes withReferenceMapWithoutBitmapPages(format::Bytes image) {
     std::uint8_t* row = freeMapRow(image);
-    row[0] = kReferenceUsageMap;
-    std::fill(row + kReferenceMapPagesOffset, row + kUsageMapRowSize, 0);
+    row[0] = format::kReferenceUsageMap;
+    std::fill(row + format::kReferenceMapPagesOffset, row + format::kUsageMapRowSize, 0);
     return image;
 }
 
 struct MapCase {
     const char* name;
-    Bytes (*make)();
+    format::Bytes (*make)();
     std::uint8_t kindAfter;  // of the map of free pages after the change
 };
 
@@ -494,10 +494,10 @@ class FreedPagesInTheMapOfFreePages : public ::testing::TestWithParam<MapCase> {
 
 // Checks the map of `file` against the pages in use: each of them is in use, each of `freed`
 // that is not in use is free.
-void expectMapMatchesPagesInUse(const Bytes& file, const std::vector<std::uint32_t>& freed) {
+void expectMapMatchesPagesInUse(const format::Bytes& file, const std::vector<std::uint32_t>& freed) {
     const std::set<std::uint32_t> used = pagesInUse(file);
-    PageFile pages(file);
-    const FreePageMap map(pages, "nd.mdb");
+    format::PageFile pages(file);
+    const format::FreePageMap map(pages, "nd.mdb");
     for (std::uint32_t page : used) EXPECT_FALSE(map.isFree(page)) << "page " << page << " is in use";
     for (std::uint32_t page : freed)
         if (!used.count(page)) {
@@ -506,25 +506,25 @@ void expectMapMatchesPagesInUse(const Bytes& file, const std::vector<std::uint32
 }
 
 TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBack) {
-    const Bytes before = GetParam().make();
-    const auto oldEnd = static_cast<std::uint32_t>(before.size() / kPageSize);
+    const format::Bytes before = GetParam().make();
+    const auto oldEnd = static_cast<std::uint32_t>(before.size() / format::kPageSize);
     std::set<std::uint32_t> freeBefore;
     {
-        PageFile pages(before);
-        const std::vector<std::uint32_t> free = FreePageMap(pages, "nd.mdb").freePages(oldEnd);
+        format::PageFile pages(before);
+        const std::vector<std::uint32_t> free = format::FreePageMap(pages, "nd.mdb").freePages(oldEnd);
         freeBefore.insert(free.begin(), free.end());
     }
     const std::vector<std::u16string> few{u"AB1  CD2  ", u"OKL  VLM  ", u"PRG  BAL  "};
-    const ChangedFile first = replaceTable(before, "nd.mdb", keysTable(), keyRows(few), 45000.0);
+    const change::ChangedFile first = change::replaceTable(before, "nd.mdb", keysTable(), keyRows(few), 45000.0);
     ASSERT_TRUE(first.replaced);
     ASSERT_GE(first.freedPages.size(), 5u);
     {
-        PageFile pages(before);
-        FreePageMap map(pages, "nd.mdb");
+        format::PageFile pages(before);
+        format::FreePageMap map(pages, "nd.mdb");
         ASSERT_FALSE(std::all_of(first.freedPages.begin(), first.freedPages.end(), [&](std::uint32_t page) { return map.markFree(page); }))
             << "the map held every freed page as it was";
     }
-    const Bytes after = first.applyTo(before);
+    const format::Bytes after = first.applyTo(before);
     EXPECT_EQ(freeMapKind(after), GetParam().kindAfter);
     std::vector<std::uint32_t> freed = first.freedPages;
     freed.insert(freed.end(), freeBefore.begin(), freeBefore.end());
@@ -534,9 +534,9 @@ TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBa
     // them), the definition of keys and the catalog's data pages.
     const std::set<std::uint32_t> freedSet(first.freedPages.begin(), first.freedPages.end());
     for (std::uint32_t page : first.changedPages) {
-        if (page >= oldEnd || page == kGlobalUsageMapPage || freedSet.count(page) || freeBefore.count(page)) continue;
-        const std::uint8_t* at = before.data() + std::size_t{page} * kPageSize;
-        EXPECT_TRUE(at[0] == kTableDefinitionPage || (at[0] == kDataPage && get32(at + kOwnerOffset) == kCatalogDefinitionPage))
+        if (page >= oldEnd || page == format::kGlobalUsageMapPage || freedSet.count(page) || freeBefore.count(page)) continue;
+        const std::uint8_t* at = before.data() + std::size_t{page} * format::kPageSize;
+        EXPECT_TRUE(at[0] == format::kTableDefinitionPage || (at[0] == format::kDataPage && format::get32(at + format::kOwnerOffset) == format::kCatalogDefinitionPage))
             << "page " << page << " of kind " << int(at[0]);
     }
 
@@ -567,9 +567,9 @@ TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBa
     }
 
     // A second replacement takes its pages from the freed ones: the file does not grow.
-    const ChangedFile second = replaceTable(after, "nd.mdb", keysTable(), keyRows(few), 45001.0);
+    const change::ChangedFile second = change::replaceTable(after, "nd.mdb", keysTable(), keyRows(few), 45001.0);
     EXPECT_EQ(second.pageCount, first.pageCount);
-    const Bytes again = second.applyTo(after);
+    const format::Bytes again = second.applyTo(after);
     expectMapMatchesPagesInUse(again, freed);
     writeImage(file, again);
     EXPECT_EQ(libmdbKeys(file), expected);
@@ -579,9 +579,9 @@ TEST_P(FreedPagesInTheMapOfFreePages, AreMarkedFreeAndReusedAndEveryTableReadsBa
 
     // A third one with more keys than the first table held appends pages: they are in use.
     const std::vector<std::u16string> more = manyKeys(1000);
-    const ChangedFile third = replaceTable(again, "nd.mdb", keysTable(), keyRows(more), 45002.0);
+    const change::ChangedFile third = change::replaceTable(again, "nd.mdb", keysTable(), keyRows(more), 45002.0);
     EXPECT_GT(third.pageCount, second.pageCount);
-    const Bytes grown = third.applyTo(again);
+    const format::Bytes grown = third.applyTo(again);
     expectMapMatchesPagesInUse(grown, {});
     writeImage(file, grown);
     EXPECT_EQ(libmdbKeys(file).size(), more.size());
@@ -596,19 +596,19 @@ INSTANTIATE_TEST_SUITE_P(
         // The window lies past the end of the file: it moves back to the freed pages.
         MapCase{"InlineWindowAfterTheFreedPages",
                 [] {
-                    const Bytes file = writtenFile(true, 0);
-                    return withWindowAt(file, static_cast<std::uint32_t>(file.size() / kPageSize) / 8 * 8 + 8);
+                    const format::Bytes file = writtenFile(true, 0);
+                    return withWindowAt(file, static_cast<std::uint32_t>(file.size() / format::kPageSize) / 8 * 8 + 8);
                 },
-                kInlineUsageMap},
+                format::kInlineUsageMap},
         // The window ends before table keys at the end of the file: it moves on to the freed pages.
-        MapCase{"InlineWindowBeforeTheFreedPages", [] { return withWindowAt(writtenFile(false, 260), 0); }, kInlineUsageMap},
+        MapCase{"InlineWindowBeforeTheFreedPages", [] { return withWindowAt(writtenFile(false, 260), 0); }, format::kInlineUsageMap},
         // Table keys lies before the window, which reaches the end of the file 520 pages on: the
         // map becomes a reference map.
         MapCase{"InlineWindowTooShortForTheFreedPagesAndTheFilesEnd", [] { return writtenFile(true, 260); },
-                kReferenceUsageMap},
+                format::kReferenceUsageMap},
         // A reference map without a bitmap page for the stretch of table keys: it gains one.
         MapCase{"ReferenceMapWithoutBitmapPage", [] { return withReferenceMapWithoutBitmapPages(writtenFile(true, 0)); },
-                kReferenceUsageMap}),
+                format::kReferenceUsageMap}),
     kolmar::test::ByCaseName());
 
 // A reference map whose entry for a stretch names a page that is not a bitmap page is damaged
@@ -625,11 +625,11 @@ void PrintTo(const NoBitmapPage& test, std::ostream* os) { *os << test.name; }
 class MapsOfFreePagesNamingNoBitmapPage : public ::testing::TestWithParam<NoBitmapPage> {};
 
 TEST_P(MapsOfFreePagesNamingNoBitmapPage, AreRefused) {
-    Bytes image = withReferenceMapWithoutBitmapPages(writtenFile(true, 0));
-    const auto named = static_cast<std::uint32_t>(image.size() / kPageSize);
-    if (GetParam().appendedPage) image.resize(image.size() + kPageSize, 0);
-    put32(freeMapRow(image) + kReferenceMapPagesOffset, GetParam().appendedPage ? named : kCatalogDefinitionPage);
-    EXPECT_EQ(kolmar::test::errorOf([&] { replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
+    format::Bytes image = withReferenceMapWithoutBitmapPages(writtenFile(true, 0));
+    const auto named = static_cast<std::uint32_t>(image.size() / format::kPageSize);
+    if (GetParam().appendedPage) image.resize(image.size() + format::kPageSize, 0);
+    format::put32(freeMapRow(image) + format::kReferenceMapPagesOffset, GetParam().appendedPage ? named : format::kCatalogDefinitionPage);
+    EXPECT_EQ(kolmar::test::errorOf([&] { change::replaceTable(image, "/x/nd.mdb", keysTable(), {}, 45000.0); }),
               GetParam().expected);
 }
 
@@ -646,4 +646,4 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

@@ -17,7 +17,7 @@
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 // Tables of every column kind, with NULLs and texts beyond ASCII (tests/fixtures/kinds/).
@@ -89,14 +89,14 @@ void expectExportsEqualTables(const std::filesystem::path& database, const std::
 }
 
 std::filesystem::path build(const std::filesystem::path& folder, const std::filesystem::path& file) {
-    DatabaseWriter writer;
-    for (auto& table : readTsvFolder(folder)) writer.addTable(std::move(table));
+    create::DatabaseWriter writer;
+    for (auto& table : mkdb::readTsvFolder(folder)) writer.addTable(std::move(table));
     writer.write(file);
     return file;
 }
 
 TEST(TsvTables, ReadsTypesWidthsNullsAndTheKey) {
-    TableContents kinds = readTsvTable(kolmar::test::fixture("kinds/Kinds.tsv"));
+    create::TableContents kinds = mkdb::readTsvTable(kolmar::test::fixture("kinds/Kinds.tsv"));
     EXPECT_EQ(kinds.name, "Kinds");
     ASSERT_EQ(kinds.columns.size(), 7u);
     EXPECT_EQ(kinds.columns[1].type, ColumnType::Text);
@@ -113,7 +113,7 @@ TEST(TsvTables, ReadsTypesWidthsNullsAndTheKey) {
     EXPECT_EQ(kinds.rows[0][5], Value{50.1008333});
     EXPECT_EQ(kinds.rows[3][5], Value{1e-300});
 
-    TableContents codes = readTsvTable(kolmar::test::fixture("kinds/Codes.tsv"));
+    create::TableContents codes = mkdb::readTsvTable(kolmar::test::fixture("kinds/Codes.tsv"));
     EXPECT_EQ(codes.primaryKey, "Code");  // the KEY marker
     EXPECT_EQ(codes.columns[0].width, 5);
 }
@@ -145,7 +145,7 @@ TEST_P(BadTableFile, NamesFileLineAndColumn) {
     auto file = dir / "Bad.tsv";
     kolmar::test::writeFile(file, GetParam().contents);
     try {
-        readTsvTable(file);
+        mkdb::readTsvTable(file);
         FAIL() << "accepted: " << GetParam().name;
     } catch (const kolmar::Error& error) {
         EXPECT_EQ(std::string(error.what()), file.string() + ":" + GetParam().message) << GetParam().name;
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TsvTables, AByteOrderMarkBeforeTheHeadingsIsSkipped) {
     kolmar::test::TempDir dir;
     kolmar::test::writeFile(dir / "T.tsv", "\xEF\xBB\xBFID:LONG\tA:TEXT(3)\n1\tx\n");
-    TableContents table = readTsvTable(dir / "T.tsv");
+    create::TableContents table = mkdb::readTsvTable(dir / "T.tsv");
     ASSERT_EQ(table.columns.size(), 2u);
     EXPECT_EQ(table.columns[0].name, "ID");
     EXPECT_EQ(table.primaryKey, "ID");
@@ -210,10 +210,10 @@ class BadColumnName : public ::testing::TestWithParam<BadName> {};
 TEST_P(BadColumnName, IsRefusedWithTheFileLineAndColumn) {
     kolmar::test::TempDir dir;
     const auto file = dir / "Names.tsv";
-    TableContents table = parseTsvTable("Names", "ID:LONG\t" + GetParam().heading + ":LONG\n1\t2\n", file.string());
-    DatabaseWriter writer;
+    create::TableContents table = mkdb::parseTsvTable("Names", "ID:LONG\t" + GetParam().heading + ":LONG\n1\t2\n", file.string());
+    create::DatabaseWriter writer;
     try {
-        addTsvTable(writer, std::move(table), file);
+        mkdb::addTsvTable(writer, std::move(table), file);
         FAIL() << "accepted";
     } catch (const kolmar::Error& error) {
         EXPECT_EQ(std::string(error.what()), file.string() + ":1: column 2 " + GetParam().message);
@@ -236,16 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TsvTables, SixtyFourCharactersAndInnerBlanksMakeAColumnName) {
     kolmar::test::TempDir dir;
-    DatabaseWriter writer;
-    addTsvTable(writer, parseTsvTable("Names", "ID:LONG\t" + std::string(63, 'n') + "\xC5\x99:LONG\tA b:LONG\n1\t2\t3\n", "x"), "x");
+    create::DatabaseWriter writer;
+    mkdb::addTsvTable(writer, mkdb::parseTsvTable("Names", "ID:LONG\t" + std::string(63, 'n') + "\xC5\x99:LONG\tA b:LONG\n1\t2\t3\n", "x"), "x");
 }
 
 TEST(TsvTables, RowsTheWriterRefusesAreNamedByTheirLine) {
     // Row 2 of the table is line 3 of its file, after the headings.
-    TableContents table{"T", {{"N", ColumnType::Long}}, {{std::int64_t{1}}, {std::string("x")}}, ""};
-    DatabaseWriter writer;
+    create::TableContents table{"T", {{"N", ColumnType::Long}}, {{std::int64_t{1}}, {std::string("x")}}, ""};
+    create::DatabaseWriter writer;
     try {
-        addTsvTable(writer, table, "T.tsv");
+        mkdb::addTsvTable(writer, table, "T.tsv");
         FAIL() << "accepted";
     } catch (const kolmar::Error& error) {
         EXPECT_EQ(std::string(error.what()), "T.tsv:3: column 1 (\"N\"): a Long column takes an integer");
@@ -269,7 +269,7 @@ TEST_P(SpecialTableEntry, IsAnErrorNamingIt) {
     const auto entry = dir / "B.tsv";
     GetParam().make(entry);
     try {
-        readTsvFolder(dir.path());
+        mkdb::readTsvFolder(dir.path());
         FAIL() << "accepted";
     } catch (const kolmar::FileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot read the table file " + entry.string() + ": " + GetParam().reason);
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TsvTables, CrLfLinesAndATrailingLineEnd) {
     kolmar::test::TempDir dir;
     kolmar::test::writeFile(dir / "T.tsv", "A:LONG\tB:TEXT(5)\r\n1\tx\r\n2\t\r\n");
-    TableContents table = readTsvTable(dir / "T.tsv");
+    create::TableContents table = mkdb::readTsvTable(dir / "T.tsv");
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.rows[0][1], Value{std::string("x")});
     EXPECT_EQ(table.rows[1][1], Value{});
@@ -395,4 +395,4 @@ TEST_F(Mkdb, ExplainsItselfAndTheKeyMarker) {
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

@@ -26,32 +26,32 @@
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 // A file of 1200 pages: the writer's empty database, extended.
-Bytes fileOf1200Pages() {
-    DatabaseWriter writer;
-    Bytes image = writer.build();
-    image.resize(1200 * kPageSize, 0);
+format::Bytes fileOf1200Pages() {
+    create::DatabaseWriter writer;
+    format::Bytes image = writer.build();
+    image.resize(1200 * format::kPageSize, 0);
     return image;
 }
 
 // Puts `row` on a data page of its own in `file`.
-UsageMapRow placeRow(PageFile& file, const Bytes& row) {
+format::UsageMapRow placeRow(format::PageFile& file, const format::Bytes& row) {
     const std::uint32_t page = file.allocate();
-    startDataPage(file.page(page), 0);
-    if (!addRowToPage(file, page, row)) throw std::logic_error("a map row does not fit an empty page");
-    const std::size_t start = get16(file.page(page).data() + kLayout.dataPageHeaderSize) & kRowOffsetMask;
+    format::startDataPage(file.page(page), 0);
+    if (!format::addRowToPage(file, page, row)) throw std::logic_error("a map row does not fit an empty page");
+    const std::size_t start = format::get16(file.page(page).data() + format::kLayout.dataPageHeaderSize) & format::kRowOffsetMask;
     return {page, start, start + row.size()};
 }
 
 // The pages the project's reader reads in the map `row` (the first row of its page) of `file`.
-std::vector<std::uint32_t> pagesRead(const PageFile& file, const UsageMapRow& row) {
-    const Bytes bytes = file.bytes();
-    reader::PageReader pages(bytes, "maps.mdb");
-    reader::PageBuffer buffer, mapPage;
-    return reader::usageMapPages(pages, makePointer(row.page, 0), "a test table", buffer, mapPage);
+std::vector<std::uint32_t> pagesRead(const format::PageFile& file, const format::UsageMapRow& row) {
+    const format::Bytes bytes = file.bytes();
+    format::PageReader pages(bytes, "maps.mdb");
+    format::PageBuffer buffer, mapPage;
+    return format::usageMapPages(pages, format::makePointer(row.page, 0), "a test table", buffer, mapPage);
 }
 
 struct Encoding {
@@ -67,29 +67,29 @@ class UsageMapEncoding : public ::testing::TestWithParam<Encoding> {};
 
 TEST_P(UsageMapEncoding, ListsThePagesInAWindowAtAMultipleOf8OrAReferenceMap) {
     const Encoding& test = GetParam();
-    const Bytes image = fileOf1200Pages();
-    PageFile file(image);
-    const Bytes row = encodeUsageMap(file, test.pages);
-    ASSERT_EQ(row.size(), kUsageMapRowSize);
+    const format::Bytes image = fileOf1200Pages();
+    format::PageFile file(image);
+    const format::Bytes row = format::encodeUsageMap(file, test.pages);
+    ASSERT_EQ(row.size(), format::kUsageMapRowSize);
     EXPECT_EQ(row[0], test.kind);
-    if (test.kind == kInlineUsageMap) {
-        EXPECT_EQ(get32(row.data() + kInlineMapStartOffset), test.windowStart);
+    if (test.kind == format::kInlineUsageMap) {
+        EXPECT_EQ(format::get32(row.data() + format::kInlineMapStartOffset), test.windowStart);
     }
     EXPECT_EQ(pagesRead(file, placeRow(file, row)), test.pages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageMapEncoding,
-    ::testing::Values(Encoding{"NoPages", {}, kInlineUsageMap, 0},
-                      Encoding{"PagesOfTheFirstWindow", {40, 41, 511}, kInlineUsageMap, 0},
-                      Encoding{"PagesFurtherOnFromAPageOffAMultipleOf8", {601, 650, 1000}, kInlineUsageMap, 600},
+    ::testing::Values(Encoding{"NoPages", {}, format::kInlineUsageMap, 0},
+                      Encoding{"PagesOfTheFirstWindow", {40, 41, 511}, format::kInlineUsageMap, 0},
+                      Encoding{"PagesFurtherOnFromAPageOffAMultipleOf8", {601, 650, 1000}, format::kInlineUsageMap, 600},
                       // 511 pages from the first, 518 from the multiple of 8 before it.
-                      Encoding{"PagesThatAWindowAtAMultipleOf8CannotHold", {519, 1030}, kReferenceUsageMap, 0}),
+                      Encoding{"PagesThatAWindowAtAMultipleOf8CannotHold", {519, 1030}, format::kReferenceUsageMap, 0}),
     kolmar::test::ByCaseName());
 
 struct Growth {
     const char* name;
-    Bytes row;                    // the map row before
+    format::Bytes row;                    // the map row before
     std::uint32_t added;          // the page added
     bool holds;                   // the map can be given room for it
     std::uint8_t kindAfter;       // of the row
@@ -101,21 +101,21 @@ void PrintTo(const Growth& test, std::ostream* os) { *os << test.name; }
 class UsageMapGrowth : public ::testing::TestWithParam<Growth> {};
 
 // A reference map row naming `bitmap` (0 for none) for the first stretch of the file.
-Bytes referenceRow(std::uint32_t bitmap) {
-    Bytes row(kUsageMapRowSize, 0);
-    row[0] = kReferenceUsageMap;
-    put32(row.data() + kReferenceMapPagesOffset, bitmap);
+format::Bytes referenceRow(std::uint32_t bitmap) {
+    format::Bytes row(format::kUsageMapRowSize, 0);
+    row[0] = format::kReferenceUsageMap;
+    format::put32(row.data() + format::kReferenceMapPagesOffset, bitmap);
     return row;
 }
 
 TEST_P(UsageMapGrowth, TheMapListsItsPagesAndTheNewOne) {
     const Growth& test = GetParam();
-    const Bytes image = fileOf1200Pages();
-    PageFile file(image);
-    const UsageMapRow row = placeRow(file, test.row);
-    const Page before = file.page(row.page);
+    const format::Bytes image = fileOf1200Pages();
+    format::PageFile file(image);
+    const format::UsageMapRow row = placeRow(file, test.row);
+    const format::Page before = file.page(row.page);
 
-    EXPECT_EQ(addOwnedPage(file, row, test.added).empty(), test.holds);
+    EXPECT_EQ(format::addOwnedPage(file, row, test.added).empty(), test.holds);
     if (!test.holds) {
         EXPECT_EQ(file.page(row.page), before) << "a map without room stays as it was";
         return;
@@ -127,16 +127,16 @@ TEST_P(UsageMapGrowth, TheMapListsItsPagesAndTheNewOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageMapGrowth,
     ::testing::Values(
-        Growth{"InsideTheWindow", inlineUsageMap(0, {40, 41}), 300, true, kInlineUsageMap, {40, 41, 300}},
-        Growth{"BeforeTheWindowWhichMovesBack", inlineUsageMap(600, {600, 610}), 403, true, kInlineUsageMap, {403, 600, 610}},
-        Growth{"BeyondTheWindowWhichMoves", inlineUsageMap(0, {100, 110}), 600, true, kInlineUsageMap, {100, 110, 600}},
-        Growth{"FarFromTheWindowTurningTheMapIntoAReferenceMap", inlineUsageMap(0, {40, 41}), 1100, true,
-               kReferenceUsageMap, {40, 41, 1100}},
-        Growth{"InAStretchOfAReferenceMapWithoutABitmapPage", referenceRow(0), 700, true, kReferenceUsageMap, {700}},
+        Growth{"InsideTheWindow", format::inlineUsageMap(0, {40, 41}), 300, true, format::kInlineUsageMap, {40, 41, 300}},
+        Growth{"BeforeTheWindowWhichMovesBack", format::inlineUsageMap(600, {600, 610}), 403, true, format::kInlineUsageMap, {403, 600, 610}},
+        Growth{"BeyondTheWindowWhichMoves", format::inlineUsageMap(0, {100, 110}), 600, true, format::kInlineUsageMap, {100, 110, 600}},
+        Growth{"FarFromTheWindowTurningTheMapIntoAReferenceMap", format::inlineUsageMap(0, {40, 41}), 1100, true,
+               format::kReferenceUsageMap, {40, 41, 1100}},
+        Growth{"InAStretchOfAReferenceMapWithoutABitmapPage", referenceRow(0), 700, true, format::kReferenceUsageMap, {700}},
         Growth{"InAStretchWhoseEntryNamesNoBitmapPage", referenceRow(5), 700, false, 0, {}},
         Growth{"BeyondTheStretchesTheRowCanName", referenceRow(0),
-               (kUsageMapRowSize - kReferenceMapPagesOffset) / kReferenceMapEntrySize * kPagesPerMapPage, false, 0, {}},
-        Growth{"InAMapOfAnUnknownKind", Bytes(kUsageMapRowSize, 7), 700, false, 0, {}}),
+               (format::kUsageMapRowSize - format::kReferenceMapPagesOffset) / format::kReferenceMapEntrySize * format::kPagesPerMapPage, false, 0, {}},
+        Growth{"InAMapOfAnUnknownKind", format::Bytes(format::kUsageMapRowSize, 7), 700, false, 0, {}}),
     kolmar::test::ByCaseName());
 
 // The map of free pages given room (the bits of the pages wanted are the caller's to set): a
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FreePagesRoom {
     const char* name;
     std::uint32_t windowStart;  // of the inline map before, its pages from the end of the file on free
-    RoomWanted wanted;
+    format::RoomWanted wanted;
     std::uint8_t kindAfter;
     std::uint32_t windowStartAfter;  // of an inline map
 };
@@ -157,28 +157,28 @@ class MapOfFreePagesRoom : public ::testing::TestWithParam<FreePagesRoom> {};
 
 TEST_P(MapOfFreePagesRoom, ReachesTheEndOfTheFileAndMarksThePagesFromItOnFree) {
     const FreePagesRoom& test = GetParam();
-    const Bytes image = fileOf1200Pages();
-    PageFile file(image);
+    const format::Bytes image = fileOf1200Pages();
+    format::PageFile file(image);
     const std::uint32_t end = file.pageCount() + 1;  // with the page of the map row
     std::vector<std::uint32_t> free;
-    for (std::uint32_t page = std::max(end, test.windowStart); page < test.windowStart + kInlineMapPages; ++page) free.push_back(page);
-    const UsageMapRow row = placeRow(file, inlineUsageMap(test.windowStart, free));
+    for (std::uint32_t page = std::max(end, test.windowStart); page < test.windowStart + format::kInlineMapPages; ++page) free.push_back(page);
+    const format::UsageMapRow row = placeRow(file, format::inlineUsageMap(test.windowStart, free));
     ASSERT_EQ(file.pageCount(), end);
 
-    const Room room = giveRoom(file, row, test.wanted, kFreePagesRules);
+    const format::Room room = format::giveRoom(file, row, test.wanted, format::kFreePagesRules);
     EXPECT_EQ(room.refusal, "");
-    const Page& after = std::as_const(file).page(row.page);
+    const format::Page& after = std::as_const(file).page(row.page);
     ASSERT_EQ(after[row.start], test.kindAfter);
     // The pages whose bits are set, past the end of the file too (which the reader of a table's
     // pages takes for damage).
     std::vector<std::uint32_t> set;
-    for (std::uint32_t page = 0; page < kPagesPerMapPage; ++page)
-        if (const std::optional<UsageMapBit> at = usageMapBit(file, row, page); at && isSet(file, *at)) set.push_back(page);
+    for (std::uint32_t page = 0; page < format::kPagesPerMapPage; ++page)
+        if (const std::optional<format::UsageMapBit> at = format::usageMapBit(file, row, page); at && format::isSet(file, *at)) set.push_back(page);
     EXPECT_TRUE(set.empty() || set.front() >= end) << "page " << set.front() << " of the file marked free";
-    std::uint64_t heldEnd = kPagesPerMapPage;
-    if (test.kindAfter == kInlineUsageMap) {
-        EXPECT_EQ(get32(after.data() + row.start + kInlineMapStartOffset), test.windowStartAfter);
-        heldEnd = std::uint64_t{test.windowStartAfter} + kInlineMapPages;
+    std::uint64_t heldEnd = format::kPagesPerMapPage;
+    if (test.kindAfter == format::kInlineUsageMap) {
+        EXPECT_EQ(format::get32(after.data() + row.start + format::kInlineMapStartOffset), test.windowStartAfter);
+        heldEnd = std::uint64_t{test.windowStartAfter} + format::kInlineMapPages;
         EXPECT_GE(heldEnd, end) << "the window reaches the end of the file";
     } else {
         EXPECT_EQ(room.pagesTaken, 1u);
@@ -190,15 +190,15 @@ TEST_P(MapOfFreePagesRoom, ReachesTheEndOfTheFileAndMarksThePagesFromItOnFree) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapOfFreePagesRoom,
     ::testing::Values(
-        FreePagesRoom{"APageToMarkFreeInTheWindowLeavesItWhereItIs", 1000, {{1100}, {1150}}, kInlineUsageMap, 1000},
-        FreePagesRoom{"APageToMarkInUseBeforeTheWindowLeavesItWhereItIs", 1000, {{}, {300}}, kInlineUsageMap, 1000},
+        FreePagesRoom{"APageToMarkFreeInTheWindowLeavesItWhereItIs", 1000, {{1100}, {1150}}, format::kInlineUsageMap, 1000},
+        FreePagesRoom{"APageToMarkInUseBeforeTheWindowLeavesItWhereItIs", 1000, {{}, {300}}, format::kInlineUsageMap, 1000},
         // 1201 - 800 pages: the window moved to the page reaches the end of the file.
-        FreePagesRoom{"APageToMarkFreeBeforeTheWindowMovesItThere", 1000, {{803}, {}}, kInlineUsageMap, 800},
+        FreePagesRoom{"APageToMarkFreeBeforeTheWindowMovesItThere", 1000, {{803}, {}}, format::kInlineUsageMap, 800},
         // 1201 - 496 pages: no window from the page reaches the end of the file.
         FreePagesRoom{"APageToMarkFreeTooFarBeforeTheEndTurnsTheMapIntoAReferenceMap", 1000, {{500}, {}},
-                      kReferenceUsageMap, 0},
+                      format::kReferenceUsageMap, 0},
         // The window ends at page 512: moved to half a window before the end of the file.
-        FreePagesRoom{"APageToMarkInUsePastTheWindowMovesItOn", 0, {{}, {700}}, kInlineUsageMap, 944}),
+        FreePagesRoom{"APageToMarkInUsePastTheWindowMovesItOn", 0, {{}, {700}}, format::kInlineUsageMap, 944}),
     kolmar::test::ByCaseName());
 
 // libmdb reads the pages of a table from its usage map starting after page 0 and, where the
@@ -211,47 +211,47 @@ enum class MapMaking { Built, Grown };
 class TableBeyondTheFirstStretch : public ::testing::TestWithParam<MapMaking> {};
 
 TEST_P(TableBeyondTheFirstStretch, IsReadWholeByLibmdb) {
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     writer.addTable({"T", {{"ID", ColumnType::Long}}, {{std::int64_t{1}}, {std::int64_t{2}}, {std::int64_t{3}}}, ""});
-    Bytes image = writer.build();
-    reader::FileTable table;
+    format::Bytes image = writer.build();
+    format::FileTable table;
     {
-        reader::PageReader pages(image, "beyond.mdb");
-        const reader::FileTable catalog = reader::readCatalogDefinition(pages);
+        format::PageReader pages(image, "beyond.mdb");
+        const format::FileTable catalog = format::readCatalogDefinition(pages);
         std::uint32_t definition = 0;
-        for (const reader::CatalogEntry& entry : reader::catalogEntries(pages, catalog))
+        for (const format::CatalogEntry& entry : format::catalogEntries(pages, catalog))
             if (entry.name == "T") definition = entry.definitionPage();
-        reader::PageBuffer buffer, mapPage;
-        table = reader::readTableDefinition(pages, "T", definition, buffer, mapPage);
+        format::PageBuffer buffer, mapPage;
+        table = format::readTableDefinition(pages, "T", definition, buffer, mapPage);
         ASSERT_EQ(table.dataPages.size(), 1u);
     }
     // The table's page moved to the page that begins the second stretch, and a copy of it
     // further on, beyond an inline map's window from there.
-    const std::uint32_t first = kPagesPerMapPage, further = kPagesPerMapPage + kInlineMapPages + 8;
-    const std::size_t oldPage = std::size_t{table.dataPages[0]} * kPageSize;
-    image.resize(std::size_t{further + 1} * kPageSize, 0);
+    const std::uint32_t first = format::kPagesPerMapPage, further = format::kPagesPerMapPage + format::kInlineMapPages + 8;
+    const std::size_t oldPage = std::size_t{table.dataPages[0]} * format::kPageSize;
+    image.resize(std::size_t{further + 1} * format::kPageSize, 0);
     for (std::uint32_t page : {first, further})
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(oldPage), kPageSize,
-                    image.begin() + static_cast<std::ptrdiff_t>(std::size_t{page} * kPageSize));
-    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(oldPage), kPageSize, 0);
-    PageFile file(image);
-    reader::PageBuffer buffer;
-    reader::PageReader pages(image, "beyond.mdb");
-    const reader::RowPlace place = reader::rowAt(pages, table.usedPagesPointer, buffer, "the map of table T");
-    const UsageMapRow row{pointerPage(table.usedPagesPointer), place.start, place.end};
-    Page& holder = file.page(row.page);
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(oldPage), format::kPageSize,
+                    image.begin() + static_cast<std::ptrdiff_t>(std::size_t{page} * format::kPageSize));
+    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(oldPage), format::kPageSize, 0);
+    format::PageFile file(image);
+    format::PageBuffer buffer;
+    format::PageReader pages(image, "beyond.mdb");
+    const format::RowPlace place = format::rowAt(pages, table.usedPagesPointer, buffer, "the map of table T");
+    const format::UsageMapRow row{format::pointerPage(table.usedPagesPointer), place.start, place.end};
+    format::Page& holder = file.page(row.page);
     if (GetParam() == MapMaking::Built) {
-        const Bytes built = encodeUsageMap(file, {first, further});
+        const format::Bytes built = format::encodeUsageMap(file, {first, further});
         ASSERT_EQ(built.size(), row.end - row.start);
         std::copy(built.begin(), built.end(), holder.begin() + static_cast<std::ptrdiff_t>(row.start));
     } else {
-        const Bytes empty = inlineUsageMap(0, {});
+        const format::Bytes empty = format::inlineUsageMap(0, {});
         std::copy(empty.begin(), empty.end(), holder.begin() + static_cast<std::ptrdiff_t>(row.start));
-        ASSERT_EQ(addOwnedPage(file, row, first), "");
-        ASSERT_EQ(addOwnedPage(file, row, further), "");
+        ASSERT_EQ(format::addOwnedPage(file, row, first), "");
+        ASSERT_EQ(format::addOwnedPage(file, row, further), "");
     }
-    ASSERT_EQ(std::as_const(file).page(row.page)[row.start], kReferenceUsageMap);
+    ASSERT_EQ(std::as_const(file).page(row.page)[row.start], format::kReferenceUsageMap);
 
     // Written with holes where the pages are empty.
     kolmar::test::TempDir dir;
@@ -259,17 +259,17 @@ TEST_P(TableBeyondTheFirstStretch, IsReadWholeByLibmdb) {
     {
         std::ofstream out(path, std::ios::binary);
         for (std::uint32_t number = 0; number < file.pageCount(); ++number) {
-            const Page& page = std::as_const(file).page(number);
+            const format::Page& page = std::as_const(file).page(number);
             if (std::all_of(page.begin(), page.end(), [](std::uint8_t b) { return b == 0; })) {
-                out.seekp(static_cast<std::streamoff>(std::size_t{number + 1} * kPageSize));
+                out.seekp(static_cast<std::streamoff>(std::size_t{number + 1} * format::kPageSize));
                 continue;
             }
-            out.seekp(static_cast<std::streamoff>(std::size_t{number} * kPageSize));
+            out.seekp(static_cast<std::streamoff>(std::size_t{number} * format::kPageSize));
             out.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
         }
         ASSERT_TRUE(out.flush());
     }
-    std::filesystem::resize_file(path, std::uintmax_t{file.pageCount()} * kPageSize);
+    std::filesystem::resize_file(path, std::uintmax_t{file.pageCount()} * format::kPageSize);
     EXPECT_EQ(test::readWithLibmdb(path, "T").rows.size(), 6u);
 }
 
@@ -279,4 +279,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableBeyondTheFirstStretch, ::testing::Values(Ma
                          });
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet

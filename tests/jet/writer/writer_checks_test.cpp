@@ -13,7 +13,7 @@
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 
-namespace kolmar::jet::writer {
+namespace kolmar::jet {
 namespace {
 
 // ---------------------------------------------------------------------------------------
@@ -21,11 +21,11 @@ namespace {
 
 struct Refusal {
     const char* name;
-    TableContents table;
+    create::TableContents table;
     const char* message;  // a part of the error text
 };
 
-TableContents one(std::vector<Column> columns, std::vector<std::vector<Value>> rows, std::string key = "") {
+create::TableContents one(std::vector<Column> columns, std::vector<std::vector<Value>> rows, std::string key = "") {
     return {"T", std::move(columns), std::move(rows), std::move(key)};
 }
 
@@ -34,7 +34,7 @@ void PrintTo(const Refusal& test, std::ostream* os) { *os << test.name; }
 class Refused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refused, NamesTheFault) {
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     try {
         writer.addTable(GetParam().table);
         FAIL() << "accepted: " << GetParam().name;
@@ -87,14 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 TEST(Refused, ASecondTableOfTheSameNameInAnyCase) {
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.addTable({"Navaids", {kLong}, {}, ""});
     EXPECT_EQ(kolmar::test::errorOf([&] { writer.addTable({"NAVAIDS", {kLong}, {}, ""}); }),
               "The database already has a table named \"NAVAIDS\"");
 }
 
 TEST(Refused, ARowLongerThanAPage) {
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     std::vector<Column> columns;
     std::vector<Value> row;
     for (int i = 0; i < 20; ++i) {
@@ -117,7 +117,7 @@ TEST(Refused, ARowLongerThanAPage) {
 
 TEST(Layout, HeaderIsAnUnencryptedJet4DatabaseWithTheGeneralSortOrder) {
     kolmar::test::TempDir dir;
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     auto file = dir / "h.mdb";
     writer.write(file);
     auto info = test::libmdbFileInfo(file);
@@ -131,7 +131,7 @@ TEST(Layout, HeaderIsAnUnencryptedJet4DatabaseWithTheGeneralSortOrder) {
 
 TEST(Layout, CatalogHoldsTheSystemObjectsAndEveryTable) {
     kolmar::test::TempDir dir;
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.setTimestamp(0);
     writer.addTable({"Waypoints", {kLong}, {}, ""});
     writer.addTable({"config", {kText}, {}, ""});
@@ -173,7 +173,7 @@ TEST(Layout, CatalogHoldsTheSystemObjectsAndEveryTable) {
 TEST(Layout, AnEmptyDatabaseOpensAndListsNoTables) {
     kolmar::test::TempDir dir;
     auto file = dir / "empty.mdb";
-    DatabaseWriter().write(file);
+    create::DatabaseWriter().write(file);
     EXPECT_TRUE(test::libmdbTables(file).empty());
     EXPECT_EQ(test::runCommand("mdb-schema " + test::quoted(file) + " >/dev/null 2>&1").status, 0);
 }
@@ -181,8 +181,8 @@ TEST(Layout, AnEmptyDatabaseOpensAndListsNoTables) {
 // ---------------------------------------------------------------------------------------
 // Writing the file.
 
-DatabaseWriter small() {
-    DatabaseWriter writer;
+create::DatabaseWriter small() {
+    create::DatabaseWriter writer;
     writer.addTable({"config", {{"key", ColumnType::Text, 50}, {"val", ColumnType::Text, 50}},
                      {{std::string("CycleName"), std::string("1310")}}, ""});
     return writer;
@@ -236,9 +236,9 @@ TEST(Writing, AWriteThatFailsMidwayKeepsTheOldFile) {
     kolmar::test::TempDir dir;
     auto target = dir / "nd.mdb";
     kolmar::test::writeFile(target, "old contents");
-    TableContents big{"Big", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 100}}, {}, "ID"};
+    create::TableContents big{"Big", {{"ID", ColumnType::Long}, {"Name", ColumnType::Text, 100}}, {}, "ID"};
     for (int i = 1; i <= 5000; ++i) big.rows.push_back({std::int64_t{i}, std::string(100, 'n')});
-    DatabaseWriter writer;
+    create::DatabaseWriter writer;
     writer.addTable(big);
 
     struct rlimit saved;
@@ -281,11 +281,11 @@ TEST(Writing, AFolderInTheWayIsNotReplaced) {
 }
 
 TEST(Writing, TheSameTablesAndTimeGiveTheSameBytes) {
-    DatabaseWriter a = small(), b = small();
+    create::DatabaseWriter a = small(), b = small();
     a.setTimestamp(1381000000);
     b.setTimestamp(1381000000);
     EXPECT_EQ(a.build(), b.build());
 }
 
 }  // namespace
-}  // namespace kolmar::jet::writer
+}  // namespace kolmar::jet
