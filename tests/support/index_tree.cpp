@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "jet/format/usage_map_reader.h"
+#include "jet/format/usage_map.h"
 
 namespace kolmar::jet::test {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "jet/change/changed_objects.h"
-#include "jet/change/change_refusal.h"
+#include "jet/format/change_refusal.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/page_ownership.h"
 #include "jet/change/size_limit.h"
@@ -277,7 +277,7 @@ void FileReplacement::checkNewFile() {
         if (const std::string changed = changedMeanwhile(); !changed.empty()) fail(changed);
         // A table the run may not read at all: kept unchanged, the file may still convert.
         if (const auto* damage = dynamic_cast<const format::DamagedFile*>(&error))
-            throw change::damagedFile(damage->displayName(), damage->detail());
+            throw format::damagedFile(damage->displayName(), damage->detail());
         throw;
     }
     for (const std::string& problem : {wrongPages(), engine.get(), libmdb.get(), owned.get()}) {
@@ -319,12 +319,12 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
 }  // namespace
 
 Error tableWriteFailure(const std::string& table, const std::string& displayName, const std::string& reason) {
-    return change::changeRefusal(displayName, "table " + table + " could not be written into it: " + reason);
+    return format::changeRefusal(displayName, "table " + table + " could not be written into it: " + reason);
 }
 
 void checkTableFits(const std::string& nativeFile, const std::string& displayName, const format::TableDef& table) {
     const MappedFile mapped(linkedFile(nativeFile),
-                            [&](const std::string& reason) { throw change::changeRefusal(displayName, reason); });
+                            [&](const std::string& reason) { throw format::changeRefusal(displayName, reason); });
     const change::ChangedFile trial = change::replaceTable(mapped.bytes, displayName, table, {}, 0);
     // The table is filled later: a run puts into a table it creates no more rows than the
     // file's largest table has (keys: one per airway segment). The pages of the old table that
@@ -336,7 +336,7 @@ void checkTableFits(const std::string& nativeFile, const std::string& displayNam
     const std::uint64_t pages = trial.pageCount + (rowPages > stillFree.size() ? rowPages - stillFree.size() : 0);
     if (const std::string why = change::pastSizeLimit(mapped.bytes.size(), pages, "table " + platform::utf8FromUtf16(table.name));
         !why.empty())
-        throw change::changeRefusal(displayName, why);
+        throw format::changeRefusal(displayName, why);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "jet/change/change_refusal.h"
+#include "jet/format/change_refusal.h"
 #include "jet/format/header_page.h"
 #include "platform/error.h"
 
@@ -80,7 +80,7 @@ void FileChangeLock::release() {
 }
 
 void FileChangeLock::acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile) {
-    const auto refuse = [&](const std::string& reason) { throw change::changeRefusal(displayName, reason); };
+    const auto refuse = [&](const std::string& reason) { throw format::changeRefusal(displayName, reason); };
     const std::string folder = folderOf(linkedFile(nativeFile));
     using platform::WriteAccess;
     if (const WriteAccess access = platform::writeAccess(nativeFile, false); access != WriteAccess::Writable) {

@@ -6,7 +6,7 @@
 #include "jet/format/byte_order.h"
 #include "jet/format/data_rows.h"
 #include "jet/format/table_definition_reader.h"
-#include "jet/format/usage_map_reader.h"
+#include "jet/format/usage_map.h"
 
 namespace kolmar::jet::change {
 
@@ -45,10 +45,8 @@ PageOwnership::PageOwnership(format::PageReader& pages, const format::FileTable&
     format::RowPlace place;
     if (format::findRow(pages.layout(), buffer_, 0, place) && place.end - place.start > format::kReferenceMapPagesOffset &&
         buffer_[place.start] == format::kReferenceUsageMap)
-        for (std::size_t at = place.start + format::kReferenceMapPagesOffset; at + format::kReferenceMapEntrySize <= place.end;
-             at += format::kReferenceMapEntrySize)
-            if (const std::uint32_t bitmap = format::u32(buffer_, at); bitmap != 0 && bitmap < pages.pageCount())
-                claim(bitmap, kTheFile);
+        for (std::uint32_t bitmap : format::referencedBitmapPages(rowBytes(buffer_, place)))
+            if (bitmap != 0 && bitmap < pages.pageCount()) claim(bitmap, kTheFile);
 
     claimTable(pages, catalog);
     for (const format::CatalogEntry& entry : entries) {
@@ -83,9 +81,8 @@ void PageOwnership::claimMap(format::PageReader& pages, std::uint32_t pointer, s
     const std::string owner = names_[object];
     const format::RowPlace place = format::rowAt(pages, pointer, buffer_, "a usage map of " + owner);
     if (place.end > place.start && buffer_[place.start] == format::kReferenceUsageMap)
-        for (std::size_t at = place.start + format::kReferenceMapPagesOffset; at + format::kReferenceMapEntrySize <= place.end;
-             at += format::kReferenceMapEntrySize)
-            if (const std::uint32_t bitmap = format::u32(buffer_, at); bitmap != 0) claim(bitmap, object);
+        for (std::uint32_t bitmap : format::referencedBitmapPages(rowBytes(buffer_, place)))
+            if (bitmap != 0) claim(bitmap, object);
     for (std::uint32_t page : format::usageMapPages(pages, pointer, owner, buffer_, mapPage_)) claim(page, object);
 }
 
@@ -170,7 +167,7 @@ std::vector<std::uint32_t> freePagesToTake(const PageOwnership& ownership, const
         std::string detail;
         for (const auto& [owner, pages] : owned)
             detail += (detail.empty() ? "" : "; ") + listOf(pages) + " (" + owner + ")";
-        throw damagedFile(displayName, "its map of free pages (page 1) marks free pages that are in use: " + detail);
+        throw format::damagedFile(displayName, "its map of free pages (page 1) marks free pages that are in use: " + detail);
     }
     return taken;
 }

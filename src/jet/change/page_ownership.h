@@ -20,7 +20,7 @@
 
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
-#include "jet/change/change_refusal.h"
+#include "jet/format/change_refusal.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::change {

@@ -13,9 +13,8 @@
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition_reader.h"
 #include "jet/file/table_rows.h"
-#include "jet/format/usage_map_reader.h"
-#include "jet/change/change_refusal.h"
-#include "jet/format/free_page_map.h"
+#include "jet/format/usage_map.h"
+#include "jet/format/change_refusal.h"
 #include "jet/format/header_page.h"
 #include "jet/change/relationship_check.h"
 #include "jet/format/index_builder.h"
@@ -26,7 +25,6 @@
 #include "jet/format/system_catalog.h"
 #include "jet/create/table_builder.h"
 #include "jet/format/text_encoding.h"
-#include "jet/format/usage_map_room.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
@@ -58,9 +56,9 @@ public:
 
 private:
     [[noreturn]] void refuse(const std::string& reason) const {
-        throw changeRefusal(name_, reason);
+        throw format::changeRefusal(name_, reason);
     }
-    [[noreturn]] void damaged(const std::string& detail) const { throw damagedFile(name_, detail); }
+    [[noreturn]] void damaged(const std::string& detail) const { throw format::damagedFile(name_, detail); }
     // Adds an entry for the new table to an index of a system table, the index pages it takes
     // to the index's usage map.
     void insertIntoIndex(const format::FileTable& table, const format::FileIndex& index, const format::IndexEntry& entry,
@@ -200,11 +198,8 @@ std::vector<std::uint32_t> Change::pagesOf(const format::FileTable& old) {
         hosts.insert(format::pointerPage(pointer));
         const format::RowPlace place = format::rowAt(pages_, pointer, buffer_, "a usage map of table " + old.name);
         if (buffer_[place.start] == format::kReferenceUsageMap)
-            for (std::size_t at = place.start + format::kReferenceMapPagesOffset; at + format::kReferenceMapEntrySize <= place.end;
-                 at += format::kReferenceMapEntrySize)
-                if (std::uint32_t bitmap = format::u32(buffer_, at); bitmap != 0 && bitmap < pages_.pageCount() &&
-                                                                     kindOf(bitmap) == format::kUsageMapPage)
-                    owned.insert(bitmap);
+            for (std::uint32_t bitmap : format::referencedBitmapPages(format::rowBytes(buffer_, place)))
+                if (bitmap != 0 && bitmap < pages_.pageCount() && kindOf(bitmap) == format::kUsageMapPage) owned.insert(bitmap);
     }
     for (std::uint32_t host : hosts) {
         pages_.readPage(host, buffer_, "a page of usage maps");
@@ -429,7 +424,7 @@ ChangedFile Change::run(const format::TableDef& table, const std::vector<std::ve
     // say; the change takes only pages no object owns, and frees only what the table it
     // replaces owns alone.
     const PageOwnership ownership(pages_, catalog_, entries);
-    if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw damagedFile(name_, shared);
+    if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw format::damagedFile(name_, shared);
     format::FreePageMap freeMap(file_, name_);
     const std::vector<std::uint32_t> free =
         freePagesToTake(ownership, freeMap.freePages(file_.pageCount()), image_, existing ? existing->definitionPage() : 0, name_);
@@ -488,10 +483,10 @@ ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string&
         Change change(image, displayName);
         return change.run(table, rows, timestamp);
     } catch (const std::out_of_range&) {
-        throw damagedFile(displayName, "it refers beyond the end of a page");
+        throw format::damagedFile(displayName, "it refers beyond the end of a page");
     } catch (const format::DamagedFile& damage) {
         // Damage the reader finds in a file to be changed: the file may still be kept as it is.
-        throw damagedFile(damage.displayName(), damage.detail());
+        throw format::damagedFile(damage.displayName(), damage.detail());
     }
 }
 

@@ -3,6 +3,7 @@
 // The rows of data pages: where a row lies on its page, and the row a row pointer names.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "jet/format/jet_format.h"
@@ -18,6 +19,11 @@ struct RowPlace {
     std::size_t end = 0;
     unsigned flags = 0;
 };
+
+// The bytes of the row at `place` of `page`.
+inline std::span<const std::uint8_t> rowBytes(const PageBuffer& page, const RowPlace& place) {
+    return std::span<const std::uint8_t>(page).subspan(place.start, place.end - place.start);
+}
 
 // Where row `row` of the data page lies; false when the page has no such row or its place
 // lies outside the page (the flags are set whenever the row table has the entry).

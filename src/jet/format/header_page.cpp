@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "jet/change/change_refusal.h"
+#include "jet/format/change_refusal.h"
 #include "jet/format/rc4.h"
 #include "jet/format/data_pages.h"
 #include "jet/format/usage_map.h"
@@ -91,11 +91,11 @@ bool hasDatabasePassword(const Page& header) {
 
 void checkPagesCanChange(const Page& header, const std::string& displayName) {
     if (get32(header.data() + kVersionOffset) != kJet4Version)
-        throw change::changeRefusal(displayName, "only Jet 4 (Access 2000 to 2003) files are changed");
-    if (databaseKey(header) != 0) throw change::changeRefusal(displayName, "it is encrypted");
+        throw changeRefusal(displayName, "only Jet 4 (Access 2000 to 2003) files are changed");
+    if (databaseKey(header) != 0) throw changeRefusal(displayName, "it is encrypted");
     if (!passwordMask(decodedHeader(header)))
-        throw change::damagedFile(displayName, "the creation date on its first page, which masks the database password, is not a date");
-    if (hasDatabasePassword(header)) throw change::changeRefusal(displayName, "it is protected by a database password");
+        throw damagedFile(displayName, "the creation date on its first page, which masks the database password, is not a date");
+    if (hasDatabasePassword(header)) throw changeRefusal(displayName, "it is protected by a database password");
 }
 
 void writeGlobalUsageMap(Page& page, std::uint32_t pageCount) {

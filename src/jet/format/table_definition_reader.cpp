@@ -7,7 +7,7 @@
 
 #include "jet/format/data_rows.h"
 #include "jet/format/text_decoding.h"
-#include "jet/format/usage_map_reader.h"
+#include "jet/format/usage_map.h"
 #include "platform/ascii_text.h"
 
 namespace kolmar::jet::format {

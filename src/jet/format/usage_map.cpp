@@ -5,7 +5,69 @@
 #include <stdexcept>
 #include <utility>
 
+#include "jet/format/data_rows.h"
+
 namespace kolmar::jet::format {
+
+namespace {
+
+// Appends the page of each bit set in `bits`, the first bit standing for page `first`.
+void addSetBits(std::span<const std::uint8_t> bits, std::uint64_t first, std::vector<std::uint64_t>& pages) {
+    for (std::size_t bit = 0; bit < bits.size() * 8; ++bit)
+        if (bits[bit / 8] & (1u << (bit % 8))) pages.push_back(first + bit);
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> inlineMapPages(std::span<const std::uint8_t> row) {
+    std::vector<std::uint64_t> pages;
+    addSetBits(row.subspan(kInlineMapBitsOffset), get32(row.data() + kInlineMapStartOffset), pages);
+    return pages;
+}
+
+std::vector<std::uint32_t> referencedBitmapPages(std::span<const std::uint8_t> row) {
+    std::vector<std::uint32_t> bitmaps;
+    for (std::size_t at = kReferenceMapPagesOffset; at + kReferenceMapEntrySize <= row.size(); at += kReferenceMapEntrySize)
+        bitmaps.push_back(get32(row.data() + at));
+    return bitmaps;
+}
+
+std::vector<std::uint32_t> usageMapPages(PageReader& pages, std::uint32_t pointer, const std::string& owner,
+                                         PageBuffer& buffer, PageBuffer& mapPage) {
+    const std::string what = "the page list of " + owner;
+    const RowPlace place = rowAt(pages, pointer, buffer, what);
+    const std::span<const std::uint8_t> map(buffer.data() + place.start, place.end - place.start);
+    std::vector<std::uint32_t> owned;
+    const auto take = [&](const std::vector<std::uint64_t>& listed) {
+        for (std::uint64_t page : listed) {
+            if (page >= pages.pageCount())
+                pages.damaged(owner + " lists page " + std::to_string(page) + ", beyond the end of the file (" +
+                              std::to_string(pages.pageCount()) + " pages; the file is truncated)");
+            owned.push_back(static_cast<std::uint32_t>(page));
+        }
+    };
+    if (map.empty()) pages.damaged(what + " is empty");
+    if (map[0] == kInlineUsageMap) {
+        if (map.size() < kInlineMapBitsOffset) pages.damaged(what + " is cut short");
+        take(inlineMapPages(map));
+    } else if (map[0] == kReferenceUsageMap) {
+        const std::uint32_t bitsPerPage = pagesPerBitmapPage(pages.pageSize());
+        const std::vector<std::uint32_t> bitmaps = referencedBitmapPages(map);
+        for (std::size_t stretch = 0; stretch < bitmaps.size(); ++stretch) {
+            if (bitmaps[stretch] == 0) continue;
+            pages.readPage(bitmaps[stretch], mapPage, what);
+            if (mapPage[0] != kUsageMapPage)
+                pages.damaged(what + " (page " + std::to_string(bitmaps[stretch]) + ") is not a page bitmap");
+            std::vector<std::uint64_t> listed;
+            addSetBits(std::span<const std::uint8_t>(mapPage).subspan(kUsageMapPageBitsOffset), std::uint64_t{stretch} * bitsPerPage,
+                       listed);
+            take(listed);
+        }
+    } else {
+        pages.damaged(what + " is of an unknown kind " + std::to_string(map[0]));
+    }
+    return owned;
+}
 
 Bytes inlineUsageMap(std::uint32_t start, const std::vector<std::uint32_t>& pages) {
     Bytes row(kUsageMapRowSize, 0);
@@ -29,13 +91,12 @@ std::optional<UsageMapBit> usageMapBit(const PageFile& file, const UsageMapRow& 
     if (holder[row.start] == kInlineUsageMap) {
         if (row.end - row.start < kInlineMapBitsOffset) return std::nullopt;
         const std::uint32_t start = get32(holder.data() + row.start + kInlineMapStartOffset);
-        const std::uint64_t bits = std::uint64_t{row.end - row.start - kInlineMapBitsOffset} * 8;
-        if (page < start || page - start >= bits) return std::nullopt;
+        if (page < start || page - start >= row.windowPages()) return std::nullopt;
         return UsageMapBit{row.page, row.start + kInlineMapBitsOffset + (page - start) / 8, (page - start) % 8};
     }
-    const std::size_t entryAt = row.start + kReferenceMapPagesOffset + kReferenceMapEntrySize * (page / kPagesPerMapPage);
-    if (holder[row.start] != kReferenceUsageMap || entryAt + kReferenceMapEntrySize > row.end) return std::nullopt;
-    const std::uint32_t bitmap = get32(holder.data() + entryAt);
+    const std::uint32_t stretch = page / kPagesPerMapPage;
+    if (holder[row.start] != kReferenceUsageMap || !row.namesStretch(stretch)) return std::nullopt;
+    const std::uint32_t bitmap = get32(holder.data() + row.entryOf(stretch));
     if (bitmap == 0 || bitmap >= file.pageCount() || file.page(bitmap)[0] != kUsageMapPage) return std::nullopt;
     const std::uint32_t bit = page % kPagesPerMapPage;
     return UsageMapBit{bitmap, kUsageMapPageBitsOffset + bit / 8, bit % 8};

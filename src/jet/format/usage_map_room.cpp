@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jet/format/usage_map_room.h"
+#include "jet/format/usage_map.h"
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
+
+#include "jet/format/change_refusal.h"
 
 namespace kolmar::jet::format {
 
@@ -13,22 +17,11 @@ std::uint32_t stretchOf(std::uint32_t page) { return page / kPagesPerMapPage; }
 
 std::string pagesFrom(std::uint32_t stretch) { return "pages " + std::to_string(std::uint64_t{stretch} * kPagesPerMapPage) + " on"; }
 
-std::size_t entryOf(const UsageMapRow& row, std::uint32_t stretch) {
-    return row.start + kReferenceMapPagesOffset + kReferenceMapEntrySize * std::size_t{stretch};
-}
-
-bool rowNames(const UsageMapRow& row, std::uint32_t stretch) { return entryOf(row, stretch) + kReferenceMapEntrySize <= row.end; }
-
-std::uint64_t windowPages(const UsageMapRow& row) { return std::uint64_t{row.end - row.start - kInlineMapBitsOffset} * 8; }
-
 // The pages an inline map lists, ascending.
 std::vector<std::uint32_t> inlinePages(const PageFile& file, const UsageMapRow& row) {
-    const Page& holder = file.page(row.page);
-    const std::uint64_t start = get32(holder.data() + row.start + kInlineMapStartOffset);
     std::vector<std::uint32_t> pages;
-    for (std::uint64_t bit = 0; bit < windowPages(row); ++bit)
-        if ((holder[row.start + kInlineMapBitsOffset + bit / 8] >> (bit % 8)) & 1 && start + bit <= UINT32_MAX)
-            pages.push_back(static_cast<std::uint32_t>(start + bit));
+    for (std::uint64_t page : inlineMapPages(row.bytes(file)))
+        if (page <= UINT32_MAX) pages.push_back(static_cast<std::uint32_t>(page));
     return pages;
 }
 
@@ -48,8 +41,8 @@ void setBits(PageFile& file, const UsageMapRow& row, const std::vector<std::uint
 Room addBitmapPages(PageFile& file, const UsageMapRow& row, const std::set<std::uint32_t>& stretches, const UsageMapRules& rules) {
     std::vector<std::uint32_t> missing;
     for (std::uint32_t stretch : stretches) {
-        if (!rowNames(row, stretch)) return {"has no room to name a bitmap page for " + pagesFrom(stretch), 0};
-        const std::uint32_t named = get32(std::as_const(file).page(row.page).data() + entryOf(row, stretch));
+        if (!row.namesStretch(stretch)) return {"has no room to name a bitmap page for " + pagesFrom(stretch), 0};
+        const std::uint32_t named = get32(std::as_const(file).page(row.page).data() + row.entryOf(stretch));
         if (named == 0) {
             missing.push_back(stretch);
         } else if (named >= file.pageCount() || std::as_const(file).page(named)[0] != kUsageMapPage) {
@@ -61,7 +54,7 @@ Room addBitmapPages(PageFile& file, const UsageMapRow& row, const std::set<std::
         Page& page = file.page(bitmap);
         page[0] = kUsageMapPage;
         page[1] = kPageMark;
-        put32(file.page(row.page).data() + entryOf(row, stretch), bitmap);
+        put32(file.page(row.page).data() + row.entryOf(stretch), bitmap);
     }
     // Set once every bitmap page is allocated: an appended one moves the end of the file.
     for (std::uint32_t stretch : missing)
@@ -77,7 +70,7 @@ void moveWindow(PageFile& file, const UsageMapRow& row, std::uint32_t start, con
     std::fill(holder.begin() + static_cast<std::ptrdiff_t>(row.start + kInlineMapStartOffset),
               holder.begin() + static_cast<std::ptrdiff_t>(row.end), 0);
     put32(holder.data() + row.start + kInlineMapStartOffset, start);
-    setBits(file, row, listed, rules, start, std::uint64_t{start} + windowPages(row));
+    setBits(file, row, listed, rules, start, std::uint64_t{start} + row.windowPages());
 }
 
 // An inline map turned into a reference map with bitmap pages for `stretches`, each of which its
@@ -112,7 +105,7 @@ Room giveRoom(PageFile& file, const UsageMapRow& row, const RoomWanted& wanted, 
     if (kind != kInlineUsageMap) return {"is of an unknown kind " + std::to_string(kind), 0};
 
     // An inline map: its window stays where it holds the pages wanted.
-    const std::uint64_t window = windowPages(row);
+    const std::uint64_t window = row.windowPages();
     const std::uint64_t start = get32(std::as_const(file).page(row.page).data() + row.start + kInlineMapStartOffset);
     const auto inWindow = [&](std::uint32_t page) { return page >= start && page - start < window; };
     if (std::all_of(wanted.held.begin(), wanted.held.end(), inWindow) &&
@@ -142,7 +135,7 @@ Room giveRoom(PageFile& file, const UsageMapRow& row, const RoomWanted& wanted, 
     if (rules.coverTheWholeFile && file.pageCount() > 0)
         for (std::uint32_t stretch = 0; stretch <= stretchOf(file.pageCount() - 1); ++stretch) stretches.insert(stretch);
     for (std::uint32_t stretch : stretches)
-        if (!rowNames(row, stretch)) return {"has no room to name a bitmap page for " + pagesFrom(stretch), 0};
+        if (!row.namesStretch(stretch)) return {"has no room to name a bitmap page for " + pagesFrom(stretch), 0};
     return turnIntoReference(file, row, stretches, listed, rules);
 }
 
@@ -152,5 +145,67 @@ std::string addOwnedPage(PageFile& file, const UsageMapRow& row, std::uint32_t p
     setBit(file, *usageMapBit(file, row, page), true);
     return {};
 }
+
+FreePageMap::FreePageMap(PageFile& file, std::string displayName)
+    : file_(file), name_(std::move(displayName)) {
+    // Page 1 without a map of either kind Jet writes is damaged (another page written over it).
+    const auto damaged = [&](const std::string& why) { throw damagedFile(name_, "its map of free pages (page 1) " + why); };
+    const Page& page = std::as_const(file).page(kGlobalUsageMapPage);
+    if (page[0] != kDataPage || get16(page.data() + kLayout.rowCountOffset) == 0) damaged("holds no rows");
+    // The first row of the page, which runs to the page's end.
+    row_ = {kGlobalUsageMapPage, static_cast<std::size_t>(get16(page.data() + kLayout.dataPageHeaderSize) & kRowOffsetMask), kPageSize};
+    if (row_.start < kLayout.dataPageHeaderSize + 2 || row_.start + kInlineMapBitsOffset > row_.end) damaged("lies outside its page");
+    if (page[row_.start] != kInlineUsageMap && page[row_.start] != kReferenceUsageMap)
+        damaged("is of an unknown kind " + std::to_string(page[row_.start]));
+}
+
+void FreePageMap::refuse(const std::string& why) const { throw changeRefusal(name_, "its map of free pages (page 1) " + why); }
+
+
+bool FreePageMap::isFree(std::uint32_t page) const {
+    const std::optional<UsageMapBit> at = locate(page);
+    return at && isSet(file_, *at);
+}
+
+std::vector<std::uint32_t> FreePageMap::freePages(std::uint32_t end) const {
+    std::vector<std::uint32_t> pages;
+    for (std::uint32_t page = 0; page < end; ++page)
+        if (isFree(page)) pages.push_back(page);
+    return pages;
+}
+
+bool FreePageMap::markFree(std::uint32_t page) {
+    const std::optional<UsageMapBit> at = locate(page);
+    if (!at) return false;
+    setBit(file_, *at, true);
+    return true;
+}
+
+void FreePageMap::markUsed(std::uint32_t page) {
+    if (const std::optional<UsageMapBit> at = locate(page)) setBit(file_, *at, false);
+}
+
+void FreePageMap::offerForReuse(std::vector<std::uint32_t> free, const std::vector<std::uint32_t>& freed) {
+    free.insert(free.end(), freed.begin(), freed.end());
+    file_.reuse(std::move(free));
+}
+
+void FreePageMap::recordChange() {
+    // The map is given room for the pages left free and those handed out (the appended ones
+    // among them) or given out for change, which were in use already. A bitmap page it takes
+    // may be appended, into a stretch of its own: it is given room again until it takes none.
+    Room room;
+    do {
+        room = giveRoom(file_, row_, {file_.unusedFreePages(), file_.changedPages()}, kFreePagesRules);
+        if (!room.refusal.empty()) refuse(room.refusal);
+    } while (room.pagesTaken > 0);
+    const std::vector<std::uint32_t>& unused = file_.unusedFreePages();
+    const std::set<std::uint32_t> left(unused.begin(), unused.end());
+    for (std::uint32_t page : file_.changedPages())
+        if (!left.count(page)) markUsed(page);
+    for (std::uint32_t page : left)
+        if (!markFree(page)) throw std::logic_error("the map of free pages has no room for page " + std::to_string(page));
+}
+
 
 }  // namespace kolmar::jet::format

@@ -15,7 +15,7 @@
 #include "jet/store/database.h"
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/free_page_map.h"
+#include "jet/format/usage_map.h"
 #include "jet/change/page_ownership.h"
 #include "jet/change/table_replacement.h"
 #include "platform/error.h"

@@ -11,7 +11,7 @@
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition_reader.h"
-#include "jet/format/free_page_map.h"
+#include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/format/page_file.h"
 #include "platform/error.h"

@@ -12,7 +12,7 @@
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition_reader.h"
-#include "jet/format/usage_map_reader.h"
+#include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/page_ownership.h"
 #include "jet/change/table_replacement.h"

@@ -17,7 +17,7 @@
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition_reader.h"
 #include "jet/file/table_rows.h"
-#include "jet/format/usage_map_reader.h"
+#include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/table_replacement.h"
 #include "support/case_names.h"

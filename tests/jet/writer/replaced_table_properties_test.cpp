@@ -16,7 +16,7 @@
 #include "jet/format/data_rows.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/data_pages.h"
-#include "jet/format/free_page_map.h"
+#include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/format/object_properties.h"
 #include "jet/change/table_replacement.h"
