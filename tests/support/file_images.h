@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/file_table.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/page_file.h"
 
 namespace kolmar::jet::test {

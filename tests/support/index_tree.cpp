@@ -111,7 +111,7 @@ IndexTree walkIndex(std::span<const std::uint8_t> bytes, std::uint32_t root, std
 
 IndexTree expectIndexOfRows(std::span<const std::uint8_t> bytes, format::PageReader& pages, const format::FileTable& table,
                             std::size_t index, const std::multiset<std::uint32_t>& rows, bool sharedPrefixes) {
-    const IndexTree tree = walkIndex(bytes, table.indexes.at(index).root, table.definitionPage, sharedPrefixes);
+    const IndexTree tree = walkIndex(bytes, table.storage.indexes.at(index).root, table.definitionPage, sharedPrefixes);
     EXPECT_TRUE(std::adjacent_find(tree.leafEntries.begin(), tree.leafEntries.end(), std::greater_equal<>()) ==
                 tree.leafEntries.end())
         << table.name << " index " << index << " is not in ascending order";
@@ -123,7 +123,7 @@ IndexTree expectIndexOfRows(std::span<const std::uint8_t> bytes, format::PageRea
     EXPECT_EQ(listed, rows) << table.name << " index " << index;
     format::PageBuffer buffer, mapPage;
     const std::vector<std::uint32_t> mapped =
-        format::usageMapPages(pages, table.indexes[index].usedPages, table.name, buffer, mapPage);
+        format::usageMapPages(pages, table.storage.indexes[index].usedPages, table.name, buffer, mapPage);
     EXPECT_EQ(std::set<std::uint32_t>(tree.pages.begin(), tree.pages.end()), std::set<std::uint32_t>(mapped.begin(), mapped.end()))
         << table.name << " index " << index;
     return tree;

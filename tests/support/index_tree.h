@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "jet/format/file_table.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/page_file.h"
 

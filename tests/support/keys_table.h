@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::test {
 
-inline format::TableDef keysTable(const std::u16string& name = u"keys") {
-    format::TableDef table;
+inline format::TableDefinition keysTable(const std::string& name = "keys") {
+    format::TableDefinition table;
     table.name = name;
-    format::ColumnDef klic;
-    klic.name = u"klic";
+    format::ColumnDefinition klic;
+    klic.name = "klic";
     klic.type = format::JetType::Text;
     klic.length = 20;
-    klic.fixedText = true;
-    klic.misc = format::kGeneralSortOrder;
+    klic.fixed = true;
+    klic.sortOrder = format::kGeneralSortOrder;
     table.columns = {klic};
-    format::IndexDef key;
-    key.name = u"PrimaryKey";
+    format::IndexDefinition key;
+    key.name = "PrimaryKey";
     key.columns = {0};
     key.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
     key.primaryKey = true;

@@ -47,7 +47,7 @@ std::size_t columnNamed(const std::vector<std::string>& columns, const char* nam
 
 std::vector<std::string> columnNames(const format::FileTable& table) {
     std::vector<std::string> names;
-    for (const format::FileColumn& column : table.columns) names.push_back(column.name);
+    for (const format::ColumnDefinition& column : table.columns) names.push_back(column.name);
     return names;
 }
 

@@ -72,12 +72,12 @@ double localOleNow() {
 // failure raises tableWriteFailure and the new file is removed unless it has taken the old one's place.
 class FileReplacement {
 public:
-    FileReplacement(const std::string& givenFile, const std::string& displayName, const format::TableDef& table,
+    FileReplacement(const std::string& givenFile, const std::string& displayName, const format::TableDefinition& table,
                     const std::vector<std::vector<format::Cell>>& rows)
         : givenFile_(givenFile),
           nativeFile_(linkedFile(givenFile)),
           displayName_(displayName),
-          tableName_(platform::utf8FromUtf16(table.name)),
+          tableName_(table.name),
           rows_(rows),
           mapped_(nativeFile_, [this](const std::string& reason) { fail(reason); }),
           changed_(change::replaceTable(mapped_.bytes, displayName, table, rows, localOleNow())),
@@ -322,7 +322,7 @@ Error tableWriteFailure(const std::string& table, const std::string& displayName
     return format::changeRefusal(displayName, "table " + table + " could not be written into it: " + reason);
 }
 
-void checkTableFits(const std::string& nativeFile, const std::string& displayName, const format::TableDef& table) {
+void checkTableFits(const std::string& nativeFile, const std::string& displayName, const format::TableDefinition& table) {
     const MappedFile mapped(linkedFile(nativeFile),
                             [&](const std::string& reason) { throw format::changeRefusal(displayName, reason); });
     const change::ChangedFile trial = change::replaceTable(mapped.bytes, displayName, table, {}, 0);
@@ -334,7 +334,7 @@ void checkTableFits(const std::string& nativeFile, const std::string& displayNam
                         trial.changedPages.end(), std::back_inserter(stillFree));
     const std::uint64_t rowPages = change::mostPagesOfRows(table, trial.largestTableRows);
     const std::uint64_t pages = trial.pageCount + (rowPages > stillFree.size() ? rowPages - stillFree.size() : 0);
-    if (const std::string why = change::pastSizeLimit(mapped.bytes.size(), pages, "table " + platform::utf8FromUtf16(table.name));
+    if (const std::string why = change::pastSizeLimit(mapped.bytes.size(), pages, "table " + table.name);
         !why.empty())
         throw format::changeRefusal(displayName, why);
 }
@@ -354,7 +354,7 @@ void stepDone(ReplacementStep step) {
 
 void setReplacementStepHook(std::function<void(ReplacementStep)> hook) { stepHook() = std::move(hook); }
 
-std::string replaceTableInFile(const std::string& givenFile, const std::string& displayName, const format::TableDef& table,
+std::string replaceTableInFile(const std::string& givenFile, const std::string& displayName, const format::TableDefinition& table,
                                const std::vector<std::vector<format::Cell>>& rows, FileChangeLock& lock) {
     FileReplacement replacement(givenFile, displayName, table, rows);
     stepDone(ReplacementStep::Read);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "jet/change/database_file_lock.h"
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::detail {
 
@@ -27,14 +27,14 @@ Error tableWriteFailure(const std::string& table, const std::string& displayName
 // Raises kolmar::Error naming the file and the reason when replaceTableInFile would refuse to
 // put table `table` (without rows) into the file as it is now: a layout the changer does not
 // handle. Changes nothing.
-void checkTableFits(const std::string& nativeFile, const std::string& displayName, const format::TableDef& table);
+void checkTableFits(const std::string& nativeFile, const std::string& displayName, const format::TableDefinition& table);
 
 // Replaces table `table.name` of the file (or adds it) with `rows`, as above; when the file is
 // a symbolic link, the file it names is changed and the link stays. `lock` moves to the changed
 // file. Raises kolmar::Error naming the file and the reason (the operating system's, or what
 // the check found) when anything fails. Returns what it could not do without failing (empty
 // when nothing): the changed file in place, but its folder not put on the disk.
-[[nodiscard]] std::string replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const format::TableDef& table,
+[[nodiscard]] std::string replaceTableInFile(const std::string& nativeFile, const std::string& displayName, const format::TableDefinition& table,
                                            const std::vector<std::vector<format::Cell>>& rows,
                                            FileChangeLock& lock);
 

@@ -5,7 +5,7 @@
 
 #include "jet/format/byte_order.h"
 #include "jet/format/data_rows.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
 
 namespace kolmar::jet::change {
@@ -61,11 +61,11 @@ void PageOwnership::claimTable(format::PageReader& pages, const format::FileTabl
     objectDefinitions_.push_back(table.definitionPage);
     definitions_.insert(table.definitionPage);
     for (std::uint32_t page : table.definitionPages) claim(page, object);
-    claimMap(pages, table.usedPagesPointer, object);
-    claimMap(pages, table.freePagesPointer, object);
+    claimMap(pages, table.storage.usedPages, object);
+    claimMap(pages, table.storage.freePages, object);
     if (!table.indexesRead) return;
-    for (const format::FileIndex& index : table.indexes) claimMap(pages, index.usedPages, object);
-    for (const format::FileLongColumn& column : table.longColumns) {
+    for (const format::TableStorage::Index& index : table.storage.indexes) claimMap(pages, index.usedPages, object);
+    for (const format::TableStorage::LongColumn& column : table.storage.longColumns) {
         claimMap(pages, column.usedPages, object);
         claimMap(pages, column.freePages, object);
     }

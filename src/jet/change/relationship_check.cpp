@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/file/table_rows.h"
 #include "platform/ascii_text.h"
 

@@ -11,27 +11,27 @@ std::uint64_t ceilDivide(std::uint64_t a, std::uint64_t b) { return (a + b - 1) 
 
 // The most bytes a value of the column takes in an index key: its flag byte, then for a text
 // up to three bytes per character and the end marks, for another type its stored bytes.
-std::uint64_t mostKeyBytes(const format::ColumnDef& column) {
+std::uint64_t mostKeyBytes(const format::ColumnDefinition& column) {
     if (column.type == format::JetType::Text) return 1 + 3 * std::uint64_t{column.length / 2u} + 4;
     return 1 + std::max<std::uint64_t>(column.length, format::fixedSize(column.type));
 }
 
 }  // namespace
 
-std::uint64_t mostPagesOfRows(const format::TableDef& table, std::uint64_t rows) {
+std::uint64_t mostPagesOfRows(const format::TableDefinition& table, std::uint64_t rows) {
     if (rows == 0) return 0;
     // A row: its column count, the fixed area, each variable value whole with its offset, the
     // variable count and end, the null mask, and its entry in the page's row table.
-    const format::RowLayout layout = format::layoutOf(table);
-    std::uint64_t rowBytes = 2 + layout.fixedAreaSize + 2 * (std::uint64_t{layout.variableCount} + 2) +
+    const format::TableDefinition placed = format::laidOut(table);
+    std::uint64_t rowBytes = 2 + format::fixedAreaSize(placed) + 2 * (std::uint64_t{format::variableColumnCount(placed)} + 2) +
                              (table.columns.size() + 7) / 8 + 2;
-    for (const format::ColumnDef& column : table.columns)
-        if (!format::isFixedColumn(column)) rowBytes += format::isLongValue(column.type) ? 12 : column.length;
+    for (const format::ColumnDefinition& column : placed.columns)
+        if (!column.fixed) rowBytes += format::isLongValue(column.type) ? 12 : column.length;
     const std::uint64_t rowsPerPage = std::max<std::uint64_t>(1, (format::kPageSize - format::kLayout.dataPageHeaderSize) / rowBytes);
     std::uint64_t pages = ceilDivide(rows, rowsPerPage);
     // An index: its leaves, each at least half full once split, and as many pages again for
     // the nodes above them, whose entries are no shorter than the leaves'.
-    for (const format::IndexDef& index : table.indexes) {
+    for (const format::IndexDefinition& index : table.indexes) {
         std::uint64_t entryBytes = format::kIndexRowPageSize + 1;
         for (int number : index.columns) entryBytes += mostKeyBytes(table.columns.at(static_cast<std::size_t>(number)));
         const std::uint64_t perLeaf = std::max<std::uint64_t>(1, (format::kPageSize - format::kIndexEntriesStart) / 2 / entryBytes);

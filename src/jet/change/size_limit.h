@@ -11,14 +11,14 @@
 
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::change {
 
 inline constexpr std::uint64_t kJet4SizeLimit = std::uint64_t{1} << 31;
 
 // The most pages `rows` rows of `table` can take: its data pages and the pages of its indexes.
-std::uint64_t mostPagesOfRows(const format::TableDef& table, std::uint64_t rows);
+std::uint64_t mostPagesOfRows(const format::TableDefinition& table, std::uint64_t rows);
 
 // The most rows a table of the file has, as the definitions of its tables count them.
 std::uint32_t largestTableRows(format::PageReader& pages, const std::vector<format::CatalogEntry>& entries);

@@ -11,7 +11,7 @@
 #include "jet/format/catalog_reader.h"
 #include "jet/format/data_rows.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/file/table_rows.h"
 #include "jet/format/usage_map.h"
 #include "jet/format/change_refusal.h"
@@ -52,7 +52,7 @@ public:
     Change(std::span<const std::uint8_t> image, const std::string& displayName)
         : image_(image), name_(displayName), pages_(image, displayName), file_(image) {}
 
-    ChangedFile run(const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp);
+    ChangedFile run(const format::TableDefinition& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp);
 
 private:
     [[noreturn]] void refuse(const std::string& reason) const {
@@ -61,20 +61,20 @@ private:
     [[noreturn]] void damaged(const std::string& detail) const { throw format::damagedFile(name_, detail); }
     // Adds an entry for the new table to an index of a system table, the index pages it takes
     // to the index's usage map.
-    void insertIntoIndex(const format::FileTable& table, const format::FileIndex& index, const format::IndexEntry& entry,
-                         const std::u16string& name);
+    void insertIntoIndex(const format::FileTable& table, std::size_t index, const format::IndexEntry& entry,
+                         const std::string& name);
     void checkHeader() const;
     format::FileTable systemTable(const std::vector<format::CatalogEntry>& entries, const char* name,
-                                  const format::TableDef& expected);
-    void checkLayout(const format::FileTable& found, const format::TableDef& expected) const;
+                                  const format::TableDefinition& expected);
+    void checkLayout(const format::FileTable& found, const format::TableDefinition& expected) const;
     std::vector<std::uint32_t> pagesOf(const format::FileTable& old);
-    void updateCatalogRow(const format::CatalogEntry& entry, const std::u16string& name, double timestamp);
+    void updateCatalogRow(const format::CatalogEntry& entry, const std::string& name, double timestamp);
     // Drops from the catalog row's properties (LvProp: in the row, in a row of a long-value
     // page or in a chain of them) those of the replaced table `old` that the new `table` no
     // longer has (object_properties.h), shrinking the rows where they lie.
-    void dropOldProperties(const format::CatalogEntry& entry, const format::FileTable& old, const format::TableDef& table);
+    void dropOldProperties(const format::CatalogEntry& entry, const format::FileTable& old, const format::TableDefinition& table);
     const format::CatalogEntry& tablesContainer(const std::vector<format::CatalogEntry>& entries) const;
-    void addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
+    void addCatalogRows(std::uint32_t definitionPage, const std::string& name, double timestamp,
                         const std::vector<format::CatalogEntry>& entries);
     format::RowPointer insertRow(format::FileTable& table, const format::Bytes& row);
     // Adds a page to the usage map in the row `pointer` names, giving the map room where it has
@@ -86,10 +86,10 @@ private:
     format::RowPlace rowPlace(std::uint32_t pointer, format::PageBuffer& page);
     // Where the value of a variable-length column of a row of the old file lies on the row's
     // page (an empty stretch when NULL), and its bytes.
-    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const format::FileColumn& column,
+    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const format::ColumnDefinition& column,
                                                         format::PageBuffer& page);
-    format::Bytes variableValue(std::uint32_t pointer, const format::FileColumn& column);
-    const format::FileColumn& column(const format::FileTable& table, int number) const;
+    format::Bytes variableValue(std::uint32_t pointer, const format::ColumnDefinition& column);
+    const format::ColumnDefinition& column(const format::FileTable& table, int number) const;
 
     std::span<const std::uint8_t> image_;
     std::string name_;
@@ -105,23 +105,17 @@ void Change::checkHeader() const {
     format::checkPagesCanChange(std::as_const(file_).page(format::kDatabaseDefinitionPage), name_);
 }
 
-void Change::checkLayout(const format::FileTable& found, const format::TableDef& expected) const {
-    const format::RowLayout layout = format::layoutOf(expected);
-    if (!found.indexesRead || found.columns.size() != expected.columns.size())
+void Change::checkLayout(const format::FileTable& found, const format::TableDefinition& expected) const {
+    const format::TableDefinition placed = format::laidOut(expected);
+    if (!found.indexesRead || found.columns.size() != placed.columns.size())
         refuse("its table " + found.name + " is not laid out as Jet lays it out");
-    for (std::size_t i = 0; i < expected.columns.size(); ++i) {
-        const format::FileColumn& column = found.columns[i];
-        const format::RowLayout::Slot& slot = layout.slots[i];
-        const bool same = column.number == static_cast<int>(i) && column.type == expected.columns[i].type &&
-                          column.fixed == slot.fixed &&
-                          (slot.fixed ? (column.type == format::JetType::Boolean || column.fixedOffset == slot.fixedOffset)
-                                      : column.variableIndex == slot.variableIndex);
-        if (!same) refuse("its table " + found.name + " has its column " + column.name + " where Jet does not put it");
-    }
+    for (std::size_t i = 0; i < placed.columns.size(); ++i)
+        if (!format::liesAlike(found.columns[i], placed.columns[i]))
+            refuse("its table " + found.name + " has its column " + found.columns[i].name + " where Jet does not put it");
 }
 
 format::FileTable Change::systemTable(const std::vector<format::CatalogEntry>& entries, const char* name,
-                                      const format::TableDef& expected) {
+                                      const format::TableDefinition& expected) {
     for (const format::CatalogEntry& entry : entries) {
         if (!entry.isTable() || entry.name != name) continue;
         format::FileTable table = format::readTableDefinition(pages_, name, entry.definitionPage(), buffer_, mapPage_);
@@ -131,8 +125,8 @@ format::FileTable Change::systemTable(const std::vector<format::CatalogEntry>& e
     refuse(std::string("its catalog lists no table ") + name);
 }
 
-const format::FileColumn& Change::column(const format::FileTable& table, int number) const {
-    for (const format::FileColumn& column : table.columns)
+const format::ColumnDefinition& Change::column(const format::FileTable& table, int number) const {
+    for (const format::ColumnDefinition& column : table.columns)
         if (column.number == number) return column;
     refuse("its table " + table.name + " has no column " + std::to_string(number));
 }
@@ -146,7 +140,7 @@ format::RowPlace Change::rowPlace(std::uint32_t pointer, format::PageBuffer& pag
     return place;
 }
 
-std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const format::FileColumn& column,
+std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const format::ColumnDefinition& column,
                                                             format::PageBuffer& page) {
     const format::RowPlace place = rowPlace(pointer, page);
     const std::size_t columns = format::u16(page, place.start);
@@ -162,7 +156,7 @@ std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointe
     return {place.start + from, place.start + to};
 }
 
-format::Bytes Change::variableValue(std::uint32_t pointer, const format::FileColumn& column) {
+format::Bytes Change::variableValue(std::uint32_t pointer, const format::ColumnDefinition& column) {
     format::PageBuffer page;
     const auto [from, to] = variableStretch(pointer, column, page);
     return format::Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
@@ -177,14 +171,14 @@ std::vector<std::uint32_t> Change::pagesOf(const format::FileTable& old) {
     const auto kindOf = [&](std::uint32_t page) { return image_[std::size_t{page} * format::kPageSize]; };
     for (std::uint32_t page : old.dataPages)
         if (kindOf(page) == format::kDataPage && ownerOf(page) == definition) owned.insert(page);
-    std::vector<std::uint32_t> maps{old.usedPagesPointer, old.freePagesPointer};
-    for (const format::FileIndex& index : old.indexes) {
+    std::vector<std::uint32_t> maps{old.storage.usedPages, old.storage.freePages};
+    for (const format::TableStorage::Index& index : old.storage.indexes) {
         maps.push_back(index.usedPages);
         for (std::uint32_t page : format::usageMapPages(pages_, index.usedPages, "an index of table " + old.name, buffer_, mapPage_))
             if ((kindOf(page) == format::kIndexLeafPage || kindOf(page) == format::kIndexNodePage) && ownerOf(page) == definition)
                 owned.insert(page);
     }
-    for (const format::FileLongColumn& column : old.longColumns) {
+    for (const format::TableStorage::LongColumn& column : old.storage.longColumns) {
         maps.push_back(column.usedPages);
         maps.push_back(column.freePages);
         for (std::uint32_t page : format::usageMapPages(pages_, column.usedPages, "a long column of table " + old.name, buffer_, mapPage_))
@@ -223,7 +217,7 @@ format::RowPointer Change::insertRow(format::FileTable& table, const format::Byt
     // A new page for the table, in both its usage maps.
     const std::uint32_t page = file_.allocate();
     format::startDataPage(file_.page(page), table.definitionPage);
-    for (std::uint32_t map : {table.usedPagesPointer, table.freePagesPointer})
+    for (std::uint32_t map : {table.storage.usedPages, table.storage.freePages})
         if (const std::string why = addToUsageMap(map, page); !why.empty())
             refuse("the usage map of its table " + table.name + " " + why);
     table.dataPages.push_back(page);
@@ -237,23 +231,23 @@ std::string Change::addToUsageMap(std::uint32_t pointer, std::uint32_t page) {
     return format::addOwnedPage(file_, {format::pointerPage(pointer), place.start, place.end}, page);
 }
 
-void Change::insertIntoIndex(const format::FileTable& table, const format::FileIndex& index, const format::IndexEntry& entry,
-                             const std::u16string& name) {
+void Change::insertIntoIndex(const format::FileTable& table, std::size_t index, const format::IndexEntry& entry,
+                             const std::string& name) {
+    const format::TableStorage::Index& stored = table.storage.indexes.at(index);
     format::IndexInsertion inserted;
     try {
-        inserted = format::insertIndexEntry(file_, index.root, entry);
+        inserted = format::insertIndexEntry(file_, stored.root, entry);
     } catch (const format::UnsupportedIndex& unsupported) {
-        refuse("an index of its table " + table.name + " cannot take the entry of " + platform::utf8FromUtf16(name) +
+        refuse("an index of its table " + table.name + " cannot take the entry of " + name +
                ": " + unsupported.what());
     }
     for (std::uint32_t page : inserted.allocated)
-        if (const std::string why = addToUsageMap(index.usedPages, page); !why.empty())
+        if (const std::string why = addToUsageMap(stored.usedPages, page); !why.empty())
             refuse("the usage map of an index of its table " + table.name + " " + why);
     // The table's definition counts the index's different keys, as Jet keeps it.
     if (inserted.newKey) {
-        const auto number = static_cast<std::size_t>(&index - table.indexes.data());
         std::uint8_t* count = file_.page(table.definitionPage).data() + format::kLayout.definitionBlockSize +
-                              format::kLayout.realIndexCountsSize * number + format::kLayout.realIndexDistinctKeysOffset;
+                              format::kLayout.realIndexCountsSize * index + format::kLayout.realIndexDistinctKeysOffset;
         format::put32(count, format::get32(count) + 1);
     }
 }
@@ -263,33 +257,33 @@ void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {
     format::put32(at, format::get32(at) + added);
 }
 
-void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::u16string& name, double timestamp) {
+void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::string& name, double timestamp) {
     format::PageBuffer page;
     const format::RowPlace place = rowPlace(entry.pointer, page);
     const std::uint32_t pageNumber = format::pointerPage(entry.pointer);
     format::Page& changed = file_.page(pageNumber);
     for (int number : {kCatalogDateCreate, kCatalogDateUpdate}) {
-        const format::FileColumn& date = column(catalog_, number);
+        const format::ColumnDefinition& date = column(catalog_, number);
         format::put64(changed.data() + place.start + 2 + static_cast<std::size_t>(date.fixedOffset), std::bit_cast<std::uint64_t>(timestamp));
     }
     // The name in the new letter case, in the stored form of the old one (of the same length).
     format::PageBuffer namePage;
     const auto [from, to] = variableStretch(entry.pointer, column(catalog_, kCatalogName), namePage);
     const bool compressed = to - from >= 2 && namePage[from] == format::kCompressedTextMark[0] && namePage[from + 1] == format::kCompressedTextMark[1];
-    const format::Bytes wanted = format::encodeText(name, compressed);
+    const format::Bytes wanted = format::encodeText(platform::utf16FromUtf8(name).value_or(u""), compressed);
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
-void Change::dropOldProperties(const format::CatalogEntry& entry, const format::FileTable& old, const format::TableDef& table) {
+void Change::dropOldProperties(const format::CatalogEntry& entry, const format::FileTable& old, const format::TableDefinition& table) {
     const auto found = std::find_if(catalog_.columns.begin(), catalog_.columns.end(),
-                                    [](const format::FileColumn& c) { return c.name == "LvProp"; });
+                                    [](const format::ColumnDefinition& c) { return c.name == "LvProp"; });
     if (found == catalog_.columns.end()) return;
     std::vector<format::ColumnKept> columns;
-    for (const format::FileColumn& was : old.columns) {
+    for (const format::ColumnDefinition& was : old.columns) {
         const std::optional<std::u16string> name = platform::utf16FromUtf8(was.name);
         if (!name) continue;
-        const bool kept = std::any_of(table.columns.begin(), table.columns.end(), [&](const format::ColumnDef& now) {
-            return now.type == was.type && platform::equalsIgnoringCase(platform::utf8FromUtf16(now.name), was.name);
+        const bool kept = std::any_of(table.columns.begin(), table.columns.end(), [&](const format::ColumnDefinition& now) {
+            return now.type == was.type && platform::equalsIgnoringCase(now.name, was.name);
         });
         columns.push_back({*name, kept});
     }
@@ -328,7 +322,7 @@ const format::CatalogEntry& Change::tablesContainer(const std::vector<format::Ca
     refuse("its catalog has no container Tables");
 }
 
-void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& name, double timestamp,
+void Change::addCatalogRows(std::uint32_t definitionPage, const std::string& name, double timestamp,
                             const std::vector<format::CatalogEntry>& entries) {
     const format::CatalogEntry* tables = &tablesContainer(entries);
     const format::CatalogEntry* model = nullptr;  // the first user table: its owner and permissions
@@ -337,11 +331,11 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     if (!model) refuse("it has no table whose owner and permissions a new table could take");
 
     // The catalog row and its entries in the catalog's indexes (ParentId and Name; Id).
-    const format::TableDef catalogDefinition = format::catalogTable();
+    const format::TableDefinition catalogDefinition = format::catalogTable();
     std::vector<format::Cell> cells(catalogDefinition.columns.size());
     cells[0] = static_cast<std::int64_t>(definitionPage);
     cells[1] = tables->id;
-    cells[kCatalogName] = name;
+    cells[kCatalogName] = platform::utf16FromUtf8(name).value_or(u"");
     cells[3] = std::int64_t{1};
     cells[kCatalogDateCreate] = timestamp;
     cells[kCatalogDateUpdate] = timestamp;
@@ -349,12 +343,12 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     cells[7] = std::int64_t{0};
     format::RowEncoder catalogRows(catalogDefinition, file_);
     const format::RowPointer at = insertRow(catalog_, catalogRows.encode(cells));
-    for (const format::FileIndex& index : catalog_.indexes) {
+    for (std::size_t index = 0; index < catalog_.indexes.size(); ++index) {
         format::Bytes key;
-        for (int number : index.columns) {
+        for (int number : catalog_.indexes[index].columns) {
             // Index keys of names are written in the General sort order alone: a catalog that
             // sorts its names in another order would have the new name where it does not sort.
-            if (const format::FileColumn& indexed = column(catalog_, number);
+            if (const format::ColumnDefinition& indexed = column(catalog_, number);
                 indexed.type == format::JetType::Text && (indexed.sortOrder != format::kGeneralSortOrder || indexed.sortOrderVersion != 0))
                 refuse("its catalog sorts the names of objects in an order other than General (sort order " +
                        std::to_string(indexed.sortOrder) + ", version " + std::to_string(indexed.sortOrderVersion) +
@@ -369,7 +363,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     countRows(catalog_.definitionPage, 1);
 
     // The permissions of the model table, for the new one.
-    const format::TableDef aceDefinition = format::acesTable();
+    const format::TableDefinition aceDefinition = format::acesTable();
     std::vector<std::vector<format::Cell>> permissions;
     file::readPlacedRows(pages_, aces_, [&](std::uint32_t pointer, std::vector<jet::Value>& row) {
         const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
@@ -386,7 +380,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     format::RowEncoder aceRows(aceDefinition, file_);
     for (const std::vector<format::Cell>& permission : permissions) {
         const format::RowPointer placed = insertRow(aces_, aceRows.encode(permission));
-        for (const format::FileIndex& index : aces_.indexes) {
+        for (std::size_t index = 0; index < aces_.indexes.size(); ++index) {
             std::optional<format::Bytes> key = format::indexKey(format::JetType::Long, permission[kAceObjectId]);
             insertIntoIndex(aces_, index, {std::move(*key), placed}, name);
         }
@@ -394,14 +388,14 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::u16string& 
     countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));
 }
 
-ChangedFile Change::run(const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp) {
+ChangedFile Change::run(const format::TableDefinition& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp) {
     checkHeader();
     catalog_ = format::readCatalogDefinition(pages_);
     checkLayout(catalog_, format::catalogTable());
     const std::vector<format::CatalogEntry> entries = format::catalogEntries(pages_, catalog_);
     aces_ = systemTable(entries, "MSysACEs", format::acesTable());
 
-    const std::string wantedName = platform::utf8FromUtf16(table.name);
+    const std::string& wantedName = table.name;
     const format::CatalogEntry* existing = nullptr;
     for (const format::CatalogEntry& entry : entries)
         if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, wantedName))
@@ -477,7 +471,7 @@ format::Bytes ChangedFile::applyTo(std::span<const std::uint8_t> before) const {
     return after;
 }
 
-ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const format::TableDef& table,
+ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const format::TableDefinition& table,
                          const std::vector<std::vector<format::Cell>>& rows, double timestamp) {
     try {
         Change change(image, displayName);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "jet/format/page_file.h"
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::change {
 
@@ -40,7 +40,7 @@ struct ChangedFile {
 // index page compressed with a shared prefix, a usage map that cannot be given room for a
 // new page, another object of the table's name that is not a table, a table of the name in a
 // relationship, a file that would grow past Jet 4's 2 GiB) or is damaged.
-ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const format::TableDef& table,
+ChangedFile replaceTable(std::span<const std::uint8_t> image, const std::string& displayName, const format::TableDefinition& table,
                          const std::vector<std::vector<format::Cell>>& rows, double timestamp);
 
 }  // namespace kolmar::jet::change

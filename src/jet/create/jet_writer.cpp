@@ -19,7 +19,7 @@
 namespace kolmar::jet::create {
 
 struct DatabaseWriter::PreparedTable {
-    format::TableDef definition;
+    format::TableDefinition definition;
     std::vector<std::vector<format::Cell>> rows;
 };
 
@@ -82,12 +82,12 @@ const char* typeName(ColumnType type) {
     return "?";
 }
 
-format::ColumnDef columnDefinition(const TableContents& table, std::size_t number) {
+format::ColumnDefinition columnDefinition(const TableContents& table, std::size_t number) {
     const Column& column = table.columns[number];
-    format::ColumnDef def;
+    format::ColumnDefinition def;
     std::optional<std::u16string> name = platform::utf16FromUtf8(column.name);
     if (const std::string fault = columnNameFault(name); !fault.empty()) failIn(table, std::nullopt, number, fault);
-    def.name = *name;
+    def.name = column.name;
     switch (column.type) {
         case ColumnType::Boolean: def.type = format::JetType::Boolean; break;
         case ColumnType::Byte: def.type = format::JetType::Byte; break;
@@ -101,12 +101,12 @@ format::ColumnDef columnDefinition(const TableContents& table, std::size_t numbe
             }
             def.type = format::JetType::Text;
             def.length = static_cast<std::uint16_t>(2 * column.width);
-            def.misc = format::kGeneralSortOrder;
+            def.sortOrder = format::kGeneralSortOrder;
             def.unicodeCompression = true;
             break;
         case ColumnType::Memo:
             def.type = format::JetType::Memo;
-            def.misc = format::kGeneralSortOrder;
+            def.sortOrder = format::kGeneralSortOrder;
             def.unicodeCompression = true;
             break;
     }
@@ -179,7 +179,7 @@ format::Cell cellFor(const TableContents& table, std::size_t row, std::size_t nu
 
 void DatabaseWriter::addTable(TableContents table) {
     auto prepared = std::make_shared<PreparedTable>();
-    format::TableDef& def = prepared->definition;
+    format::TableDefinition& def = prepared->definition;
 
     const auto failForTable = [](const std::string& message) { return TableError(message, message, {}, {}); };
     std::optional<std::u16string> name = platform::utf16FromUtf8(table.name);
@@ -194,17 +194,17 @@ void DatabaseWriter::addTable(TableContents table) {
         throw failForTable("The table name \"" + table.name + "\" is reserved for the database's system tables");
     }
     for (const auto& other : tables_) {
-        if (foldedName(other->definition.name) == foldedName(*name)) {
+        if (foldedName(*platform::utf16FromUtf8(other->definition.name)) == foldedName(*name)) {
             throw failForTable("The database already has a table named \"" + table.name + "\"");
         }
     }
     if (table.columns.empty()) throw failForTable("Table \"" + table.name + "\" has no columns");
-    def.name = *name;
+    def.name = table.name;
 
     std::set<std::u16string> columnNames;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        format::ColumnDef columnDef = columnDefinition(table, c);
-        if (!columnNames.insert(foldedName(columnDef.name)).second) {
+        format::ColumnDefinition columnDef = columnDefinition(table, c);
+        if (!columnNames.insert(foldedName(*platform::utf16FromUtf8(columnDef.name))).second) {
             failIn(table, std::nullopt, c, "the table has two columns named \"" + table.columns[c].name + "\"");
         }
         def.columns.push_back(std::move(columnDef));
@@ -223,8 +223,8 @@ void DatabaseWriter::addTable(TableContents table) {
             failIn(table, std::nullopt, static_cast<std::size_t>(keyColumn),
                    "a " + std::string(typeName(keyType)) + " column cannot carry the primary key");
         }
-        format::IndexDef index;
-        index.name = u"PrimaryKey";
+        format::IndexDefinition index;
+        index.name = "PrimaryKey";
         index.columns = {keyColumn};
         index.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
         index.primaryKey = true;
@@ -262,8 +262,8 @@ format::Bytes DatabaseWriter::build() const {
     while (file.pageCount() < format::kFirstFreePage) file.allocate();
     format::writeHeaderPage(file.page(format::kDatabaseDefinitionPage), timestamp);
 
-    const auto stored = [&](format::TableDef definition) {
-        for (format::IndexDef& index : definition.indexes) index.sharedPrefix = sharedIndexPrefixes_;
+    const auto stored = [&](format::TableDefinition definition) {
+        for (format::IndexDefinition& index : definition.indexes) index.sharedPrefix = sharedIndexPrefixes_;
         return definition;
     };
 
@@ -273,7 +273,7 @@ format::Bytes DatabaseWriter::build() const {
         std::uint32_t definitionPage = file.allocate();
         format::DataPageWriter maps(file, 0, file.allocate());
         buildTable(file, stored(table->definition), table->rows, definitionPage, maps);
-        listed.push_back({table->definition.name, definitionPage});
+        listed.push_back({*platform::utf16FromUtf8(table->definition.name), definitionPage});
     }
 
     // The system tables, their usage maps sharing one page.

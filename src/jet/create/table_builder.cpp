@@ -16,24 +16,25 @@ namespace kolmar::jet::create {
 namespace {
 
 // The smallest row the table can have, for deciding which pages still have room.
-std::size_t smallestRow(const format::TableDef& table) {
-    format::RowLayout layout = format::layoutOf(table);
-    std::size_t size = 2 + layout.fixedAreaSize + (table.columns.size() + 7) / 8;
-    if (layout.variableCount > 0) size += 4 + 2 * layout.variableCount;
+std::size_t smallestRow(const format::TableDefinition& table) {
+    const std::uint16_t variables = format::variableColumnCount(table);
+    std::size_t size = 2 + format::fixedAreaSize(table) + (table.columns.size() + 7) / 8;
+    if (variables > 0) size += 4 + 2 * variables;
     return size;
 }
 
 }  // namespace
 
-format::TableStorage buildTable(format::PageFile& file, const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows,
+format::TableStorage buildTable(format::PageFile& file, const format::TableDefinition& given, const std::vector<std::vector<format::Cell>>& rows,
                         std::uint32_t definitionPage, format::DataPageWriter& maps) {
+    const format::TableDefinition table = format::laidOut(given);
     format::RowEncoder encoder(table, file);
     format::DataPageWriter data(file, definitionPage);
     std::vector<std::vector<format::IndexEntry>> entries(table.indexes.size());
     // For each unique index, the row (from 0) that holds each key.
     std::vector<std::map<format::Bytes, std::size_t>> rowOfKey(table.indexes.size());
     const auto rowText = [&](std::size_t r) {
-        return "Row " + std::to_string(r + 1) + " of table \"" + platform::utf8FromUtf16(table.name) + "\"";
+        return "Row " + std::to_string(r + 1) + " of table \"" + table.name + "\"";
     };
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -51,8 +52,8 @@ format::TableStorage buildTable(format::PageFile& file, const format::TableDef& 
                 holdsNull = holdsNull || std::holds_alternative<std::monostate>(rows[r][column]);
                 std::optional<format::Bytes> part = format::indexKey(table.columns[column].type, rows[r][column]);
                 if (!part) {
-                    throw Error(rowText(r) + ": the value of column \"" + platform::utf8FromUtf16(table.columns[column].name) +
-                                "\" cannot be a key of index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
+                    throw Error(rowText(r) + ": the value of column \"" + table.columns[column].name +
+                                "\" cannot be a key of index \"" + table.indexes[i].name +
                                 "\" (a key text may hold only characters of the Windows code pages 1250 to 1258)");
                 }
                 key.insert(key.end(), part->begin(), part->end());
@@ -63,7 +64,7 @@ format::TableStorage buildTable(format::PageFile& file, const format::TableDef& 
                 const auto [first, added] = rowOfKey[i].emplace(key, r);
                 if (!added) {
                     throw Error(rowText(r) + " has the key of row " + std::to_string(first->second + 1) +
-                                " in its unique index \"" + platform::utf8FromUtf16(table.indexes[i].name) +
+                                " in its unique index \"" + table.indexes[i].name +
                                 "\" (the General sort order holds their values equal)");
                 }
             }
@@ -79,19 +80,19 @@ format::TableStorage buildTable(format::PageFile& file, const format::TableDef& 
     }
 
     const std::size_t minimum = smallestRow(table);
-    storage.usedPages = maps.add(format::encodeUsageMap(file, data.pages()));
-    storage.freePages = maps.add(format::encodeUsageMap(file, data.pagesWithRoomFor(minimum)));
+    storage.usedPages = maps.add(format::encodeUsageMap(file, data.pages())).encoded();
+    storage.freePages = maps.add(format::encodeUsageMap(file, data.pagesWithRoomFor(minimum))).encoded();
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
         const format::LongValueWriter* values = encoder.longValues(static_cast<int>(c));
         if (!values) continue;
         format::TableStorage::LongColumn longColumn;
         longColumn.column = static_cast<int>(c);
-        longColumn.usedPages = maps.add(format::encodeUsageMap(file, values->pages()));
-        longColumn.freePages = maps.add(format::encodeUsageMap(file, values->pagesWithRoomFor(64)));
+        longColumn.usedPages = maps.add(format::encodeUsageMap(file, values->pages())).encoded();
+        longColumn.freePages = maps.add(format::encodeUsageMap(file, values->pagesWithRoomFor(64))).encoded();
         storage.longColumns.push_back(longColumn);
     }
     for (const format::BuiltIndex& index : indexes) {
-        storage.indexes.push_back({maps.add(format::encodeUsageMap(file, index.pages)), index.root, index.distinctKeys});
+        storage.indexes.push_back({maps.add(format::encodeUsageMap(file, index.pages)).encoded(), index.root, index.distinctKeys});
     }
 
     format::writeTableDefinition(file.page(definitionPage), table, storage);

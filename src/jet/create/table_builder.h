@@ -8,7 +8,6 @@
 
 #include "jet/format/data_pages.h"
 #include "jet/format/table_definition.h"
-#include "jet/format/table_model.h"
 
 namespace kolmar::jet::create {
 
@@ -16,7 +15,7 @@ namespace kolmar::jet::create {
 // to `maps`, in the order Access keeps them: the table's pages, its pages with free space, the
 // two maps of each long column, then one map per index. Raises kolmar::Error naming the table
 // and the row when a row does not fit on a page or a key cannot be indexed.
-format::TableStorage buildTable(format::PageFile& file, const format::TableDef& table, const std::vector<std::vector<format::Cell>>& rows,
+format::TableStorage buildTable(format::PageFile& file, const format::TableDefinition& table, const std::vector<std::vector<format::Cell>>& rows,
                         std::uint32_t definitionPage, format::DataPageWriter& maps);
 
 }  // namespace kolmar::jet::create

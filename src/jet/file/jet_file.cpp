@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "jet/format/catalog_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "platform/ascii_text.h"
 
 namespace kolmar::jet::file {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "jet/format/file_table.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/value.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet/format/catalog_reader.h"
 
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/file/table_rows.h"
 #include "platform/ascii_text.h"
 

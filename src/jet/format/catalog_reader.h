@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/file_table.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/page_reader.h"
 
 namespace kolmar::jet::format {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "jet/format/page_file.h"
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::format {
 

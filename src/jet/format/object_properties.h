@@ -22,7 +22,7 @@
 
 #include "jet/format/page_reader.h"
 #include "jet/format/page_file.h"
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::format {
 

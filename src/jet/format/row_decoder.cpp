@@ -29,7 +29,7 @@ void decodeRow(PageReader& pages, const FileTable& table, const PageBuffer& page
     std::size_t variableCount = 0;
     std::vector<std::size_t> offsets;
     std::size_t dataLimit = maskStart - start;
-    if (table.hasVariableColumns) {
+    if (hasVariableColumns(table)) {
         if (jet3) {
             if (length < countSize + maskSize + 1) bad("has no variable-length table");
             variableCount = page[maskStart - 1];
@@ -61,7 +61,7 @@ void decodeRow(PageReader& pages, const FileTable& table, const PageBuffer& page
     }
 
     for (std::size_t index = 0; index < table.columns.size(); ++index) {
-        const FileColumn& column = table.columns[index];
+        const ColumnDefinition& column = table.columns[index];
         Value& value = values[index];
         const format::JetType type = column.type;
         if (static_cast<std::size_t>(column.number) >= rowColumns) {
@@ -82,7 +82,7 @@ void decodeRow(PageReader& pages, const FileTable& table, const PageBuffer& page
         std::size_t size = 0;
         if (column.fixed) {
             const std::size_t offset = countSize + static_cast<std::size_t>(column.fixedOffset);
-            size = static_cast<std::size_t>(column.size);
+            size = static_cast<std::size_t>(column.length);
             if (offset + size > dataLimit) bad("is shorter than its fixed-length values");
             data = page.data() + start + offset;
         } else {

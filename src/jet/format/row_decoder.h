@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "jet/format/data_rows.h"
-#include "jet/format/file_table.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/value.h"
 

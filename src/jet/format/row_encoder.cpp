@@ -9,7 +9,8 @@
 
 namespace kolmar::jet::format {
 
-RowEncoder::RowEncoder(const TableDef& table, PageFile& file) : table_(table), layout_(layoutOf(table)) {
+RowEncoder::RowEncoder(const TableDefinition& table, PageFile& file)
+    : table_(laidOut(table)), fixedAreaSize_(fixedAreaSize(table_)), variableCount_(variableColumnCount(table_)) {
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         if (isLongValue(table.columns[i].type)) {
             longValues_.emplace(static_cast<int>(i), std::make_unique<LongValueWriter>(file));
@@ -36,7 +37,7 @@ void putFixed(std::uint8_t* at, JetType type, const Cell& cell) {
 }
 
 // The bytes of a variable-length value (for long values: the contents, before placing).
-Bytes variableBytes(const ColumnDef& column, const Cell& cell) {
+Bytes variableBytes(const ColumnDefinition& column, const Cell& cell) {
     switch (column.type) {
         case JetType::Text: return encodeText(std::get<std::u16string>(cell), column.unicodeCompression);
         case JetType::Memo: {
@@ -49,84 +50,93 @@ Bytes variableBytes(const ColumnDef& column, const Cell& cell) {
 
 }  // namespace
 
+struct RowEncoder::Parts {
+    std::vector<std::uint8_t> mask;
+    std::vector<std::uint8_t> fixedArea;
+    std::vector<Bytes> variable;
+    std::vector<bool> variablePresent;
+    std::vector<int> longColumns;
+
+    // The row's size as its parts stand.
+    std::size_t rowSize() const {
+        std::size_t size = 2 + fixedArea.size() + mask.size();
+        if (!variable.empty()) size += 2 + 2 * variable.size() + 2;
+        for (const Bytes& value : variable) size += value.size();
+        return size;
+    }
+};
+
+void RowEncoder::placeCell(Parts& parts, std::size_t i, const Cell& cell) const {
+    const ColumnDefinition& column = table_.columns[i];
+    const bool present = !std::holds_alternative<std::monostate>(cell);
+    const auto bit = static_cast<std::uint8_t>(1 << (i % 8));
+    if (column.type == JetType::Boolean) {
+        if (present && std::get<std::int64_t>(cell) != 0) parts.mask[i / 8] |= bit;
+        return;
+    }
+    if (!present) return;
+    parts.mask[i / 8] |= bit;
+    std::uint8_t* fixedAt = parts.fixedArea.data() + column.fixedOffset;
+    if (column.fixed && column.type == JetType::Text) {
+        // A fixed-width text: UTF-16, padded with blanks to the column's width.
+        const std::u16string& text = std::get<std::u16string>(cell);
+        for (std::size_t c = 0; 2 * c + 1 < column.length; ++c) put16(fixedAt + 2 * c, c < text.size() ? text[c] : u' ');
+    } else if (column.fixed) {
+        putFixed(fixedAt, column.type, cell);
+    } else {
+        const auto index = static_cast<std::size_t>(column.variableIndex);
+        parts.variable[index] = variableBytes(column, cell);
+        parts.variablePresent[index] = true;
+        if (isLongValue(column.type)) parts.longColumns.push_back(static_cast<int>(i));
+    }
+}
+
+void RowEncoder::placeLongValues(Parts& parts) {
+    std::vector<Bytes> contents;
+    for (int number : parts.longColumns) {
+        Bytes& value = parts.variable[static_cast<std::size_t>(table_.columns[number].variableIndex)];
+        contents.push_back(std::move(value));
+        value = Bytes(kLongValueReferenceSize, 0);
+    }
+    for (std::size_t k = 0; k < parts.longColumns.size(); ++k) {
+        Bytes& value = parts.variable[static_cast<std::size_t>(table_.columns[parts.longColumns[k]].variableIndex)];
+        const Bytes& data = contents[k];
+        if (data.size() <= kMaxInlineLongValue && parts.rowSize() + data.size() <= kMaxRowSize) {
+            value = inlineLongValue(data);
+        } else {
+            value = longValues_.at(parts.longColumns[k])->store(data);
+        }
+    }
+}
+
+Bytes RowEncoder::assemble(const Parts& parts) const {
+    Bytes row;
+    row.reserve(parts.rowSize());
+    append16(row, static_cast<std::uint32_t>(table_.columns.size()));
+    appendBytes(row, parts.fixedArea);
+    if (variableCount_ > 0) {
+        std::vector<std::uint16_t> offsets(variableCount_);
+        for (std::size_t v = 0; v < parts.variable.size(); ++v) {
+            offsets[v] = static_cast<std::uint16_t>(row.size());
+            if (parts.variablePresent[v]) appendBytes(row, parts.variable[v]);
+        }
+        append16(row, static_cast<std::uint32_t>(row.size()));  // end of the variable values
+        for (std::size_t v = parts.variable.size(); v-- > 0;) append16(row, offsets[v]);
+        append16(row, variableCount_);
+    }
+    appendBytes(row, parts.mask);
+    return row;
+}
+
 Bytes RowEncoder::encode(const std::vector<Cell>& cells) {
     const std::size_t columnCount = table_.columns.size();
     if (cells.size() != columnCount) throw std::invalid_argument("a row needs one cell per column");
-
-    const std::size_t maskSize = (columnCount + 7) / 8;
-    std::vector<std::uint8_t> mask(maskSize, 0);
-    std::vector<std::uint8_t> fixedArea(layout_.fixedAreaSize, 0);
-    std::vector<Bytes> variable(layout_.variableCount);
-    std::vector<bool> variablePresent(layout_.variableCount, false);
-    std::vector<int> longColumns;
-
-    for (std::size_t i = 0; i < columnCount; ++i) {
-        const ColumnDef& column = table_.columns[i];
-        const RowLayout::Slot& slot = layout_.slots[i];
-        const Cell& cell = cells[i];
-        bool present = !std::holds_alternative<std::monostate>(cell);
-        if (column.type == JetType::Boolean) {
-            if (present && std::get<std::int64_t>(cell) != 0) mask[i / 8] |= static_cast<std::uint8_t>(1 << (i % 8));
-            continue;
-        }
-        if (!present) continue;
-        mask[i / 8] |= static_cast<std::uint8_t>(1 << (i % 8));
-        if (slot.fixed && column.type == JetType::Text) {
-            // A fixed-width text: UTF-16, padded with blanks to the column's width.
-            const std::u16string& text = std::get<std::u16string>(cell);
-            for (std::size_t c = 0; 2 * c + 1 < column.length; ++c)
-                put16(fixedArea.data() + slot.fixedOffset + 2 * c, c < text.size() ? text[c] : u' ');
-        } else if (slot.fixed) {
-            putFixed(fixedArea.data() + slot.fixedOffset, column.type, cell);
-        } else {
-            variable[slot.variableIndex] = variableBytes(column, cell);
-            variablePresent[slot.variableIndex] = true;
-            if (isLongValue(column.type)) longColumns.push_back(static_cast<int>(i));
-        }
-    }
-
-    const bool hasVariable = layout_.variableCount > 0;
-    auto rowSize = [&]() {
-        std::size_t size = 2 + fixedArea.size() + maskSize;
-        if (hasVariable) size += 2 + 2 * layout_.variableCount + 2;
-        for (const Bytes& value : variable) size += value.size();
-        return size;
-    };
-
-    // Long values: references first, then the short ones move into the row while it has room.
-    std::vector<Bytes> contents;
-    for (int columnNumber : longColumns) {
-        std::uint16_t index = layout_.slots[columnNumber].variableIndex;
-        contents.push_back(std::move(variable[index]));
-        variable[index] = Bytes(12, 0);
-    }
-    for (std::size_t k = 0; k < longColumns.size(); ++k) {
-        std::uint16_t index = layout_.slots[longColumns[k]].variableIndex;
-        const Bytes& data = contents[k];
-        if (data.size() <= kMaxInlineLongValue && rowSize() + data.size() <= kMaxRowSize) {
-            variable[index] = inlineLongValue(data);
-        } else {
-            variable[index] = longValues_.at(longColumns[k])->store(data);
-        }
-    }
-    if (rowSize() > kMaxRowSize) throw std::length_error("row longer than a data page holds");
-
-    Bytes row;
-    row.reserve(rowSize());
-    append16(row, static_cast<std::uint32_t>(columnCount));
-    appendBytes(row, fixedArea);
-    if (hasVariable) {
-        std::vector<std::uint16_t> offsets(layout_.variableCount);
-        for (std::size_t v = 0; v < variable.size(); ++v) {
-            offsets[v] = static_cast<std::uint16_t>(row.size());
-            if (variablePresent[v]) appendBytes(row, variable[v]);
-        }
-        append16(row, static_cast<std::uint32_t>(row.size()));  // end of the variable values
-        for (std::size_t v = variable.size(); v-- > 0;) append16(row, offsets[v]);
-        append16(row, layout_.variableCount);
-    }
-    appendBytes(row, mask);
-    return row;
+    Parts parts{std::vector<std::uint8_t>((columnCount + 7) / 8, 0), std::vector<std::uint8_t>(fixedAreaSize_, 0),
+                std::vector<Bytes>(variableCount_), std::vector<bool>(variableCount_, false), {}};
+    for (std::size_t i = 0; i < columnCount; ++i) placeCell(parts, i, cells[i]);
+    placeLongValues(parts);
+    if (parts.rowSize() > kMaxRowSize) throw std::length_error("row longer than a data page holds");
+    return assemble(parts);
 }
 
 }  // namespace kolmar::jet::format

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "jet/format/data_pages.h"
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::format {
 
 class RowEncoder {
 public:
-    RowEncoder(const TableDef& table, PageFile& file);
+    // Rows of `table` laid out as Jet lays it out (laidOut).
+    RowEncoder(const TableDefinition& table, PageFile& file);
 
     // The stored row; raises std::length_error when it does not fit on a page.
     Bytes encode(const std::vector<Cell>& cells);
@@ -27,8 +28,16 @@ public:
     const LongValueWriter* longValues(int column) const;
 
 private:
-    const TableDef& table_;
-    RowLayout layout_;
+    // A row being encoded: its null mask, fixed area and variable-length values.
+    struct Parts;
+    void placeCell(Parts& parts, std::size_t column, const Cell& cell) const;
+    // Long values: references first, then the short ones move into the row while it has room.
+    void placeLongValues(Parts& parts);
+    Bytes assemble(const Parts& parts) const;
+
+    TableDefinition table_;
+    std::uint16_t fixedAreaSize_ = 0;
+    std::uint16_t variableCount_ = 0;
     std::map<int, std::unique_ptr<LongValueWriter>> longValues_;
 };
 

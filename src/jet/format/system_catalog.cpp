@@ -41,18 +41,18 @@ const Bytes kWorkgroupSid{0xA4, 0xF7, 0x46, 0x67, 0xE1, 0x71, 0x67, 0xEE, 0xD7, 
 
 constexpr std::int64_t kFullAccess = 1048575;
 
-ColumnDef systemColumn(const char16_t* name, JetType type, std::uint16_t length = 0, std::uint8_t extra = 0) {
-    ColumnDef column;
+ColumnDefinition systemColumn(const char* name, JetType type, std::uint16_t length = 0, std::uint8_t extra = 0) {
+    ColumnDefinition column;
     column.name = name;
     column.type = type;
     column.length = isFixedLength(type) ? fixedSize(type) : length;
     column.extraFlags = static_cast<std::uint8_t>(kHiddenSystemColumn | extra);
-    column.misc = kGeneralSortOrder;
+    column.sortOrder = kGeneralSortOrder;
     return column;
 }
 
-IndexDef systemIndex(const char16_t* name, std::vector<int> columns, std::uint8_t flags, bool primaryKey) {
-    IndexDef index;
+IndexDefinition systemIndex(const char* name, std::vector<int> columns, std::uint8_t flags, bool primaryKey) {
+    IndexDefinition index;
     index.name = name;
     index.columns = std::move(columns);
     index.flags = static_cast<std::uint8_t>(kWrittenByJet4 | flags);
@@ -61,15 +61,16 @@ IndexDef systemIndex(const char16_t* name, std::vector<int> columns, std::uint8_
     return index;
 }
 
-char16_t folded(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+// The names of system tables are ASCII: their letters compare folded to lower case.
+char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool lessIgnoringCase(const std::u16string& a, const std::u16string& b) {
+bool lessIgnoringCase(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char16_t x, char16_t y) { return folded(x) < folded(y); });
+                                        [](char x, char y) { return folded(x) < folded(y); });
 }
 
 // System tables list their columns and indexes by name.
-TableDef listedByName(TableDef table) {
+TableDefinition listedByName(TableDefinition table) {
     table.columnListing.resize(table.columns.size());
     std::iota(table.columnListing.begin(), table.columnListing.end(), 0);
     std::stable_sort(table.columnListing.begin(), table.columnListing.end(),
@@ -94,86 +95,86 @@ void appendProperty(Bytes& values, std::uint8_t type, std::uint16_t nameIndex, c
 
 }  // namespace
 
-TableDef catalogTable() {
-    TableDef table;
-    table.name = u"MSysObjects";
+TableDefinition catalogTable() {
+    TableDefinition table;
+    table.name = "MSysObjects";
     table.system = true;
     table.columns = {
-        systemColumn(u"Id", JetType::Long),
-        systemColumn(u"ParentId", JetType::Long),
-        systemColumn(u"Name", JetType::Text, kNameBytes),
-        systemColumn(u"Type", JetType::Integer),
-        systemColumn(u"DateCreate", JetType::DateTime),
-        systemColumn(u"DateUpdate", JetType::DateTime),
-        systemColumn(u"Owner", JetType::Binary, kNameBytes, kSecurityIdentifier),
-        systemColumn(u"Flags", JetType::Long),
-        systemColumn(u"Database", JetType::Memo),
-        systemColumn(u"Connect", JetType::Memo),
-        systemColumn(u"ForeignName", JetType::Text, kNameBytes),
-        systemColumn(u"RmtInfoShort", JetType::Binary, kNameBytes),
-        systemColumn(u"RmtInfoLong", JetType::Ole),
-        systemColumn(u"Lv", JetType::Ole),
-        systemColumn(u"LvProp", JetType::Ole),
-        systemColumn(u"LvModule", JetType::Ole),
-        systemColumn(u"LvExtra", JetType::Ole),
+        systemColumn("Id", JetType::Long),
+        systemColumn("ParentId", JetType::Long),
+        systemColumn("Name", JetType::Text, kNameBytes),
+        systemColumn("Type", JetType::Integer),
+        systemColumn("DateCreate", JetType::DateTime),
+        systemColumn("DateUpdate", JetType::DateTime),
+        systemColumn("Owner", JetType::Binary, kNameBytes, kSecurityIdentifier),
+        systemColumn("Flags", JetType::Long),
+        systemColumn("Database", JetType::Memo),
+        systemColumn("Connect", JetType::Memo),
+        systemColumn("ForeignName", JetType::Text, kNameBytes),
+        systemColumn("RmtInfoShort", JetType::Binary, kNameBytes),
+        systemColumn("RmtInfoLong", JetType::Ole),
+        systemColumn("Lv", JetType::Ole),
+        systemColumn("LvProp", JetType::Ole),
+        systemColumn("LvModule", JetType::Ole),
+        systemColumn("LvExtra", JetType::Ole),
     };
     table.indexes = {
-        systemIndex(u"ParentIdName", {1, 2}, kUnique, false),
-        systemIndex(u"Id", {0}, kUnique, true),
+        systemIndex("ParentIdName", {1, 2}, kUnique, false),
+        systemIndex("Id", {0}, kUnique, true),
     };
     return listedByName(std::move(table));
 }
 
-TableDef acesTable() {
-    TableDef table;
-    table.name = u"MSysACEs";
+TableDefinition acesTable() {
+    TableDefinition table;
+    table.name = "MSysACEs";
     table.system = true;
     table.columns = {
-        systemColumn(u"ObjectId", JetType::Long),
-        systemColumn(u"SID", JetType::Binary, kNameBytes, kSecurityIdentifier),
-        systemColumn(u"ACM", JetType::Long),
-        systemColumn(u"FInheritable", JetType::Boolean),
+        systemColumn("ObjectId", JetType::Long),
+        systemColumn("SID", JetType::Binary, kNameBytes, kSecurityIdentifier),
+        systemColumn("ACM", JetType::Long),
+        systemColumn("FInheritable", JetType::Boolean),
     };
-    table.indexes = {systemIndex(u"ObjectId", {0}, kRequired, false)};
+    table.indexes = {systemIndex("ObjectId", {0}, kRequired, false)};
     return listedByName(std::move(table));
 }
 
-TableDef queriesTable() {
-    TableDef table;
-    table.name = u"MSysQueries";
+TableDefinition queriesTable() {
+    TableDefinition table;
+    table.name = "MSysQueries";
     table.system = true;
     table.columns = {
-        systemColumn(u"ObjectId", JetType::Long),
-        systemColumn(u"Attribute", JetType::Byte),
-        systemColumn(u"Order", JetType::Binary, kNameBytes),
-        systemColumn(u"Name1", JetType::Text, kNameBytes),
-        systemColumn(u"Name2", JetType::Text, kNameBytes),
-        systemColumn(u"Expression", JetType::Memo),
-        systemColumn(u"Flag", JetType::Integer),
-        systemColumn(u"LvExtra", JetType::Long),
+        systemColumn("ObjectId", JetType::Long),
+        systemColumn("Attribute", JetType::Byte),
+        systemColumn("Order", JetType::Binary, kNameBytes),
+        systemColumn("Name1", JetType::Text, kNameBytes),
+        systemColumn("Name2", JetType::Text, kNameBytes),
+        systemColumn("Expression", JetType::Memo),
+        systemColumn("Flag", JetType::Integer),
+        systemColumn("LvExtra", JetType::Long),
     };
-    table.indexes = {systemIndex(u"ObjectIdAttribute", {0, 1, 2}, kUnique, true)};
+    table.indexes = {systemIndex("ObjectIdAttribute", {0, 1, 2}, kUnique, true)};
     return listedByName(std::move(table));
 }
 
-TableDef relationshipsTable() {
-    TableDef table;
-    table.name = u"MSysRelationships";
+TableDefinition relationshipsTable() {
+    TableDefinition table;
+    table.name = "MSysRelationships";
     table.system = true;
     table.columns = {
-        systemColumn(u"szRelationship", JetType::Text, kNameBytes),
-        systemColumn(u"grbit", JetType::Long),
-        systemColumn(u"ccolumn", JetType::Long),
-        systemColumn(u"icolumn", JetType::Long),
-        systemColumn(u"szObject", JetType::Text, kNameBytes),
-        systemColumn(u"szColumn", JetType::Text, kNameBytes),
-        systemColumn(u"szReferencedObject", JetType::Text, kNameBytes),
-        systemColumn(u"szReferencedColumn", JetType::Text, kNameBytes),
+        systemColumn("szRelationship", JetType::Text, kNameBytes),
+        systemColumn("grbit", JetType::Long),
+        systemColumn("ccolumn", JetType::Long),
+        systemColumn("icolumn", JetType::Long),
+        systemColumn("szObject", JetType::Text, kNameBytes),
+        systemColumn("szColumn", JetType::Text, kNameBytes),
+        systemColumn("szReferencedObject", JetType::Text, kNameBytes),
+        systemColumn("szReferencedColumn", JetType::Text, kNameBytes),
     };
     table.indexes = {
-        systemIndex(u"szRelationship", {0}, kIgnoreNulls, false),
-        systemIndex(u"szObject", {4}, kIgnoreNulls, false),
-        systemIndex(u"szReferencedObject", {6}, kIgnoreNulls, false),
+        systemIndex("szRelationship", {0}, kIgnoreNulls, false),
+        systemIndex("szObject", {4}, kIgnoreNulls, false),
+        systemIndex("szReferencedObject", {6}, kIgnoreNulls, false),
     };
     return listedByName(std::move(table));
 }

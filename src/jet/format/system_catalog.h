@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/table_model.h"
+#include "jet/format/table_definition.h"
 
 namespace kolmar::jet::format {
 
@@ -20,10 +20,10 @@ inline constexpr std::uint32_t kRelationshipsPage = 5;
 inline constexpr std::uint32_t kSystemUsageMapsPage = 6;
 inline constexpr std::uint32_t kFirstFreePage = 7;
 
-TableDef catalogTable();        // MSysObjects
-TableDef acesTable();           // MSysACEs
-TableDef queriesTable();        // MSysQueries
-TableDef relationshipsTable();  // MSysRelationships
+TableDefinition catalogTable();        // MSysObjects
+TableDefinition acesTable();           // MSysACEs
+TableDefinition queriesTable();        // MSysQueries
+TableDefinition relationshipsTable();  // MSysRelationships
 
 // A user table to be listed in the catalog.
 struct ListedTable {

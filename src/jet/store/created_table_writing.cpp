@@ -44,8 +44,8 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
     const std::optional<std::u16string> tableName = platform::utf16FromUtf8(name);
     if (!tableName) refuse("its name is not a text");
 
-    format::TableDef definition;
-    definition.name = *tableName;
+    format::TableDefinition definition;
+    definition.name = name;
     StatementGuard columns{prepare("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid", shown)};
     sqlite3_bind_text(columns.statement, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
     std::vector<bool> isText;
@@ -53,14 +53,14 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(columns.statement, 0));
         const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(columns.statement, 1));
         const std::string type = platform::upperCase(declared ? declared : "");
-        format::ColumnDef out;
-        out.name = platform::utf16FromUtf8(column).value_or(u"");
+        format::ColumnDefinition out;
+        out.name = column;
         if (type.rfind("TEXT", 0) == 0) {
             const int width = fixedWidthOf(table, column);
             out.type = format::JetType::Text;
             out.length = static_cast<std::uint16_t>(2 * (width > 0 ? width : 255));
-            out.fixedText = width > 0;  // char(n): as Jet stores it, fixed-width, padded with blanks
-            out.misc = format::kGeneralSortOrder;
+            out.fixed = width > 0;  // char(n): as Jet stores it, fixed-width, padded with blanks
+            out.sortOrder = format::kGeneralSortOrder;
         } else if (type.rfind("INT", 0) == 0) {
             out.type = format::JetType::Long;
             out.length = format::fixedSize(out.type);
@@ -72,10 +72,10 @@ Database::Impl::TableForFile Database::Impl::tableForFile(const std::string& tab
         }
         isText.push_back(out.type == format::JetType::Text);
         if (sqlite3_column_int(columns.statement, 2) > 0) {
-            format::IndexDef key;
+            format::IndexDefinition key;
             // The name Access gives a primary key it makes (the Jet Database Engine Programmer's
             // Guide, chapter 3, "Adding a Primary Key Index with SQL DDL").
-            key.name = u"PrimaryKey";
+            key.name = "PrimaryKey";
             key.columns = {static_cast<int>(definition.columns.size())};
             key.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
             key.primaryKey = true;

@@ -189,7 +189,7 @@ struct Database::Impl {
     // A table of the store (lower-case name) as it goes into the file: its definition and rows.
     struct TableForFile {
         std::string name;
-        format::TableDef definition;
+        format::TableDefinition definition;
         std::vector<std::vector<format::Cell>> rows;
         std::vector<std::string> keyTexts;  // of a key column served from memory, not yet in `rows`
         // Adds the key texts to `rows` as cells; raises kolmar::Error when one is not a text.

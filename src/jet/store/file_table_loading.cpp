@@ -126,7 +126,7 @@ std::shared_ptr<detail::HeldRows> Database::Impl::readHeldRows(const format::Fil
                                                                std::size_t endPage) const {
     using FileType = format::JetType;
     std::vector<detail::HeldRows::StoreColumn> columns;
-    for (const format::FileColumn& column : table.columns) {
+    for (const format::ColumnDefinition& column : table.columns) {
         std::string type;
         switch (column.type) {
             case FileType::Boolean:

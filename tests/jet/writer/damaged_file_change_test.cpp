@@ -10,7 +10,7 @@
 #include "jet/format/catalog_reader.h"
 #include "jet/file/jet_file.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/header_page.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/table_replacement.h"

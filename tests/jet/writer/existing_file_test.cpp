@@ -10,7 +10,7 @@
 
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/format/page_file.h"
@@ -46,10 +46,12 @@ TEST(ExistingFile, TableDefinitionsGiveTheirIndexesAndLongColumns) {
     ASSERT_EQ(catalog.indexes.size(), 2u);  // ParentIdName, Id
     EXPECT_EQ(catalog.indexes[0].columns, (std::vector<int>{1, 2}));
     EXPECT_EQ(catalog.indexes[1].columns, (std::vector<int>{0}));
-    ASSERT_EQ(catalog.logicalIndexes.size(), 2u);
-    EXPECT_EQ(catalog.logicalIndexes[0].name, "Id");  // listed by name
-    EXPECT_TRUE(catalog.logicalIndexes[0].primaryKey);
-    EXPECT_EQ(catalog.longColumns.size(), 7u);  // Database, Connect, RmtInfoLong, Lv, LvProp, LvModule, LvExtra
+    ASSERT_EQ(catalog.indexListing, (std::vector<int>{1, 0}));  // listed by name
+    EXPECT_EQ(catalog.indexes[1].name, "Id");
+    EXPECT_TRUE(catalog.indexes[1].primaryKey);
+    EXPECT_EQ(catalog.indexes[0].name, "ParentIdName");
+    EXPECT_FALSE(catalog.indexes[0].primaryKey);
+    EXPECT_EQ(catalog.storage.longColumns.size(), 7u);  // Database, Connect, RmtInfoLong, Lv, LvProp, LvModule, LvExtra
 
     const std::vector<format::CatalogEntry> entries = format::catalogEntries(pages, catalog);
     const format::CatalogEntry& keys = entryNamed(entries, "keys");
@@ -60,15 +62,15 @@ TEST(ExistingFile, TableDefinitionsGiveTheirIndexesAndLongColumns) {
     format::PageBuffer buffer, mapPage;
     const format::FileTable table = format::readTableDefinition(pages, "keys", keys.definitionPage(), buffer, mapPage);
     ASSERT_TRUE(table.indexesRead);
-    EXPECT_EQ(table.rowCount, 2u);
+    EXPECT_EQ(table.storage.rowCount, 2u);
     EXPECT_EQ(table.definitionPages, (std::vector<std::uint32_t>{keys.definitionPage()}));
-    ASSERT_EQ(table.logicalIndexes.size(), 1u);
-    EXPECT_EQ(table.logicalIndexes[0].name, "PrimaryKey");
-    EXPECT_TRUE(table.logicalIndexes[0].primaryKey);
+    ASSERT_EQ(table.indexListing, (std::vector<int>{0}));
     ASSERT_EQ(table.indexes.size(), 1u);
+    EXPECT_EQ(table.indexes[0].name, "PrimaryKey");
+    EXPECT_TRUE(table.indexes[0].primaryKey);
     EXPECT_EQ(table.indexes[0].columns, (std::vector<int>{0}));
-    EXPECT_EQ(image[table.indexes[0].root * format::kPageSize], format::kIndexLeafPage);
-    EXPECT_TRUE(table.longColumns.empty());
+    EXPECT_EQ(image[table.storage.indexes[0].root * format::kPageSize], format::kIndexLeafPage);
+    EXPECT_TRUE(table.storage.longColumns.empty());
 }
 
 // The region fixture comes from an independent Jet library.
@@ -84,7 +86,7 @@ TEST(ExistingFile, TheRegionFixturesDefinitionsReadWhole) {
         const format::FileTable table =
             format::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage);
         EXPECT_TRUE(table.indexesRead) << entry.name;
-        for (const format::FileIndex& index : table.indexes) {
+        for (const format::TableStorage::Index& index : table.storage.indexes) {
             ASSERT_LT(index.root, pages.pageCount()) << entry.name;
             const std::uint8_t kind = image[std::size_t{index.root} * format::kPageSize];
             EXPECT_TRUE(kind == format::kIndexLeafPage || kind == format::kIndexNodePage) << entry.name;

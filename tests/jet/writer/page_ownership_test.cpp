@@ -11,7 +11,7 @@
 
 #include "jet/format/catalog_reader.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/page_ownership.h"
@@ -90,8 +90,8 @@ TEST(PageOwnership, AnIndexPageFreedOnDeletingRowsButLeftInItsIndexsMapIsDamage)
     ASSERT_EQ(waypoints.indexes.size(), 1u);
     format::PageReader pages(image, "nd.mdb");
     format::PageBuffer buffer, mapPage;
-    std::vector<std::uint32_t> indexPages = format::usageMapPages(pages, waypoints.indexes[0].usedPages, "i", buffer, mapPage);
-    indexPages.erase(std::remove(indexPages.begin(), indexPages.end(), waypoints.indexes[0].root), indexPages.end());
+    std::vector<std::uint32_t> indexPages = format::usageMapPages(pages, waypoints.storage.indexes[0].usedPages, "i", buffer, mapPage);
+    indexPages.erase(std::remove(indexPages.begin(), indexPages.end(), waypoints.storage.indexes[0].root), indexPages.end());
     ASSERT_GE(indexPages.size(), 2u);
     markFree(image, {indexPages.back()});
     EXPECT_EQ(refusalOf(image), "The database file 'nd.mdb' is damaged: its map of free pages (page 1) marks free pages "

@@ -15,7 +15,7 @@
 #include "jet/format/catalog_reader.h"
 #include "jet/format/data_rows.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/file/table_rows.h"
 #include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"

@@ -25,7 +25,7 @@ format::Bytes accessFile() {
 
 struct RelationshipCase {
     const char* name;
-    std::u16string table;  // the table replaced
+    std::string table;  // the table replaced
     const char* expected;  // the refusal; nullptr: replaced
 };
 
@@ -52,21 +52,21 @@ TEST_P(TableInARelationship, IsNotReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableInARelationship,
     ::testing::Values(
-        RelationshipCase{"KeysReferringToTwoTables", u"keys",
+        RelationshipCase{"KeysReferringToTwoTables", "keys",
                          "its table keys is in the relationships Table2Table1 (keys refers to Table2) and Table3Table1 "
                          "(keys refers to Table3), and a table in a relationship is not replaced; remove the "
                          "relationships in Access (Database Tools, Relationships), or keep the file unchanged with "
                          "kolmar-cli --keep-database."},
-        RelationshipCase{"KeysInAnotherLetterCase", u"KEYS",
+        RelationshipCase{"KeysInAnotherLetterCase", "KEYS",
                          "its table keys is in the relationships Table2Table1 (keys refers to Table2) and Table3Table1 "
                          "(keys refers to Table3), and a table in a relationship is not replaced; remove the "
                          "relationships in Access (Database Tools, Relationships), or keep the file unchanged with "
                          "kolmar-cli --keep-database."},
-        RelationshipCase{"ATableReferredTo", u"Table3",
+        RelationshipCase{"ATableReferredTo", "Table3",
                          "its table Table3 is in the relationship Table3Table1 (keys refers to Table3), and a table in "
                          "a relationship is not replaced; remove the relationship in Access (Database Tools, "
                          "Relationships), or keep the file unchanged with kolmar-cli --keep-database."},
-        RelationshipCase{"ATableOutsideThem", u"Waypoints", nullptr}),
+        RelationshipCase{"ATableOutsideThem", "Waypoints", nullptr}),
     kolmar::test::ByCaseName());
 
 }  // namespace

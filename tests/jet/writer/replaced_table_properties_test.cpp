@@ -160,7 +160,7 @@ TEST(ReplacedTableProperties, AnAccessTablesPropertiesShrinkWhereTheyLie) {
     ASSERT_EQ(oldProperties.size(), 2553u);
 
     detail::FileChangeLock lock;
-    EXPECT_EQ(detail::replaceTableInFile(file.string(), file.string(), keysTable(u"jobDB1"), keyRows({u"PRG  BAL  "}), lock), "");
+    EXPECT_EQ(detail::replaceTableInFile(file.string(), file.string(), keysTable("jobDB1"), keyRows({u"PRG  BAL  "}), lock), "");
 
     const std::map<std::string, std::string> after = catalogLines(file);
     EXPECT_EQ(after.size(), before.size());
@@ -199,7 +199,7 @@ CatalogProperties catalogProperties(const format::Bytes& image, const std::strin
     CatalogProperties found;
     for (const format::CatalogEntry& entry : format::catalogEntries(pages, catalog))
         if (entry.name == table) found.row = entry.pointer;
-    for (const format::FileColumn& column : catalog.columns)
+    for (const format::ColumnDefinition& column : catalog.columns)
         if (column.name == "LvProp") {
             found.number = static_cast<std::size_t>(column.number);
             found.variableIndex = static_cast<std::size_t>(column.variableIndex);
@@ -338,7 +338,7 @@ TEST_P(ChainedProperties, ShrinkIntoTheFirstRows) {
     const std::map<std::string, std::string> before = catalogLines(path);
     ASSERT_EQ(lvPropOf(before.at(",\"jobDB1")), value) << "the chain does not read back";
 
-    const change::ChangedFile changed = change::replaceTable(image, "nd.mdb", keysTable(u"jobDB1"), keyRows({u"PRG  BAL  "}), 45000.0);
+    const change::ChangedFile changed = change::replaceTable(image, "nd.mdb", keysTable("jobDB1"), keyRows({u"PRG  BAL  "}), 45000.0);
     const format::Bytes after = changed.applyTo(image);
     kolmar::test::writeFile(path, std::string(after.begin(), after.end()));
     const std::map<std::string, std::string> lines = catalogLines(path);

@@ -15,7 +15,7 @@
 #include "jet/format/checked_bytes.h"
 #include "jet/format/data_rows.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/file/table_rows.h"
 #include "jet/format/usage_map.h"
 #include "jet/format/index_builder.h"
@@ -71,7 +71,7 @@ void expectDistinctKeysCounted(const format::Bytes& image) {
     for (const format::FileTable& table : systemTables(pages)) {
         const std::uint8_t* definition = image.data() + std::size_t{table.definitionPage} * format::kPageSize;
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
-            const test::IndexTree tree = test::walkIndex(image, table.indexes[i].root, table.definitionPage);
+            const test::IndexTree tree = test::walkIndex(image, table.storage.indexes[i].root, table.definitionPage);
             std::set<format::Bytes> keys;
             for (const format::Bytes& entry : tree.leafEntries) keys.insert(format::Bytes(entry.begin(), entry.end() - 4));
             EXPECT_EQ(format::get32(definition + format::kJet4Layout.definitionBlockSize + format::kJet4Layout.realIndexCountsSize * i +
@@ -127,9 +127,9 @@ TEST(TableReplacement, KeysAddedToTheRegionFixtureReadBackAndNothingElseChanges)
             EXPECT_EQ(keys.columns[0].name, "klic");
             EXPECT_EQ(keys.columns[0].type, format::JetType::Text);
             EXPECT_TRUE(keys.columns[0].fixed);
-            EXPECT_EQ(keys.columns[0].size, 20);
-            ASSERT_EQ(keys.logicalIndexes.size(), 1u);
-            EXPECT_TRUE(keys.logicalIndexes[0].primaryKey);
+            EXPECT_EQ(keys.columns[0].length, 20);
+            ASSERT_EQ(keys.indexListing, (std::vector<int>{0}));
+            EXPECT_TRUE(keys.indexes[0].primaryKey);
         }
     }
     const std::vector<std::string> expected{"AB1  CD2  ", "OKL  VLM  ", "PRG  BAL  "};
@@ -174,7 +174,7 @@ TEST(TableReplacement, TheIndexesOfTheCatalogAndThePermissionsListEveryRowInOrde
     const std::vector<format::FileTable> tables = systemTables(pages);
     ASSERT_EQ(tables.size(), 2u);
     for (const format::FileTable& table : tables) {
-        for (const format::FileIndex& index : table.indexes) {
+        for (const format::TableStorage::Index& index : table.storage.indexes) {
             std::size_t entries = 0;
             for (std::uint32_t page : format::usageMapPages(pages, index.usedPages, table.name, buffer, mapPage)) {
                 if (file.page(page)[0] != format::kIndexLeafPage) continue;
@@ -182,7 +182,7 @@ TEST(TableReplacement, TheIndexesOfTheCatalogAndThePermissionsListEveryRowInOrde
                 EXPECT_TRUE(std::is_sorted(onPage.begin(), onPage.end())) << table.name << " page " << page;
                 entries += onPage.size();
             }
-            EXPECT_EQ(entries, table.rowCount) << table.name;
+            EXPECT_EQ(entries, table.storage.rowCount) << table.name;
         }
     }
 }
@@ -237,7 +237,7 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
     for (const format::FileTable& table : systemTables(pagesBefore))
         if (table.name == scenario.table) full = table;
     ASSERT_LT(scenario.index, full.indexes.size());
-    const test::IndexTree treeBefore = test::walkIndex(before, full.indexes[scenario.index].root, full.definitionPage);
+    const test::IndexTree treeBefore = test::walkIndex(before, full.storage.indexes[scenario.index].root, full.definitionPage);
     EXPECT_EQ(treeBefore.depth == 0, scenario.rootSplits) << treeBefore.leaves.size() << " leaves";
 
     const change::ChangedFile changed = change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"PRG  BAL  ", u"AB1  CD2  "}), 45000.0);
@@ -251,13 +251,13 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
     for (const format::FileTable& table : systemTables(pages)) {
         std::multiset<std::uint32_t> rows;
         file::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
-        EXPECT_EQ(rows.size(), table.rowCount) << table.name;
+        EXPECT_EQ(rows.size(), table.storage.rowCount) << table.name;
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
             const test::IndexTree tree = test::expectIndexOfRows(after, pages, table, i, rows);
             if (table.name == scenario.table && i == scenario.index) {
                 EXPECT_GT(tree.leaves.size(), treeBefore.leaves.size()) << "no page was split";
                 EXPECT_EQ(tree.depth, treeBefore.depth + (scenario.rootSplits ? 1 : 0));
-                const format::RowPlace map = format::rowAt(pages, table.indexes[i].usedPages, buffer, "a usage map");
+                const format::RowPlace map = format::rowAt(pages, table.storage.indexes[i].usedPages, buffer, "a usage map");
                 EXPECT_EQ(buffer[map.start], scenario.appendedPages > 0 ? format::kReferenceUsageMap : format::kInlineUsageMap);
             }
         }
@@ -414,10 +414,10 @@ std::set<std::uint32_t> pagesInUse(const format::Bytes& image) {
             tables.push_back(format::readTableDefinition(pages, entry.name, entry.definitionPage(), buffer, mapPage));
     for (const format::FileTable& table : tables) {
         used.insert(table.definitionPages.begin(), table.definitionPages.end());
-        addMap(table.usedPagesPointer, true);
-        addMap(table.freePagesPointer, true);
-        for (const format::FileIndex& index : table.indexes) addMap(index.usedPages, true);
-        for (const format::FileLongColumn& column : table.longColumns) {
+        addMap(table.storage.usedPages, true);
+        addMap(table.storage.freePages, true);
+        for (const format::TableStorage::Index& index : table.storage.indexes) addMap(index.usedPages, true);
+        for (const format::TableStorage::LongColumn& column : table.storage.longColumns) {
             addMap(column.usedPages, true);
             addMap(column.freePages, true);
         }

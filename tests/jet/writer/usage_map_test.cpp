@@ -16,7 +16,7 @@
 #include "jet/format/catalog_reader.h"
 #include "jet/format/data_rows.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/table_definition_reader.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
 #include "jet/format/data_pages.h"
 #include "jet/create/jet_writer.h"
@@ -236,8 +236,8 @@ TEST_P(TableBeyondTheFirstStretch, IsReadWholeByLibmdb) {
     format::PageFile file(image);
     format::PageBuffer buffer;
     format::PageReader pages(image, "beyond.mdb");
-    const format::RowPlace place = format::rowAt(pages, table.usedPagesPointer, buffer, "the map of table T");
-    const format::UsageMapRow row{format::pointerPage(table.usedPagesPointer), place.start, place.end};
+    const format::RowPlace place = format::rowAt(pages, table.storage.usedPages, buffer, "the map of table T");
+    const format::UsageMapRow row{format::pointerPage(table.storage.usedPages), place.start, place.end};
     format::Page& holder = file.page(row.page);
     if (GetParam() == MapMaking::Built) {
         const format::Bytes built = format::encodeUsageMap(file, {first, further});
