@@ -20,7 +20,7 @@
 #include "jet/format/index_builder.h"
 #include "jet/format/object_properties.h"
 #include "jet/change/page_ownership.h"
-#include "jet/format/row_encoder.h"
+#include "jet/format/row_codec.h"
 #include "jet/change/size_limit.h"
 #include "jet/format/system_catalog.h"
 #include "jet/create/table_builder.h"
@@ -86,9 +86,9 @@ private:
     format::RowPlace rowPlace(std::uint32_t pointer, format::PageBuffer& page);
     // Where the value of a variable-length column of a row of the old file lies on the row's
     // page (an empty stretch when NULL), and its bytes.
-    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const format::ColumnDefinition& column,
-                                                        format::PageBuffer& page);
-    format::Bytes variableValue(std::uint32_t pointer, const format::ColumnDefinition& column);
+    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const format::FileTable& table,
+                                                        const format::ColumnDefinition& column, format::PageBuffer& page);
+    format::Bytes variableValue(std::uint32_t pointer, const format::FileTable& table, int column);
     const format::ColumnDefinition& column(const format::FileTable& table, int number) const;
 
     std::span<const std::uint8_t> image_;
@@ -140,25 +140,17 @@ format::RowPlace Change::rowPlace(std::uint32_t pointer, format::PageBuffer& pag
     return place;
 }
 
-std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const format::ColumnDefinition& column,
-                                                            format::PageBuffer& page) {
+std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const format::FileTable& table,
+                                                            const format::ColumnDefinition& column, format::PageBuffer& page) {
     const format::RowPlace place = rowPlace(pointer, page);
-    const std::size_t columns = format::u16(page, place.start);
-    const std::size_t maskStart = place.end - (columns + 7) / 8;
-    const auto number = static_cast<std::size_t>(column.number);
-    if (number >= columns || !((page[maskStart + number / 8] >> (number % 8)) & 1)) return {0, 0};
-    const std::size_t count = format::u16(page, maskStart - 2);
-    const auto index = static_cast<std::size_t>(column.variableIndex);
-    if (index >= count) return {0, 0};
-    const std::size_t from = format::u16(page, maskStart - 4 - 2 * index);
-    const std::size_t to = format::u16(page, maskStart - 6 - 2 * index);
-    if (from > to || place.start + to > maskStart) damaged("a row of its catalog does not fit its bytes");
-    return {place.start + from, place.start + to};
+    const format::RowFrame frame(pages_, page, place, table);
+    if (!frame.present(column.number)) return {0, 0};
+    return frame.variableValue(static_cast<std::size_t>(column.variableIndex)).value_or(std::pair<std::size_t, std::size_t>{0, 0});
 }
 
-format::Bytes Change::variableValue(std::uint32_t pointer, const format::ColumnDefinition& column) {
+format::Bytes Change::variableValue(std::uint32_t pointer, const format::FileTable& table, int number) {
     format::PageBuffer page;
-    const auto [from, to] = variableStretch(pointer, column, page);
+    const auto [from, to] = variableStretch(pointer, table, column(table, number), page);
     return format::Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
@@ -268,7 +260,7 @@ void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::stri
     }
     // The name in the new letter case, in the stored form of the old one (of the same length).
     format::PageBuffer namePage;
-    const auto [from, to] = variableStretch(entry.pointer, column(catalog_, kCatalogName), namePage);
+    const auto [from, to] = variableStretch(entry.pointer, catalog_, column(catalog_, kCatalogName), namePage);
     const bool compressed = to - from >= 2 && namePage[from] == format::kCompressedTextMark[0] && namePage[from + 1] == format::kCompressedTextMark[1];
     const format::Bytes wanted = format::encodeText(platform::utf16FromUtf8(name).value_or(u""), compressed);
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
@@ -296,7 +288,7 @@ void Change::dropOldProperties(const format::CatalogEntry& entry, const format::
         pointer = format::u32(page, place.start);
         place = format::rowAt(pages_, pointer, page, "a moved row of the catalog");
     }
-    const auto [from, to] = variableStretch(entry.pointer, *found, page);
+    const auto [from, to] = variableStretch(entry.pointer, catalog_, *found, page);
     if (to - from < format::kLongValueReferenceSize) return;
     const std::uint32_t reference = format::u32(page, from);
     const std::size_t length = reference & format::kLongValueLengthMask;
@@ -339,7 +331,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::string& nam
     cells[3] = std::int64_t{1};
     cells[kCatalogDateCreate] = timestamp;
     cells[kCatalogDateUpdate] = timestamp;
-    cells[kCatalogOwner] = variableValue(model->pointer, column(catalog_, kCatalogOwner));
+    cells[kCatalogOwner] = variableValue(model->pointer, catalog_, kCatalogOwner);
     cells[7] = std::int64_t{0};
     format::RowEncoder catalogRows(catalogDefinition, file_);
     const format::RowPointer at = insertRow(catalog_, catalogRows.encode(cells));
@@ -370,7 +362,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::string& nam
         if (!object || *object != model->id) return;
         std::vector<format::Cell> copy(aceDefinition.columns.size());
         copy[kAceObjectId] = static_cast<std::int64_t>(definitionPage);
-        copy[kAceSid] = variableValue(pointer, column(aces_, kAceSid));
+        copy[kAceSid] = variableValue(pointer, aces_, kAceSid);
         if (const auto* rights = std::get_if<std::int64_t>(&row[kAceRights])) copy[kAceRights] = *rights;
         if (const auto* inheritable = std::get_if<std::int64_t>(&row[kAceInheritable])) copy[kAceInheritable] = *inheritable;
         permissions.push_back(std::move(copy));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "jet/format/index_builder.h"
-#include "jet/format/row_encoder.h"
+#include "jet/format/row_codec.h"
 #include "jet/format/usage_map.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"

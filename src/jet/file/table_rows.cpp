@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "jet/format/data_rows.h"
-#include "jet/format/row_decoder.h"
+#include "jet/format/row_codec.h"
 
 namespace kolmar::jet::file {
 
