@@ -22,6 +22,64 @@ bool changesDatabase(const std::string& word) {
            word == "delete";
 }
 
+// The statements that make a table put into the store: its CREATE TABLE, the INSERT of one row,
+// and which of its columns hold texts.
+struct PutStatements {
+    std::string create;
+    std::string insert;
+    std::vector<bool> isText;
+};
+
+PutStatements putStatements(const std::string& utf8Name, const TableData& table) {
+    PutStatements out;
+    out.create = "CREATE TABLE " + quoteName(utf8Name) + " (";
+    out.insert = "INSERT INTO " + quoteName(utf8Name) + " VALUES (";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const Column& column = table.columns[i];
+        if (i) {
+            out.create += ", ";
+            out.insert += ", ";
+        }
+        out.create += quoteName(platform::ansiToUtf8(column.name)) + " ";
+        const bool text = column.type == ColumnType::Text || column.type == ColumnType::Memo;
+        out.isText.push_back(text);
+        out.create += text ? "TEXT COLLATE JET" : column.type == ColumnType::Double ? "REAL" : "INTEGER";
+        out.insert += "?" + std::to_string(i + 1);
+    }
+    out.create += ")";
+    out.insert += ")";
+    return out;
+}
+
+// Raises an error when the table has no columns or a row not one value for each column.
+void checkPutShape(const TableData& table) {
+    if (table.columns.empty()) throw Error("Table " + table.name + " has no columns.");
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        if (table.rows[r].size() != table.columns.size())
+            throw Error("Row " + std::to_string(r + 1) + " of table " + table.name + " has " +
+                        std::to_string(table.rows[r].size()) + " values for " +
+                        std::to_string(table.columns.size()) + " columns.");
+}
+
+// Binds the values of a row put into the store; texts of text columns in UTF-8 (`converted`
+// holds each while it is bound).
+void bindPutRow(sqlite3_stmt* statement, const std::vector<Value>& row, const std::vector<bool>& isText,
+                std::string& converted) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int slot = static_cast<int>(i + 1);
+        if (const auto* integer = std::get_if<std::int64_t>(&row[i])) {
+            sqlite3_bind_int64(statement, slot, *integer);
+        } else if (const auto* number = std::get_if<double>(&row[i])) {
+            sqlite3_bind_double(statement, slot, *number);
+        } else if (const auto* text = std::get_if<std::string>(&row[i])) {
+            converted = isText[i] ? platform::ansiToUtf8(*text) : *text;
+            sqlite3_bind_text(statement, slot, converted.data(), static_cast<int>(converted.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(statement, slot);
+        }
+    }
+}
+
 }  // namespace
 
 Database::Database(std::string name) : name_(std::move(name)) {}
@@ -105,29 +163,8 @@ void Database::putTable(const TableData& table) {
     requireOpen();
     const std::string name = platform::ansiToUtf8(table.name);
     const std::string shown = "put table " + table.name;
-    std::string create = "CREATE TABLE " + quoteName(name) + " (";
-    std::string insert = "INSERT INTO " + quoteName(name) + " VALUES (";
-    std::vector<bool> isText;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const Column& column = table.columns[i];
-        if (i) {
-            create += ", ";
-            insert += ", ";
-        }
-        create += quoteName(platform::ansiToUtf8(column.name)) + " ";
-        const bool text = column.type == ColumnType::Text || column.type == ColumnType::Memo;
-        isText.push_back(text);
-        create += text ? "TEXT COLLATE JET" : column.type == ColumnType::Double ? "REAL" : "INTEGER";
-        insert += "?" + std::to_string(i + 1);
-    }
-    create += ")";
-    insert += ")";
-    if (table.columns.empty()) throw Error("Table " + table.name + " has no columns.");
-    for (std::size_t r = 0; r < table.rows.size(); ++r)
-        if (table.rows[r].size() != table.columns.size())
-            throw Error("Row " + std::to_string(r + 1) + " of table " + table.name + " has " +
-                        std::to_string(table.rows[r].size()) + " values for " +
-                        std::to_string(table.columns.size()) + " columns.");
+    const PutStatements statements = putStatements(name, table);
+    checkPutShape(table);
 
     Impl& impl = *impl_;
     detail::WorkingStore& store = impl.store;
@@ -135,26 +172,13 @@ void Database::putTable(const TableData& table) {
     impl.clearStatements();
     store.run("DROP TABLE IF EXISTS " + quoteName(name), shown);
     impl.settle(name);
-    store.run(create, shown);
+    store.run(statements.create, shown);
     store.exec("BEGIN");
     try {
-        StatementGuard guard{store.prepare(insert, shown)};
+        StatementGuard guard{store.prepare(statements.insert, shown)};
         std::string converted;
         for (const std::vector<Value>& row : table.rows) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const int slot = static_cast<int>(i + 1);
-                if (const auto* integer = std::get_if<std::int64_t>(&row[i])) {
-                    sqlite3_bind_int64(guard.statement, slot, *integer);
-                } else if (const auto* number = std::get_if<double>(&row[i])) {
-                    sqlite3_bind_double(guard.statement, slot, *number);
-                } else if (const auto* text = std::get_if<std::string>(&row[i])) {
-                    converted = isText[i] ? platform::ansiToUtf8(*text) : *text;
-                    sqlite3_bind_text(guard.statement, slot, converted.data(), static_cast<int>(converted.size()),
-                                      SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_null(guard.statement, slot);
-                }
-            }
+            bindPutRow(guard.statement, row, statements.isText, converted);
             if (sqlite3_step(guard.statement) != SQLITE_DONE) store.fail(shown);
             sqlite3_reset(guard.statement);
         }

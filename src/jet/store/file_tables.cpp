@@ -68,13 +68,13 @@ void FileTables::loadNamed(const std::vector<std::string>& names, bool forChange
     }
 }
 
-std::vector<FileTables::TableRead> FileTables::readTables(
-    const std::vector<const format::FileTable*>& tables) const {
-    struct Piece {
-        std::size_t table, firstPage, endPage;
-        std::shared_ptr<HeldRows> rows;
-        std::exception_ptr error;
-    };
+std::vector<FileTables::TableRead> FileTables::readTables(const std::vector<const format::FileTable*>& tables) const {
+    std::vector<Piece> pieces = piecesOf(tables);
+    readPieces(tables, pieces);
+    return joinPieces(tables.size(), pieces);
+}
+
+std::vector<FileTables::Piece> FileTables::piecesOf(const std::vector<const format::FileTable*>& tables) {
     std::vector<Piece> pieces;
     for (std::size_t t = 0; t < tables.size(); ++t) {
         const std::size_t pages = tables[t]->dataPages.size();
@@ -82,6 +82,10 @@ std::vector<FileTables::TableRead> FileTables::readTables(
         for (std::size_t k = 0; k < count; ++k)
             pieces.push_back({t, k * pages / count, (k + 1) * pages / count, {}, {}});
     }
+    return pieces;
+}
+
+void FileTables::readPieces(const std::vector<const format::FileTable*>& tables, std::vector<Piece>& pieces) const {
     std::vector<std::size_t> largestFirst(pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) largestFirst[i] = i;
     std::stable_sort(largestFirst.begin(), largestFirst.end(), [&pieces](std::size_t a, std::size_t b) {
@@ -103,16 +107,18 @@ std::vector<FileTables::TableRead> FileTables::readTables(
     while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.push_back(platform::startBeside(readRemaining));
     readRemaining();
     for (std::future<void>& helper : helpers) helper.get();
+}
 
+std::vector<FileTables::TableRead> FileTables::joinPieces(std::size_t tableCount, std::vector<Piece>& pieces) {
     // The pieces of a table are joined in its first one, given room for all their rows at once.
-    std::vector<std::size_t> rowsOf(tables.size()), textBytesOf(tables.size());
+    std::vector<std::size_t> rowsOf(tableCount), textBytesOf(tableCount);
     for (const Piece& piece : pieces) {
         if (!piece.rows) continue;
         rowsOf[piece.table] += piece.rows->rowCount();
         textBytesOf[piece.table] += piece.rows->textBytes();
     }
-    std::vector<TableRead> read(tables.size());
-    std::vector<std::shared_ptr<HeldRows>> joined(tables.size());
+    std::vector<TableRead> read(tableCount);
+    std::vector<std::shared_ptr<HeldRows>> joined(tableCount);
     for (Piece& piece : pieces) {
         TableRead& table = read[piece.table];
         if (table.error) continue;
@@ -128,7 +134,7 @@ std::vector<FileTables::TableRead> FileTables::readTables(
             table.error = std::current_exception();
         }
     }
-    for (std::size_t t = 0; t < tables.size(); ++t)
+    for (std::size_t t = 0; t < tableCount; ++t)
         if (!read[t].error) read[t].rows = std::move(joined[t]);
     return read;
 }

@@ -48,6 +48,18 @@ private:
     // piece (in page order) that could not be read gives the table's error.
     std::vector<TableRead> readTables(const std::vector<const format::FileTable*>& tables) const;
 
+    // Some of a table's data pages, [firstPage, endPage), read on their own.
+    struct Piece {
+        std::size_t table, firstPage, endPage;
+        std::shared_ptr<HeldRows> rows;
+        std::exception_ptr error;
+    };
+    static std::vector<Piece> piecesOf(const std::vector<const format::FileTable*>& tables);
+    // Reads the pieces side by side, the largest first.
+    void readPieces(const std::vector<const format::FileTable*>& tables, std::vector<Piece>& pieces) const;
+    // Each table's pieces joined in page order; the first that could not be read gives its error.
+    static std::vector<TableRead> joinPieces(std::size_t tableCount, std::vector<Piece>& pieces);
+
     void loadTable(const format::FileTable& table, std::shared_ptr<const HeldRows> rows, bool forChange);
 
     // The rows of a file table with the column types of the store.
