@@ -184,7 +184,7 @@ void Database::putTable(const TableData& table) {
         }
         store.exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(store.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        store.rollback();
         throw;
     }
 }

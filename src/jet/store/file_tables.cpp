@@ -246,7 +246,7 @@ void FileTables::fillTable(const HeldRows& rows, const std::string& shown) {
 }
 
 void FileTables::discardTable(const std::string& utf8Name) {
-    sqlite3_exec(store_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    store_.rollback();
     sqlite3_exec(store_.db(), ("DROP TABLE IF EXISTS " + quoteName(utf8Name)).c_str(), nullptr, nullptr, nullptr);
     settled_.erase(lowerCase(utf8Name));
 }

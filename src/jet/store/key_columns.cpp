@@ -133,7 +133,7 @@ void KeyColumns::storePending(KeyColumn& entry) {
         sqlite3_reset(entry.append);
         if (rc != SQLITE_DONE) {
             const std::string message = sqlite3_errmsg(store_.db());
-            sqlite3_exec(store_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            store_.rollback();
             throw Error("Cannot run statement \"" + shown + "\": " + platform::utf8ToAnsi(message) + ".");
         }
     }

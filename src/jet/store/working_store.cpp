@@ -53,6 +53,8 @@ void WorkingStore::exec(const char* sql) const {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
 }
 
+void WorkingStore::rollback() const { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+
 sqlite3_stmt* WorkingStore::cached(const std::string& key, const std::string& sql) {
     auto found = statements_.find(key);
     if (found != statements_.end()) return found->second;

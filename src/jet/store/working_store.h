@@ -51,6 +51,8 @@ public:
     void run(const std::string& sql, std::string_view shownSql) const;
 
     void exec(const char* sql) const;
+    // Undoes the transaction going on, after a failure that is reported already.
+    void rollback() const;
 
     // A statement prepared once under `key` and kept until clearStatements.
     sqlite3_stmt* cached(const std::string& key, const std::string& sql);
