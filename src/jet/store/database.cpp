@@ -22,6 +22,64 @@ bool changesDatabase(const std::string& word) {
            word == "delete";
 }
 
+// The statements that make a table put into the store: its CREATE TABLE, the INSERT of one row,
+// and which of its columns hold texts.
+struct PutStatements {
+    std::string create;
+    std::string insert;
+    std::vector<bool> isText;
+};
+
+PutStatements putStatements(const std::string& utf8Name, const TableData& table) {
+    PutStatements out;
+    out.create = "CREATE TABLE " + quoteName(utf8Name) + " (";
+    out.insert = "INSERT INTO " + quoteName(utf8Name) + " VALUES (";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const Column& column = table.columns[i];
+        if (i) {
+            out.create += ", ";
+            out.insert += ", ";
+        }
+        out.create += quoteName(platform::ansiToUtf8(column.name)) + " ";
+        const bool text = column.type == ColumnType::Text || column.type == ColumnType::Memo;
+        out.isText.push_back(text);
+        out.create += text ? "TEXT COLLATE JET" : column.type == ColumnType::Double ? "REAL" : "INTEGER";
+        out.insert += "?" + std::to_string(i + 1);
+    }
+    out.create += ")";
+    out.insert += ")";
+    return out;
+}
+
+// Raises an error when the table has no columns or a row not one value for each column.
+void checkPutShape(const TableData& table) {
+    if (table.columns.empty()) throw Error("Table " + table.name + " has no columns.");
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        if (table.rows[r].size() != table.columns.size())
+            throw Error("Row " + std::to_string(r + 1) + " of table " + table.name + " has " +
+                        std::to_string(table.rows[r].size()) + " values for " +
+                        std::to_string(table.columns.size()) + " columns.");
+}
+
+// Binds the values of a row put into the store; texts of text columns in UTF-8 (`converted`
+// holds each while it is bound).
+void bindPutRow(sqlite3_stmt* statement, const std::vector<Value>& row, const std::vector<bool>& isText,
+                std::string& converted) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int slot = static_cast<int>(i + 1);
+        if (const auto* integer = std::get_if<std::int64_t>(&row[i])) {
+            sqlite3_bind_int64(statement, slot, *integer);
+        } else if (const auto* number = std::get_if<double>(&row[i])) {
+            sqlite3_bind_double(statement, slot, *number);
+        } else if (const auto* text = std::get_if<std::string>(&row[i])) {
+            converted = isText[i] ? platform::ansiToUtf8(*text) : *text;
+            sqlite3_bind_text(statement, slot, converted.data(), static_cast<int>(converted.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(statement, slot);
+        }
+    }
+}
+
 }  // namespace
 
 Database::Database(std::string name) : name_(std::move(name)) {}
@@ -72,24 +130,22 @@ void Database::open() {
         throw Error("Not a valid account name or password.");
     const std::string source = dataSource();
     if (source.empty()) throw Error("The connection text of database " + name_ + " names no data source.");
-    auto impl = std::make_unique<Impl>();
+    detail::OpenedFile opened;
     // Messages name the file in the program's code page; the file itself keeps its spelling.
-    impl->fileName = platform::pathText(source);
-    impl->nativeFile = platform::nativePath(source);
-    impl->file = std::make_unique<file::JetFile>(impl->nativeFile, impl->fileName);
-    impl->keepFile = keepFileUnchanged_;
-    impl->openStore(impl->file->languageId());
-    languageId_ = impl->file->languageId();
-    impl_ = std::move(impl);
+    opened.shownName = platform::pathText(source);
+    opened.nativeName = platform::nativePath(source);
+    auto file = std::make_unique<file::JetFile>(opened.nativeName, opened.shownName);
+    opened.keptUnchanged = keepFileUnchanged_;
+    opened.jet3 = file->isJet3();
+    languageId_ = file->languageId();
+    impl_ = std::make_unique<Impl>(std::move(file), std::move(opened));
     connected_ = true;
 }
 
 void Database::openWorkingStore() {
     if (connected_) throw Error("Operation is not allowed when the object is open.");
-    auto impl = std::make_unique<Impl>();
-    impl->openStore(1033);
+    impl_ = std::make_unique<Impl>(nullptr, detail::OpenedFile{});
     languageId_ = 1033;
-    impl_ = std::move(impl);
     connected_ = true;
 }
 
@@ -107,62 +163,28 @@ void Database::putTable(const TableData& table) {
     requireOpen();
     const std::string name = platform::ansiToUtf8(table.name);
     const std::string shown = "put table " + table.name;
-    std::string create = "CREATE TABLE " + quoteName(name) + " (";
-    std::string insert = "INSERT INTO " + quoteName(name) + " VALUES (";
-    std::vector<bool> isText;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const Column& column = table.columns[i];
-        if (i) {
-            create += ", ";
-            insert += ", ";
-        }
-        create += quoteName(platform::ansiToUtf8(column.name)) + " ";
-        const bool text = column.type == ColumnType::Text || column.type == ColumnType::Memo;
-        isText.push_back(text);
-        create += text ? "TEXT COLLATE JET" : column.type == ColumnType::Double ? "REAL" : "INTEGER";
-        insert += "?" + std::to_string(i + 1);
-    }
-    create += ")";
-    insert += ")";
-    if (table.columns.empty()) throw Error("Table " + table.name + " has no columns.");
-    for (std::size_t r = 0; r < table.rows.size(); ++r)
-        if (table.rows[r].size() != table.columns.size())
-            throw Error("Row " + std::to_string(r + 1) + " of table " + table.name + " has " +
-                        std::to_string(table.rows[r].size()) + " values for " +
-                        std::to_string(table.columns.size()) + " columns.");
+    const PutStatements statements = putStatements(name, table);
+    checkPutShape(table);
 
     Impl& impl = *impl_;
-    impl.storeAllPending();
+    detail::WorkingStore& store = impl.store;
+    impl.keys.storeAllPending();
     impl.clearStatements();
-    impl.run("DROP TABLE IF EXISTS " + quoteName(name), shown);
-    impl.settled.insert(lowerCase(name));
-    impl.fixedWidth.erase(lowerCase(name));
-    impl.run(create, shown);
-    impl.exec("BEGIN");
+    store.run("DROP TABLE IF EXISTS " + quoteName(name), shown);
+    impl.settle(name);
+    store.run(statements.create, shown);
+    store.exec("BEGIN");
     try {
-        StatementGuard guard{impl.prepare(insert, shown)};
+        StatementGuard guard{store.prepare(statements.insert, shown)};
         std::string converted;
         for (const std::vector<Value>& row : table.rows) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const int slot = static_cast<int>(i + 1);
-                if (const auto* integer = std::get_if<std::int64_t>(&row[i])) {
-                    sqlite3_bind_int64(guard.statement, slot, *integer);
-                } else if (const auto* number = std::get_if<double>(&row[i])) {
-                    sqlite3_bind_double(guard.statement, slot, *number);
-                } else if (const auto* text = std::get_if<std::string>(&row[i])) {
-                    converted = isText[i] ? platform::ansiToUtf8(*text) : *text;
-                    sqlite3_bind_text(guard.statement, slot, converted.data(), static_cast<int>(converted.size()),
-                                      SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_null(guard.statement, slot);
-                }
-            }
-            if (sqlite3_step(guard.statement) != SQLITE_DONE) impl.fail(shown);
+            bindPutRow(guard.statement, row, statements.isText, converted);
+            if (sqlite3_step(guard.statement) != SQLITE_DONE) store.fail(shown);
             sqlite3_reset(guard.statement);
         }
-        impl.exec("COMMIT");
+        store.exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(impl.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        store.rollback();
         throw;
     }
 }
@@ -170,7 +192,7 @@ void Database::putTable(const TableData& table) {
 void Database::execute(std::string_view sql) {
     requireOpen();
     Impl& impl = *impl_;
-    impl.storeAllPending();
+    impl.keys.storeAllPending();
     const std::string utf8 = platform::ansiToUtf8(sql);
     const std::vector<detail::Token> tokens = detail::tokenize(utf8);
     detail::checkSingleStatement(tokens, sql);
@@ -179,30 +201,24 @@ void Database::execute(std::string_view sql) {
         select(sql);
         return;
     }
-    if (changesDatabase(word)) impl.checkWritable();
+    if (changesDatabase(word)) impl.created.checkWritable();
     // A held table can be dropped as it is; any other command may change the tables it names.
-    impl.loadNamed(detail::namesUsed(tokens), word != "drop");
+    impl.fileTables.loadNamed(detail::namesUsed(tokens), word != "drop");
     impl.clearStatements();
     if (word == "create") {
         if (std::optional<detail::CreatePlan> plan = detail::planCreateTable(tokens)) {
-            impl.run(plan->sql, sql);
+            impl.store.run(plan->sql, sql);
             const std::string table = lowerCase(plan->table);
-            impl.settled.insert(table);
-            impl.fixedWidth.erase(table);
-            for (const detail::FixedWidthColumn& column : plan->fixedWidth)
-                impl.fixedWidth[table][lowerCase(column.column)] = column.width;
-            if (impl.writesFile()) {
-                impl.checkTableFits(table);
-                impl.createdForFile.insert(table);
-            }
+            impl.settle(table);
+            impl.store.setFixedWidths(table, plan->fixedWidth);
+            impl.created.created(table);
             return;
         }
     }
-    impl.run(utf8, sql);
+    impl.store.run(utf8, sql);
     if (std::optional<std::string> dropped = detail::droppedTable(tokens)) {
-        impl.createdForFile.erase(lowerCase(*dropped));
-        impl.settled.insert(lowerCase(*dropped));
-        impl.fixedWidth.erase(lowerCase(*dropped));
+        impl.created.dropped(*dropped);
+        impl.settle(*dropped);
     }
 }
 
@@ -215,22 +231,18 @@ std::shared_ptr<ResultData> Database::select(std::string_view sql) {
     if (changesDatabase(detail::firstWord(tokens)))
         throw Error("The statement \"" + detail::oneLine(sql, 200) + "\" is a command; it gives no rows.");
     const std::vector<std::string> names = detail::namesUsed(tokens);
-    impl.storePendingOf(names);
-    impl.loadNamed(names);
-    const detail::SelectPlan plan = detail::planSelect(tokens);
-    if (plan.engineOrder)
-        if (std::shared_ptr<ResultData> rows = impl.selectInEngineOrder(plan, sql)) return rows;
-    StatementGuard guard{impl.prepare(plan.sql, sql)};
-    return impl.fetchAll(guard.statement, sql, impl.columnNames(guard.statement, plan));
+    impl.keys.storePendingOf(names);
+    impl.fileTables.loadNamed(names);
+    return impl.fetch.select(detail::planSelect(tokens), sql);
 }
 
 std::shared_ptr<ResultData> Database::selectTable(std::string_view table, std::string_view orderBy) {
     requireOpen();
     Impl& impl = *impl_;
     const std::string name = platform::ansiToUtf8(table);
-    impl.storePendingOf({name});
-    impl.loadNamed({name});
-    if (!impl.tableExists(name))
+    impl.keys.storePendingOf({name});
+    impl.fileTables.loadNamed({name});
+    if (!impl.store.tableExists(name))
         throw Error("Cannot open table " + std::string(table) + ": database " + name_ + " has no such table.");
     std::string sql = "SELECT * FROM " + quoteName(name) + " ORDER BY ";
     // Several columns are separated by semicolons; ties keep the stored order.
@@ -246,34 +258,17 @@ std::shared_ptr<ResultData> Database::selectTable(std::string_view table, std::s
     sql += quoteName(name) + ".rowid";
     const std::string shown = "open table " + std::string(table) +
                               (orderBy.empty() ? std::string() : " ordered by " + std::string(orderBy));
-    StatementGuard guard{impl.prepare(sql, shown)};
-    return impl.fetchAll(guard.statement, shown, impl.columnNames(guard.statement, detail::SelectPlan{}));
+    return impl.fetch.selectAll(sql, shown);
 }
 
 std::string Database::storedValue(std::string_view table, std::string_view column, std::string_view ansiValue) const {
     if (!impl_) return std::string(ansiValue);
-    if (impl_->lastKeyColumn && table == impl_->lastKeyTable && column == impl_->lastKeyColumnName)
-        return Impl::padded(ansiValue, impl_->lastKeyColumn->width);
-    return Impl::padded(ansiValue, impl_->fixedWidthOf(platform::ansiToUtf8(table), platform::ansiToUtf8(column)));
+    return impl_->keys.storedValue(table, column, ansiValue);
 }
 
 bool Database::containsValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
     requireOpen();
-    Impl& impl = *impl_;
-    Impl::KeyColumn& key = impl.keyColumn(table, column);
-    if (key.width > 0 && ansiValue.size() > static_cast<std::size_t>(key.width)) return false;  // cannot be stored
-    const std::string value = platform::ansiToUtf8(Impl::padded(ansiValue, key.width));
-    if (key.values) return key.values->contains(value);
-    sqlite3_stmt* statement = key.contains;
-    sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        sqlite3_reset(statement);
-        impl.fail("look up a value of table " + std::string(table));
-    }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return rc == SQLITE_ROW;
+    return impl_->keys.contains(table, column, ansiValue);
 }
 
 void Database::appendValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
@@ -284,55 +279,25 @@ void Database::appendValue(std::string_view table, std::string_view column, std:
 
 bool Database::appendNewValue(std::string_view table, std::string_view column, std::string_view ansiValue) {
     requireOpen();
-    Impl& impl = *impl_;
-    Impl::KeyColumn& key = impl.keyColumn(table, column);
-    if (key.width > 0 && ansiValue.size() > static_cast<std::size_t>(key.width))
-        throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) + ": column " +
-                    std::string(column) + " holds at most " + std::to_string(key.width) + " characters.");
-    const std::string value = platform::ansiToUtf8(Impl::padded(ansiValue, key.width));
-    if (key.values) return key.values->insert(value);
-    sqlite3_stmt* statement = key.append;
-    sqlite3_bind_text(statement, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_CONSTRAINT) {
-        // The key taken already, or another rule of the table (a CHECK, a NOT NULL column).
-        const int reason = sqlite3_extended_errcode(impl.db);
-        const std::string refusal = platform::utf8ToAnsi(sqlite3_errmsg(impl.db));
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        if (reason == SQLITE_CONSTRAINT_PRIMARYKEY || reason == SQLITE_CONSTRAINT_UNIQUE) return false;
-        throw Error("Cannot append '" + std::string(ansiValue) + "' to table " + std::string(table) + ": " + refusal + ".");
-    }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(statement);
-        impl.fail("append a value to table " + std::string(table));
-    }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return true;
+    return impl_->keys.appendNew(table, column, ansiValue);
 }
 
-bool Database::keepsCreatedTables() const { return !impl_ || !impl_->writesFile(); }
+bool Database::keepsCreatedTables() const { return !impl_ || !impl_->created.writesFile(); }
 
 void Database::startWritingCreatedTables() {
     requireOpen();
-    impl_->startWriting();
+    impl_->created.startWriting();
 }
 
-double Database::writingSeconds() const { return impl_ ? impl_->writingSeconds : 0; }
+double Database::writingSeconds() const { return impl_ ? impl_->created.writingSeconds() : 0; }
 
 std::vector<std::string> Database::writingWarnings() const {
-    return impl_ ? impl_->writingWarnings : std::vector<std::string>();
+    return impl_ ? impl_->created.writingWarnings() : std::vector<std::string>();
 }
 
 void Database::writeCreatedTables() {
     requireOpen();
-    // The tables written (or their writing failed), the run no longer changes the file.
-    struct Release {
-        detail::FileChangeLock& lock;
-        ~Release() { lock.release(); }
-    } release{impl_->fileLock};
-    impl_->finishWriting();
+    impl_->created.writeAll();
 }
 
 }  // namespace kolmar::jet

@@ -111,7 +111,7 @@ public:
     // libmdb's `lang_id` of the file (1033 when no file is open).
     int languageId() const { return languageId_; }
 
-    // Implementation, shared with the engine's sources.
+    // The connection's parts (database_impl.h).
     struct Impl;
 
 private:

@@ -311,6 +311,226 @@ std::optional<std::size_t> sameColumnItem(const OrderColumn& term, const std::ve
     return std::nullopt;
 }
 
+// Plans one query (planSelect), step by step over its significant tokens: where the statement
+// ends, its clauses, its head (DISTINCT, TOP n), its FROM clause, and the statement SQLite runs
+// with the rows' stored order and, where it can, the EngineOrder form.
+class SelectPlanner {
+public:
+    explicit SelectPlanner(const std::vector<Token>& tokens)
+        : tokens_(tokens),
+          s_(significant(tokens)),
+          count_(s_.index.size()),
+          end_(statementEnd()),
+          endToken_(end_ < count_ ? s_.index[end_] : tokens.size()) {}
+
+    SelectPlan plan() {
+        SelectPlan plan;
+        plan.sql = textOf(tokens_, 0, endToken_);
+        if (end_ == 0 || !tok(0).is("select") || !findClauses() || !readHead()) return plan;
+        const std::size_t itemsEnd = std::min({from_, where_, group_, having_, order_, limit_});
+        plan.items = nameItems(tokens_, s_, itemsStart_, itemsEnd);
+        starts_ = {from_, where_, group_, having_, order_, limit_, end_};
+        std::sort(starts_.begin(), starts_.end());
+
+        const FromPart from = planFrom(plan);
+        std::vector<std::string> conditions = from.conditions;
+        if (where_ != end_) conditions.push_back(bodyText(where_, 1));
+        const std::string selectList = itemsStart_ < itemsEnd ? textUpTo(itemsStart_, itemsEnd) : std::string();
+        const std::string body = bodyOf(from, conditions);  // FROM, WHERE, GROUP BY and HAVING
+        std::string sql = std::string("SELECT ") + (distinct_ ? "DISTINCT " : "") + selectList + body;
+        std::string orderText = order_ != end_ ? clauseText(order_) : std::string();
+        const bool keepStoredOrder = from.tablesKnown && !plan.tables.empty() && !distinct_ && group_ == end_ &&
+                                     having_ == end_ && !hasAggregate(itemsEnd);
+        if (keepStoredOrder) {
+            orderText += orderText.empty() ? "ORDER BY " : ", ";
+            orderText += rowIdsOf(plan.tables);
+            if (order_ != end_ && limit_ == end_ && top_.empty() && !selectList.empty())
+                plan.engineOrder = engineOrderOf(plan, selectList, from, conditions, body);
+        }
+        if (!orderText.empty()) sql += " " + orderText;
+        if (limit_ != end_) sql += " " + clauseText(limit_);
+        else if (!top_.empty()) sql += " LIMIT " + top_;
+        plan.sql = sql;
+        return plan;
+    }
+
+private:
+    // What the FROM clause gives the plan.
+    struct FromPart {
+        std::string text;                     // the clause as SQLite runs it
+        std::vector<std::string> conditions;  // the join conditions moved into WHERE
+        bool tablesKnown = false;             // every table's name reaches the ORDER BY
+        bool flattened = false;               // inner joins made one list of tables
+        bool innerJoinsOnly = false;          // one table or inner joins: every row has a row id of every table
+    };
+
+    const Token& tok(std::size_t pos) const { return tokens_[s_.index[pos]]; }
+
+    // The text of the significant tokens [from, to).
+    std::string textUpTo(std::size_t from, std::size_t to) const {
+        return textOf(tokens_, s_.index[from], to < count_ ? s_.index[to] : endToken_);
+    }
+
+    // The statement ends at its top-level semicolon.
+    std::size_t statementEnd() const {
+        for (std::size_t pos = 0; pos < count_; ++pos)
+            if (s_.depth[pos] == 0 && tok(pos).isSymbol(';')) return pos;
+        return count_;
+    }
+
+    // The first of each clause at the top level; false for a compound query (UNION ...).
+    bool findClauses() {
+        from_ = where_ = group_ = having_ = order_ = limit_ = end_;
+        bool compound = false;
+        for (std::size_t pos = 1; pos < end_; ++pos) {
+            if (s_.depth[pos] != 0) continue;
+            const Token& t = tok(pos);
+            const bool followedByBy = pos + 1 < end_ && tok(pos + 1).is("by");
+            if (t.is("from") && from_ == end_) from_ = pos;
+            else if (t.is("where") && where_ == end_) where_ = pos;
+            else if (t.is("group") && followedByBy && group_ == end_) group_ = pos;
+            else if (t.is("having") && having_ == end_) having_ = pos;
+            else if (t.is("order") && followedByBy && order_ == end_) order_ = pos;
+            else if (t.is("limit") && limit_ == end_) limit_ = pos;
+            else if (t.is("union") || t.is("intersect") || t.is("except")) compound = true;
+        }
+        return !compound;
+    }
+
+    // SELECT [DISTINCT | DISTINCTROW | ALL] [TOP n]; false for TOP n PERCENT.
+    bool readHead() {
+        itemsStart_ = 1;
+        for (bool more = true; more && itemsStart_ < end_;) {
+            const Token& t = tok(itemsStart_);
+            if (t.is("distinct") || t.is("distinctrow")) {
+                distinct_ = true;
+                ++itemsStart_;
+            } else if (t.is("all")) {
+                ++itemsStart_;
+            } else if (t.is("top") && itemsStart_ + 1 < end_ && tok(itemsStart_ + 1).kind == Token::Kind::Number) {
+                if (itemsStart_ + 2 < end_ && tok(itemsStart_ + 2).is("percent")) return false;
+                top_ = tok(itemsStart_ + 1).text;
+                itemsStart_ += 2;
+            } else {
+                more = false;
+            }
+        }
+        return true;
+    }
+
+    bool hasAggregate(std::size_t itemsEnd) const {
+        for (std::size_t pos = itemsStart_; pos + 1 < itemsEnd; ++pos)
+            if (tok(pos).kind == Token::Kind::Word && aggregateFunctions().count(lowerCase(tok(pos).text)) &&
+                tok(pos + 1).isSymbol('('))
+                return true;
+        return false;
+    }
+
+    // The position of the clause that follows the one at `clause`, or the end.
+    std::size_t nextClause(std::size_t clause) const { return *std::upper_bound(starts_.begin(), starts_.end(), clause); }
+
+    // A clause up to the next one.
+    std::string clauseText(std::size_t clause) const {
+        if (clause == end_) return {};
+        return textUpTo(clause, nextClause(clause));
+    }
+
+    // A clause without its first `words` words.
+    std::string bodyText(std::size_t clause, std::size_t words) const {
+        const std::size_t next = nextClause(clause);
+        if (clause + words >= next) return {};
+        return textUpTo(clause + words, next);
+    }
+
+    FromPart planFrom(SelectPlan& plan) const {
+        FromPart part;
+        if (from_ == end_) return part;
+        FromParser parser(tokens_, s_, from_ + 1, nextClause(from_));
+        part.text = clauseText(from_);
+        if (!parser.ok) return part;
+        part.tablesKnown = true;
+        part.innerJoinsOnly = !parser.outer;
+        plan.tables = parser.references;
+        if (!parser.outer && parser.references.size() > 1) {
+            // Inner joins: one list of tables, the join conditions in WHERE. The tables keep
+            // their written order; every name stays visible to the ORDER BY.
+            part.flattened = true;
+            part.text = "FROM ";
+            for (std::size_t i = 0; i < parser.referenceTexts.size(); ++i) {
+                if (i) part.text += ", ";
+                part.text += parser.referenceTexts[i];
+            }
+            for (auto [a, b] : parser.conditions) part.conditions.push_back(textUpTo(a, b));
+        } else if (parser.parentheses) {
+            part.tablesKnown = false;  // names inside parentheses do not reach the ORDER BY
+        }
+        return part;
+    }
+
+    // FROM, WHERE, GROUP BY and HAVING as SQLite runs them.
+    std::string bodyOf(const FromPart& from, const std::vector<std::string>& conditions) const {
+        std::string body;
+        if (!from.text.empty()) body += " " + from.text;
+        if (!conditions.empty()) {
+            body += " WHERE ";
+            if (conditions.size() == 1 && !from.flattened) {
+                body += conditions[0];
+            } else {
+                for (std::size_t i = 0; i < conditions.size(); ++i) {
+                    if (i) body += " AND ";
+                    body += "(" + conditions[i] + ")";
+                }
+            }
+        }
+        if (group_ != end_) body += " " + clauseText(group_);
+        if (having_ != end_) body += " " + clauseText(having_);
+        return body;
+    }
+
+    // The row id of each table, separated by commas.
+    static std::string rowIdsOf(const std::vector<TableReference>& tables) {
+        std::string text;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            if (i) text += ", ";
+            text += quoteName(tables[i].alias) + ".rowid";
+        }
+        return text;
+    }
+
+    std::optional<EngineOrder> engineOrderOf(const SelectPlan& plan, const std::string& selectList,
+                                             const FromPart& from, const std::vector<std::string>& conditions,
+                                             const std::string& body) const {
+        const std::vector<OrderColumn> terms = orderColumns(tokens_, s_, order_ + 2, nextClause(order_), plan.items);
+        if (terms.empty()) return std::nullopt;
+        EngineOrder engine;
+        std::string extra;
+        for (const OrderColumn& term : terms) {
+            engine.termItems.push_back(sameColumnItem(term, plan.items));
+            if (!engine.termItems.back()) extra += ", " + term.text;
+        }
+        for (const TableReference& table : plan.tables) extra += ", " + quoteName(table.alias) + ".rowid";
+        engine.sql = "SELECT " + selectList + extra + body;
+        engine.rowIds = plan.tables.size();
+        // Rows an outer join adds have no row id of a table, and no range of row ids keeps them.
+        if (from.innerJoinsOnly) {
+            engine.rangedPrefix = "SELECT " + selectList + extra + (from.text.empty() ? "" : " " + from.text) + " WHERE ";
+            for (const std::string& condition : conditions) engine.rangedPrefix += "(" + condition + ") AND ";
+        }
+        return engine;
+    }
+
+    const std::vector<Token>& tokens_;
+    const Significant s_;
+    const std::size_t count_;
+    const std::size_t end_;       // significant position of the statement's end
+    const std::size_t endToken_;  // token position of the statement's end
+    std::size_t from_ = 0, where_ = 0, group_ = 0, having_ = 0, order_ = 0, limit_ = 0;
+    std::vector<std::size_t> starts_;  // of the clauses in their order, and the end
+    std::size_t itemsStart_ = 1;
+    bool distinct_ = false;
+    std::string top_;
+};
+
 }  // namespace
 
 std::string EngineOrder::rangedSql(std::string_view alias) const {
@@ -424,169 +644,7 @@ void checkSingleStatement(const std::vector<Token>& tokens, std::string_view sql
     }
 }
 
-SelectPlan planSelect(const std::vector<Token>& tokens) {
-    SelectPlan plan;
-    const Significant s = significant(tokens);
-    const std::size_t count = s.index.size();
-    auto tok = [&](std::size_t pos) -> const Token& { return tokens[s.index[pos]]; };
-
-    // The statement ends at its top-level semicolon.
-    std::size_t end = count;
-    for (std::size_t pos = 0; pos < count; ++pos)
-        if (s.depth[pos] == 0 && tok(pos).isSymbol(';')) {
-            end = pos;
-            break;
-        }
-    const std::size_t endToken = end < count ? s.index[end] : tokens.size();
-    plan.sql = textOf(tokens, 0, endToken);
-    if (end == 0 || !tok(0).is("select")) return plan;
-
-    std::size_t from = end, where = end, group = end, having = end, order = end, limit = end;
-    bool compound = false;
-    for (std::size_t pos = 1; pos < end; ++pos) {
-        if (s.depth[pos] != 0) continue;
-        const Token& t = tok(pos);
-        const bool followedByBy = pos + 1 < end && tok(pos + 1).is("by");
-        if (t.is("from") && from == end) from = pos;
-        else if (t.is("where") && where == end) where = pos;
-        else if (t.is("group") && followedByBy && group == end) group = pos;
-        else if (t.is("having") && having == end) having = pos;
-        else if (t.is("order") && followedByBy && order == end) order = pos;
-        else if (t.is("limit") && limit == end) limit = pos;
-        else if (t.is("union") || t.is("intersect") || t.is("except")) compound = true;
-    }
-    if (compound) return plan;
-
-    // SELECT [DISTINCT | DISTINCTROW | ALL] [TOP n]
-    std::size_t itemsStart = 1;
-    bool distinct = false;
-    std::string top;
-    for (bool more = true; more && itemsStart < end;) {
-        const Token& t = tok(itemsStart);
-        if (t.is("distinct") || t.is("distinctrow")) {
-            distinct = true;
-            ++itemsStart;
-        } else if (t.is("all")) {
-            ++itemsStart;
-        } else if (t.is("top") && itemsStart + 1 < end && tok(itemsStart + 1).kind == Token::Kind::Number) {
-            if (itemsStart + 2 < end && tok(itemsStart + 2).is("percent")) return plan;
-            top = tok(itemsStart + 1).text;
-            itemsStart += 2;
-        } else {
-            more = false;
-        }
-    }
-    const std::size_t itemsEnd = std::min({from, where, group, having, order, limit});
-    plan.items = nameItems(tokens, s, itemsStart, itemsEnd);
-
-    bool aggregate = false;
-    for (std::size_t pos = itemsStart; pos + 1 < itemsEnd; ++pos)
-        if (tok(pos).kind == Token::Kind::Word && aggregateFunctions().count(lowerCase(tok(pos).text)) &&
-            tok(pos + 1).isSymbol('('))
-            aggregate = true;
-
-    // The clauses in their order, each up to the next one.
-    std::vector<std::size_t> starts = {from, where, group, having, order, limit, end};
-    std::sort(starts.begin(), starts.end());
-    auto clauseText = [&](std::size_t clause) -> std::string {
-        if (clause == end) return {};
-        const std::size_t next = *std::upper_bound(starts.begin(), starts.end(), clause);
-        return textOf(tokens, s.index[clause], next < count ? s.index[next] : endToken);
-    };
-    auto bodyText = [&](std::size_t clause, std::size_t words) -> std::string {
-        const std::size_t next = *std::upper_bound(starts.begin(), starts.end(), clause);
-        if (clause + words >= next) return {};
-        return textOf(tokens, s.index[clause + words], next < count ? s.index[next] : endToken);
-    };
-
-    std::string fromText;
-    std::vector<std::string> conditions;
-    bool tablesKnown = false;
-    bool flattened = false;
-    bool innerJoinsOnly = false;  // one table or inner joins: every row has a row id of every table
-    if (from != end) {
-        const std::size_t fromEnd = *std::upper_bound(starts.begin(), starts.end(), from);
-        FromParser parser(tokens, s, from + 1, fromEnd);
-        fromText = clauseText(from);
-        if (parser.ok) {
-            tablesKnown = true;
-            innerJoinsOnly = !parser.outer;
-            plan.tables = parser.references;
-            if (!parser.outer && parser.references.size() > 1) {
-                // Inner joins: one list of tables, the join conditions in WHERE. The tables
-                // keep their written order; every name stays visible to the ORDER BY.
-                flattened = true;
-                fromText = "FROM ";
-                for (std::size_t i = 0; i < parser.referenceTexts.size(); ++i) {
-                    if (i) fromText += ", ";
-                    fromText += parser.referenceTexts[i];
-                }
-                for (auto [a, b] : parser.conditions)
-                    conditions.push_back(textOf(tokens, s.index[a], b < count ? s.index[b] : endToken));
-            } else if (parser.parentheses) {
-                tablesKnown = false;  // names inside parentheses do not reach the ORDER BY
-            }
-        }
-    }
-    if (where != end) conditions.push_back(bodyText(where, 1));
-
-    const std::string selectList =
-        itemsStart < itemsEnd ? textOf(tokens, s.index[itemsStart], itemsEnd < count ? s.index[itemsEnd] : endToken)
-                              : std::string();
-    std::string body;  // FROM, WHERE, GROUP BY and HAVING
-    if (!fromText.empty()) body += " " + fromText;
-    if (!conditions.empty()) {
-        body += " WHERE ";
-        if (conditions.size() == 1 && !flattened) {
-            body += conditions[0];
-        } else {
-            for (std::size_t i = 0; i < conditions.size(); ++i) {
-                if (i) body += " AND ";
-                body += "(" + conditions[i] + ")";
-            }
-        }
-    }
-    if (group != end) body += " " + clauseText(group);
-    if (having != end) body += " " + clauseText(having);
-    std::string sql = std::string("SELECT ") + (distinct ? "DISTINCT " : "") + selectList + body;
-    std::string orderText = order != end ? clauseText(order) : std::string();
-    const bool keepStoredOrder = tablesKnown && !plan.tables.empty() && !distinct && group == end &&
-                                 having == end && !aggregate;
-    if (keepStoredOrder) {
-        orderText += orderText.empty() ? "ORDER BY " : ", ";
-        for (std::size_t i = 0; i < plan.tables.size(); ++i) {
-            if (i) orderText += ", ";
-            orderText += quoteName(plan.tables[i].alias) + ".rowid";
-        }
-    }
-    if (keepStoredOrder && order != end && limit == end && top.empty() && !selectList.empty()) {
-        const std::size_t orderEnd = *std::upper_bound(starts.begin(), starts.end(), order);
-        const std::vector<OrderColumn> terms = orderColumns(tokens, s, order + 2, orderEnd, plan.items);
-        if (!terms.empty()) {
-            EngineOrder engine;
-            std::string extra;
-            for (const OrderColumn& term : terms) {
-                engine.termItems.push_back(sameColumnItem(term, plan.items));
-                if (!engine.termItems.back()) extra += ", " + term.text;
-            }
-            for (const TableReference& table : plan.tables) extra += ", " + quoteName(table.alias) + ".rowid";
-            engine.sql = "SELECT " + selectList + extra + body;
-            engine.rowIds = plan.tables.size();
-            // Rows an outer join adds have no row id of a table, and no range of row ids keeps them.
-            if (innerJoinsOnly) {
-                engine.rangedPrefix =
-                    "SELECT " + selectList + extra + (fromText.empty() ? "" : " " + fromText) + " WHERE ";
-                for (const std::string& condition : conditions) engine.rangedPrefix += "(" + condition + ") AND ";
-            }
-            plan.engineOrder = std::move(engine);
-        }
-    }
-    if (!orderText.empty()) sql += " " + orderText;
-    if (limit != end) sql += " " + clauseText(limit);
-    else if (!top.empty()) sql += " LIMIT " + top;
-    plan.sql = sql;
-    return plan;
-}
+SelectPlan planSelect(const std::vector<Token>& tokens) { return SelectPlanner(tokens).plan(); }
 
 std::optional<CreatePlan> planCreateTable(const std::vector<Token>& tokens) {
     const Significant s = significant(tokens);

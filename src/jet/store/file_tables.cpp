@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jet/store/database_impl.h"
+#include "jet/store/file_tables.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,24 +10,53 @@
 #include "platform/code_page.h"
 #include "platform/side_by_side.h"
 
-namespace kolmar::jet {
+namespace kolmar::jet::detail {
 
-using detail::lowerCase;
-using detail::quoteName;
-using detail::StatementGuard;
+namespace {
 
-// The tables of the file: decoded side by side, held in memory and read in place, or copied
-// into ordinary tables of the store when a statement may change them.
+constexpr std::size_t kBatchRows = 64;
+constexpr std::size_t kParameterLimit = 999;  // the least any SQLite allows
 
-void Database::Impl::loadNamed(const std::vector<std::string>& names, bool forChange) {
-    if (!file) return;
+// "INSERT INTO table VALUES (?, ?), (?, ?)" for `rows` rows of `columns` values.
+std::string insertStatement(const std::string& utf8Table, std::size_t columns, std::size_t rows) {
+    std::string sql = "INSERT INTO " + quoteName(utf8Table) + " VALUES ";
+    for (std::size_t r = 0; r < rows; ++r) {
+        sql += r ? ", (" : "(";
+        for (std::size_t c = 0; c < columns; ++c) sql += c ? ", ?" : "?";
+        sql += ")";
+    }
+    return sql;
+}
+
+// Binds a value that stays in place until the statement has run.
+void bindValue(sqlite3_stmt* statement, int slot, const Value& value) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        sqlite3_bind_int64(statement, slot, *integer);
+    } else if (const auto* number = std::get_if<double>(&value)) {
+        sqlite3_bind_double(statement, slot, *number);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        sqlite3_bind_text(statement, slot, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    } else {
+        sqlite3_bind_null(statement, slot);
+    }
+}
+
+}  // namespace
+
+FileTables::FileTables(WorkingStore& store, std::unique_ptr<file::JetFile> file)
+    : store_(store), file_(std::move(file)) {}
+
+void FileTables::settle(const std::string& name) { settled_.insert(lowerCase(name)); }
+
+void FileTables::loadNamed(const std::vector<std::string>& names, bool forChange) {
+    if (!file_) return;
     std::vector<const format::FileTable*> unread;
     for (const std::string& name : names) {
-        if (settled.count(lowerCase(name))) {
+        if (settled_.count(lowerCase(name))) {
             if (forChange) copyHeldIntoStore(lowerCase(name));
             continue;
         }
-        const format::FileTable* table = file->findTable(name);
+        const format::FileTable* table = file_->findTable(name);
         if (table && std::find(unread.begin(), unread.end(), table) == unread.end()) unread.push_back(table);
     }
     // The tables are decoded side by side; the store takes them in the order named, and
@@ -39,13 +68,13 @@ void Database::Impl::loadNamed(const std::vector<std::string>& names, bool forCh
     }
 }
 
-std::vector<Database::Impl::TableRead> Database::Impl::readTables(
-    const std::vector<const format::FileTable*>& tables) const {
-    struct Piece {
-        std::size_t table, firstPage, endPage;
-        std::shared_ptr<detail::HeldRows> rows;
-        std::exception_ptr error;
-    };
+std::vector<FileTables::TableRead> FileTables::readTables(const std::vector<const format::FileTable*>& tables) const {
+    std::vector<Piece> pieces = piecesOf(tables);
+    readPieces(tables, pieces);
+    return joinPieces(tables.size(), pieces);
+}
+
+std::vector<FileTables::Piece> FileTables::piecesOf(const std::vector<const format::FileTable*>& tables) {
     std::vector<Piece> pieces;
     for (std::size_t t = 0; t < tables.size(); ++t) {
         const std::size_t pages = tables[t]->dataPages.size();
@@ -53,6 +82,10 @@ std::vector<Database::Impl::TableRead> Database::Impl::readTables(
         for (std::size_t k = 0; k < count; ++k)
             pieces.push_back({t, k * pages / count, (k + 1) * pages / count, {}, {}});
     }
+    return pieces;
+}
+
+void FileTables::readPieces(const std::vector<const format::FileTable*>& tables, std::vector<Piece>& pieces) const {
     std::vector<std::size_t> largestFirst(pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) largestFirst[i] = i;
     std::stable_sort(largestFirst.begin(), largestFirst.end(), [&pieces](std::size_t a, std::size_t b) {
@@ -74,16 +107,18 @@ std::vector<Database::Impl::TableRead> Database::Impl::readTables(
     while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.push_back(platform::startBeside(readRemaining));
     readRemaining();
     for (std::future<void>& helper : helpers) helper.get();
+}
 
+std::vector<FileTables::TableRead> FileTables::joinPieces(std::size_t tableCount, std::vector<Piece>& pieces) {
     // The pieces of a table are joined in its first one, given room for all their rows at once.
-    std::vector<std::size_t> rowsOf(tables.size()), textBytesOf(tables.size());
+    std::vector<std::size_t> rowsOf(tableCount), textBytesOf(tableCount);
     for (const Piece& piece : pieces) {
         if (!piece.rows) continue;
         rowsOf[piece.table] += piece.rows->rowCount();
         textBytesOf[piece.table] += piece.rows->textBytes();
     }
-    std::vector<TableRead> read(tables.size());
-    std::vector<std::shared_ptr<detail::HeldRows>> joined(tables.size());
+    std::vector<TableRead> read(tableCount);
+    std::vector<std::shared_ptr<HeldRows>> joined(tableCount);
     for (Piece& piece : pieces) {
         TableRead& table = read[piece.table];
         if (table.error) continue;
@@ -99,33 +134,33 @@ std::vector<Database::Impl::TableRead> Database::Impl::readTables(
             table.error = std::current_exception();
         }
     }
-    for (std::size_t t = 0; t < tables.size(); ++t)
+    for (std::size_t t = 0; t < tableCount; ++t)
         if (!read[t].error) read[t].rows = std::move(joined[t]);
     return read;
 }
 
-void Database::Impl::loadTable(const format::FileTable& table, std::shared_ptr<const detail::HeldRows> rows,
+void FileTables::loadTable(const format::FileTable& table, std::shared_ptr<const HeldRows> rows,
                                bool forChange) {
     const std::string shown = "load table " + platform::utf8ToAnsi(table.name);
-    settled.insert(lowerCase(table.name));
+    settled_.insert(lowerCase(table.name));
     if (forChange) {
         fillTable(*rows, shown);
         return;
     }
-    held.put(rows);
+    store_.held().put(rows);
     try {
-        run(detail::HeldTables::createStatement(table.name), shown);
+        store_.run(HeldTables::createStatement(table.name), shown);
     } catch (...) {
-        held.erase(rows->name(), rows.get());
-        settled.erase(lowerCase(table.name));
+        store_.held().erase(rows->name(), rows.get());
+        settled_.erase(lowerCase(table.name));
         throw;
     }
 }
 
-std::shared_ptr<detail::HeldRows> Database::Impl::readHeldRows(const format::FileTable& table, std::size_t firstPage,
+std::shared_ptr<HeldRows> FileTables::readHeldRows(const format::FileTable& table, std::size_t firstPage,
                                                                std::size_t endPage) const {
     using FileType = format::JetType;
-    std::vector<detail::HeldRows::StoreColumn> columns;
+    std::vector<HeldRows::StoreColumn> columns;
     for (const format::ColumnDefinition& column : table.columns) {
         std::string type;
         switch (column.type) {
@@ -158,36 +193,36 @@ std::shared_ptr<detail::HeldRows> Database::Impl::readHeldRows(const format::Fil
     const auto firstType = table.columns.empty() ? FileType{} : table.columns.front().type;
     const bool mayBeKey = !table.columns.empty() && (firstType == FileType::Byte || firstType == FileType::Integer ||
                                                      firstType == FileType::Long);
-    auto rows = std::make_shared<detail::HeldRows>(table.name, std::move(columns), mayBeKey);
-    file->readRows(table, firstPage, endPage, [&rows](std::vector<Value>& row) { rows->append(row); });
+    auto rows = std::make_shared<HeldRows>(table.name, std::move(columns), mayBeKey);
+    file_->readRows(table, firstPage, endPage, [&rows](std::vector<Value>& row) { rows->append(row); });
     return rows;
 }
 
-void Database::Impl::copyHeldIntoStore(const std::string& key) {
-    std::shared_ptr<const detail::HeldRows> rows = held.find(key);
+void FileTables::copyHeldIntoStore(const std::string& key) {
+    std::shared_ptr<const HeldRows> rows = store_.held().find(key);
     if (!rows) return;
     const std::string shown = "load table " + platform::utf8ToAnsi(rows->name());
-    run("DROP TABLE " + quoteName(rows->name()), shown);
+    store_.run("DROP TABLE " + quoteName(rows->name()), shown);
     fillTable(*rows, shown);
 }
 
-void Database::Impl::fillTable(const detail::HeldRows& rows, const std::string& shown) {
+void FileTables::fillTable(const HeldRows& rows, const std::string& shown) {
     const bool keyAsRowId = rows.firstColumnIsKey();
     try {
-        run("CREATE TABLE " + quoteName(rows.name()) + " " + rows.declaration(keyAsRowId), shown);
-        exec("BEGIN");
+        store_.run("CREATE TABLE " + quoteName(rows.name()) + " " + rows.declaration(keyAsRowId), shown);
+        store_.exec("BEGIN");
         // Rows go in by batches, one statement for many rows: a statement of its own for
         // each row would cost more than the row itself.
         const std::size_t columns = rows.columnCount();
         const std::size_t batchRows = std::clamp<std::size_t>(kParameterLimit / columns, 1, kBatchRows);
-        StatementGuard batchInsert{prepare(insertStatement(rows.name(), columns, batchRows), shown)};
+        StatementGuard batchInsert{store_.prepare(insertStatement(rows.name(), columns, batchRows), shown)};
         std::vector<std::vector<Value>> batch(batchRows, std::vector<Value>(columns));
         std::size_t pending = 0;
         const auto insertBatch = [&](sqlite3_stmt* statement) {
             int slot = 1;
             for (std::size_t r = 0; r < pending; ++r)
                 for (const Value& value : batch[r]) bindValue(statement, slot++, value);
-            if (sqlite3_step(statement) != SQLITE_DONE) fail(shown);
+            if (sqlite3_step(statement) != SQLITE_DONE) store_.fail(shown);
             sqlite3_reset(statement);
             pending = 0;
         };
@@ -200,42 +235,20 @@ void Database::Impl::fillTable(const detail::HeldRows& rows, const std::string& 
             if (pending == batchRows) insertBatch(batchInsert.statement);
         }
         if (pending > 0) {
-            StatementGuard lastInsert{prepare(insertStatement(rows.name(), columns, pending), shown)};
+            StatementGuard lastInsert{store_.prepare(insertStatement(rows.name(), columns, pending), shown)};
             insertBatch(lastInsert.statement);
         }
-        exec("COMMIT");
+        store_.exec("COMMIT");
     } catch (...) {
         discardTable(rows.name());
         throw;
     }
 }
 
-std::string Database::Impl::insertStatement(const std::string& utf8Table, std::size_t columns, std::size_t rows) {
-    std::string sql = "INSERT INTO " + quoteName(utf8Table) + " VALUES ";
-    for (std::size_t r = 0; r < rows; ++r) {
-        sql += r ? ", (" : "(";
-        for (std::size_t c = 0; c < columns; ++c) sql += c ? ", ?" : "?";
-        sql += ")";
-    }
-    return sql;
+void FileTables::discardTable(const std::string& utf8Name) {
+    store_.rollback();
+    sqlite3_exec(store_.db(), ("DROP TABLE IF EXISTS " + quoteName(utf8Name)).c_str(), nullptr, nullptr, nullptr);
+    settled_.erase(lowerCase(utf8Name));
 }
 
-void Database::Impl::bindValue(sqlite3_stmt* statement, int slot, const Value& value) {
-    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        sqlite3_bind_int64(statement, slot, *integer);
-    } else if (const auto* number = std::get_if<double>(&value)) {
-        sqlite3_bind_double(statement, slot, *number);
-    } else if (const auto* text = std::get_if<std::string>(&value)) {
-        sqlite3_bind_text(statement, slot, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
-    } else {
-        sqlite3_bind_null(statement, slot);
-    }
-}
-
-void Database::Impl::discardTable(const std::string& utf8Name) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, ("DROP TABLE IF EXISTS " + quoteName(utf8Name)).c_str(), nullptr, nullptr, nullptr);
-    settled.erase(lowerCase(utf8Name));
-}
-
-}  // namespace kolmar::jet
+}  // namespace kolmar::jet::detail
