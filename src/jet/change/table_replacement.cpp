@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "jet/format/catalog_reader.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
 #include "jet/file/table_rows.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/row_codec.h"
 
 namespace kolmar::jet::file {

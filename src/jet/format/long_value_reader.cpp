@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/text_decoding.h"
 
 namespace kolmar::jet::format {

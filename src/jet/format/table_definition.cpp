@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/text_decoding.h"
 #include "jet/format/text_encoding.h"
 #include "jet/format/usage_map.h"

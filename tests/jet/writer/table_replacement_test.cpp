@@ -13,7 +13,7 @@
 #include "jet/format/jet_format.h"
 #include "jet/format/catalog_reader.h"
 #include "jet/format/checked_bytes.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
 #include "jet/file/table_rows.h"
