@@ -9,7 +9,7 @@
 
 #include "jet/format/header_page.h"
 #include "jet/format/index_builder.h"
-#include "jet/format/system_catalog.h"
+#include "jet/format/catalog.h"
 #include "jet/create/table_builder.h"
 #include "jet/format/text_encoding.h"
 #include "platform/error.h"

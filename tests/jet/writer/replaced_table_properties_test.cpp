@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "jet/change/database_file_change.h"
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/usage_map.h"
