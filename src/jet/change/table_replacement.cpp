@@ -23,7 +23,7 @@
 #include "jet/format/row_codec.h"
 #include "jet/change/size_limit.h"
 #include "jet/create/table_builder.h"
-#include "jet/format/text_encoding.h"
+#include "jet/format/text_codec.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
@@ -255,7 +255,7 @@ void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::stri
     // The name in the new letter case, in the stored form of the old one (of the same length).
     format::PageBuffer namePage;
     const auto [from, to] = variableStretch(entry.pointer, catalog_, column(catalog_, kCatalogName), namePage);
-    const bool compressed = to - from >= 2 && namePage[from] == format::kCompressedTextMark[0] && namePage[from + 1] == format::kCompressedTextMark[1];
+    const bool compressed = format::isCompressedText(std::span<const std::uint8_t>(namePage).subspan(from, to - from));
     const format::Bytes wanted = format::encodeText(platform::utf16FromUtf8(name).value_or(u""), compressed);
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }

@@ -11,7 +11,7 @@
 #include "jet/format/index_builder.h"
 #include "jet/format/catalog.h"
 #include "jet/create/table_builder.h"
-#include "jet/format/text_encoding.h"
+#include "jet/format/text_codec.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
 #include "platform/escaped_text.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "jet/format/data_page.h"
-#include "jet/format/text_decoding.h"
+#include "jet/format/text_codec.h"
 
 namespace kolmar::jet::format {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <numeric>
 
-#include "jet/format/text_encoding.h"
+#include "jet/format/text_codec.h"
 
 namespace kolmar::jet::format {
 
