@@ -17,7 +17,7 @@
 #include "jet/format/change_refusal.h"
 #include "jet/format/header_page.h"
 #include "jet/change/relationship_check.h"
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 #include "jet/format/object_properties.h"
 #include "jet/change/page_ownership.h"
 #include "jet/format/row_codec.h"

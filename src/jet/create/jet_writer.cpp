@@ -8,7 +8,7 @@
 #include <set>
 
 #include "jet/format/header_page.h"
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 #include "jet/format/catalog.h"
 #include "jet/create/table_builder.h"
 #include "jet/format/text_codec.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 #include "jet/create/jet_writer.h"
 #include "jet/format/page_file.h"
 #include "jet/format/catalog.h"

@@ -18,7 +18,7 @@
 #include "jet/format/table_definition.h"
 #include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/table_replacement.h"
 #include "platform/error.h"
