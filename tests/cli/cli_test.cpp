@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/general_sort_key.h"
 #include "jet/create/jet_writer.h"

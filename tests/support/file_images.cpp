@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "jet/store/database.h"
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "jet/format/byte_order.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/change_refusal.h"
 #include "platform/error.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "jet/format/table_definition.h"
-#include "jet/file/table_rows.h"
+#include "jet/format/table_rows.h"
 #include "platform/ascii_text.h"
 
 namespace kolmar::jet::change {
@@ -47,7 +47,7 @@ std::string relationshipsOfTable(format::PageReader& pages, const std::vector<fo
 
     // One row per pair of columns: each relationship once, in stored order.
     std::vector<Relationship> naming;
-    file::readTableRows(pages, relationships, 0, relationships.dataPages.size(), [&](std::vector<Value>& row) {
+    format::readTableRows(pages, relationships, 0, relationships.dataPages.size(), [&](std::vector<Value>& row) {
         Relationship relationship{textOf(row, name), textOf(row, from), textOf(row, to)};
         if (!platform::equalsIgnoringCase(relationship.from, table) && !platform::equalsIgnoringCase(relationship.to, table))
             return;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/page_reader.h"
 
 namespace kolmar::jet::change {

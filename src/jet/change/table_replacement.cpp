@@ -8,23 +8,22 @@
 #include <stdexcept>
 #include <utility>
 
-#include "jet/format/catalog_reader.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/catalog.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
-#include "jet/file/table_rows.h"
+#include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
 #include "jet/format/change_refusal.h"
 #include "jet/format/header_page.h"
 #include "jet/change/relationship_check.h"
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 #include "jet/format/object_properties.h"
 #include "jet/change/page_ownership.h"
 #include "jet/format/row_codec.h"
 #include "jet/change/size_limit.h"
-#include "jet/format/system_catalog.h"
 #include "jet/create/table_builder.h"
-#include "jet/format/text_encoding.h"
+#include "jet/format/text_codec.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
@@ -33,19 +32,14 @@ namespace kolmar::jet::change {
 
 namespace {
 
-constexpr std::int64_t kContainerObject = 3;
-constexpr std::int64_t kRootContainer = 0x0F000000;
-
-// The catalog's columns that a change writes (their numbers in MSysObjects).
-constexpr int kCatalogName = 2;
-constexpr int kCatalogDateCreate = 4;
-constexpr int kCatalogDateUpdate = 5;
-constexpr int kCatalogOwner = 6;
-// The permission rows' columns.
-constexpr int kAceObjectId = 0;
-constexpr int kAceSid = 1;
-constexpr int kAceRights = 2;
-constexpr int kAceInheritable = 3;
+using format::kAceInheritable;
+using format::kAceObjectId;
+using format::kAceRights;
+using format::kAceSid;
+using format::kCatalogDateCreate;
+using format::kCatalogDateUpdate;
+using format::kCatalogName;
+using format::kCatalogOwner;
 
 class Change {
 public:
@@ -261,7 +255,7 @@ void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::stri
     // The name in the new letter case, in the stored form of the old one (of the same length).
     format::PageBuffer namePage;
     const auto [from, to] = variableStretch(entry.pointer, catalog_, column(catalog_, kCatalogName), namePage);
-    const bool compressed = to - from >= 2 && namePage[from] == format::kCompressedTextMark[0] && namePage[from + 1] == format::kCompressedTextMark[1];
+    const bool compressed = format::isCompressedText(std::span<const std::uint8_t>(namePage).subspan(from, to - from));
     const format::Bytes wanted = format::encodeText(platform::utf16FromUtf8(name).value_or(u""), compressed);
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
@@ -309,7 +303,7 @@ void Change::dropOldProperties(const format::CatalogEntry& entry, const format::
 
 const format::CatalogEntry& Change::tablesContainer(const std::vector<format::CatalogEntry>& entries) const {
     for (const format::CatalogEntry& entry : entries)
-        if (entry.type == kContainerObject && entry.parentId == kRootContainer && platform::equalsIgnoringCase(entry.name, "Tables"))
+        if (entry.type == format::kContainerObject && entry.parentId == format::kRootContainer && platform::equalsIgnoringCase(entry.name, "Tables"))
             return entry;
     refuse("its catalog has no container Tables");
 }
@@ -325,14 +319,14 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::string& nam
     // The catalog row and its entries in the catalog's indexes (ParentId and Name; Id).
     const format::TableDefinition catalogDefinition = format::catalogTable();
     std::vector<format::Cell> cells(catalogDefinition.columns.size());
-    cells[0] = static_cast<std::int64_t>(definitionPage);
-    cells[1] = tables->id;
+    cells[format::kCatalogId] = static_cast<std::int64_t>(definitionPage);
+    cells[format::kCatalogParentId] = tables->id;
     cells[kCatalogName] = platform::utf16FromUtf8(name).value_or(u"");
-    cells[3] = std::int64_t{1};
+    cells[format::kCatalogType] = format::kTableObject;
     cells[kCatalogDateCreate] = timestamp;
     cells[kCatalogDateUpdate] = timestamp;
     cells[kCatalogOwner] = variableValue(model->pointer, catalog_, kCatalogOwner);
-    cells[7] = std::int64_t{0};
+    cells[format::kCatalogFlags] = std::int64_t{0};
     format::RowEncoder catalogRows(catalogDefinition, file_);
     const format::RowPointer at = insertRow(catalog_, catalogRows.encode(cells));
     for (std::size_t index = 0; index < catalog_.indexes.size(); ++index) {
@@ -357,7 +351,7 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::string& nam
     // The permissions of the model table, for the new one.
     const format::TableDefinition aceDefinition = format::acesTable();
     std::vector<std::vector<format::Cell>> permissions;
-    file::readPlacedRows(pages_, aces_, [&](std::uint32_t pointer, std::vector<jet::Value>& row) {
+    format::readPlacedRows(pages_, aces_, [&](std::uint32_t pointer, std::vector<jet::Value>& row) {
         const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
         if (!object || *object != model->id) return;
         std::vector<format::Cell> copy(aceDefinition.columns.size());
@@ -422,7 +416,7 @@ ChangedFile Change::run(const format::TableDefinition& table, const std::vector<
         if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
         // The table keeps its permission rows; Jet gives every table some.
         bool permitted = false;
-        file::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
+        format::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
             const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
             permitted = permitted || (object && *object == existing->id);
         });

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "jet/format/header_page.h"
-#include "jet/format/index_builder.h"
-#include "jet/format/system_catalog.h"
+#include "jet/format/index_pages.h"
+#include "jet/format/catalog.h"
 #include "jet/create/table_builder.h"
-#include "jet/format/text_encoding.h"
+#include "jet/format/text_codec.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
 #include "platform/escaped_text.h"

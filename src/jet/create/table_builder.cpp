@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 #include "jet/format/row_codec.h"
 #include "jet/format/usage_map.h"
 #include "platform/error.h"

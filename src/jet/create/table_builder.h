@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "jet/format/data_pages.h"
+#include "jet/format/data_page.h"
 #include "jet/format/table_definition.h"
 
 namespace kolmar::jet::create {

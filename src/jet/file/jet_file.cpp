@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/table_definition.h"
 #include "platform/ascii_text.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading of a Jet 3 or Jet 4 ".mdb" file, in layers like the writer's: the pages
-// (page_reader.h), the rows of data pages (data_rows.h), usage maps (usage_map.h),
-// table definitions (table_definition.h), the catalog (catalog_reader.h), rows and
+// (page_reader.h), the rows of data pages (data_page.h), usage maps (usage_map.h),
+// table definitions (table_definition.h), the catalog (catalog.h), rows and
 // long values (table_rows.h, row_codec.h, long_value_reader.h), all over the one
 // description of the format (jet/format/jet_format.h). Every offset is checked against its
 // page, so that a damaged or truncated file is reported as such and never read out of bounds.
@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/page_reader.h"
-#include "jet/file/table_rows.h"
+#include "jet/format/table_rows.h"
 
 namespace kolmar::jet::file {
 
@@ -44,12 +44,12 @@ public:
     format::FileTable tableOf(const format::CatalogEntry& entry);
 
     // Calls `onRow` with the values of every row of `table` in stored order (table_rows.h).
-    void readRows(const format::FileTable& table, const RowHandler& onRow) {
+    void readRows(const format::FileTable& table, const format::RowHandler& onRow) {
         readRows(table, 0, table.dataPages.size(), onRow);
     }
     // The rows of the data pages `table.dataPages[firstPage]` up to (without) `endPage`.
-    void readRows(const format::FileTable& table, std::size_t firstPage, std::size_t endPage, const RowHandler& onRow) {
-        readTableRows(pages_, table, firstPage, endPage, onRow);
+    void readRows(const format::FileTable& table, std::size_t firstPage, std::size_t endPage, const format::RowHandler& onRow) {
+        format::readTableRows(pages_, table, firstPage, endPage, onRow);
     }
 
 private:

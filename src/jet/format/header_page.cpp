@@ -9,7 +9,7 @@
 
 #include "jet/format/change_refusal.h"
 #include "jet/format/rc4.h"
-#include "jet/format/data_pages.h"
+#include "jet/format/data_page.h"
 #include "jet/format/usage_map.h"
 
 namespace kolmar::jet::format {

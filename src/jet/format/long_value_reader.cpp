@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "jet/format/data_rows.h"
-#include "jet/format/text_decoding.h"
+#include "jet/format/data_page.h"
+#include "jet/format/text_codec.h"
 
 namespace kolmar::jet::format {
 

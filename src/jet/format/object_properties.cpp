@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 
 namespace kolmar::jet::format {
 
@@ -187,44 +187,10 @@ std::optional<std::uint32_t> shrinkStoredValue(format::PageReader& pages, PageFi
         row.insert(row.end(), changed->begin() + static_cast<std::ptrdiff_t>(done),
                    changed->begin() + static_cast<std::ptrdiff_t>(done + part));
         if (!shrinkRow(target, pointerRow(piece.pointer), row)) return std::nullopt;
-        if (part == 0) {
-            std::uint8_t* entry = target.data() + kLayout.dataPageHeaderSize + 2 * pointerRow(piece.pointer);
-            put16(entry, get16(entry) | kDeletedRow);
-        }
+        if (part == 0) markRowDeleted(target, pointerRow(piece.pointer));
         done += part;
     }
     return static_cast<std::uint32_t>(changed->size()) | (reference & ~kLongValueLengthMask);
-}
-
-bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes) {
-    const std::size_t table = kLayout.dataPageHeaderSize;
-    const std::size_t count = get16(page.data() + kLayout.rowCountOffset);
-    if (row >= count || table + 2 * count > kPageSize) return false;
-    const auto startOf = [&](std::size_t r) -> std::size_t { return get16(page.data() + table + 2 * r) & kRowOffsetMask; };
-    const std::size_t start = startOf(row);
-    const std::size_t end = row == 0 ? kPageSize : startOf(row - 1);
-    if (start > end || bytes.size() > end - start) return false;
-    // The rows after it lie one below the other, down to the lowest.
-    std::size_t lowest = start;
-    for (std::size_t r = row + 1; r < count; ++r) {
-        if (startOf(r) > lowest) return false;
-        lowest = startOf(r);
-    }
-    if (lowest < table + 2 * count) return false;
-    const std::size_t given = end - start - bytes.size();
-    if (given == 0) {
-        std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
-        return true;
-    }
-    std::memmove(page.data() + lowest + given, page.data() + lowest, start - lowest);
-    std::fill(page.begin() + static_cast<std::ptrdiff_t>(lowest), page.begin() + static_cast<std::ptrdiff_t>(lowest + given), 0);
-    std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(start + given));
-    for (std::size_t r = row; r < count; ++r) {
-        std::uint8_t* entry = page.data() + table + 2 * r;
-        put16(entry, static_cast<std::uint32_t>((get16(entry) & ~kRowOffsetMask) | (startOf(r) + given)));
-    }
-    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(get16(page.data() + kFreeSpaceOffset) + given));
-    return true;
 }
 
 }  // namespace kolmar::jet::format

@@ -54,10 +54,4 @@ std::optional<std::uint32_t> shrinkStoredValue(format::PageReader& pages, PageFi
                                                std::uint32_t pointer,
                                                const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change);
 
-// Makes row `row` of the data page `page` the `bytes` given, which are no longer than the
-// row: the row keeps its end, the rows below it on the page move up by what it gives up, and
-// the page's free space grows by that. False (the page unchanged) when the page's row table
-// does not lay its rows out one below the other.
-bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes);
-
 }  // namespace kolmar::jet::format

@@ -6,8 +6,7 @@
 #include <stdexcept>
 
 #include "jet/format/long_value_reader.h"
-#include "jet/format/text_decoding.h"
-#include "jet/format/text_encoding.h"
+#include "jet/format/text_codec.h"
 
 namespace kolmar::jet::format {
 

@@ -17,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "jet/format/data_pages.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/value.h"

@@ -6,9 +6,8 @@
 #include <set>
 #include <string>
 
-#include "jet/format/data_rows.h"
-#include "jet/format/text_decoding.h"
-#include "jet/format/text_encoding.h"
+#include "jet/format/data_page.h"
+#include "jet/format/text_codec.h"
 #include "jet/format/usage_map.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 
 namespace kolmar::jet::format {
 

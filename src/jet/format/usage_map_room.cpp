@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "jet/format/change_refusal.h"
+#include "jet/format/data_page.h"
 
 namespace kolmar::jet::format {
 
@@ -151,9 +152,9 @@ FreePageMap::FreePageMap(PageFile& file, std::string displayName)
     // Page 1 without a map of either kind Jet writes is damaged (another page written over it).
     const auto damaged = [&](const std::string& why) { throw damagedFile(name_, "its map of free pages (page 1) " + why); };
     const Page& page = std::as_const(file).page(kGlobalUsageMapPage);
-    if (page[0] != kDataPage || get16(page.data() + kLayout.rowCountOffset) == 0) damaged("holds no rows");
+    if (page[0] != kDataPage || rowCountOf(page, kLayout) == 0) damaged("holds no rows");
     // The first row of the page, which runs to the page's end.
-    row_ = {kGlobalUsageMapPage, static_cast<std::size_t>(get16(page.data() + kLayout.dataPageHeaderSize) & kRowOffsetMask), kPageSize};
+    row_ = {kGlobalUsageMapPage, rowStartOf(page, kLayout, 0), kPageSize};
     if (row_.start < kLayout.dataPageHeaderSize + 2 || row_.start + kInlineMapBitsOffset > row_.end) damaged("lies outside its page");
     if (page[row_.start] != kInlineUsageMap && page[row_.start] != kReferenceUsageMap)
         damaged("is of an unknown kind " + std::to_string(page[row_.start]));

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "jet/store/database.h"
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/usage_map.h"
 #include "jet/change/page_ownership.h"

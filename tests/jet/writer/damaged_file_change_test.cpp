@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/file/jet_file.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"

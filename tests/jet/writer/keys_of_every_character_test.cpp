@@ -11,7 +11,7 @@
 #include <set>
 
 #include "jet/store/database.h"
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/general_sort_key.h"
 #include "jet/change/table_replacement.h"

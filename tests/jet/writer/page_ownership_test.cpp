@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"

@@ -12,11 +12,11 @@
 #include <functional>
 #include <set>
 
-#include "jet/format/catalog_reader.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/catalog.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
-#include "jet/file/table_rows.h"
+#include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/table_replacement.h"
@@ -65,7 +65,7 @@ void expectSoundSystemIndexes(const format::Bytes& image,
     ASSERT_EQ(tables.size(), 2u);
     for (const format::FileTable& table : tables) {
         std::multiset<std::uint32_t> rows;
-        file::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
+        format::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
             const test::IndexTree tree = test::expectIndexOfRows(image, pages, table, i, rows, true);
             if (each) each(table.name, tree);

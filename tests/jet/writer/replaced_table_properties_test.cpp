@@ -12,10 +12,9 @@
 #include <sstream>
 
 #include "jet/change/database_file_change.h"
-#include "jet/format/catalog_reader.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/catalog.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
-#include "jet/format/data_pages.h"
 #include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/format/object_properties.h"

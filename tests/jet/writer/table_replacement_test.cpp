@@ -11,14 +11,14 @@
 
 #include "jet/store/database.h"
 #include "jet/format/jet_format.h"
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 #include "jet/format/checked_bytes.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
-#include "jet/file/table_rows.h"
+#include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 #include "jet/create/jet_writer.h"
 #include "jet/change/table_replacement.h"
 #include "platform/error.h"
@@ -250,7 +250,7 @@ TEST_P(FullIndexes, TheFullPageIsSplitAndEveryIndexListsEveryRowOnceInOrder) {
     format::PageBuffer buffer, mapPage;
     for (const format::FileTable& table : systemTables(pages)) {
         std::multiset<std::uint32_t> rows;
-        file::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
+        format::readPlacedRows(pages, table, [&](std::uint32_t pointer, std::vector<jet::Value>&) { rows.insert(pointer); });
         EXPECT_EQ(rows.size(), table.storage.rowCount) << table.name;
         for (std::size_t i = 0; i < table.indexes.size(); ++i) {
             const test::IndexTree tree = test::expectIndexOfRows(after, pages, table, i, rows);

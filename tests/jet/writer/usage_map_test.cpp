@@ -13,12 +13,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "jet/format/catalog_reader.h"
-#include "jet/format/data_rows.h"
+#include "jet/format/catalog.h"
+#include "jet/format/data_page.h"
 #include "jet/format/page_reader.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
-#include "jet/format/data_pages.h"
 #include "jet/create/jet_writer.h"
 #include "support/case_names.h"
 #include "support/libmdb_reader.h"

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jet/format/catalog_reader.h"
+#include "jet/format/catalog.h"
 
-#include "jet/format/table_definition.h"
-#include "jet/file/table_rows.h"
+#include "jet/format/table_rows.h"
 #include "platform/ascii_text.h"
 
 namespace kolmar::jet::format {
@@ -10,12 +9,9 @@ namespace kolmar::jet::format {
 namespace {
 
 // Catalog values.
-constexpr std::int64_t kTableObject = 1;
 constexpr std::int64_t kObjectTypeMask = 0x7F;
 constexpr std::uint32_t kSystemOrHiddenObject = 0x80000002u;
 constexpr std::uint32_t kObjectIdPageMask = 0x00FFFFFFu;
-
-
 }  // namespace
 
 FileTable readCatalogDefinition(PageReader& pages) {
@@ -39,7 +35,7 @@ std::vector<CatalogEntry> catalogEntries(PageReader& pages, const FileTable& cat
     const std::size_t typeColumn = columnIndex("Type");
     const std::size_t flagsColumn = columnIndex("Flags");
     std::vector<CatalogEntry> entries;
-    file::readPlacedRows(pages, catalog, [&](std::uint32_t pointer, std::vector<Value>& row) {
+    readPlacedRows(pages, catalog, [&](std::uint32_t pointer, std::vector<Value>& row) {
         const auto* id = std::get_if<std::int64_t>(&row[idColumn]);
         const auto* parent = std::get_if<std::int64_t>(&row[parentColumn]);
         const auto* name = std::get_if<std::string>(&row[nameColumn]);

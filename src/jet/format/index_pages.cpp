@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jet/format/index_builder.h"
+#include "jet/format/index_pages.h"
 
 #include <algorithm>
 #include <bit>
@@ -310,122 +310,168 @@ IndexPage partOf(const IndexPage& like, std::uint32_t number, std::vector<Bytes>
     return part;
 }
 
-}  // namespace
+// One leaf entry inserted into an index (insertIndexEntry), step by step.
+class Insertion {
+public:
+    Insertion(PageFile& file, const IndexEntry& entry) : file_(file), reading_(file), added_(leafEntry(entry)) {}
 
-IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
-    const Bytes added = leafEntry(entry);
-    const PageFile& reading = file;
+    IndexInsertion run(std::uint32_t root) {
+        IndexPage page = descend(root);
+        std::vector<Bytes>& entries = page.content.entries;
+        const auto at = entries.insert(std::upper_bound(entries.begin(), entries.end(), added_), added_);
+        result_.newKey = isNewKey(page, at);
+        ascend(std::move(page));
+        return std::move(result_);
+    }
 
-    // Down the tree: on a node, the first child whose last entry is not below the new one, else
-    // the node's tail; a node without a tail (the rightmost node as some writers leave it) takes
-    // the new entry into its last child, whose entry then grows to the new one.
+private:
+    // A node followed down the tree: the entry of the child followed (the entry count for the
+    // tail).
     struct Step {
         IndexPage node;
-        std::size_t slot;  // the entry of the child followed; the entry count for the tail
+        std::size_t slot;
     };
-    std::vector<Step> path;
-    IndexPage page = IndexPage::read(reading, root);
-    while (!page.leaf) {
-        if (path.size() >= kMaxIndexDepth) notATree();
-        const std::vector<Bytes>& entries = page.content.entries;
-        std::size_t slot = 0;
-        while (slot < entries.size() && keyOf(entries[slot]) < added) ++slot;
-        std::uint32_t child = 0;
-        if (slot < entries.size()) child = childOf(entries[slot]);
-        else if (page.content.tail != 0) child = page.content.tail;
-        else if (!entries.empty()) child = childOf(entries[--slot]);
-        else notATree();
-        path.push_back({std::move(page), slot});
-        page = IndexPage::read(reading, child);
+
+    // Down the tree to the leaf where the entry sorts: on a node, the first child whose last
+    // entry is not below the new one, else the node's tail; a node without a tail (the
+    // rightmost node as some writers leave it) takes the new entry into its last child, whose
+    // entry then grows to the new one.
+    IndexPage descend(std::uint32_t root) {
+        IndexPage page = IndexPage::read(reading_, root);
+        while (!page.leaf) {
+            if (path_.size() >= kMaxIndexDepth) notATree();
+            const std::vector<Bytes>& entries = page.content.entries;
+            std::size_t slot = 0;
+            while (slot < entries.size() && keyOf(entries[slot]) < added_) ++slot;
+            std::uint32_t child = 0;
+            if (slot < entries.size()) child = childOf(entries[slot]);
+            else if (page.content.tail != 0) child = page.content.tail;
+            else if (!entries.empty()) child = childOf(entries[--slot]);
+            else notATree();
+            path_.push_back({std::move(page), slot});
+            page = IndexPage::read(reading_, child);
+        }
+        return page;
     }
-    std::vector<Bytes>& leafEntries = page.content.entries;
-    const auto at = leafEntries.insert(std::upper_bound(leafEntries.begin(), leafEntries.end(), added), added);
 
     // Entries of one key lie side by side, in the order of their rows: the key is new when
-    // neither neighbour has it, on this leaf, or the last entry of the leaf before it or the
-    // first of the leaf after it.
-    IndexInsertion insertion;
-    const auto sameKey = [&](const Bytes& other) {
-        return other.size() == added.size() &&
-               std::equal(added.begin(), added.end() - static_cast<std::ptrdiff_t>(kIndexRowPageSize + 1), other.begin());
-    };
-    const auto neighbour = [&](std::uint32_t number, bool last) -> std::optional<Bytes> {
+    // neither neighbour of the entry at `at` has it, on this leaf, or the last entry of the leaf
+    // before it or the first of the leaf after it.
+    bool isNewKey(const IndexPage& leaf, std::vector<Bytes>::const_iterator at) const {
+        const std::vector<Bytes>& entries = leaf.content.entries;
+        const auto sameKey = [&](const std::optional<Bytes>& other) {
+            return other && other->size() == added_.size() &&
+                   std::equal(added_.begin(), added_.end() - static_cast<std::ptrdiff_t>(kIndexRowPageSize + 1), other->begin());
+        };
+        const std::optional<Bytes> before = at != entries.begin() ? std::optional<Bytes>(*(at - 1)) : neighbour(leaf.previous, true);
+        const std::optional<Bytes> after = at + 1 != entries.end() ? std::optional<Bytes>(*(at + 1)) : neighbour(leaf.next, false);
+        return !sameKey(before) && !sameKey(after);
+    }
+
+    // The last or the first entry of the leaf `number` (0: none).
+    std::optional<Bytes> neighbour(std::uint32_t number, bool last) const {
         if (number == 0) return std::nullopt;
-        const IndexPage other = IndexPage::read(reading, number);
+        const IndexPage other = IndexPage::read(reading_, number);
         if (!other.leaf) notATree();
         if (other.content.entries.empty()) return std::nullopt;
         return last ? other.content.entries.back() : other.content.entries.front();
-    };
-    const std::optional<Bytes> before = at != leafEntries.begin() ? std::optional<Bytes>(*(at - 1)) : neighbour(page.previous, true);
-    const std::optional<Bytes> after = at + 1 != leafEntries.end() ? std::optional<Bytes>(*(at + 1)) : neighbour(page.next, false);
-    insertion.newKey = !(before && sameKey(*before)) && !(after && sameKey(*after));
+    }
 
     // Up the tree: a page that has room is written; one that has none is split, its lower half
     // going to a new page before it in its level's chain, whose entry the page above gets.
-    std::vector<std::uint32_t>& allocated = insertion.allocated;
-    for (;;) {
-        const bool isRoot = path.empty();
-        std::optional<Bytes> newLeftEntry;  // for the page above: the entry of a new left neighbour
-        if (page.fits()) {
-            page.write(file);
-        } else {
-            const Split split = splitPoint(page);
-            const std::size_t k = split.at;
-            page.compressed = split.compressed;
-            std::vector<Bytes>& entries = page.content.entries;
-            std::vector<Bytes> lower(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k));
-            std::vector<Bytes> upper(entries.begin() + static_cast<std::ptrdiff_t>(k), entries.end());
-            if (isRoot) {
-                // The root keeps its page: its entries move to two new pages below it.
-                if (page.previous != 0 || page.next != 0) notATree();
-                const std::uint32_t left = file.allocate(), right = file.allocate();
-                allocated.insert(allocated.end(), {left, right});
-                IndexPage lowerPage = partOf(page, left, std::move(lower), 0);
-                IndexPage upperPage = partOf(page, right, std::move(upper), page.content.tail);
-                lowerPage.next = right;
-                upperPage.previous = left;
-                lowerPage.write(file);
-                upperPage.write(file);
-                IndexPage node = partOf(page, page.number, {nodeEntry(lowerPage.lastBelow(), left)}, right);
-                node.leaf = false;
-                node.level = static_cast<std::uint8_t>(page.level + 1);
-                node.write(file);
-                return insertion;
+    void ascend(IndexPage page) {
+        for (;;) {
+            std::optional<Bytes> newLeftEntry;  // for the page above: the entry of a new left neighbour
+            if (page.fits()) {
+                page.write(file_);
+            } else if (path_.empty()) {
+                splitRoot(page);
+                return;
+            } else {
+                newLeftEntry = splitPage(page);
             }
-            const std::uint32_t left = file.allocate();
-            allocated.push_back(left);
-            IndexPage lowerPage = partOf(page, left, std::move(lower), 0);
-            lowerPage.next = page.number;
-            lowerPage.write(file);
-            if (page.previous != 0) {
-                const std::uint8_t kind = page.leaf ? kIndexLeafPage : kIndexNodePage;
-                if (page.previous >= file.pageCount() || reading.page(page.previous)[0] != kind) notATree();
-                put32(file.page(page.previous).data() + kIndexNextOffset, left);
-            }
-            page.previous = left;
-            page.content.entries = std::move(upper);
-            page.write(file);
-            newLeftEntry = nodeEntry(lowerPage.lastBelow(), left);
+            if (path_.empty()) return;
+            Step step = std::move(path_.back());
+            path_.pop_back();
+            if (!updateParent(step, std::move(newLeftEntry))) return;
+            page = std::move(step.node);
         }
-        if (isRoot) return insertion;
+    }
 
-        // The page above: the entry of the page written grows when the new entry became its
-        // last; a new left neighbour gets its entry before it.
-        Step step = std::move(path.back());
-        path.pop_back();
+    // The page's entries divided where splitPoint says, the page stored as its parts are.
+    std::pair<std::vector<Bytes>, std::vector<Bytes>> divide(IndexPage& page) const {
+        const Split split = splitPoint(page);
+        page.compressed = split.compressed;
+        std::vector<Bytes>& entries = page.content.entries;
+        const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(split.at);
+        return {std::vector<Bytes>(entries.begin(), middle), std::vector<Bytes>(middle, entries.end())};
+    }
+
+    // The root keeps its page: its entries move to two new pages below it.
+    void splitRoot(IndexPage& page) {
+        auto [lower, upper] = divide(page);
+        if (page.previous != 0 || page.next != 0) notATree();
+        const std::uint32_t left = file_.allocate(), right = file_.allocate();
+        result_.allocated.insert(result_.allocated.end(), {left, right});
+        IndexPage lowerPage = partOf(page, left, std::move(lower), 0);
+        IndexPage upperPage = partOf(page, right, std::move(upper), page.content.tail);
+        lowerPage.next = right;
+        upperPage.previous = left;
+        lowerPage.write(file_);
+        upperPage.write(file_);
+        IndexPage node = partOf(page, page.number, {nodeEntry(lowerPage.lastBelow(), left)}, right);
+        node.leaf = false;
+        node.level = static_cast<std::uint8_t>(page.level + 1);
+        node.write(file_);
+    }
+
+    // A page below the root split: its lower half goes to a new page before it in its level's
+    // chain; the entry of that page for the page above.
+    Bytes splitPage(IndexPage& page) {
+        auto [lower, upper] = divide(page);
+        const std::uint32_t left = file_.allocate();
+        result_.allocated.push_back(left);
+        IndexPage lowerPage = partOf(page, left, std::move(lower), 0);
+        lowerPage.next = page.number;
+        lowerPage.write(file_);
+        if (page.previous != 0) {
+            const std::uint8_t kind = page.leaf ? kIndexLeafPage : kIndexNodePage;
+            if (page.previous >= file_.pageCount() || reading_.page(page.previous)[0] != kind) notATree();
+            put32(file_.page(page.previous).data() + kIndexNextOffset, left);
+        }
+        page.previous = left;
+        page.content.entries = std::move(upper);
+        page.write(file_);
+        return nodeEntry(lowerPage.lastBelow(), left);
+    }
+
+    // The page above: the entry of the page written grows when the new entry became its last;
+    // a new left neighbour gets its entry before it. False when it is left as it was.
+    bool updateParent(Step& step, std::optional<Bytes> newLeftEntry) const {
         std::vector<Bytes>& entries = step.node.content.entries;
         bool changed = false;
-        if (step.slot < entries.size() && keyOf(entries[step.slot]) < added) {
-            entries[step.slot] = nodeEntry(added, childOf(entries[step.slot]));
+        if (step.slot < entries.size() && keyOf(entries[step.slot]) < added_) {
+            entries[step.slot] = nodeEntry(added_, childOf(entries[step.slot]));
             changed = true;
         }
         if (newLeftEntry) {
             entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(step.slot), std::move(*newLeftEntry));
             changed = true;
         }
-        if (!changed) return insertion;
-        page = std::move(step.node);
+        return changed;
     }
+
+    PageFile& file_;
+    const PageFile& reading_;
+    const Bytes added_;
+    std::vector<Step> path_;
+    IndexInsertion result_;
+};
+
+}  // namespace
+
+IndexInsertion insertIndexEntry(PageFile& file, std::uint32_t root, const IndexEntry& entry) {
+    return Insertion(file, entry).run(root);
 }
 
 }  // namespace kolmar::jet::format

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jet/file/table_rows.h"
+#include "jet/format/table_rows.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "jet/format/data_rows.h"
+#include "jet/format/data_page.h"
 #include "jet/format/row_codec.h"
 
-namespace kolmar::jet::file {
+namespace kolmar::jet::format {
 
 namespace {
 
@@ -77,4 +77,4 @@ void readPlacedRows(format::PageReader& pages, const format::FileTable& table, c
     readRows(pages, table, 0, table.dataPages.size(), onRow);
 }
 
-}  // namespace kolmar::jet::file
+}  // namespace kolmar::jet::format

@@ -1,28 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jet/format/system_catalog.h"
+#include "jet/format/catalog.h"
 
 #include <algorithm>
 #include <array>
 #include <numeric>
 
-#include "jet/format/text_encoding.h"
+#include "jet/format/text_codec.h"
 
 namespace kolmar::jet::format {
 
 namespace {
 
 // Object ids of the objects every database has.
-constexpr std::int64_t kRootContainer = 0x0F000000;
-constexpr std::int64_t kTablesContainer = 0x0F000001;
 constexpr std::int64_t kDatabasesContainer = 0x0F000002;
 constexpr std::int64_t kRelationshipsContainer = 0x0F000003;
 constexpr std::int64_t kDatabaseObject = 0x10000000;
 constexpr std::int64_t kAccessContainers = -0x80000000LL;  // DataAccessPages, then Forms, ...
 
 // Object types.
-constexpr std::int64_t kTableObject = 1;
 constexpr std::int64_t kDatabaseObjectType = 2;
-constexpr std::int64_t kContainerObject = 3;
 
 constexpr std::int64_t kSystemObjectFlag = -0x80000000LL;  // 0x80000000
 
@@ -82,6 +78,16 @@ TableDefinition listedByName(TableDefinition table) {
     return table;
 }
 
+// A system table of the columns and indexes given, listing them by name.
+TableDefinition systemTable(const char* name, std::vector<ColumnDefinition> columns, std::vector<IndexDefinition> indexes) {
+    TableDefinition table;
+    table.name = name;
+    table.system = true;
+    table.columns = std::move(columns);
+    table.indexes = std::move(indexes);
+    return listedByName(std::move(table));
+}
+
 constexpr std::uint16_t kNameBytes = 510;
 
 void appendProperty(Bytes& values, std::uint8_t type, std::uint16_t nameIndex, const Bytes& value) {
@@ -96,87 +102,46 @@ void appendProperty(Bytes& values, std::uint8_t type, std::uint16_t nameIndex, c
 }  // namespace
 
 TableDefinition catalogTable() {
-    TableDefinition table;
-    table.name = "MSysObjects";
-    table.system = true;
-    table.columns = {
-        systemColumn("Id", JetType::Long),
-        systemColumn("ParentId", JetType::Long),
-        systemColumn("Name", JetType::Text, kNameBytes),
-        systemColumn("Type", JetType::Integer),
-        systemColumn("DateCreate", JetType::DateTime),
-        systemColumn("DateUpdate", JetType::DateTime),
-        systemColumn("Owner", JetType::Binary, kNameBytes, kSecurityIdentifier),
-        systemColumn("Flags", JetType::Long),
-        systemColumn("Database", JetType::Memo),
-        systemColumn("Connect", JetType::Memo),
-        systemColumn("ForeignName", JetType::Text, kNameBytes),
-        systemColumn("RmtInfoShort", JetType::Binary, kNameBytes),
-        systemColumn("RmtInfoLong", JetType::Ole),
-        systemColumn("Lv", JetType::Ole),
-        systemColumn("LvProp", JetType::Ole),
-        systemColumn("LvModule", JetType::Ole),
-        systemColumn("LvExtra", JetType::Ole),
-    };
-    table.indexes = {
-        systemIndex("ParentIdName", {1, 2}, kUnique, false),
-        systemIndex("Id", {0}, kUnique, true),
-    };
-    return listedByName(std::move(table));
+    return systemTable("MSysObjects",
+                       {systemColumn("Id", JetType::Long), systemColumn("ParentId", JetType::Long),
+                        systemColumn("Name", JetType::Text, kNameBytes), systemColumn("Type", JetType::Integer),
+                        systemColumn("DateCreate", JetType::DateTime), systemColumn("DateUpdate", JetType::DateTime),
+                        systemColumn("Owner", JetType::Binary, kNameBytes, kSecurityIdentifier),
+                        systemColumn("Flags", JetType::Long), systemColumn("Database", JetType::Memo),
+                        systemColumn("Connect", JetType::Memo), systemColumn("ForeignName", JetType::Text, kNameBytes),
+                        systemColumn("RmtInfoShort", JetType::Binary, kNameBytes), systemColumn("RmtInfoLong", JetType::Ole),
+                        systemColumn("Lv", JetType::Ole), systemColumn("LvProp", JetType::Ole),
+                        systemColumn("LvModule", JetType::Ole), systemColumn("LvExtra", JetType::Ole)},
+                       {systemIndex("ParentIdName", {1, 2}, kUnique, false), systemIndex("Id", {0}, kUnique, true)});
 }
 
 TableDefinition acesTable() {
-    TableDefinition table;
-    table.name = "MSysACEs";
-    table.system = true;
-    table.columns = {
-        systemColumn("ObjectId", JetType::Long),
-        systemColumn("SID", JetType::Binary, kNameBytes, kSecurityIdentifier),
-        systemColumn("ACM", JetType::Long),
-        systemColumn("FInheritable", JetType::Boolean),
-    };
-    table.indexes = {systemIndex("ObjectId", {0}, kRequired, false)};
-    return listedByName(std::move(table));
+    return systemTable("MSysACEs",
+                       {systemColumn("ObjectId", JetType::Long),
+                        systemColumn("SID", JetType::Binary, kNameBytes, kSecurityIdentifier),
+                        systemColumn("ACM", JetType::Long), systemColumn("FInheritable", JetType::Boolean)},
+                       {systemIndex("ObjectId", {0}, kRequired, false)});
 }
 
 TableDefinition queriesTable() {
-    TableDefinition table;
-    table.name = "MSysQueries";
-    table.system = true;
-    table.columns = {
-        systemColumn("ObjectId", JetType::Long),
-        systemColumn("Attribute", JetType::Byte),
-        systemColumn("Order", JetType::Binary, kNameBytes),
-        systemColumn("Name1", JetType::Text, kNameBytes),
-        systemColumn("Name2", JetType::Text, kNameBytes),
-        systemColumn("Expression", JetType::Memo),
-        systemColumn("Flag", JetType::Integer),
-        systemColumn("LvExtra", JetType::Long),
-    };
-    table.indexes = {systemIndex("ObjectIdAttribute", {0, 1, 2}, kUnique, true)};
-    return listedByName(std::move(table));
+    return systemTable("MSysQueries",
+                       {systemColumn("ObjectId", JetType::Long), systemColumn("Attribute", JetType::Byte),
+                        systemColumn("Order", JetType::Binary, kNameBytes), systemColumn("Name1", JetType::Text, kNameBytes),
+                        systemColumn("Name2", JetType::Text, kNameBytes), systemColumn("Expression", JetType::Memo),
+                        systemColumn("Flag", JetType::Integer), systemColumn("LvExtra", JetType::Long)},
+                       {systemIndex("ObjectIdAttribute", {0, 1, 2}, kUnique, true)});
 }
 
 TableDefinition relationshipsTable() {
-    TableDefinition table;
-    table.name = "MSysRelationships";
-    table.system = true;
-    table.columns = {
-        systemColumn("szRelationship", JetType::Text, kNameBytes),
-        systemColumn("grbit", JetType::Long),
-        systemColumn("ccolumn", JetType::Long),
-        systemColumn("icolumn", JetType::Long),
-        systemColumn("szObject", JetType::Text, kNameBytes),
-        systemColumn("szColumn", JetType::Text, kNameBytes),
-        systemColumn("szReferencedObject", JetType::Text, kNameBytes),
-        systemColumn("szReferencedColumn", JetType::Text, kNameBytes),
-    };
-    table.indexes = {
-        systemIndex("szRelationship", {0}, kIgnoreNulls, false),
-        systemIndex("szObject", {4}, kIgnoreNulls, false),
-        systemIndex("szReferencedObject", {6}, kIgnoreNulls, false),
-    };
-    return listedByName(std::move(table));
+    return systemTable("MSysRelationships",
+                       {systemColumn("szRelationship", JetType::Text, kNameBytes), systemColumn("grbit", JetType::Long),
+                        systemColumn("ccolumn", JetType::Long), systemColumn("icolumn", JetType::Long),
+                        systemColumn("szObject", JetType::Text, kNameBytes), systemColumn("szColumn", JetType::Text, kNameBytes),
+                        systemColumn("szReferencedObject", JetType::Text, kNameBytes),
+                        systemColumn("szReferencedColumn", JetType::Text, kNameBytes)},
+                       {systemIndex("szRelationship", {0}, kIgnoreNulls, false),
+                        systemIndex("szObject", {4}, kIgnoreNulls, false),
+                        systemIndex("szReferencedObject", {6}, kIgnoreNulls, false)});
 }
 
 Bytes databaseProperties() {
@@ -210,15 +175,15 @@ std::vector<std::vector<Cell>> catalogRows(const std::vector<ListedTable>& table
     auto add = [&](std::int64_t id, std::int64_t parent, const std::u16string& name, std::int64_t type,
                    const Bytes& owner, std::int64_t flags, Cell properties = {}) {
         std::vector<Cell> row(17);
-        row[0] = id;
-        row[1] = parent;
-        row[2] = name;
-        row[3] = type;
-        row[4] = timestamp;
-        row[5] = timestamp;
-        row[6] = owner;
-        row[7] = flags;
-        row[14] = std::move(properties);
+        row[kCatalogId] = id;
+        row[kCatalogParentId] = parent;
+        row[kCatalogName] = name;
+        row[kCatalogType] = type;
+        row[kCatalogDateCreate] = timestamp;
+        row[kCatalogDateUpdate] = timestamp;
+        row[kCatalogOwner] = owner;
+        row[kCatalogFlags] = flags;
+        row[kCatalogLvProp] = std::move(properties);
         rows.push_back(std::move(row));
     };
     add(kTablesContainer, kRootContainer, u"Tables", kContainerObject, kEngineOwner, kSystemObjectFlag);

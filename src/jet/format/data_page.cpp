@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jet/format/data_pages.h"
+#include "jet/format/data_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -15,13 +16,13 @@ constexpr std::size_t kLongValueRowCapacity = kPageSize - kDataPageHeaderSize - 
 // Data of one link of a long-value chain: the row starts with the pointer to the next link.
 constexpr std::size_t kChainDataCapacity = kLongValueRowCapacity - 4;
 
-std::size_t rowCount(const Page& page) { return get16(page.data() + kRowCountOffset); }
+std::size_t rowCount(const Page& page) { return rowCountOf(page, kLayout); }
 
 // Offset of the lowest row on the page (the page's end when there is none).
 std::size_t lowestRowStart(const Page& page) {
     std::size_t rows = rowCount(page);
     if (rows == 0) return kPageSize;
-    return get16(page.data() + kDataPageHeaderSize + 2 * (rows - 1)) & kRowOffsetMask;
+    return rowStartOf(page, kLayout, rows - 1);
 }
 
 // Writes `row` at `start` of data page `number` as its next row: its entry in the row table,
@@ -37,6 +38,28 @@ RowPointer placeRow(Page& page, std::uint32_t number, std::size_t start, std::sp
 }
 
 }  // namespace
+
+bool findRow(const Layout& layout, std::span<const std::uint8_t> page, unsigned row, RowPlace& place) {
+    if (page.size() < layout.pageSize) throw std::out_of_range("page offset");
+    const std::size_t count = rowCountOf(page, layout);
+    const std::size_t tableEnd = layout.dataPageHeaderSize + 2 * count;
+    if (row >= count || tableEnd > layout.pageSize) return false;
+    const unsigned raw = get16(page.data() + layout.dataPageHeaderSize + 2 * row);
+    place.flags = raw & (kDeletedRow | kOverflowRow);
+    place.start = raw & kRowOffsetMask;
+    place.end = row == 0 ? layout.pageSize : rowStartOf(page, layout, row - 1);
+    return tableEnd <= place.start && place.start <= place.end && place.end <= layout.pageSize;
+}
+
+RowPlace rowAt(PageReader& pages, std::uint32_t pointer, PageBuffer& page, const std::string& what) {
+    const std::uint32_t pageNumber = pointerPage(pointer);
+    const unsigned row = pointerRow(pointer);
+    pages.readPage(pageNumber, page, what);
+    RowPlace place;
+    if (!findRow(pages.layout(), page, row, place))
+        pages.damaged(what + " (row " + std::to_string(row) + " of page " + std::to_string(pageNumber) + ") is missing");
+    return place;
+}
 
 std::size_t dataPageFreeSpace(const Page& page) {
     return lowestRowStart(page) - (kDataPageHeaderSize + 2 * rowCount(page));
@@ -80,9 +103,9 @@ std::optional<RowPointer> addRowToPage(PageFile& file, std::uint32_t number, std
     // end): the new row goes right below the last one, which must then be the lowest on the
     // page. Rows written by other programs need not lie in the order of the row table, and a
     // deleted row's entry may point anywhere; such a page is not used.
-    const std::size_t end = rows == 0 ? kPageSize : get16(page.data() + tableEnd - 2) & kRowOffsetMask;
+    const std::size_t end = rows == 0 ? kPageSize : rowStartOf(page, kLayout, rows - 1);
     for (std::size_t r = 0; r < rows; ++r)
-        if ((get16(page.data() + kDataPageHeaderSize + 2 * r) & kRowOffsetMask) < end) return std::nullopt;
+        if (rowStartOf(page, kLayout, r) < end) return std::nullopt;
     if (end > kPageSize || end < tableEnd + 2 || end - (tableEnd + 2) < row.size()) return std::nullopt;
     return placeRow(file.page(number), number, end - row.size(), row);
 }
@@ -94,6 +117,42 @@ std::vector<std::uint32_t> DataPageWriter::pagesWithRoomFor(std::size_t size) co
         if (dataPageFreeSpace(page) >= size + 2 && rowCount(page) < kMaxRowsPerDataPage) out.push_back(number);
     }
     return out;
+}
+
+bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes) {
+    const std::size_t count = rowCount(page);
+    const std::size_t tableEnd = kDataPageHeaderSize + 2 * count;
+    if (row >= count || tableEnd > kPageSize) return false;
+    const auto startOf = [&](std::size_t r) { return rowStartOf(page, kLayout, r); };
+    const std::size_t start = startOf(row);
+    const std::size_t end = row == 0 ? kPageSize : startOf(row - 1);
+    if (start > end || bytes.size() > end - start) return false;
+    // The rows after it lie one below the other, down to the lowest.
+    std::size_t lowest = start;
+    for (std::size_t r = row + 1; r < count; ++r) {
+        if (startOf(r) > lowest) return false;
+        lowest = startOf(r);
+    }
+    if (lowest < tableEnd) return false;
+    const std::size_t given = end - start - bytes.size();
+    if (given == 0) {
+        std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
+        return true;
+    }
+    std::memmove(page.data() + lowest + given, page.data() + lowest, start - lowest);
+    std::fill(page.begin() + static_cast<std::ptrdiff_t>(lowest), page.begin() + static_cast<std::ptrdiff_t>(lowest + given), 0);
+    std::copy(bytes.begin(), bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(start + given));
+    for (std::size_t r = row; r < count; ++r) {
+        std::uint8_t* entry = page.data() + kDataPageHeaderSize + 2 * r;
+        put16(entry, static_cast<std::uint32_t>((get16(entry) & ~kRowOffsetMask) | (startOf(r) + given)));
+    }
+    put16(page.data() + kFreeSpaceOffset, static_cast<std::uint32_t>(get16(page.data() + kFreeSpaceOffset) + given));
+    return true;
+}
+
+void markRowDeleted(Page& page, unsigned row) {
+    std::uint8_t* entry = page.data() + kDataPageHeaderSize + 2 * std::size_t{row};
+    put16(entry, get16(entry) | kDeletedRow);
 }
 
 Bytes inlineLongValue(std::span<const std::uint8_t> data) {

@@ -11,7 +11,7 @@
 #include "jet/format/page_reader.h"
 #include "jet/format/value.h"
 
-namespace kolmar::jet::file {
+namespace kolmar::jet::format {
 
 using RowHandler = std::function<void(std::vector<Value>& row)>;
 
@@ -25,4 +25,4 @@ void readTableRows(format::PageReader& pages, const format::FileTable& table, st
 using PlacedRowHandler = std::function<void(std::uint32_t pointer, std::vector<Value>& row)>;
 void readPlacedRows(format::PageReader& pages, const format::FileTable& table, const PlacedRowHandler& onRow);
 
-}  // namespace kolmar::jet::file
+}  // namespace kolmar::jet::format
