@@ -111,10 +111,16 @@ Significant significant(const std::vector<Token>& tokens) {
     return s;
 }
 
-// The text of tokens [from, to) of the token list, trimmed.
+bool isLineComment(const Token& token) {
+    return token.kind == Token::Kind::Space && token.text.size() >= 2 && token.text[0] == '-' && token.text[1] == '-';
+}
+
+// The text of tokens [from, to) of the token list, trimmed. A line comment is left out (a blank
+// in its place): the line end that closes it may be trimmed, and what follows the text then
+// (the stored order, a LIMIT, the next clause) would be part of the comment.
 std::string textOf(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
     std::string out;
-    for (std::size_t i = from; i < to && i < tokens.size(); ++i) out += tokens[i].text;
+    for (std::size_t i = from; i < to && i < tokens.size(); ++i) out += isLineComment(tokens[i]) ? " " : tokens[i].text;
     std::size_t first = 0;
     while (first < out.size() && isBlank(out[first])) ++first;
     std::size_t last = out.size();
