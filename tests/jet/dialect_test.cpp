@@ -67,6 +67,20 @@ TEST_F(Dialect, NestedInnerJoinsGiveTheRowsInTheTablesOrderUnlessOrdered) {
     EXPECT_EQ(grouped->rows()[1][1], Value(std::int64_t{2}));
 }
 
+TEST_F(Dialect, LineCommentsEndAtTheirLine) {
+    // What the engine adds behind a clause (the stored order, LIMIT) stays out of a comment
+    // that ends the clause, and the clauses after a comment inside the statement still count.
+    const auto top = database.select("SELECT TOP 1 Name FROM B ORDER BY Name DESC -- the last name\n");
+    ASSERT_EQ(top->rows().size(), 1u);
+    EXPECT_EQ(top->rows()[0][0], Value(std::string("z")));
+    const auto split = database.select("SELECT Name -- the name\nFROM B -- all rows\nWHERE ID > 10 -- but one\n");
+    ASSERT_EQ(split->rows().size(), 2u);
+    EXPECT_EQ(split->rows()[0][0], Value(std::string("y")));
+    const auto joined = database.select("SELECT B.ID FROM A INNER JOIN B ON A.ID = B.AID -- A's order\n");
+    ASSERT_EQ(joined->rows().size(), 3u);
+    EXPECT_EQ(joined->rows()[0][0], Value(std::int64_t{11}));
+}
+
 TEST_F(Dialect, ErrorsNameTheStatementAndWhatIsWrong) {
     try {
         database.select("select * from Waypoints");

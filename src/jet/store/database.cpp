@@ -137,8 +137,9 @@ void Database::open() {
     auto file = std::make_unique<file::JetFile>(opened.nativeName, opened.shownName);
     opened.keptUnchanged = keepFileUnchanged_;
     opened.jet3 = file->isJet3();
-    languageId_ = file->languageId();
+    const int languageId = file->languageId();
     impl_ = std::make_unique<Impl>(std::move(file), std::move(opened));
+    languageId_ = languageId;
     connected_ = true;
 }
 

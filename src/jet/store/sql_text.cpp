@@ -45,6 +45,53 @@ const std::set<std::string>& aggregateFunctions() {
     return names;
 }
 
+// The end of a number that starts at `i`: its digits, a fraction, an exponent.
+std::size_t numberEnd(std::string_view sql, std::size_t i) {
+    const std::size_t n = sql.size();
+    while (i < n && isDigit(sql[i])) ++i;
+    if (i + 1 < n && sql[i] == '.' && isDigit(sql[i + 1])) {
+        ++i;
+        while (i < n && isDigit(sql[i])) ++i;
+    }
+    if (i < n && (sql[i] == 'e' || sql[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (sql[j] == '+' || sql[j] == '-')) ++j;
+        if (j < n && isDigit(sql[j])) {
+            i = j;
+            while (i < n && isDigit(sql[i])) ++i;
+        }
+    }
+    return i;
+}
+
+// The end of a string or quoted name whose quote opens at `i`; a closing quote other than ']'
+// written twice stands for itself.
+std::size_t quotedEnd(std::string_view sql, std::size_t i) {
+    const std::size_t n = sql.size();
+    const char close = sql[i] == '[' ? ']' : sql[i];
+    ++i;
+    while (i < n) {
+        if (sql[i] == close) {
+            if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// The end of the symbol at `i`; the operators of two characters are one symbol.
+std::size_t symbolEnd(std::string_view sql, std::size_t i) {
+    static const char* const pairs[] = {"<=", ">=", "<>", "!=", "||", "=="};
+    std::size_t length = 1;
+    for (const char* pair : pairs)
+        if (sql.substr(i, 2) == pair) length = 2;
+    return i + length;
+}
+
 // The significant (non-space) tokens with their depth of parentheses.
 struct Significant {
     std::vector<std::size_t> index;  // into the token list
@@ -64,10 +111,16 @@ Significant significant(const std::vector<Token>& tokens) {
     return s;
 }
 
-// The text of tokens [from, to) of the token list, trimmed.
+bool isLineComment(const Token& token) {
+    return token.kind == Token::Kind::Space && token.text.size() >= 2 && token.text[0] == '-' && token.text[1] == '-';
+}
+
+// The text of tokens [from, to) of the token list, trimmed. A line comment is left out (a blank
+// in its place): the line end that closes it may be trimmed, and what follows the text then
+// (the stored order, a LIMIT, the next clause) would be part of the comment.
 std::string textOf(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
     std::string out;
-    for (std::size_t i = from; i < to && i < tokens.size(); ++i) out += tokens[i].text;
+    for (std::size_t i = from; i < to && i < tokens.size(); ++i) out += isLineComment(tokens[i]) ? " " : tokens[i].text;
     std::size_t first = 0;
     while (first < out.size() && isBlank(out[first])) ++first;
     std::size_t last = out.size();
@@ -196,11 +249,10 @@ private:
     std::size_t end_;
 };
 
-// Names the columns of a select list; `from`/`to` are significant index bounds.
-std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Significant& s, std::size_t from,
-                                  std::size_t to) {
+// The items of a select list (significant index bounds), split at the list's own commas.
+std::vector<std::pair<std::size_t, std::size_t>> itemRanges(const std::vector<Token>& tokens, const Significant& s,
+                                                            std::size_t from, std::size_t to) {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    if (from >= to) return {};
     const int depth = s.depth[from];
     std::size_t start = from;
     for (std::size_t pos = from; pos < to; ++pos) {
@@ -210,51 +262,65 @@ std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Signif
         }
     }
     ranges.emplace_back(start, to);
+    return ranges;
+}
 
-    struct Parsed {
-        SelectItem item;
-        std::string column;  // Y of a qualified X.Y without alias
-        bool qualified = false;
-        bool expression = false;
-    };
-    std::vector<Parsed> parsed;
-    for (const auto& range : ranges) {
-        const std::size_t a = range.first;
-        const std::size_t b = range.second;
-        const auto tok = [&](std::size_t k) -> const Token& { return tokens[s.index[a + k]]; };
-        std::size_t n = b - a;
-        if (n == 0) return {};
-        Parsed p;
-        if (n >= 3 && tok(n - 2).is("as") && tok(n - 1).isName()) {
-            p.item.name = tok(n - 1).name();
-            p.item.aliased = true;
-            n -= 2;
-        }
-        const bool aliased = !p.item.name.empty();
-        if (n == 1 && tok(0).isSymbol('*')) {
-            p.item.star = true;
-        } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isSymbol('*')) {
-            p.item.star = true;
-            p.item.qualifier = tok(0).name();
-        } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isName()) {
-            p.item.qualifier = tok(0).name();
-            p.item.column = p.column = tok(2).name();
-            p.qualified = !aliased;
-        } else if (n == 1 && tok(0).isName()) {
-            // a plain column: SQLite gives its declared name
-            p.item.column = tok(0).name();
-        } else {
-            p.expression = !aliased;
-        }
-        parsed.push_back(std::move(p));
+// A select item as written, before the names of the whole list are known.
+struct ParsedItem {
+    SelectItem item;
+    std::string column;  // Y of a qualified X.Y without alias
+    bool qualified = false;
+    bool expression = false;
+};
+
+// The item of significant tokens [a, b); nothing when it is empty.
+std::optional<ParsedItem> parseSelectItem(const std::vector<Token>& tokens, const Significant& s, std::size_t a,
+                                          std::size_t b) {
+    const auto tok = [&](std::size_t k) -> const Token& { return tokens[s.index[a + k]]; };
+    std::size_t n = b - a;
+    if (n == 0) return std::nullopt;
+    ParsedItem p;
+    if (n >= 3 && tok(n - 2).is("as") && tok(n - 1).isName()) {
+        p.item.name = tok(n - 1).name();
+        p.item.aliased = true;
+        n -= 2;
+    }
+    const bool aliased = !p.item.name.empty();
+    if (n == 1 && tok(0).isSymbol('*')) {
+        p.item.star = true;
+    } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isSymbol('*')) {
+        p.item.star = true;
+        p.item.qualifier = tok(0).name();
+    } else if (n == 3 && tok(0).isName() && tok(1).isSymbol('.') && tok(2).isName()) {
+        p.item.qualifier = tok(0).name();
+        p.item.column = p.column = tok(2).name();
+        p.qualified = !aliased;
+    } else if (n == 1 && tok(0).isName()) {
+        // a plain column: SQLite gives its declared name
+        p.item.column = tok(0).name();
+    } else {
+        p.expression = !aliased;
+    }
+    return p;
+}
+
+// Names the columns of a select list; `from`/`to` are significant index bounds.
+std::vector<SelectItem> nameItems(const std::vector<Token>& tokens, const Significant& s, std::size_t from,
+                                  std::size_t to) {
+    if (from >= to) return {};
+    std::vector<ParsedItem> parsed;
+    for (const auto& [a, b] : itemRanges(tokens, s, from, to)) {
+        std::optional<ParsedItem> item = parseSelectItem(tokens, s, a, b);
+        if (!item) return {};
+        parsed.push_back(std::move(*item));
     }
 
     std::map<std::string, std::set<std::string>> tablesOfColumn;
-    for (const Parsed& p : parsed)
+    for (const ParsedItem& p : parsed)
         if (p.qualified) tablesOfColumn[lowerCase(p.column)].insert(lowerCase(p.item.qualifier));
     std::vector<SelectItem> items;
     int expressionNumber = 1000;
-    for (Parsed& p : parsed) {
+    for (ParsedItem& p : parsed) {
         if (p.qualified && tablesOfColumn[lowerCase(p.column)].size() > 1)
             p.item.name = p.item.qualifier + "." + p.column;
         if (p.expression) p.item.name = "Expr" + std::to_string(expressionNumber++);
@@ -309,6 +375,68 @@ std::optional<std::size_t> sameColumnItem(const OrderColumn& term, const std::ve
             return i;
     }
     return std::nullopt;
+}
+
+// A column definition of CREATE TABLE of a text type, its type at significant tokens
+// [typeStart, typeEnd); a fixed-width text (char(n)) of `width` characters.
+struct TextColumn {
+    std::string column;
+    std::size_t typeStart, typeEnd;
+    bool fixed;
+    int width;
+};
+
+// The text column that significant tokens [defStart, defEnd) define; nothing for a constraint
+// or a column of another type.
+std::optional<TextColumn> textColumnOf(const std::vector<Token>& tokens, const Significant& s, std::size_t defStart,
+                                       std::size_t defEnd) {
+    static const std::set<std::string> constraintWords = {"constraint", "primary", "unique", "foreign",
+                                                          "check",      "index",   "key"};
+    static const std::set<std::string> columnWords = {"not",        "null",  "primary", "unique",  "default",
+                                                      "constraint", "check", "collate", "references"};
+    static const std::set<std::string> fixedTypes = {"char", "character", "nchar"};
+    static const std::set<std::string> textTypes = {"varchar", "text",     "nvarchar", "string",     "memo",
+                                                    "longtext", "longchar", "note",     "ntext",      "alphanumeric",
+                                                    "varchar2", "clob"};
+    auto tok = [&](std::size_t pos) -> const Token& { return tokens[s.index[pos]]; };
+    if (defStart == defEnd || !tok(defStart).isName()) return std::nullopt;
+    if (tok(defStart).kind == Token::Kind::Word && constraintWords.count(lowerCase(tok(defStart).text)))
+        return std::nullopt;
+    const std::size_t typePos = defStart + 1;
+    if (typePos >= defEnd || tok(typePos).kind != Token::Kind::Word || columnWords.count(lowerCase(tok(typePos).text)))
+        return std::nullopt;
+    const std::string type = lowerCase(tok(typePos).text);
+    std::size_t typeEnd = typePos + 1;
+    int width = 255;
+    if (typeEnd < defEnd && tok(typeEnd).isSymbol('(')) {
+        std::size_t close = typeEnd + 1;
+        while (close < defEnd && !tok(close).isSymbol(')')) ++close;
+        if (close < defEnd && close == typeEnd + 2 && tok(typeEnd + 1).kind == Token::Kind::Number)
+            width = std::max(1, std::atoi(tok(typeEnd + 1).text.c_str()));
+        typeEnd = close < defEnd ? close + 1 : close;
+    }
+    const bool fixed = fixedTypes.count(type) != 0;
+    if (!fixed && !textTypes.count(type)) return std::nullopt;
+    return TextColumn{tok(defStart).name(), typePos, typeEnd, fixed, width};
+}
+
+// A replacement of the tokens [first, last) of a statement by new text.
+struct Replacement {
+    std::size_t first, last;
+    std::string text;
+};
+
+// The statement with the replacements (in order, not overlapping) made.
+std::string replaced(const std::vector<Token>& tokens, const std::vector<Replacement>& replacements) {
+    std::string sql;
+    std::size_t next = 0;
+    for (const Replacement& r : replacements) {
+        for (std::size_t i = next; i < r.first; ++i) sql += tokens[i].text;
+        sql += r.text;
+        next = r.last;
+    }
+    for (std::size_t i = next; i < tokens.size(); ++i) sql += tokens[i].text;
+    return sql;
 }
 
 // Plans one query (planSelect), step by step over its significant tokens: where the statement
@@ -577,41 +705,13 @@ std::vector<Token> tokenize(std::string_view sql) {
             while (i < n && continuesWord(sql[i])) ++i;
             push(Token::Kind::Word, from, i);
         } else if (isDigit(c)) {
-            while (i < n && isDigit(sql[i])) ++i;
-            if (i + 1 < n && sql[i] == '.' && isDigit(sql[i + 1])) {
-                ++i;
-                while (i < n && isDigit(sql[i])) ++i;
-            }
-            if (i < n && (sql[i] == 'e' || sql[i] == 'E')) {
-                std::size_t j = i + 1;
-                if (j < n && (sql[j] == '+' || sql[j] == '-')) ++j;
-                if (j < n && isDigit(sql[j])) {
-                    i = j;
-                    while (i < n && isDigit(sql[i])) ++i;
-                }
-            }
+            i = numberEnd(sql, i);
             push(Token::Kind::Number, from, i);
         } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            const char close = c == '[' ? ']' : c;
-            ++i;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            i = quotedEnd(sql, i);
             push(c == '\'' ? Token::Kind::String : Token::Kind::QuotedName, from, i);
         } else {
-            static const char* const pairs[] = {"<=", ">=", "<>", "!=", "||", "=="};
-            std::size_t length = 1;
-            for (const char* pair : pairs)
-                if (sql.substr(i, 2) == pair) length = 2;
-            i += length;
+            i = symbolEnd(sql, i);
             push(Token::Kind::Symbol, from, i);
         }
     }
@@ -655,60 +755,21 @@ std::optional<CreatePlan> planCreateTable(const std::vector<Token>& tokens) {
     CreatePlan plan;
     plan.table = tok(2).name();
 
-    // Replacements of token ranges [first, last) by new text.
-    struct Replacement {
-        std::size_t first, last;
-        std::string text;
-    };
     std::vector<Replacement> replacements;
     const int inner = s.depth[3] + 1;
     std::size_t pos = 4;
-    static const std::set<std::string> constraintWords = {"constraint", "primary", "unique", "foreign",
-                                                          "check",      "index",   "key"};
-    static const std::set<std::string> columnWords = {"not",        "null",  "primary", "unique",  "default",
-                                                      "constraint", "check", "collate", "references"};
-    static const std::set<std::string> fixedTypes = {"char", "character", "nchar"};
-    static const std::set<std::string> textTypes = {"varchar", "text",     "nvarchar", "string",     "memo",
-                                                    "longtext", "longchar", "note",     "ntext",      "alphanumeric",
-                                                    "varchar2", "clob"};
     while (pos < count && s.depth[pos] >= inner) {
         const std::size_t defStart = pos;
         while (pos < count && s.depth[pos] >= inner && !(s.depth[pos] == inner && tok(pos).isSymbol(',')))
             ++pos;
         const std::size_t defEnd = pos;
         if (pos < count && tok(pos).isSymbol(',')) ++pos;
-        if (defStart == defEnd || !tok(defStart).isName()) continue;
-        if (tok(defStart).kind == Token::Kind::Word && constraintWords.count(lowerCase(tok(defStart).text))) continue;
-        const std::string column = tok(defStart).name();
-        std::size_t typePos = defStart + 1;
-        if (typePos >= defEnd || tok(typePos).kind != Token::Kind::Word ||
-            columnWords.count(lowerCase(tok(typePos).text)))
-            continue;
-        const std::string type = lowerCase(tok(typePos).text);
-        std::size_t typeEnd = typePos + 1;
-        int width = 255;
-        if (typeEnd < defEnd && tok(typeEnd).isSymbol('(')) {
-            std::size_t close = typeEnd + 1;
-            while (close < defEnd && !tok(close).isSymbol(')')) ++close;
-            if (close < defEnd && close == typeEnd + 2 && tok(typeEnd + 1).kind == Token::Kind::Number)
-                width = std::max(1, std::atoi(tok(typeEnd + 1).text.c_str()));
-            typeEnd = close < defEnd ? close + 1 : close;
-        }
-        const bool fixed = fixedTypes.count(type) != 0;
-        if (!fixed && !textTypes.count(type)) continue;
-        if (fixed) plan.fixedWidth.push_back({column, width});
-        const std::size_t lastToken = s.index[typeEnd - 1] + 1;
-        replacements.push_back({s.index[typePos], lastToken, "TEXT COLLATE JET"});
+        const std::optional<TextColumn> text = textColumnOf(tokens, s, defStart, defEnd);
+        if (!text) continue;
+        if (text->fixed) plan.fixedWidth.push_back({text->column, text->width});
+        replacements.push_back({s.index[text->typeStart], s.index[text->typeEnd - 1] + 1, "TEXT COLLATE JET"});
     }
-    std::string sql;
-    std::size_t next = 0;
-    for (const Replacement& r : replacements) {
-        for (std::size_t i = next; i < r.first; ++i) sql += tokens[i].text;
-        sql += r.text;
-        next = r.last;
-    }
-    for (std::size_t i = next; i < tokens.size(); ++i) sql += tokens[i].text;
-    plan.sql = sql;
+    plan.sql = replaced(tokens, replacements);
     return plan;
 }
 
