@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # One command from a fresh Debian machine to a green test run: installs what is missing,
-# configures, builds and runs every test.
+# configures, builds and runs every test (make test); make check is the quick run while editing.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -20,20 +20,18 @@ PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 # Node.js runs the independent Jet reader of the tests (the npm package mdb-reader, kept in
 # tests/mdb-reader/node_modules.tar.xz); Debian's, unless node is there. Only with the test packages.
 NODE_PACKAGES := nodejs
-NEED_NODE := $(if $(filter libgtest-dev,$(PACKAGES)),yes,)
 
-.PHONY: all deps build-deps configure configure-programs build programs build-clang test clean bench fuzz
+.PHONY: all deps configure configure-programs build programs build-clang check test clean bench fuzz
 
 all: build
 
-# Installs the packages of PACKAGES that are missing (every package of the build and the
-# tests unless a target names fewer).
-deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
+# The packages of list $(1) that are missing, installed (and Node.js with the test packages,
+# unless node is there).
+install_missing = missing=""; \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
-	if [ -n "$(NEED_NODE)" ]; then command -v node >/dev/null 2>&1 || missing="$$missing $(NODE_PACKAGES)"; fi; \
+	if [ -n "$(filter libgtest-dev,$(1))" ]; then command -v node >/dev/null 2>&1 || missing="$$missing $(NODE_PACKAGES)"; fi; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing missing packages:$$missing"; \
 	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \
@@ -41,27 +39,57 @@ deps:
 	  $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
-build-deps:
-	@$(MAKE) --no-print-directory deps PACKAGES="$(BUILD_PACKAGES)"
+# As install_missing, but once for build folder $(2): a stamp there, named by the list's sum,
+# records that the list was satisfied, so that later builds do not ask the package manager
+# again; a changed list has another sum and is looked up anew. make deps, or removing the
+# folder's .packages-* stamps, looks again.
+install_missing_once = stamp="$(2)/.packages-$$(echo '$(strip $(1))' | cksum | tr ' ' -)"; \
+	if [ ! -e "$$stamp" ]; then \
+	  { $(call install_missing,$(1)); } && mkdir -p "$(2)" && echo '$(strip $(1))' > "$$stamp"; \
+	fi
 
-configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOLMAR_BUILD_TESTS=ON
+# Installs the packages of PACKAGES that are missing (every package of the build and the
+# tests unless a target names fewer), whether or not a build folder's stamp says they are there.
+deps:
+	@$(call install_missing,$(PACKAGES))
+
+# Configures folder $(1) with the options $(2), unless it was configured with them last: a
+# build reruns CMake by itself where a CMakeLists.txt or a folder of sources changed.
+configure_once = options="$(strip $(2))"; \
+	if [ ! -f "$(1)/CMakeCache.txt" ] || [ "$$(cat "$(1)/.configured-with" 2>/dev/null)" != "$$options" ]; then \
+	  rm -f "$(1)/.configured-with"; \
+	  echo "cmake -S . -B $(1) $$options"; \
+	  cmake -S . -B "$(1)" $$options && echo "$$options" > "$(1)/.configured-with"; \
+	fi
+
+configure:
+	@$(call install_missing_once,$(PACKAGES),$(BUILD_DIR))
+	@$(call configure_once,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOLMAR_BUILD_TESTS=ON)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The programs alone, without the test suites and their packages, in the same build folder.
-configure-programs: build-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOLMAR_BUILD_TESTS=OFF
+configure-programs:
+	@$(call install_missing_once,$(BUILD_PACKAGES),$(BUILD_DIR))
+	@$(call configure_once,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOLMAR_BUILD_TESTS=OFF)
 
 programs: configure-programs
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kolmar kolmar-cli kolmar-mkdb kolmar_manual_pages
 
-build-clang: deps
-	cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++
+build-clang:
+	@$(call install_missing_once,$(PACKAGES),$(CLANG_BUILD_DIR))
+	@$(call configure_once,$(CLANG_BUILD_DIR),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++)
 	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
 
+# The quick run while editing: the g++ build and its tests but those labelled slow (the
+# installation, the runs through the independent readers, the tests of a second or more);
+# neither clang++ nor the Windows build.
+check: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --label-exclude slow
+
 # Every test, once built with g++ and once with clang++; then the Windows build's under Wine.
+# CI runs this (.ci/run).
 test: build build-clang
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(CLANG_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -88,9 +116,9 @@ windows: windows-installer
 	$(WINDOWS_WINE) wineserver -k || true
 
 windows-build:
-	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
-	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DKOLMAR_LINUX_BUILD_DIR=$(abspath $(BUILD_DIR))
+	@$(call install_missing_once,$(WINDOWS_PACKAGES),$(WINDOWS_BUILD_DIR))
+	@$(call configure_once,$(WINDOWS_BUILD_DIR),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DKOLMAR_LINUX_BUILD_DIR=$(abspath $(BUILD_DIR)))
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 
 # The installer WINDOWS_BUILD_DIR/kolmar-setup-VERSION.exe (NSIS, dist/windows/kolmar.nsi) and
@@ -120,8 +148,8 @@ DEB_BUILD_DIR ?= build-deb
 DEB_PACKAGES := dpkg-dev lintian desktop-file-utils appstream
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-deb: build-deps
-	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+deb:
+	@$(call install_missing_once,$(BUILD_PACKAGES) $(DEB_PACKAGES),$(DEB_BUILD_DIR))
 	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DKOLMAR_BUILD_TESTS=OFF -DKOLMAR_DEBIAN_PACKAGE=ON -DCMAKE_STRIP=$(CURDIR)/dist/debian/strip-for-package \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
@@ -150,7 +178,8 @@ FUZZ_TARGETS ?= navaid_file settings_file jet_file tsv_table table_change
 FUZZ_OPTIONS ?=
 FUZZ_OPTIONS_table_change ?= -max_len=2097152
 
-fuzz: deps
+fuzz:
+	@$(call install_missing_once,$(PACKAGES),$(FUZZ_BUILD_DIR))
 	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKOLMAR_FUZZ=ON -DKOLMAR_BUILD_GUI=OFF -DKOLMAR_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kolmar-mkdb $(addprefix kolmar-fuzz-,$(FUZZ_TARGETS))
@@ -225,7 +254,7 @@ FLIGHTGEAR_CHECK = $(abspath $(BUILD_DIR))/flightgear-check
 
 .PHONY: check-flightgear
 check-flightgear: demo
-	@$(MAKE) --no-print-directory deps PACKAGES="$(FLIGHTGEAR_PACKAGES)"
+	@$(call install_missing_once,$(FLIGHTGEAR_PACKAGES),$(BUILD_DIR))
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kolmar-validate-navdata
 	@status=0; \
