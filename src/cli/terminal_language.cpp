@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTranslator>
 
-#include "gui/english_translation.h"
+#include "translations/english_translation.h"
 #endif
 
 namespace kolmar::cli {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal's language, as the window's: the program's texts are Czech in a Czech locale
-// and English in any other, from the window's translation (gui/english_translation.h).
+// and English in any other, from the window's translation (translations/english_translation.h).
 
 #include <string>
 

@@ -17,7 +17,7 @@ struct Translation {
     const char8_t* english;
 };
 
-// Made from src/gui/translations/kolmar_en.ts by cmake/translation_table.cmake.
+// Made from src/translations/kolmar_en.ts by cmake/translation_table.cmake.
 constexpr Translation kEnglish[] = {
 #include "english_texts.inc"
 };

@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "gui/english_translation.h"
+#include "translations/english_translation.h"
 #include "gui/texts.h"
 
 namespace kolmar::gui {

@@ -14,8 +14,9 @@ declare -A below=(
     [src/xplane/classic]="src/xplane"
     [src/xplane/xp11]="src/xplane"
     [src/app]="src/xplane/classic src/xplane/xp11"
-    [src/cli]="src/app"
-    [src/gui]="src/app"
+    [src/translations]=""
+    [src/cli]="src/app src/translations"
+    [src/gui]="src/app src/translations"
     [src/gui-win32]="src/app"
     [tools/kolmar-mkdb]="src/jet/create"
 )

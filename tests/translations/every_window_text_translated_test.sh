@@ -19,13 +19,13 @@ trap 'rm -rf "$work"' EXIT
 project=$work/project.json
 cmake -DIN_FILE="$project_cmake" -DOUT_FILE="$project" -P "$generator"
 
-cp "$source/src/gui/translations/kolmar_en.ts" "$work/kolmar_en.ts"
+cp "$source/src/translations/kolmar_en.ts" "$work/kolmar_en.ts"
 "$lupdate" -silent -source-language cs -locations none -project "$project" -ts "$work/kolmar_en.ts" 2> "$work/lupdate.log" ||
   { cat "$work/lupdate.log" >&2; exit 1; }
 
 status=0
 if grep -q 'type="unfinished"' "$work/kolmar_en.ts"; then
-  echo "FAILED: window texts without English in src/gui/translations/kolmar_en.ts:" >&2
+  echo "FAILED: window texts without English in src/translations/kolmar_en.ts:" >&2
   grep -B1 'type="unfinished"' "$work/kolmar_en.ts" | grep '<source>' >&2
   status=1
 fi

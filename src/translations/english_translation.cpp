@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/english_translation.h"
+#include "translations/english_translation.h"
 
 #include <QString>
 #include <QStringList>
