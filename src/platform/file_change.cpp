@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_change.h"
 
-#include <acl/libacl.h>
-#include <attr/libattr.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
@@ -185,92 +183,6 @@ bool processRuns(long processId) { return !(::kill(static_cast<pid_t>(processId)
 long localTimeOffset(std::time_t time) {
     struct tm local {};
     return ::localtime_r(&time, &local) ? local.tm_gmtoff : 0;
-}
-
-std::string flushFolder(const std::string& nativeFolder) {
-    const FileDescriptor folder(::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0 || ::fsync(folder.get()) != 0) return lastReason();
-    return {};
-}
-
-NewFile::~NewFile() {
-    if (handle_ >= 0) ::close(fdOf(handle_));
-    if (!path_.empty() && !replaced_) ::unlink(path_.c_str());
-}
-
-std::string NewFile::create(const std::string& nativePath) {
-    if (handle_ >= 0) return reason(EEXIST);  // made already
-    const int fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return lastReason();
-    handle_ = fd;
-    path_ = nativePath;
-    return {};
-}
-
-std::string NewFile::keepMetadataOf(const FileImage& original) {
-    const int fd = fdOf(handle_);
-    struct stat status {};
-    if (::fstat(fdOf(original.handle_), &status) != 0) return lastReason();
-    if (::fchmod(fd, status.st_mode & 07777) != 0) return lastReason();
-    if (status.st_uid != ::geteuid() && ::fchown(fd, status.st_uid, status.st_gid) != 0)
-        return "its owner cannot be kept (" + lastReason() + ")";
-    if (status.st_uid == ::geteuid() && status.st_gid != ::getegid() && ::fchown(fd, status.st_uid, status.st_gid) != 0)
-        return "its group cannot be kept (" + lastReason() + ")";
-    // Its access control list (the group's bits of the mode are the list's mask: without the
-    // list they would give the group what the mask allows) and its other extended attributes.
-    if (::perm_copy_fd(original.path_.c_str(), fdOf(original.handle_), path_.c_str(), fd, nullptr) != 0)
-        return "its access control list cannot be kept (" + lastReason() + ")";
-    if (::attr_copy_fd(original.path_.c_str(), fdOf(original.handle_), path_.c_str(), fd, nullptr, nullptr) != 0)
-        return "its extended attributes cannot be kept (" + lastReason() + ")";
-    return {};
-}
-
-std::string NewFile::copyOf(const FileImage& original) {
-    const std::size_t size = original.bytes().size();
-    std::size_t copied = 0;
-    while (copied < size) {
-        loff_t from = static_cast<loff_t>(copied), to = static_cast<loff_t>(copied);
-        const ssize_t n = ::copy_file_range(fdOf(original.handle_), &from, fdOf(handle_), &to, size - copied, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && copied == 0) break;
-        if (n < 0) return lastReason();
-        if (n == 0) return reason(ENOSPC);
-        copied += static_cast<std::size_t>(n);
-    }
-    return copied < size ? writeAt(original.bytes().data(), size, 0) : std::string();
-}
-
-std::string NewFile::writeAt(const std::uint8_t* data, std::size_t length, std::uint64_t at) {
-    for (std::size_t done = 0; done < length;) {
-        const ssize_t n = ::pwrite(fdOf(handle_), data + done, length - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return lastReason();
-        if (n == 0) return reason(ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-std::string NewFile::flush() { return ::fsync(fdOf(handle_)) != 0 ? lastReason() : std::string(); }
-
-bool NewFile::readAt(std::vector<std::uint8_t>& out, std::size_t size, std::uint64_t offset) const {
-    return readWhole(fdOf(handle_), out, size, offset);
-}
-
-std::string NewFile::lockAndClose(FileLock& lock) {
-    if (::flock(fdOf(handle_), LOCK_EX | LOCK_NB) != 0) return lastReason();
-    FileLock taken;
-    taken.handle_ = ::dup(fdOf(handle_));
-    if (taken.handle_ < 0) return lastReason();
-    if (::close(fdOf(std::exchange(handle_, -1))) != 0) return lastReason();
-    lock = std::move(taken);
-    return {};
-}
-
-std::string NewFile::replace(const std::string& nativeTarget) {
-    if (::rename(path_.c_str(), nativeTarget.c_str()) != 0) return lastReason();
-    replaced_ = true;
-    return {};
 }
 
 }  // namespace kolmar::platform

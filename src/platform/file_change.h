@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the change of a database file asks of the system: the old file read where it lies, a new
-// file written beside it with the old one's permissions, owner and attributes, put on the disk
-// and moved over the old one; the advisory lock of a run; what tells that another program holds
-// the file, or that the file could not be replaced soundly. Failures are returned as the
-// system's reason (a text), for the caller's message; nothing here raises.
+// What the change of a database file asks of the system besides its safe replacement
+// (safe_replace.h): the old file read where it lies; the advisory lock of a run; what tells that
+// another program holds the file, or that the file could not be replaced soundly. Failures are
+// returned as the system's reason (a text), for the caller's message; nothing here raises.
 
 #include <cstdint>
 #include <ctime>
@@ -69,7 +68,7 @@ public:
     void close();
 
 private:
-    friend class NewFile;
+    friend class SafeReplace;
     std::span<const std::uint8_t> bytes_;
     std::vector<std::uint8_t> copy_;  // where the file is read rather than mapped
     FileStatus status_;
@@ -109,7 +108,7 @@ public:
     void close();
 
 private:
-    friend class NewFile;
+    friend class SafeReplace;
     std::intptr_t handle_ = -1;
 };
 
@@ -134,40 +133,5 @@ bool processRuns(long processId);
 
 // The offset of the local time from UTC at `time`, in seconds.
 long localTimeOffset(std::time_t time);
-
-// Puts the folder's entries on the disk; empty, or the reason when it cannot be.
-std::string flushFolder(const std::string& nativeFolder);
-
-// The changed file of a database, written beside it.
-class NewFile {
-public:
-    NewFile() = default;
-    ~NewFile();  // removes the file unless it took the old one's place
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    // Creates `nativePath` (it must not exist), for the user alone until keepMetadataOf; once.
-    std::string create(const std::string& nativePath);
-    // Gives it the permissions, owner, group, access control list and extended attributes of
-    // `original` (POSIX); on Windows its attributes and access control list.
-    std::string keepMetadataOf(const FileImage& original);
-    // Writes `original`'s bytes into it, copied by the system where it can.
-    std::string copyOf(const FileImage& original);
-    std::string writeAt(const std::uint8_t* data, std::size_t size, std::uint64_t offset);
-    // Puts it on the disk.
-    std::string flush();
-    bool readAt(std::vector<std::uint8_t>& out, std::size_t size, std::uint64_t offset) const;
-    // Takes the advisory lock on it and gives a lock that holds it (a second handle), then closes
-    // its own handle.
-    std::string lockAndClose(FileLock& lock);
-    // Moves it over `nativeTarget`, which keeps its name.
-    std::string replace(const std::string& nativeTarget);
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::intptr_t handle_ = -1;
-    bool replaced_ = false;
-};
 
 }  // namespace kolmar::platform

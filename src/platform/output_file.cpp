@@ -1,98 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <vector>
-
 #include "platform/io_error.h"
-#include "platform/temporary_file.h"
+#ifdef _WIN32
+#include "platform/wide_path.h"
+#endif
 
 namespace kolmar::platform {
 
-namespace {
-
-// The folder of a native path with its trailing '/' ("" for the current folder).
-std::string folderWithSlash(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+OutputFile::OutputFile(const std::string& nativeTarget) {
+    ReplaceOptions options;
+    options.link = ReplaceOptions::Link::Followed;
+    options.target = ReplaceOptions::Target::WritableFile;
+    options.metadata = ReplaceOptions::Metadata::PermissionsAndOwner;
+    failOn(file_.create(nativeTarget, options));
 }
 
-}  // namespace
+void OutputFile::write(const char* data, std::size_t size) { failOn(file_.write(data, size)); }
 
-OutputFile::OutputFile(const std::string& nativeTarget) : nativeTarget_(nativeTarget) {
-    struct stat linkInfo {};
-    if (::lstat(nativeTarget_.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(nativeTarget_.c_str(), resolved) != nullptr) nativeTarget_ = resolved;
-    }
+void OutputFile::close() { failOn(file_.close()); }
 
-    mode_t mode = newFileMode();
-    struct stat targetInfo {};
-    const bool targetExists = ::stat(nativeTarget_.c_str(), &targetInfo) == 0;
-    if (targetExists) {
-        // A folder of that name, or a read-only file, cannot be replaced by writing it; the
-        // rename could still replace the file, so the check is made here.
-        if (S_ISDIR(targetInfo.st_mode)) fail(EACCES);
-        // Checked for the effective user, who is the one that would write it.
-        if (::faccessat(AT_FDCWD, nativeTarget_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
-        mode = targetInfo.st_mode & 07777;
-    }
+// The file is in place once moved; a folder that cannot be put on the disk does not undo that.
+void OutputFile::replace() { failOn(file_.replace()); }
 
-    const std::string name = nativeTarget_.substr(folderWithSlash(nativeTarget_).size());
-    std::string pattern = folderWithSlash(nativeTarget_) + "." + name + ".tmp-XXXXXX";
-    std::vector<char> templ(pattern.begin(), pattern.end());
-    templ.push_back('\0');
-    fd_ = ::mkstemp(templ.data());
-    if (fd_ < 0) fail(errno);
-    nativeTemp_ = templ.data();
-
-    if (::fchmod(fd_, mode) != 0) fail(errno);
-    if (targetExists && ::geteuid() == 0) {
-        // Replacing another user's file keeps it theirs; failure only leaves root as owner.
-        [[maybe_unused]] const int ignored = ::fchown(fd_, targetInfo.st_uid, targetInfo.st_gid);
-    }
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-void OutputFile::write(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        if (written == 0) fail(EIO);
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void OutputFile::close() {
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail(errno);
-}
-
-void OutputFile::replace() {
-    if (std::rename(nativeTemp_.c_str(), nativeTarget_.c_str()) != 0) fail(errno);
-    nativeTemp_.clear();
-}
-
-void OutputFile::fail(int errnoValue) {
-    discard();
-    throwIoError(errnoValue, nativeTarget_);
-}
-
-void OutputFile::discard() {
-    discardTemporaryFile(fd_, nativeTemp_);
+void OutputFile::failOn(const std::string& reason) {
+    if (reason.empty()) return;
+    file_.discard();
+#ifdef _WIN32
+    throwIoError(errnoFromWindows(static_cast<unsigned long>(file_.error())), file_.nativeTarget());
+#else
+    throwIoError(file_.error(), file_.nativeTarget());
+#endif
 }
 
 }  // namespace kolmar::platform

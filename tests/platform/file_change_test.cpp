@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/file_change.h"
+#include "platform/safe_replace.h"
+#include "platform_test_files.h"
 #include "support/test_support.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -24,17 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::readFile;
+using test_files::nativeOf;
 using test::TempDir;
 using test::writeFile;
-
-// The name the platform's functions take for a path.
-std::string nativeOf(const fs::path& path) {
-#ifdef _WIN32
-    return test::ansiOf(path);
-#else
-    return path.string();
-#endif
-}
 
 std::string textOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -47,10 +41,15 @@ TEST(FileChange, TheNewFileTakesTheOldOnesPlaceWhileItsBytesStayReadable) {
     EXPECT_EQ(textOf(old.bytes()), "old contents");
     EXPECT_EQ(old.status().size, 12u);
 
-    NewFile changed;
-    ASSERT_EQ(changed.create(nativeOf(dir / ".nd.mdb.1.new")), "");
-    EXPECT_NE(changed.create(nativeOf(database)), "") << "an existing file is never made anew";
-    ASSERT_EQ(changed.keepMetadataOf(old), "");
+    SafeReplace changed;
+    const ReplaceOptions options{.target = ReplaceOptions::Target::Unchecked,
+                                 .metadata = ReplaceOptions::Metadata::All,
+                                 .original = &old,
+                                 .temporaryPath = nativeOf(dir / ".nd.mdb.1.new"),
+                                 .oldFileOpen = true};
+    ASSERT_EQ(changed.create(nativeOf(database), options), "");
+    EXPECT_NE(changed.create(nativeOf(database), options), "") << "a file is made once";
+    EXPECT_NE(SafeReplace().create(nativeOf(database), options), "") << "an existing file is never made anew";
     ASSERT_EQ(changed.copyOf(old), "");
     const std::string page = "NEW";
     ASSERT_EQ(changed.writeAt(reinterpret_cast<const std::uint8_t*>(page.data()), page.size(), 0), "");
@@ -62,7 +61,7 @@ TEST(FileChange, TheNewFileTakesTheOldOnesPlaceWhileItsBytesStayReadable) {
     FileLock lock;
     ASSERT_EQ(changed.lockAndClose(lock), "");
     if constexpr (!kOpenFilesCanBeReplaced) old.close();
-    ASSERT_EQ(changed.replace(nativeOf(database)), "");
+    ASSERT_EQ(changed.replace(), "");
     EXPECT_EQ(readFile(database), "NEW contents");
     EXPECT_FALSE(fs::exists(dir / ".nd.mdb.1.new"));
     EXPECT_EQ(textOf(old.bytes()), "old contents");
@@ -74,8 +73,9 @@ TEST(FileChange, TheNewFileTakesTheOldOnesPlaceWhileItsBytesStayReadable) {
 TEST(FileChange, ANewFileDroppedBeforeTheSwapIsRemoved) {
     TempDir dir;
     {
-        NewFile abandoned;
-        ASSERT_EQ(abandoned.create(nativeOf(dir / "x.new")), "");
+        SafeReplace abandoned;
+        ASSERT_EQ(abandoned.create(nativeOf(dir / "x"), {.temporaryPath = nativeOf(dir / "x.new")}), "");
+        EXPECT_TRUE(fs::exists(dir / "x.new"));
     }
     EXPECT_FALSE(fs::exists(dir / "x.new"));
 }

@@ -2,6 +2,7 @@
 #include "platform/file_copy.h"
 
 #include "platform/error.h"
+#include "platform_test_files.h"
 #include "support/case_names.h"
 #include "support/test_support.h"
 
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::readFile;
+using test_files::namesIn;
 using test::TempDir;
 using test::writeFile;
 
@@ -80,14 +82,6 @@ std::string copyError(const std::string& source, const std::string& target) {
         return std::string(error.what()) + "\n" + error.file() + ": " + error.reason();
     }
     return "no error";
-}
-
-// The names in a folder, in order.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(CopyFileWithTime, CopiesTheBytes) {

@@ -22,6 +22,7 @@
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/file_change.h"
+#include "platform/safe_replace.h"
 #include "platform/side_by_side.h"
 #include "platform/unicode_text.h"
 
@@ -120,17 +121,20 @@ private:
     const change::ChangedFile changed_;
     const std::string folder_;
     std::string temporary_;
-    platform::NewFile newFile_;
+    platform::SafeReplace newFile_;
 };
 
 void FileReplacement::createNewFile() {
     const std::string prefix = "." + nativeFile_.substr(nativeFile_.find_last_of(platform::kPathSeparators) + 1) + ".";
     removeLeftovers(folder_, prefix);
     temporary_ = folder_ + platform::kPathSeparators[0] + prefix + std::to_string(platform::currentProcessId()) + ".new";
-    failOn(newFile_.create(temporary_));
     // The owner and the group are kept (the lock refused a file of another user, or of a group
     // the user is not a member of, unless run as administrator).
-    failOn(newFile_.keepMetadataOf(mapped_.image));
+    failOn(newFile_.create(nativeFile_, {.target = platform::ReplaceOptions::Target::Unchecked,
+                                         .metadata = platform::ReplaceOptions::Metadata::All,
+                                         .original = &mapped_.image,
+                                         .temporaryPath = temporary_,
+                                         .oldFileOpen = true}));
 }
 
 // The old file's bytes, copied by the system, then the changed pages over them, on the disk.
@@ -303,12 +307,12 @@ std::string FileReplacement::swapIn(FileChangeLock& lock) {
         lock.release();
         mapped_.image.close();
     }
-    failOn(newFile_.replace(nativeFile_));
+    failOn(newFile_.replace());
     lock.moveTo(std::move(newLock));
     // The changed file is in place, and on the disk; the folder that names it is put there too.
     // When it cannot be, the change stands, but a power cut before the system writes the folder
     // out may bring back the old file.
-    if (const std::string reason = platform::flushFolder(folder_); !reason.empty())
+    if (const std::string& reason = newFile_.folderFlushFailure(); !reason.empty())
         return "Table " + tableName_ + " was written into the database '" + displayName_ +
                "', but its folder could not be put on the disk (" + reason +
                "): a power cut before the system writes it out may bring back the file as it was; run sync to write "
