@@ -83,7 +83,7 @@ KeyColumns::KeyColumn& KeyColumns::findKeyColumn(std::string_view ansiTable, std
     if (servedFromMemory(table, column)) {
         entry.values = std::make_unique<KeySet>(store_.collator());
         StatementGuard guard{store_.prepare("SELECT " + quoteName(column) + " FROM " + quoteName(table),
-                                     "read the values of table " + platform::utf8ToAnsi(table))};
+                                            "read the values of table " + platform::utf8ToAnsi(table))};
         while (sqlite3_step(guard.statement) == SQLITE_ROW) {
             if (sqlite3_column_type(guard.statement, 0) != SQLITE_TEXT) continue;  // equal to no text
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(guard.statement, 0));
@@ -92,8 +92,8 @@ KeyColumns::KeyColumn& KeyColumns::findKeyColumn(std::string_view ansiTable, std
         }
         entry.stored = entry.values->values().size();
     } else {
-        entry.contains = store_.cached("contains\n" + key,
-                                "SELECT 1 FROM " + quoteName(table) + " WHERE " + quoteName(column) + " = ?1 LIMIT 1");
+        entry.contains = store_.cached(
+            "contains\n" + key, "SELECT 1 FROM " + quoteName(table) + " WHERE " + quoteName(column) + " = ?1 LIMIT 1");
     }
     return columns_.emplace(key, std::move(entry)).first->second;
 }
@@ -112,7 +112,7 @@ bool KeyColumns::servedFromMemory(const std::string& table, const std::string& c
     const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(definition.statement, 0));
     // (Triggers cannot exist: their bodies need several statements, and the engine runs
     // one statement at a time.)
-    for (const detail::Token& token : detail::tokenize(sql ? sql : ""))
+    for (const Token& token : tokenize(sql ? sql : ""))
         if (token.is("check") || token.is("references")) return false;
     return true;
 }
