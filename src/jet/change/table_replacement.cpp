@@ -18,6 +18,7 @@
 #include "jet/format/header_page.h"
 #include "jet/change/relationship_check.h"
 #include "jet/format/index_pages.h"
+#include "jet/format/long_value.h"
 #include "jet/format/object_properties.h"
 #include "jet/change/page_ownership.h"
 #include "jet/format/row_codec.h"
@@ -284,10 +285,10 @@ void Change::dropOldProperties(const format::CatalogEntry& entry, const format::
     }
     const auto [from, to] = variableStretch(entry.pointer, catalog_, *found, page);
     if (to - from < format::kLongValueReferenceSize) return;
-    const std::uint32_t reference = format::u32(page, from);
-    const std::size_t length = reference & format::kLongValueLengthMask;
+    const format::LongValueReference reference = format::LongValueReference::at(page.data() + from);
+    const std::size_t length = reference.length();
     const auto keep = [&](std::span<const std::uint8_t> value) { return format::propertiesForReplacedTable(value, columns); };
-    if (reference & format::kInlineLongValue) {
+    if (reference.inRow()) {
         if (from + format::kLongValueReferenceSize + length != to) return;
         const format::Page& current = std::as_const(file_).page(format::pointerPage(pointer));
         const std::span<const std::uint8_t> row(current.data() + place.start, place.end - place.start);
@@ -296,7 +297,7 @@ void Change::dropOldProperties(const format::CatalogEntry& entry, const format::
         if (const std::optional<format::Bytes> shorter = format::rowWithShorterValue(row, from - place.start, length, *kept))
             (void)format::shrinkRow(file_.page(format::pointerPage(pointer)), format::pointerRow(pointer), *shorter);
     } else if (const std::optional<std::uint32_t> stored =
-                   format::shrinkStoredValue(pages_, file_, reference, format::u32(page, from + 4), keep)) {
+                   format::shrinkStoredValue(pages_, file_, reference, keep)) {
         format::put32(file_.page(format::pointerPage(pointer)).data() + from, *stored);
     }
 }

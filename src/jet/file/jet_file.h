@@ -3,7 +3,7 @@
 // Reading of a Jet 3 or Jet 4 ".mdb" file, in layers like the writer's: the pages
 // (page_reader.h), the rows of data pages (data_page.h), usage maps (usage_map.h),
 // table definitions (table_definition.h), the catalog (catalog.h), rows and
-// long values (table_rows.h, row_codec.h, long_value_reader.h), all over the one
+// long values (table_rows.h, row_codec.h, long_value.h), all over the one
 // description of the format (jet/format/jet_format.h). Every offset is checked against its
 // page, so that a damaged or truncated file is reported as such and never read out of bounds.
 
