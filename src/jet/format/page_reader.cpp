@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "jet/format/header_page.h"
 #include "jet/format/rc4.h"
 #include "platform/error.h"
 #include "platform/file_change.h"
@@ -72,15 +73,12 @@ PageReader::PageReader(const std::string& nativePath, const std::string& display
                 ", before its catalog (the file is truncated)");
 
     // The header's masked area holds the sort order, the code page and the database key.
-    std::vector<std::uint8_t> unmasked(header.begin(), header.end());
-    const std::size_t masked = isJet3() ? format::kMaskedHeaderLengthJet3 : format::kMaskedHeaderLengthJet4;
-    if (unmasked.size() < format::kMaskedHeaderStart + masked) damaged("its header page is cut short");
-    format::rc4(unmasked.data() + format::kMaskedHeaderStart, masked, format::kHeaderKey);
-    const int languageId = format::get16(unmasked.data() + (isJet3() ? 0x3A : 0x6E));
-    const int codePage = format::get16(unmasked.data() + 0x3C);
-    handle_->databaseKey = format::get32(unmasked.data() + format::kDatabaseKeyOffset);
-    languageId_ = languageId != 0 ? languageId : 1033;
-    codePage_ = codePage != 0 ? codePage : 1252;
+    const std::size_t masked = isJet3() ? kMaskedHeaderLengthJet3 : kMaskedHeaderLengthJet4;
+    if (header.size() < kMaskedHeaderStart + masked) damaged("its header page is cut short");
+    const HeaderFields fields = headerFields(header, isJet3());
+    handle_->databaseKey = fields.databaseKey;
+    languageId_ = fields.languageId != 0 ? fields.languageId : 1033;
+    codePage_ = fields.codePage != 0 ? fields.codePage : 1252;
     // Where a file that is open cannot be replaced, the database is read whole and closed, so
     // that a change of it can take its place while the run still reads it.
     if constexpr (!platform::kOpenFilesCanBeReplaced) {
