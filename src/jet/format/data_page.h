@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "jet/format/checked_bytes.h"
-#include "jet/format/page_file.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 

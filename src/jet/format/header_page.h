@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "jet/format/data_page.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 

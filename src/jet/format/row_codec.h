@@ -19,7 +19,7 @@
 
 #include "jet/format/data_page.h"
 #include "jet/format/long_value.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/value.h"
 
