@@ -77,12 +77,17 @@ private:
     std::string addToUsageMap(std::uint32_t pointer, std::uint32_t page);
     void countRows(std::uint32_t definitionPage, std::uint32_t added);
 
-    // Where a row lies in the old file, following a moved row.
-    format::RowPlace rowPlace(std::uint32_t pointer, format::PageBuffer& page);
-    // Where the value of a variable-length column of a row of the old file lies on the row's
-    // page (an empty stretch when NULL), and its bytes.
-    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const format::FileTable& table,
-                                                        const format::ColumnDefinition& column, format::PageBuffer& page);
+    // A row of the old file where it lives: a moved row followed to its row pointer and place,
+    // its page read into `page`.
+    struct LiveRow {
+        std::uint32_t pointer = 0;
+        format::RowPlace place;
+    };
+    LiveRow liveRow(std::uint32_t pointer, format::PageBuffer& page);
+    // Where the value of a variable-length column of a live row lies on its page (an empty
+    // stretch when NULL), and the bytes of the value of a row the pointer names.
+    std::pair<std::size_t, std::size_t> variableStretch(const LiveRow& row, const format::FileTable& table,
+                                                        const format::ColumnDefinition& column, const format::PageBuffer& page) const;
     format::Bytes variableValue(std::uint32_t pointer, const format::FileTable& table, int column);
     const format::ColumnDefinition& column(const format::FileTable& table, int number) const;
 
@@ -126,26 +131,27 @@ const format::ColumnDefinition& Change::column(const format::FileTable& table, i
     refuse("its table " + table.name + " has no column " + std::to_string(number));
 }
 
-format::RowPlace Change::rowPlace(std::uint32_t pointer, format::PageBuffer& page) {
-    format::RowPlace place = format::rowAt(pages_, pointer, page, "a row of the catalog");
-    if (place.flags & format::kOverflowRow) {
-        if (place.end - place.start < 4) damaged("a moved row of its catalog cannot be followed");
-        place = format::rowAt(pages_, format::u32(page, place.start), page, "a moved row of the catalog");
+Change::LiveRow Change::liveRow(std::uint32_t pointer, format::PageBuffer& page) {
+    LiveRow row{pointer, format::rowAt(pages_, pointer, page, "a row of the catalog")};
+    if (row.place.flags & format::kOverflowRow) {
+        if (row.place.end - row.place.start < 4) damaged("a moved row of its catalog cannot be followed");
+        row.pointer = format::u32(page, row.place.start);
+        row.place = format::rowAt(pages_, row.pointer, page, "a moved row of the catalog");
     }
-    return place;
+    return row;
 }
 
-std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const format::FileTable& table,
-                                                            const format::ColumnDefinition& column, format::PageBuffer& page) {
-    const format::RowPlace place = rowPlace(pointer, page);
-    const format::RowFrame frame(pages_, page, place, table);
+std::pair<std::size_t, std::size_t> Change::variableStretch(const LiveRow& row, const format::FileTable& table,
+                                                            const format::ColumnDefinition& column,
+                                                            const format::PageBuffer& page) const {
+    const format::RowFrame frame(pages_, page, row.place, table);
     if (!frame.present(column.number)) return {0, 0};
     return frame.variableValue(static_cast<std::size_t>(column.variableIndex)).value_or(std::pair<std::size_t, std::size_t>{0, 0});
 }
 
 format::Bytes Change::variableValue(std::uint32_t pointer, const format::FileTable& table, int number) {
     format::PageBuffer page;
-    const auto [from, to] = variableStretch(pointer, table, column(table, number), page);
+    const auto [from, to] = variableStretch(liveRow(pointer, page), table, column(table, number), page);
     return format::Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
@@ -245,18 +251,18 @@ void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {
 }
 
 void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::string& name, double timestamp) {
+    // The row is changed where it lives: a moved row on the page it moved to.
     format::PageBuffer page;
-    const format::RowPlace place = rowPlace(entry.pointer, page);
-    const std::uint32_t pageNumber = format::pointerPage(entry.pointer);
-    format::Page& changed = file_.page(pageNumber);
+    const LiveRow row = liveRow(entry.pointer, page);
+    format::Page& changed = file_.page(format::pointerPage(row.pointer));
     for (int number : {kCatalogDateCreate, kCatalogDateUpdate}) {
         const format::ColumnDefinition& date = column(catalog_, number);
-        format::put64(changed.data() + place.start + 2 + static_cast<std::size_t>(date.fixedOffset), std::bit_cast<std::uint64_t>(timestamp));
+        format::put64(changed.data() + row.place.start + 2 + static_cast<std::size_t>(date.fixedOffset),
+                      std::bit_cast<std::uint64_t>(timestamp));
     }
     // The name in the new letter case, in the stored form of the old one (of the same length).
-    format::PageBuffer namePage;
-    const auto [from, to] = variableStretch(entry.pointer, catalog_, column(catalog_, kCatalogName), namePage);
-    const bool compressed = format::isCompressedText(std::span<const std::uint8_t>(namePage).subspan(from, to - from));
+    const auto [from, to] = variableStretch(row, catalog_, column(catalog_, kCatalogName), page);
+    const bool compressed = format::isCompressedText(std::span<const std::uint8_t>(page).subspan(from, to - from));
     const format::Bytes wanted = format::encodeText(platform::utf16FromUtf8(name).value_or(u""), compressed);
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
@@ -277,13 +283,10 @@ void Change::dropOldProperties(const format::CatalogEntry& entry, const format::
 
     // The catalog row where it lives (a moved row followed), and its LvProp there.
     format::PageBuffer page;
-    std::uint32_t pointer = entry.pointer;
-    format::RowPlace place = format::rowAt(pages_, pointer, page, "a row of the catalog");
-    if (place.flags & format::kOverflowRow) {
-        pointer = format::u32(page, place.start);
-        place = format::rowAt(pages_, pointer, page, "a moved row of the catalog");
-    }
-    const auto [from, to] = variableStretch(entry.pointer, catalog_, *found, page);
+    const LiveRow row = liveRow(entry.pointer, page);
+    const std::uint32_t pointer = row.pointer;
+    const format::RowPlace& place = row.place;
+    const auto [from, to] = variableStretch(row, catalog_, *found, page);
     if (to - from < format::kLongValueReferenceSize) return;
     const format::LongValueReference reference = format::LongValueReference::at(page.data() + from);
     const std::size_t length = reference.length();
