@@ -59,6 +59,14 @@ private:
     void insertIntoIndex(const format::FileTable& table, std::size_t index, const format::IndexEntry& entry,
                          const std::string& name);
     void checkHeader() const;
+    // The user table of the name that the change replaces (nullptr: it adds one); refused when
+    // another object of the name would clash or a relationship names the table.
+    const format::CatalogEntry* tableToReplace(const std::vector<format::CatalogEntry>& entries, const std::string& name);
+    // Frees the pages of the table `existing` for reuse (with `free`) and updates its catalog
+    // row for `table`; the definition page the new table keeps.
+    std::uint32_t replaceExisting(const format::CatalogEntry& existing, const format::TableDefinition& table, double timestamp,
+                                  const PageOwnership& ownership, std::vector<std::uint32_t> free, format::FreePageMap& freeMap,
+                                  ChangedFile& result);
     format::FileTable systemTable(const std::vector<format::CatalogEntry>& entries, const char* name,
                                   const format::TableDefinition& expected);
     void checkLayout(const format::FileTable& found, const format::TableDefinition& expected) const;
@@ -378,31 +386,51 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::string& nam
     countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));
 }
 
+const format::CatalogEntry* Change::tableToReplace(const std::vector<format::CatalogEntry>& entries, const std::string& name) {
+    const format::CatalogEntry* existing = nullptr;
+    for (const format::CatalogEntry& entry : entries)
+        if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, name)) existing = &entry;
+    // Names are unique among the objects of the container Tables (tables, queries, linked
+    // tables): another object of the name is not replaced, and a table beside it would clash.
+    const format::CatalogEntry& tables = tablesContainer(entries);
+    for (const format::CatalogEntry& entry : entries)
+        if (&entry != existing && entry.parentId == tables.id && platform::equalsIgnoringCase(entry.name, name))
+            refuse("its catalog holds an object named " + entry.name +
+                   " that is not a table (a query, a linked table or a system table), which a table " + name +
+                   " would clash with");
+    // A table in a relationship is not replaced, nor one added that a relationship names.
+    if (const std::string reason = relationshipsOfTable(pages_, entries, name); !reason.empty()) refuse(reason);
+    return existing;
+}
+
+std::uint32_t Change::replaceExisting(const format::CatalogEntry& existing, const format::TableDefinition& table, double timestamp,
+                                      const PageOwnership& ownership, std::vector<std::uint32_t> free, format::FreePageMap& freeMap,
+                                      ChangedFile& result) {
+    const format::FileTable old = format::readTableDefinition(pages_, existing.name, existing.definitionPage(), buffer_, mapPage_);
+    if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
+    // The table keeps its permission rows; Jet gives every table some.
+    bool permitted = false;
+    format::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
+        const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
+        permitted = permitted || (object && *object == existing.id);
+    });
+    if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
+    for (std::uint32_t page : pagesOf(old))
+        if (ownership.belongsOnlyTo(page, old.definitionPage)) result.freedPages.push_back(page);
+    result.replaced = true;
+    freeMap.offerForReuse(std::move(free), result.freedPages);
+    updateCatalogRow(existing, table.name, timestamp);
+    dropOldProperties(existing, old, table);
+    return old.definitionPage;
+}
+
 ChangedFile Change::run(const format::TableDefinition& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp) {
     checkHeader();
     catalog_ = format::readCatalogDefinition(pages_);
     checkLayout(catalog_, format::catalogTable());
     const std::vector<format::CatalogEntry> entries = format::catalogEntries(pages_, catalog_);
     aces_ = systemTable(entries, "MSysACEs", format::acesTable());
-
-    const std::string& wantedName = table.name;
-    const format::CatalogEntry* existing = nullptr;
-    for (const format::CatalogEntry& entry : entries)
-        if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, wantedName))
-            existing = &entry;
-
-    // Names are unique among the objects of the container Tables (tables, queries, linked
-    // tables): another object of the name is not replaced, and a table beside it would clash.
-    const format::CatalogEntry& tables = tablesContainer(entries);
-    for (const format::CatalogEntry& entry : entries)
-        if (&entry != existing && entry.parentId == tables.id &&
-            platform::equalsIgnoringCase(entry.name, wantedName))
-            refuse("its catalog holds an object named " + entry.name +
-                   " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
-                   " would clash with");
-
-    // A table in a relationship is not replaced, nor one added that a relationship names.
-    if (const std::string reason = relationshipsOfTable(pages_, entries, wantedName); !reason.empty()) refuse(reason);
+    const format::CatalogEntry* existing = tableToReplace(entries, table.name);
 
     // Every page of the file belongs to one object at most, as its definitions and usage maps
     // say; the change takes only pages no object owns, and frees only what the table it
@@ -410,30 +438,14 @@ ChangedFile Change::run(const format::TableDefinition& table, const std::vector<
     const PageOwnership ownership(pages_, catalog_, entries);
     if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw format::damagedFile(name_, shared);
     format::FreePageMap freeMap(file_, name_);
-    const std::vector<std::uint32_t> free =
+    std::vector<std::uint32_t> free =
         freePagesToTake(ownership, freeMap.freePages(file_.pageCount()), image_, existing ? existing->definitionPage() : 0, name_);
     ChangedFile result;
     std::uint32_t definitionPage = 0;
     if (existing) {
-        const format::FileTable old =
-            format::readTableDefinition(pages_, existing->name, existing->definitionPage(), buffer_, mapPage_);
-        if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
-        // The table keeps its permission rows; Jet gives every table some.
-        bool permitted = false;
-        format::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
-            const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
-            permitted = permitted || (object && *object == existing->id);
-        });
-        if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
-        for (std::uint32_t page : pagesOf(old))
-            if (ownership.belongsOnlyTo(page, old.definitionPage)) result.freedPages.push_back(page);
-        result.replaced = true;
-        definitionPage = old.definitionPage;
-        freeMap.offerForReuse(free, result.freedPages);
-        updateCatalogRow(*existing, table.name, timestamp);
-        dropOldProperties(*existing, old, table);
+        definitionPage = replaceExisting(*existing, table, timestamp, ownership, std::move(free), freeMap, result);
     } else {
-        freeMap.offerForReuse(free, {});
+        freeMap.offerForReuse(std::move(free), {});
         definitionPage = file_.allocate();
         addCatalogRows(definitionPage, table.name, timestamp, entries);
     }
@@ -443,8 +455,7 @@ ChangedFile Change::run(const format::TableDefinition& table, const std::vector<
     // The map of free pages: the pages handed out are in use, the freed ones left over free.
     freeMap.recordChange();
     result.pageCount = file_.pageCount();
-    if (const std::string why = pastSizeLimit(image_.size(), result.pageCount, "table " + wantedName); !why.empty())
-        refuse(why);
+    if (const std::string why = pastSizeLimit(image_.size(), result.pageCount, "table " + table.name); !why.empty()) refuse(why);
     result.largestTableRows = largestTableRows(pages_, entries);
     result.changedPages = file_.changedPages();
     for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));
