@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "jet/format/catalog.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/general_sort_key.h"
 #include "jet/create/jet_writer.h"
 #include "kolmar-mkdb/tsv_tables.h"

@@ -24,7 +24,7 @@
 #include "jet/change/changed_objects.h"
 #include "jet/change/database_file_change.h"
 #include "jet/file/jet_file.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/change/page_ownership.h"
 #include "jet/change/table_replacement.h"
 #include "platform/error.h"

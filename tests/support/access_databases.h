@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::test {
 

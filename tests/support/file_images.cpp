@@ -6,7 +6,7 @@
 
 #include "jet/store/database.h"
 #include "jet/format/catalog.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
 #include "support/jet_support.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jet/format/table_definition.h"
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::test {
 

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "jet/format/table_definition.h"
-#include "jet/format/page_reader.h"
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::test {
 

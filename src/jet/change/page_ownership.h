@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "jet/format/catalog.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/change_refusal.h"
 #include "platform/error.h"
 

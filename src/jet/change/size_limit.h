@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "jet/format/catalog.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 
 namespace kolmar::jet::change {

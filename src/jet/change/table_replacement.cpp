@@ -10,7 +10,7 @@
 
 #include "jet/format/catalog.h"
 #include "jet/format/data_page.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
@@ -18,6 +18,7 @@
 #include "jet/format/header_page.h"
 #include "jet/change/relationship_check.h"
 #include "jet/format/index_pages.h"
+#include "jet/format/long_value.h"
 #include "jet/format/object_properties.h"
 #include "jet/change/page_ownership.h"
 #include "jet/format/row_codec.h"
@@ -58,6 +59,14 @@ private:
     void insertIntoIndex(const format::FileTable& table, std::size_t index, const format::IndexEntry& entry,
                          const std::string& name);
     void checkHeader() const;
+    // The user table of the name that the change replaces (nullptr: it adds one); refused when
+    // another object of the name would clash or a relationship names the table.
+    const format::CatalogEntry* tableToReplace(const std::vector<format::CatalogEntry>& entries, const std::string& name);
+    // Frees the pages of the table `existing` for reuse (with `free`) and updates its catalog
+    // row for `table`; the definition page the new table keeps.
+    std::uint32_t replaceExisting(const format::CatalogEntry& existing, const format::TableDefinition& table, double timestamp,
+                                  const PageOwnership& ownership, std::vector<std::uint32_t> free, format::FreePageMap& freeMap,
+                                  ChangedFile& result);
     format::FileTable systemTable(const std::vector<format::CatalogEntry>& entries, const char* name,
                                   const format::TableDefinition& expected);
     void checkLayout(const format::FileTable& found, const format::TableDefinition& expected) const;
@@ -76,12 +85,17 @@ private:
     std::string addToUsageMap(std::uint32_t pointer, std::uint32_t page);
     void countRows(std::uint32_t definitionPage, std::uint32_t added);
 
-    // Where a row lies in the old file, following a moved row.
-    format::RowPlace rowPlace(std::uint32_t pointer, format::PageBuffer& page);
-    // Where the value of a variable-length column of a row of the old file lies on the row's
-    // page (an empty stretch when NULL), and its bytes.
-    std::pair<std::size_t, std::size_t> variableStretch(std::uint32_t pointer, const format::FileTable& table,
-                                                        const format::ColumnDefinition& column, format::PageBuffer& page);
+    // A row of the old file where it lives: a moved row followed to its row pointer and place,
+    // its page read into `page`.
+    struct LiveRow {
+        std::uint32_t pointer = 0;
+        format::RowPlace place;
+    };
+    LiveRow liveRow(std::uint32_t pointer, format::PageBuffer& page);
+    // Where the value of a variable-length column of a live row lies on its page (an empty
+    // stretch when NULL), and the bytes of the value of a row the pointer names.
+    std::pair<std::size_t, std::size_t> variableStretch(const LiveRow& row, const format::FileTable& table,
+                                                        const format::ColumnDefinition& column, const format::PageBuffer& page) const;
     format::Bytes variableValue(std::uint32_t pointer, const format::FileTable& table, int column);
     const format::ColumnDefinition& column(const format::FileTable& table, int number) const;
 
@@ -125,26 +139,27 @@ const format::ColumnDefinition& Change::column(const format::FileTable& table, i
     refuse("its table " + table.name + " has no column " + std::to_string(number));
 }
 
-format::RowPlace Change::rowPlace(std::uint32_t pointer, format::PageBuffer& page) {
-    format::RowPlace place = format::rowAt(pages_, pointer, page, "a row of the catalog");
-    if (place.flags & format::kOverflowRow) {
-        if (place.end - place.start < 4) damaged("a moved row of its catalog cannot be followed");
-        place = format::rowAt(pages_, format::u32(page, place.start), page, "a moved row of the catalog");
+Change::LiveRow Change::liveRow(std::uint32_t pointer, format::PageBuffer& page) {
+    LiveRow row{pointer, format::rowAt(pages_, pointer, page, "a row of the catalog")};
+    if (row.place.flags & format::kOverflowRow) {
+        if (row.place.end - row.place.start < 4) damaged("a moved row of its catalog cannot be followed");
+        row.pointer = format::u32(page, row.place.start);
+        row.place = format::rowAt(pages_, row.pointer, page, "a moved row of the catalog");
     }
-    return place;
+    return row;
 }
 
-std::pair<std::size_t, std::size_t> Change::variableStretch(std::uint32_t pointer, const format::FileTable& table,
-                                                            const format::ColumnDefinition& column, format::PageBuffer& page) {
-    const format::RowPlace place = rowPlace(pointer, page);
-    const format::RowFrame frame(pages_, page, place, table);
+std::pair<std::size_t, std::size_t> Change::variableStretch(const LiveRow& row, const format::FileTable& table,
+                                                            const format::ColumnDefinition& column,
+                                                            const format::PageBuffer& page) const {
+    const format::RowFrame frame(pages_, page, row.place, table);
     if (!frame.present(column.number)) return {0, 0};
     return frame.variableValue(static_cast<std::size_t>(column.variableIndex)).value_or(std::pair<std::size_t, std::size_t>{0, 0});
 }
 
 format::Bytes Change::variableValue(std::uint32_t pointer, const format::FileTable& table, int number) {
     format::PageBuffer page;
-    const auto [from, to] = variableStretch(pointer, table, column(table, number), page);
+    const auto [from, to] = variableStretch(liveRow(pointer, page), table, column(table, number), page);
     return format::Bytes(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
@@ -244,18 +259,18 @@ void Change::countRows(std::uint32_t definitionPage, std::uint32_t added) {
 }
 
 void Change::updateCatalogRow(const format::CatalogEntry& entry, const std::string& name, double timestamp) {
+    // The row is changed where it lives: a moved row on the page it moved to.
     format::PageBuffer page;
-    const format::RowPlace place = rowPlace(entry.pointer, page);
-    const std::uint32_t pageNumber = format::pointerPage(entry.pointer);
-    format::Page& changed = file_.page(pageNumber);
+    const LiveRow row = liveRow(entry.pointer, page);
+    format::Page& changed = file_.page(format::pointerPage(row.pointer));
     for (int number : {kCatalogDateCreate, kCatalogDateUpdate}) {
         const format::ColumnDefinition& date = column(catalog_, number);
-        format::put64(changed.data() + place.start + 2 + static_cast<std::size_t>(date.fixedOffset), std::bit_cast<std::uint64_t>(timestamp));
+        format::put64(changed.data() + row.place.start + 2 + static_cast<std::size_t>(date.fixedOffset),
+                      std::bit_cast<std::uint64_t>(timestamp));
     }
     // The name in the new letter case, in the stored form of the old one (of the same length).
-    format::PageBuffer namePage;
-    const auto [from, to] = variableStretch(entry.pointer, catalog_, column(catalog_, kCatalogName), namePage);
-    const bool compressed = format::isCompressedText(std::span<const std::uint8_t>(namePage).subspan(from, to - from));
+    const auto [from, to] = variableStretch(row, catalog_, column(catalog_, kCatalogName), page);
+    const bool compressed = format::isCompressedText(std::span<const std::uint8_t>(page).subspan(from, to - from));
     const format::Bytes wanted = format::encodeText(platform::utf16FromUtf8(name).value_or(u""), compressed);
     if (wanted.size() == to - from) std::copy(wanted.begin(), wanted.end(), changed.begin() + static_cast<std::ptrdiff_t>(from));
 }
@@ -276,18 +291,15 @@ void Change::dropOldProperties(const format::CatalogEntry& entry, const format::
 
     // The catalog row where it lives (a moved row followed), and its LvProp there.
     format::PageBuffer page;
-    std::uint32_t pointer = entry.pointer;
-    format::RowPlace place = format::rowAt(pages_, pointer, page, "a row of the catalog");
-    if (place.flags & format::kOverflowRow) {
-        pointer = format::u32(page, place.start);
-        place = format::rowAt(pages_, pointer, page, "a moved row of the catalog");
-    }
-    const auto [from, to] = variableStretch(entry.pointer, catalog_, *found, page);
+    const LiveRow row = liveRow(entry.pointer, page);
+    const std::uint32_t pointer = row.pointer;
+    const format::RowPlace& place = row.place;
+    const auto [from, to] = variableStretch(row, catalog_, *found, page);
     if (to - from < format::kLongValueReferenceSize) return;
-    const std::uint32_t reference = format::u32(page, from);
-    const std::size_t length = reference & format::kLongValueLengthMask;
+    const format::LongValueReference reference = format::LongValueReference::at(page.data() + from);
+    const std::size_t length = reference.length();
     const auto keep = [&](std::span<const std::uint8_t> value) { return format::propertiesForReplacedTable(value, columns); };
-    if (reference & format::kInlineLongValue) {
+    if (reference.inRow()) {
         if (from + format::kLongValueReferenceSize + length != to) return;
         const format::Page& current = std::as_const(file_).page(format::pointerPage(pointer));
         const std::span<const std::uint8_t> row(current.data() + place.start, place.end - place.start);
@@ -296,7 +308,7 @@ void Change::dropOldProperties(const format::CatalogEntry& entry, const format::
         if (const std::optional<format::Bytes> shorter = format::rowWithShorterValue(row, from - place.start, length, *kept))
             (void)format::shrinkRow(file_.page(format::pointerPage(pointer)), format::pointerRow(pointer), *shorter);
     } else if (const std::optional<std::uint32_t> stored =
-                   format::shrinkStoredValue(pages_, file_, reference, format::u32(page, from + 4), keep)) {
+                   format::shrinkStoredValue(pages_, file_, reference, keep)) {
         format::put32(file_.page(format::pointerPage(pointer)).data() + from, *stored);
     }
 }
@@ -374,31 +386,51 @@ void Change::addCatalogRows(std::uint32_t definitionPage, const std::string& nam
     countRows(aces_.definitionPage, static_cast<std::uint32_t>(permissions.size()));
 }
 
+const format::CatalogEntry* Change::tableToReplace(const std::vector<format::CatalogEntry>& entries, const std::string& name) {
+    const format::CatalogEntry* existing = nullptr;
+    for (const format::CatalogEntry& entry : entries)
+        if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, name)) existing = &entry;
+    // Names are unique among the objects of the container Tables (tables, queries, linked
+    // tables): another object of the name is not replaced, and a table beside it would clash.
+    const format::CatalogEntry& tables = tablesContainer(entries);
+    for (const format::CatalogEntry& entry : entries)
+        if (&entry != existing && entry.parentId == tables.id && platform::equalsIgnoringCase(entry.name, name))
+            refuse("its catalog holds an object named " + entry.name +
+                   " that is not a table (a query, a linked table or a system table), which a table " + name +
+                   " would clash with");
+    // A table in a relationship is not replaced, nor one added that a relationship names.
+    if (const std::string reason = relationshipsOfTable(pages_, entries, name); !reason.empty()) refuse(reason);
+    return existing;
+}
+
+std::uint32_t Change::replaceExisting(const format::CatalogEntry& existing, const format::TableDefinition& table, double timestamp,
+                                      const PageOwnership& ownership, std::vector<std::uint32_t> free, format::FreePageMap& freeMap,
+                                      ChangedFile& result) {
+    const format::FileTable old = format::readTableDefinition(pages_, existing.name, existing.definitionPage(), buffer_, mapPage_);
+    if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
+    // The table keeps its permission rows; Jet gives every table some.
+    bool permitted = false;
+    format::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
+        const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
+        permitted = permitted || (object && *object == existing.id);
+    });
+    if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
+    for (std::uint32_t page : pagesOf(old))
+        if (ownership.belongsOnlyTo(page, old.definitionPage)) result.freedPages.push_back(page);
+    result.replaced = true;
+    freeMap.offerForReuse(std::move(free), result.freedPages);
+    updateCatalogRow(existing, table.name, timestamp);
+    dropOldProperties(existing, old, table);
+    return old.definitionPage;
+}
+
 ChangedFile Change::run(const format::TableDefinition& table, const std::vector<std::vector<format::Cell>>& rows, double timestamp) {
     checkHeader();
     catalog_ = format::readCatalogDefinition(pages_);
     checkLayout(catalog_, format::catalogTable());
     const std::vector<format::CatalogEntry> entries = format::catalogEntries(pages_, catalog_);
     aces_ = systemTable(entries, "MSysACEs", format::acesTable());
-
-    const std::string& wantedName = table.name;
-    const format::CatalogEntry* existing = nullptr;
-    for (const format::CatalogEntry& entry : entries)
-        if (entry.isTable() && !entry.isSystemOrHidden() && platform::equalsIgnoringCase(entry.name, wantedName))
-            existing = &entry;
-
-    // Names are unique among the objects of the container Tables (tables, queries, linked
-    // tables): another object of the name is not replaced, and a table beside it would clash.
-    const format::CatalogEntry& tables = tablesContainer(entries);
-    for (const format::CatalogEntry& entry : entries)
-        if (&entry != existing && entry.parentId == tables.id &&
-            platform::equalsIgnoringCase(entry.name, wantedName))
-            refuse("its catalog holds an object named " + entry.name +
-                   " that is not a table (a query, a linked table or a system table), which a table " + wantedName +
-                   " would clash with");
-
-    // A table in a relationship is not replaced, nor one added that a relationship names.
-    if (const std::string reason = relationshipsOfTable(pages_, entries, wantedName); !reason.empty()) refuse(reason);
+    const format::CatalogEntry* existing = tableToReplace(entries, table.name);
 
     // Every page of the file belongs to one object at most, as its definitions and usage maps
     // say; the change takes only pages no object owns, and frees only what the table it
@@ -406,30 +438,14 @@ ChangedFile Change::run(const format::TableDefinition& table, const std::vector<
     const PageOwnership ownership(pages_, catalog_, entries);
     if (const std::string shared = ownership.sharedPages(); !shared.empty()) throw format::damagedFile(name_, shared);
     format::FreePageMap freeMap(file_, name_);
-    const std::vector<std::uint32_t> free =
+    std::vector<std::uint32_t> free =
         freePagesToTake(ownership, freeMap.freePages(file_.pageCount()), image_, existing ? existing->definitionPage() : 0, name_);
     ChangedFile result;
     std::uint32_t definitionPage = 0;
     if (existing) {
-        const format::FileTable old =
-            format::readTableDefinition(pages_, existing->name, existing->definitionPage(), buffer_, mapPage_);
-        if (!old.indexesRead) refuse("the definition of its table " + old.name + " cannot be read whole");
-        // The table keeps its permission rows; Jet gives every table some.
-        bool permitted = false;
-        format::readPlacedRows(pages_, aces_, [&](std::uint32_t, std::vector<jet::Value>& row) {
-            const auto* object = std::get_if<std::int64_t>(&row[kAceObjectId]);
-            permitted = permitted || (object && *object == existing->id);
-        });
-        if (!permitted) refuse("its table " + old.name + " has no permissions, which the table replacing it would keep");
-        for (std::uint32_t page : pagesOf(old))
-            if (ownership.belongsOnlyTo(page, old.definitionPage)) result.freedPages.push_back(page);
-        result.replaced = true;
-        definitionPage = old.definitionPage;
-        freeMap.offerForReuse(free, result.freedPages);
-        updateCatalogRow(*existing, table.name, timestamp);
-        dropOldProperties(*existing, old, table);
+        definitionPage = replaceExisting(*existing, table, timestamp, ownership, std::move(free), freeMap, result);
     } else {
-        freeMap.offerForReuse(free, {});
+        freeMap.offerForReuse(std::move(free), {});
         definitionPage = file_.allocate();
         addCatalogRows(definitionPage, table.name, timestamp, entries);
     }
@@ -439,8 +455,7 @@ ChangedFile Change::run(const format::TableDefinition& table, const std::vector<
     // The map of free pages: the pages handed out are in use, the freed ones left over free.
     freeMap.recordChange();
     result.pageCount = file_.pageCount();
-    if (const std::string why = pastSizeLimit(image_.size(), result.pageCount, "table " + wantedName); !why.empty())
-        refuse(why);
+    if (const std::string why = pastSizeLimit(image_.size(), result.pageCount, "table " + table.name); !why.empty()) refuse(why);
     result.largestTableRows = largestTableRows(pages_, entries);
     result.changedPages = file_.changedPages();
     for (std::uint32_t page : result.changedPages) result.pages.push_back(std::as_const(file_).page(page));

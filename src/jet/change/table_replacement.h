@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 
 namespace kolmar::jet::change {

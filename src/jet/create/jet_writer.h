@@ -13,7 +13,7 @@
 // Texts are given in UTF-8 and stored as Unicode (characters up to U+FFFF, as Jet 4 holds them),
 // compressed where Access compresses them.
 //
-// The file is assembled from page builders over a page file (page_file.h, table_builder.h),
+// The file is assembled from page builders over a page file (page_channel.h, table_builder.h),
 // so that an existing file can later be changed the same way: pages appended, a table's
 // pages written, catalog rows added or removed and the catalog's indexes rebuilt.
 
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "jet/format/value.h"
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::create {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading of a Jet 3 or Jet 4 ".mdb" file, in layers like the writer's: the pages
-// (page_reader.h), the rows of data pages (data_page.h), usage maps (usage_map.h),
+// (page_channel.h), the rows of data pages (data_page.h), usage maps (usage_map.h),
 // table definitions (table_definition.h), the catalog (catalog.h), rows and
-// long values (table_rows.h, row_codec.h, long_value_reader.h), all over the one
+// long values (table_rows.h, row_codec.h, long_value.h), all over the one
 // description of the format (jet/format/jet_format.h). Every offset is checked against its
 // page, so that a damaged or truncated file is reported as such and never read out of bounds.
 
@@ -16,7 +16,7 @@
 
 #include "jet/format/catalog.h"
 #include "jet/format/table_definition.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_rows.h"
 
 namespace kolmar::jet::file {
@@ -26,7 +26,7 @@ public:
     // Opens the file at `nativePath` and reads its catalog and the definitions of its user
     // tables; errors name it as `displayName` (the ANSI path).
     JetFile(const std::string& nativePath, const std::string& displayName);
-    // Reads an unencrypted Jet 4 file held in memory (page_reader.h); `image` must outlive it.
+    // Reads an unencrypted Jet 4 file held in memory (page_channel.h); `image` must outlive it.
     JetFile(std::span<const std::uint8_t> image, const std::string& displayName);
 
     int languageId() const { return pages_.languageId(); }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 
 namespace kolmar::jet::format {

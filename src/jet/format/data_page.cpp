@@ -11,10 +11,6 @@ namespace kolmar::jet::format {
 namespace {
 
 constexpr std::size_t kRowCountOffset = kLayout.rowCountOffset;
-// Longest long-value row: a page holding just that row (its offset takes two bytes).
-constexpr std::size_t kLongValueRowCapacity = kPageSize - kDataPageHeaderSize - 2;
-// Data of one link of a long-value chain: the row starts with the pointer to the next link.
-constexpr std::size_t kChainDataCapacity = kLongValueRowCapacity - 4;
 
 std::size_t rowCount(const Page& page) { return rowCountOf(page, kLayout); }
 
@@ -153,42 +149,6 @@ bool shrinkRow(Page& page, unsigned row, std::span<const std::uint8_t> bytes) {
 void markRowDeleted(Page& page, unsigned row) {
     std::uint8_t* entry = page.data() + kDataPageHeaderSize + 2 * std::size_t{row};
     put16(entry, get16(entry) | kDeletedRow);
-}
-
-Bytes inlineLongValue(std::span<const std::uint8_t> data) {
-    Bytes out;
-    append32(out, static_cast<std::uint32_t>(data.size()) | kInlineLongValue);
-    append32(out, 0);
-    append32(out, 0);
-    appendBytes(out, data);
-    return out;
-}
-
-Bytes LongValueWriter::store(std::span<const std::uint8_t> data) {
-    Bytes reference;
-    if (data.size() <= kChainDataCapacity) {
-        RowPointer at = pages_.add(data);
-        append32(reference, static_cast<std::uint32_t>(data.size()) | kSingleRowLongValue);
-        append32(reference, at.encoded());
-        append32(reference, 0);
-        return reference;
-    }
-    // A chain: links are written last to first, so that each knows its successor.
-    std::vector<std::span<const std::uint8_t>> links;
-    for (std::size_t at = 0; at < data.size(); at += kChainDataCapacity) {
-        links.push_back(data.subspan(at, std::min(kChainDataCapacity, data.size() - at)));
-    }
-    std::uint32_t next = 0;
-    for (auto link = links.rbegin(); link != links.rend(); ++link) {
-        Bytes row;
-        append32(row, next);
-        appendBytes(row, *link);
-        next = pages_.add(row).encoded();
-    }
-    append32(reference, static_cast<std::uint32_t>(data.size()));
-    append32(reference, next);
-    append32(reference, 0);
-    return reference;
 }
 
 }  // namespace kolmar::jet::format

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "jet/format/checked_bytes.h"
-#include "jet/format/page_file.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 
@@ -89,25 +88,5 @@ private:
     std::uint32_t owner_;
     std::vector<std::uint32_t> pages_;
 };
-
-// Writes the values of long columns (Memo, OLE) that do not stay inside their row, each column
-// into its own long-value pages.
-class LongValueWriter {
-public:
-    explicit LongValueWriter(PageFile& file) : pages_(file, kLongValueOwner) {}
-
-    // Stores `data` out of line and returns the 12-byte reference a row holds for it: one
-    // long-value row when it fits on a page, a chain of rows otherwise.
-    Bytes store(std::span<const std::uint8_t> data);
-
-    const std::vector<std::uint32_t>& pages() const { return pages_.pages(); }
-    std::vector<std::uint32_t> pagesWithRoomFor(std::size_t size) const { return pages_.pagesWithRoomFor(size); }
-
-private:
-    DataPageWriter pages_;
-};
-
-// The reference of a long value kept inside its row.
-Bytes inlineLongValue(std::span<const std::uint8_t> data);
 
 }  // namespace kolmar::jet::format

@@ -21,6 +21,9 @@ constexpr std::size_t kEncodedLength = kMaskedHeaderLengthJet4;
 constexpr std::size_t kPasswordOffset = 0x42;
 constexpr std::size_t kPasswordLength = 40;
 constexpr std::size_t kCreationDateOffset = 0x72;
+constexpr std::size_t kCodePageOffset = 0x3C;
+constexpr std::size_t kSortOrderOffsetJet3 = 0x3A;
+constexpr std::size_t kSortOrderOffsetJet4 = 0x6E;
 
 }  // namespace
 
@@ -35,14 +38,14 @@ void writeHeaderPage(Page& page, double creationDate) {
                                                  0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
                                                  0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
     std::memcpy(p + 0x18, kCounters, sizeof kCounters);
-    put16(p + 0x3C, 1252);  // code page
+    put16(p + kCodePageOffset, 1252);
     put32(p + kDatabaseKeyOffset, 0);  // no database key: pages are not encrypted
     // The database password, 40 bytes: an empty password leaves only the mask that the
     // creation date gives, its whole days repeated.
     for (std::size_t i = kPasswordOffset; i < kPasswordOffset + kPasswordLength; i += 4)
         put32(p + i, static_cast<std::uint32_t>(static_cast<std::int32_t>(creationDate)));
     put32(p + 0x6A, 0x000021AA);
-    put16(p + 0x6E, 0x0409);  // General sort order
+    put16(p + kSortOrderOffsetJet4, 0x0409);  // General
     put64(p + kCreationDateOffset, std::bit_cast<std::uint64_t>(creationDate));
     rc4(p + kEncodedStart, kEncodedLength, kHeaderKey);
     put32(p + 0x98, 0x00000654);
@@ -63,7 +66,16 @@ Page decodedHeader(const Page& header) {
 
 void maskHeaderArea(std::uint8_t* header, std::size_t length) { rc4(header + kEncodedStart, length, kHeaderKey); }
 
-std::uint32_t databaseKey(const Page& header) { return get32(decodedHeader(header).data() + kDatabaseKeyOffset); }
+HeaderFields headerFields(std::span<const std::uint8_t> header, bool jet3) {
+    const std::size_t length = jet3 ? kMaskedHeaderLengthJet3 : kMaskedHeaderLengthJet4;
+    std::vector<std::uint8_t> area(header.begin() + kEncodedStart, header.begin() + static_cast<std::ptrdiff_t>(kEncodedStart + length));
+    rc4(area.data(), area.size(), kHeaderKey);
+    const auto field16 = [&](std::size_t offset) { return static_cast<int>(get16(area.data() + offset - kEncodedStart)); };
+    return {field16(jet3 ? kSortOrderOffsetJet3 : kSortOrderOffsetJet4), field16(kCodePageOffset),
+            get32(area.data() + kDatabaseKeyOffset - kEncodedStart)};
+}
+
+std::uint32_t databaseKey(const Page& header) { return headerFields(header, false).databaseKey; }
 
 namespace {
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Page 0, the database definition page, and page 1, the global usage map.
+// Page 0, the database definition page (its masked area read, a new one written, whether one
+// can be changed), and page 1, the global usage map of a new file.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 
@@ -17,6 +19,17 @@ void writeHeaderPage(Page& page, double creationDate);
 // Masks or unmasks (the same operation) the `length` bytes from 0x18 of a header page, which
 // Jet keeps RC4-encoded: 128 in Jet 4, 126 in Jet 3.
 void maskHeaderArea(std::uint8_t* header, std::size_t length);
+
+// What the masked area of a header page says: the sort order of the database (a language),
+// its code page (0 where the header gives none) and its database key.
+struct HeaderFields {
+    int languageId = 0;
+    int codePage = 0;
+    std::uint32_t databaseKey = 0;
+};
+// The fields of `header`, a header page of Jet 3 (`jet3`) or Jet 4 as the file holds it
+// (masked); it holds the masked area whole.
+HeaderFields headerFields(std::span<const std::uint8_t> header, bool jet3);
 
 // The database key of a Jet 4 file's header: when not zero, its pages are encrypted.
 std::uint32_t databaseKey(const Page& header);

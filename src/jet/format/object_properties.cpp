@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <set>
 
-#include "jet/format/data_page.h"
 
 namespace kolmar::jet::format {
 
@@ -139,58 +137,6 @@ std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std:
         if (get16(offset) >= valueAt + length) put16(offset, get16(offset) - static_cast<std::uint32_t>(given));
     }
     return out;
-}
-
-std::optional<std::uint32_t> shrinkStoredValue(format::PageReader& pages, PageFile& file, std::uint32_t reference,
-                                               std::uint32_t pointer,
-                                               const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change) {
-    const std::size_t length = reference & kLongValueLengthMask;
-    const bool single = (reference & kSingleRowLongValue) != 0;
-    // The rows of the value, each the pointer to the next (in a chain) and its part.
-    struct Piece {
-        std::uint32_t pointer;
-        std::uint32_t next;
-        std::size_t size;
-    };
-    std::vector<Piece> pieces;
-    Bytes value;
-    format::PageBuffer page;
-    std::set<std::uint32_t> seen;
-    for (std::uint32_t at = pointer; at != 0;) {
-        if (pointerPage(at) >= pages.pageCount() || !seen.insert(at).second) return std::nullopt;
-        pages.readPage(pointerPage(at), page, "a long value");
-        format::RowPlace place;
-        if (!format::findRow(pages.layout(), page, pointerRow(at), place) || (place.flags & kDeletedRow)) return std::nullopt;
-        const std::size_t skip = single ? 0 : 4;
-        if (place.end - place.start < skip) return std::nullopt;
-        const std::uint32_t next = single ? 0 : get32(page.data() + place.start);
-        pieces.push_back({at, next, place.end - place.start - skip});
-        value.insert(value.end(), page.begin() + static_cast<std::ptrdiff_t>(place.start + skip),
-                     page.begin() + static_cast<std::ptrdiff_t>(place.end));
-        at = next;
-    }
-    if (value.size() != length) return std::nullopt;
-    const std::optional<Bytes> changed = change(value);
-    if (!changed || changed->size() > length) return std::nullopt;
-
-    // The new bytes fill the rows in order, as far as they go.
-    std::size_t done = 0;
-    for (const Piece& piece : pieces) {
-        Page& target = file.page(pointerPage(piece.pointer));
-        const std::size_t part = std::min(piece.size, changed->size() - done);
-        Bytes row;
-        if (!single && part > 0) {
-            const bool last = done + part == changed->size();
-            row.resize(4);
-            put32(row.data(), last ? 0 : piece.next);
-        }
-        row.insert(row.end(), changed->begin() + static_cast<std::ptrdiff_t>(done),
-                   changed->begin() + static_cast<std::ptrdiff_t>(done + part));
-        if (!shrinkRow(target, pointerRow(piece.pointer), row)) return std::nullopt;
-        if (part == 0) markRowDeleted(target, pointerRow(piece.pointer));
-        done += part;
-    }
-    return static_cast<std::uint32_t>(changed->size()) | (reference & ~kLongValueLengthMask);
 }
 
 }  // namespace kolmar::jet::format

@@ -14,14 +14,12 @@
 // its saved filter and order, its validation rule and text), and the chunks of the columns it
 // still has, of the same name and type.
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "jet/format/page_reader.h"
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 
 namespace kolmar::jet::format {
@@ -43,15 +41,5 @@ std::optional<Bytes> propertiesForReplacedTable(std::span<const std::uint8_t> be
 // variable values after it follow. An empty optional when the row does not read whole.
 std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
                                          std::span<const std::uint8_t> value);
-
-// Rewrites the long value kept apart from its row (one row of a long-value page, or a chain of
-// them) that the reference `reference` (its length and kind) and `pointer` name: `change`
-// makes its bytes (as `pages` read them) shorter, or gives an empty optional to leave them.
-// The rows shrink where they lie in `file`; rows of a chain that the value no longer fills
-// are left empty and marked deleted. Returns the new reference's length and kind, or an empty
-// optional when nothing changed (also when the value does not read whole).
-std::optional<std::uint32_t> shrinkStoredValue(format::PageReader& pages, PageFile& file, std::uint32_t reference,
-                                               std::uint32_t pointer,
-                                               const std::function<std::optional<Bytes>(std::span<const std::uint8_t>)>& change);
 
 }  // namespace kolmar::jet::format

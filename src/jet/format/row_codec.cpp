@@ -5,7 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "jet/format/long_value_reader.h"
 #include "jet/format/text_codec.h"
 
 namespace kolmar::jet::format {

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "jet/format/data_page.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/long_value.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/value.h"
 
@@ -88,8 +89,6 @@ private:
     std::map<int, std::unique_ptr<LongValueWriter>> longValues_;
 };
 
-// A long value that stays in its row is at most this long, as Access keeps it.
-inline constexpr std::size_t kMaxInlineLongValue = 64;
 // A memo text longer than this is stored without Unicode compression.
 inline constexpr std::size_t kMaxCompressedMemoCharacters = 1024;
 

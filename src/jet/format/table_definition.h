@@ -26,8 +26,7 @@
 #include <variant>
 #include <vector>
 
-#include "jet/format/page_file.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "jet/format/table_definition.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/value.h"
 
 namespace kolmar::jet::format {

@@ -14,8 +14,7 @@
 #include <span>
 #include <string>
 
-#include "jet/format/page_file.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 

@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/page_file.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 
 namespace kolmar::jet::format {
 

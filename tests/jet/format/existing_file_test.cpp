@@ -9,11 +9,10 @@
 #include <algorithm>
 
 #include "jet/format/catalog.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
-#include "jet/format/page_file.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"

@@ -11,7 +11,7 @@
 
 #include "jet/format/index_pages.h"
 #include "jet/create/jet_writer.h"
-#include "jet/format/page_file.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/catalog.h"
 #include "support/case_names.h"
 #include "support/index_tree.h"

@@ -9,7 +9,7 @@
 
 #include "jet/format/catalog.h"
 #include "jet/file/jet_file.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/header_page.h"
 #include "jet/create/jet_writer.h"

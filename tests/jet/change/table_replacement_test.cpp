@@ -14,7 +14,7 @@
 #include "jet/format/catalog.h"
 #include "jet/format/checked_bytes.h"
 #include "jet/format/data_page.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
@@ -312,6 +312,58 @@ TEST(TableReplacement, ATableNamedInCapitalsIsReplacedAndRenamed) {
     writeImage(file, changed.applyTo(before));
     EXPECT_EQ(test::libmdbTables(file), (std::vector<std::string>{"config", "keys"}));
     EXPECT_EQ(libmdbKeys(file), (std::vector<std::string>{"NEW       "}));
+}
+
+// A catalog row that moved to another page (its place holding the row pointer to where it
+// lives, as Jet leaves a row that outgrew its page) is changed where it lives: the replaced
+// table's row there gets its new name and the time of the change, and the page it moved from
+// keeps its bytes.
+TEST(TableReplacement, AMovedCatalogRowIsChangedWhereItLives) {
+    create::DatabaseWriter writer;
+    writer.setTimestamp(0);
+    writer.addTable({"config", {{"key", ColumnType::Text, 50}}, {{std::string("CycleName")}}, ""});
+    writer.addTable({"KEYS", {{"klic", ColumnType::Text, 10}}, {{std::string("OLD")}}, "klic"});
+    const format::Bytes built = writer.build();
+    std::uint32_t from = 0;
+    {
+        format::PageReader pages(built, "nd.mdb");
+        for (const format::CatalogEntry& entry : format::catalogEntries(pages, format::readCatalogDefinition(pages)))
+            if (entry.name == "KEYS") from = entry.pointer;
+    }
+    ASSERT_NE(from, 0u);
+    // The row moves to a page of the catalog appended to the file, marked deleted there as the
+    // target of a moved row is.
+    format::PageFile file(built);
+    format::RowPlace place;
+    ASSERT_TRUE(format::findRow(format::kLayout, std::as_const(file).page(format::pointerPage(from)), format::pointerRow(from), place));
+    const format::Page& source = std::as_const(file).page(format::pointerPage(from));
+    const format::Bytes row(source.begin() + static_cast<std::ptrdiff_t>(place.start), source.begin() + static_cast<std::ptrdiff_t>(place.end));
+    const std::uint32_t target = file.allocate();
+    format::startDataPage(file.page(target), format::kCatalogDefinitionPage);
+    const std::optional<format::RowPointer> moved = format::addRowToPage(file, target, row);
+    ASSERT_TRUE(moved.has_value());
+    format::markRowDeleted(file.page(target), moved->row);
+    format::Page& page = file.page(format::pointerPage(from));
+    format::put32(page.data() + place.start, moved->encoded());
+    std::uint8_t* entry = page.data() + format::kLayout.dataPageHeaderSize + 2 * std::size_t{format::pointerRow(from)};
+    format::put16(entry, format::get16(entry) | format::kOverflowRow);
+    const format::Bytes before = file.bytes();
+
+    const format::Bytes after = change::replaceTable(before, "nd.mdb", keysTable(), keyRows({u"NEW       "}), 45000.0).applyTo(before);
+    const std::size_t movedFrom = std::size_t{format::pointerPage(from)} * format::kPageSize;
+    EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(movedFrom),
+                           before.begin() + static_cast<std::ptrdiff_t>(movedFrom + format::kPageSize),
+                           after.begin() + static_cast<std::ptrdiff_t>(movedFrom)));
+    format::PageReader pages(after, "nd.mdb");
+    std::vector<std::pair<std::string, double>> rows;
+    format::readPlacedRows(pages, format::readCatalogDefinition(pages), [&](std::uint32_t pointer, std::vector<Value>& values) {
+        if (pointer == from)
+            rows.emplace_back(std::get<std::string>(values[format::kCatalogName]), std::get<double>(values[format::kCatalogDateUpdate]));
+    });
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, double>>{{"keys", 45000.0}}));
+    kolmar::test::TempDir dir;
+    writeImage(dir / "nd.mdb", after);
+    EXPECT_EQ(projectKeys(dir / "nd.mdb"), (std::vector<std::string>{"NEW       "}));
 }
 
 struct Refusal {

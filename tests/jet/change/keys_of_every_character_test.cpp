@@ -12,7 +12,7 @@
 
 #include "jet/store/database.h"
 #include "jet/format/catalog.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/general_sort_key.h"
 #include "jet/change/table_replacement.h"
 #include "platform/code_page.h"

@@ -14,7 +14,7 @@
 #include "jet/change/database_file_change.h"
 #include "jet/format/catalog.h"
 #include "jet/format/data_page.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/usage_map.h"
 #include "jet/create/jet_writer.h"
 #include "jet/format/object_properties.h"

@@ -14,7 +14,7 @@
 
 #include "jet/format/catalog.h"
 #include "jet/format/data_page.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"

@@ -14,7 +14,7 @@
 
 #include "jet/store/database.h"
 #include "jet/format/catalog.h"
-#include "jet/format/page_reader.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/usage_map.h"
 #include "jet/change/page_ownership.h"
 #include "jet/change/table_replacement.h"
