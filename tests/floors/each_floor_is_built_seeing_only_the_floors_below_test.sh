@@ -11,18 +11,21 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/floor_order.sh"
 source_dir=$(cd "$1" && pwd)
+# The same with every link resolved, as realpath gives the headers' places.
+physical_source_dir=$(cd "$1" && pwd -P)
 commands=$2/compile_commands.json
 if [[ ! -f $commands ]]; then
     echo "no compile commands in $2: configure the build with CMAKE_EXPORT_COMPILE_COMMANDS on"
     exit 1
 fi
 
-# The folders of the program whose headers an include path shows, by path.
+# The folders of the program whose headers an include path shows, by path (none for a path
+# that is not there).
 declare -A shown
 folders_shown() {
     [[ -n ${shown[$1]+set} ]] && return
-    shown[$1]=$(find -L "$1" -name '*.h' -type f -exec realpath --relative-to="$source_dir" {} + 2>/dev/null |
-                sed -n '\|^\.\./|!s|/[^/]*$||p' | sort -u | tr '\n' ' ')
+    shown[$1]=$({ find -L "$1" -name '*.h' -type f -exec realpath --relative-to="$physical_source_dir" {} + 2>/dev/null ||
+                  true; } | sed -n '\|^\.\./|!s|/[^/]*$||p' | sort -u | tr '\n' ' ')
 }
 
 declare -A named
