@@ -16,10 +16,6 @@ namespace kolmar::classic {
 
 namespace {
 
-// Caption of the progress panel, in the ANSI code page (Windows-1250): "Přenos Airways".
-constexpr const char* kAirwayCaption = "P\xF8"
-                                       "enos Airways";
-
 constexpr int kAirwayVersion = 640;
 
 class AirwayPass {
@@ -39,7 +35,7 @@ public:
         air_m_.open();
 
         navdata::PassProgress& progress = state_.progressPanel();
-        progress.showPass(kAirwayCaption, airway.recordCount());
+        progress.showPass(navdata::kAirwaysCaption, airway.recordCount());
         progress.pumpMessages();
 
         xplane::XPlaneFile file(state_.XpPath + "earth_awy.dat");

@@ -19,10 +19,6 @@ namespace kolmar::xp11 {
 
 namespace {
 
-// Caption of the progress panel, in the ANSI code page (Windows-1250): "Přenos Airways".
-constexpr const char* kAirwayCaption = "P\xF8"
-                                       "enos Airways";
-
 // Base and top of each level in hundreds of feet, as in the classic file.
 constexpr const char* kLowLevel = "1 055 240";
 constexpr const char* kHighLevel = "2 240 460";
@@ -88,7 +84,7 @@ void collectAirways(navdata::ConversionState& state, LayoutRun& run) {
 
     navdata::PassProgress& progress = *state.progress;
     const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
-    progress.showPass(kAirwayCaption, static_cast<int>(legs));
+    progress.showPass(navdata::kAirwaysCaption, static_cast<int>(legs));
     run.segmentIndex.reserve(legs);
     run.airwayEnds.reserve(legs);
     progress.pumpMessages();
