@@ -181,8 +181,7 @@ void TForm1::prepareLayout() {
     layoutRun_ = std::move(run);
 }
 
-template <class Step>
-void TForm1::timed(const char* name, Step step) {
+void TForm1::timed(const char* name, const std::function<void()>& step) {
     const auto start = std::chrono::steady_clock::now();
     step();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -299,14 +298,7 @@ void TForm1::convert(bool& keysCreated) {
 
     timed("copy of earth_nav.dat", [&] { keepOriginalFiles(state, layoutRun_.get()); });
 
-    timed("airways", [&] { setairway(); });
-    // Table keys is complete: it is written into nd.mdb while the other passes run.
-    if (!db.ND.keepsCreatedTables()) timed("keys handed to the writer", [&] { db.ND.startWritingCreatedTables(); });
-    timed("existing navaid file", [&] { Button3Click(); });
-    timed("navaids", [&] { Button6Click(); });
-    timed("ILSes", [&] { Button8Click(); });
-    timed("fixes", [&] { Button1Click(); });
-    timed("navaid file", [&] { Button4Click(); });
+    runPasses();
 }
 
 void TForm1::showPass(std::string_view caption, int maximum) {

@@ -90,7 +90,9 @@ public:
     // close. Errors propagate to the caller (the front end's error box).
     void Button2Click();
 
-    // The passes, in the order of the run.
+    // The passes, in the order of the run. In the X-Plane 11/12 layouts the airway pass only
+    // gathers the segments, and the navaid file writer writes the navaid file alone: the
+    // airway file and the report of what was left out follow it as steps of their own.
     void setairway();
     void Button3Click();
     void Button6Click();
@@ -126,6 +128,12 @@ private:
     void prepareLayout();
     // The run's steps and passes; `keysCreated` is set once table keys exists.
     void convert(bool& keysCreated);
+    // The passes as timed steps, in the order in which the data flows through them.
+    void runPasses();
+    // The steps of the X-Plane 11/12 layouts after the navaid file: the airway file, whose
+    // ends name the fixes and navaids written, and the report of what was left out.
+    void writeLayoutAirwayFile();
+    void writeLayoutReport();
     // Writes table keys into nd.mdb.
     void writeKeys();
     // Closes the connection and its row sets, drops the X-Plane 11/12 run and hides the
@@ -133,8 +141,8 @@ private:
     void releaseRunObjects();
     // After a run that failed: everything closed or emptied, the form ready again.
     void endFailedRun() noexcept;
-    template <class Step>
-    void timed(const char* name, Step step);
+    // Runs one step of the run and notes how long it took.
+    void timed(const char* name, const std::function<void()>& step);
 
     void showPass(std::string_view caption, int maximum) override;
     void advance() override;

@@ -2,76 +2,38 @@
 #include "navdata/airway_groups.h"
 
 #include <algorithm>
-#include <cassert>
+#include <bit>
 #include <cstring>
 #include <future>
-#include <string_view>
+#include <iterator>
+#include <thread>
 
-#include "navdata/text_words.h"
-#include "xplane/xplane_text.h"
 #include "platform/side_by_side.h"
 
 namespace kolmar::navdata {
 
 namespace {
 
-constexpr int kDecimals = 6;
-
 // The first stretch lets the caller's pending window messages run after about this many legs.
 constexpr std::size_t kLegsBetweenPumps = 4096;
 
-// What follows the two endpoint blocks of a segment: X-Plane's segment type, base and top
-// (hundreds of feet), each level text ending with a blank.
-constexpr int kLowLevel = 1;
-constexpr int kHighLevel = 2;
-constexpr std::string_view kLowLevelText = "1 055 240 ";
-constexpr std::string_view kHighLevelText = "2 240 460 ";
+// From this many legs on, the legs are grouped in stretches side by side.
+constexpr std::size_t kLegsWorthStretches = 20000;
 
-// Characters of an endpoint block that identify the endpoint: its ident filled to 5.
 constexpr std::size_t kIdentKeyLength = 5;
-constexpr std::size_t kIdentWidth = 6;
 
-// `key` and `data` of a segment record together hold this many characters of its text.
-constexpr std::size_t kDataStart = 5;
-constexpr std::size_t kDataLength = 120;
-constexpr std::size_t kNamesLength = 30;
+constexpr std::uint8_t kLowBit = static_cast<std::uint8_t>(AirwayLevel::Low);
+constexpr std::uint8_t kHighBit = static_cast<std::uint8_t>(AirwayLevel::High);
 
-// Ident filled to 6, latitude, blank, longitude, blank. With the usual coordinate widths
-// this is 29 characters; a coordinate that rounds up to one more integer digit (9.9999999
-// becomes 010.000000) makes the block one character longer, and the block is then still
-// handled as a whole.
-std::string endpointBlock(std::string_view ident, double latitude, double longitude) {
-    std::string block;
-    appendRightFilled(block, ident, kIdentWidth);
-    block += xplane::CoordinateText(latitude, xplane::Axis::Latitude, kDecimals);
-    block += ' ';
-    block += xplane::CoordinateText(longitude, xplane::Axis::Longitude, kDecimals);
-    block += ' ';
-    return block;
+// The levels of a level code, compared exactly: a lower-case letter puts the leg on none.
+std::uint8_t levelsOf(std::string_view code) {
+    if (code == "L") return kLowBit;
+    if (code == "H") return kHighBit;
+    if (code == "B") return kLowBit | kHighBit;
+    return 0;
 }
 
-std::string_view identKey(const std::string& block) {
-    assert(block.size() >= kIdentKeyLength && "an endpoint block starts with its ident filled to six characters");
-    return std::string_view(block).substr(0, kIdentKeyLength);
-}
-
-// One level (low or high) of the group in progress.
-struct PendingLevel {
-    bool pending = false;
-    std::string names;  // airway idents joined with "-"
-
-    void add(const std::string& airwayIdent) {
-        if (!pending) {
-            names = airwayIdent;
-            pending = true;
-        } else {
-            names += '-';
-            names += airwayIdent;
-        }
-    }
-};
-
-// The columns of query `airway` the pass reads, resolved once.
+// The columns of query `airway` the grouping reads, resolved once.
 struct AirwayFields {
     explicit AirwayFields(const jet::Query& airway)
         : name(airway.fieldIndex("Airways.Ident")),
@@ -85,29 +47,18 @@ struct AirwayFields {
     int name, level, ident1, latitude1, longitude1, ident2, latitude2, longitude2;
 };
 
-SegmentRecord segmentRecord(const std::string& from, const std::string& to, int level, const std::string& names) {
-    const std::string_view levelText = level == kLowLevel ? kLowLevelText : kHighLevelText;
-    std::string text;
-    text.reserve(from.size() + to.size() + levelText.size() + names.size());
-    text += from;
-    text += to;
-    text += levelText;
-    text += names;
-    SegmentRecord record;
-    record.key = text.substr(0, kIdentKeyLength);
-    record.key1 = identKey(to);
-    record.data = std::string_view(text).substr(kDataStart, kDataLength);
-    record.av = LineWords(text).word(10).substr(0, kNamesLength);
-    record.level = level;
-    return record;
-}
+// The two ends of a leg as the query gives them.
+struct LegEnds {
+    WaypointPlace a, b;
+    bool operator==(const LegEnds&) const = default;
+};
 
 // The groups that begin among the rows `first` to `end` (a group runs on past `end` until the
-// waypoint pair changes). Reads the rows by number, so that stretches of rows can be prepared
+// waypoint pair changes). Reads the rows by number, so that stretches of rows can be grouped
 // side by side.
-class GroupPreparer {
+class LegGrouper {
 public:
-    GroupPreparer(const jet::Query& airway, const AirwayFields& fields) : airway_(airway), f_(fields) {}
+    LegGrouper(const jet::Query& airway, const AirwayFields& fields) : airway_(airway), f_(fields) {}
 
     // The waypoint pair of a row: the first ident directly followed by the second, compared exactly.
     std::string pairAt(std::size_t row) const {
@@ -115,46 +66,27 @@ public:
     }
 
     // `pump`, when given, is called every few thousand legs.
-    std::vector<PreparedGroup> prepare(std::size_t first, std::size_t end, const std::function<void()>* pump) const {
-        std::vector<PreparedGroup> groups;
+    std::vector<AirwayGroup> group(std::size_t first, std::size_t end, const std::function<void()>* pump) const {
+        std::vector<AirwayGroup> groups;
         std::size_t sincePump = 0;
         const std::size_t total = static_cast<std::size_t>(airway_.recordCount());
         std::size_t row = first;
         while (row < end) {
-            const std::string ident1 = airway_.textAt(row, f_.ident1);
-            const std::string ident2 = airway_.textAt(row, f_.ident2);
-            const std::string pair = ident1 + ident2;
-            const std::string firstBlock = endpointBlock(ident1, airway_.doubleAt(row, f_.latitude1),
-                                                         airway_.doubleAt(row, f_.longitude1));
-            const std::string secondBlock = endpointBlock(ident2, airway_.doubleAt(row, f_.latitude2),
-                                                          airway_.doubleAt(row, f_.longitude2));
-            PendingLevel low, high;
-            PreparedGroup group;
-            do {
-                // The level code is compared exactly: a lower-case letter adds nothing.
-                const std::string level = airway_.textAt(row, f_.level);
-                if (level == "L") {
-                    low.add(airway_.textAt(row, f_.name));
-                } else if (level == "H") {
-                    high.add(airway_.textAt(row, f_.name));
-                } else if (level == "B") {
-                    const std::string name = airway_.textAt(row, f_.name);
-                    low.add(name);
-                    high.add(name);
-                }
-                ++group.legs;
-                ++row;
-            } while (row < total && pairAt(row) == pair);
-
-            group.segmentKey = identKey(firstBlock);
-            group.segmentKey += identKey(secondBlock);
-            const bool exchange =
-                std::memcmp(identKey(firstBlock).data(), identKey(secondBlock).data(), kIdentKeyLength) > 0;
-            const std::string& from = exchange ? secondBlock : firstBlock;
-            const std::string& to = exchange ? firstBlock : secondBlock;
-            if (low.pending) group.low = segmentRecord(from, to, kLowLevel, low.names);
-            if (high.pending) group.high = segmentRecord(from, to, kHighLevel, high.names);
-            sincePump += group.legs;
+            const LegEnds opening = endsAt(row);
+            const std::string pair = opening.a.ident + opening.b.ident;
+            AirwayGroup group;
+            group.segmentKey = identKey(opening.a.ident) + identKey(opening.b.ident);
+            group.ends.push_back(orderedEnds(opening.a, opening.b));
+            addLeg(group, row++, 0);
+            for (; row < total; ++row) {
+                LegEnds ends = endsAt(row);
+                if (ends.a.ident.size() + ends.b.ident.size() != pair.size() ||
+                    pair.compare(0, ends.a.ident.size(), ends.a.ident) != 0 ||
+                    pair.compare(ends.a.ident.size(), std::string::npos, ends.b.ident) != 0)
+                    break;
+                addLeg(group, row, ends == opening ? 0 : endsIndex(group, std::move(ends)));
+            }
+            sincePump += group.legs.size();
             groups.push_back(std::move(group));
             if (pump && sincePump >= kLegsBetweenPumps) {
                 (*pump)();
@@ -165,34 +97,96 @@ public:
     }
 
 private:
+    LegEnds endsAt(std::size_t row) const {
+        return {{airway_.textAt(row, f_.ident1), airway_.doubleAt(row, f_.latitude1), airway_.doubleAt(row, f_.longitude1)},
+                {airway_.textAt(row, f_.ident2), airway_.doubleAt(row, f_.latitude2), airway_.doubleAt(row, f_.longitude2)}};
+    }
+
+    void addLeg(AirwayGroup& group, std::size_t row, std::uint32_t ends) const {
+        group.legs.push_back({airway_.textAt(row, f_.name), levelsOf(airway_.textAt(row, f_.level)), ends});
+    }
+
+    // The place of a leg's ends among the group's, added when new.
+    static std::uint32_t endsIndex(AirwayGroup& group, LegEnds leg) {
+        SegmentEnds ends = orderedEnds(std::move(leg.a), std::move(leg.b));
+        const auto found = std::find(group.ends.begin(), group.ends.end(), ends);
+        if (found != group.ends.end()) return static_cast<std::uint32_t>(found - group.ends.begin());
+        group.ends.push_back(std::move(ends));
+        return static_cast<std::uint32_t>(group.ends.size() - 1);
+    }
+
     const jet::Query& airway_;
     const AirwayFields& f_;
 };
 
 }  // namespace
 
-std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& airway, std::size_t stretches,
-                                                            const std::function<void()>& pump) {
+std::size_t WaypointPlaceHash::operator()(const WaypointPlace& place) const noexcept {
+    std::size_t hash = std::hash<std::string>()(place.ident);
+    for (double coordinate : {place.latitude, place.longitude})
+        hash = hash * 1099511628211u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(coordinate));
+    return hash;
+}
+
+std::size_t SegmentEndsHash::operator()(const SegmentEnds& ends) const noexcept {
+    const WaypointPlaceHash hash;
+    return hash(ends.first) * 31 + hash(ends.second);
+}
+
+std::string identKey(std::string_view ident) {
+    std::string key(ident.substr(0, kIdentKeyLength));
+    key.resize(kIdentKeyLength, ' ');
+    return key;
+}
+
+SegmentEnds orderedEnds(WaypointPlace a, WaypointPlace b) {
+    if (std::memcmp(identKey(a.ident).data(), identKey(b.ident).data(), kIdentKeyLength) > 0) std::swap(a, b);
+    return {std::move(a), std::move(b)};
+}
+
+LevelBand levelBand(AirwayLevel level) { return level == AirwayLevel::Low ? LevelBand{55, 240} : LevelBand{240, 460}; }
+
+std::optional<AirwaySegment> groupSegment(const AirwayGroup& group, AirwayLevel level) {
+    std::vector<std::string> airways;
+    for (const AirwayLeg& leg : group.legs)
+        if (leg.on(level)) airways.push_back(leg.airway);
+    if (airways.empty()) return std::nullopt;
+    const LevelBand band = levelBand(level);
+    return AirwaySegment{group.ends.front(), level, band.base, band.top, std::move(airways)};
+}
+
+std::size_t stretchesForLegs(std::size_t legs) {
+    return legs >= kLegsWorthStretches ? std::max(1u, std::min(4u, std::thread::hardware_concurrency())) : 1;
+}
+
+std::vector<AirwayGroup> groupAirwayLegs(const jet::Query& airway, std::size_t stretches,
+                                         const std::function<void()>& pump) {
     const AirwayFields fields(airway);
-    const GroupPreparer preparer(airway, fields);
+    const LegGrouper grouper(airway, fields);
     const std::size_t total = static_cast<std::size_t>(airway.recordCount());
     stretches = std::max<std::size_t>(stretches, 1);
     std::vector<std::size_t> starts;
     for (std::size_t k = 0; k < stretches; ++k) {
         std::size_t start = std::max(total * k / stretches, starts.empty() ? 0 : starts.back());
-        while (start > 0 && start < total && preparer.pairAt(start) == preparer.pairAt(start - 1)) ++start;
+        while (start > 0 && start < total && grouper.pairAt(start) == grouper.pairAt(start - 1)) ++start;
         starts.push_back(start);
     }
     starts.push_back(total);
-    std::vector<std::vector<PreparedGroup>> groups(stretches);
+    std::vector<std::vector<AirwayGroup>> groups(stretches);
     std::vector<std::future<void>> others;
     others.reserve(stretches);
     for (std::size_t k = 1; k < stretches; ++k)
         others.push_back(platform::startBeside(
-            [&groups, &preparer, &starts, k] { groups[k] = preparer.prepare(starts[k], starts[k + 1], nullptr); }));
-    groups[0] = preparer.prepare(starts[0], starts[1], pump ? &pump : nullptr);
+            [&groups, &grouper, &starts, k] { groups[k] = grouper.group(starts[k], starts[k + 1], nullptr); }));
+    groups[0] = grouper.group(starts[0], starts[1], pump ? &pump : nullptr);
     for (std::future<void>& other : others) other.get();
-    return groups;
+    std::vector<AirwayGroup> all = std::move(groups[0]);
+    std::size_t count = all.size();
+    for (std::size_t k = 1; k < stretches; ++k) count += groups[k].size();
+    all.reserve(count);
+    for (std::size_t k = 1; k < stretches; ++k)
+        all.insert(all.end(), std::make_move_iterator(groups[k].begin()), std::make_move_iterator(groups[k].end()));
+    return all;
 }
 
 }  // namespace kolmar::navdata

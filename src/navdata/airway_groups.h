@@ -1,42 +1,103 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The airway legs of query `airway` as groups: consecutive legs between the same two
-// waypoints (the first ident directly followed by the second, compared exactly) form one
-// group, which gives at most one low and one high segment. A group is prepared with its
-// segment key and the records of its segments; whether they are stored is decided later, in
-// query order, by the keys stored before.
+// The airway segments of the conversion, as both layouts write them. The legs of query
+// `airway` come in groups: consecutive legs between the same two waypoints (the first ident
+// directly followed by the second, compared exactly) form one group, which table `keys` knows
+// by its segment key. A segment runs from the waypoint of the smaller ident to the greater;
+// each of its levels (low, high) has its band of altitudes and the airways that use it.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jet/store/dataset.h"
 
 namespace kolmar::navdata {
 
-// The fields of one record of table `air_m`, made from the text of a segment, and its level
-// (X-Plane's segment type: 1 low, 2 high).
-struct SegmentRecord {
-    std::string key, key1, data, av;
-    int level = 0;
+// A waypoint by ident and position, as the airway query and the waypoint query give it; two
+// are the same waypoint when ident and coordinates are equal.
+struct WaypointPlace {
+    std::string ident;
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const WaypointPlace&) const = default;
+};
+struct WaypointPlaceHash {
+    std::size_t operator()(const WaypointPlace& place) const noexcept;
 };
 
-// What a group gives: the segment key (the query's first endpoint first) and the records of
-// its low and high segments, written from the smaller ident to the greater (compared by
-// character code; equal idents stay as they are).
-struct PreparedGroup {
-    std::size_t legs = 0;
+// The two waypoints of a segment, the one of the smaller ident first.
+struct SegmentEnds {
+    WaypointPlace first, second;
+    bool operator==(const SegmentEnds&) const = default;
+};
+struct SegmentEndsHash {
+    std::size_t operator()(const SegmentEnds& ends) const noexcept;
+};
+
+// The ident by which segments are keyed and ordered: its first 5 characters, filled with
+// blanks to 5.
+std::string identKey(std::string_view ident);
+
+// The ends of a leg from `a` to `b`: exchanged when the ident key of `a` is greater than that
+// of `b` by character code (a blank is lower than any digit or letter); equal keys stay.
+SegmentEnds orderedEnds(WaypointPlace a, WaypointPlace b);
+
+// The level of a segment, by X-Plane's segment type.
+enum class AirwayLevel : std::uint8_t { Low = 1, High = 2 };
+
+// The altitudes of a level, in hundreds of feet: low 55 to 240, high 240 to 460.
+struct LevelBand {
+    int base = 0;
+    int top = 0;
+};
+LevelBand levelBand(AirwayLevel level);
+
+// One leg of a group: its airway, the levels its level code puts it on ("L" low, "H" high,
+// "B" both, compared exactly; any other code none) and its ends.
+struct AirwayLeg {
+    std::string airway;
+    std::uint8_t levels = 0;  // bits: 1 << 0 low, 1 << 1 high
+    std::uint32_t ends = 0;   // in AirwayGroup::ends
+    bool on(AirwayLevel level) const { return (levels & static_cast<std::uint8_t>(level)) != 0; }
+};
+
+// A group of legs, in query order.
+struct AirwayGroup {
+    // The two idents of the group's first leg as ident keys, the query's first endpoint first.
     std::string segmentKey;
-    std::optional<SegmentRecord> low, high;
+    // The ends of its legs, each once, in the order met: the first leg's first. The legs of a
+    // group share the idents joined end to end, so that they may still differ in position or
+    // in where one ident ends and the other begins.
+    std::vector<SegmentEnds> ends;
+    std::vector<AirwayLeg> legs;
 };
 
-// The groups of every leg of the open query in query order, in `stretches` lists: the legs are
-// cut into about equal stretches that begin where a group begins, each prepared on a thread
-// of its own. The first stretch is prepared on the calling thread, which calls `pump` (when
-// given) every few thousand legs, so that a window stays responsive.
-std::vector<std::vector<PreparedGroup>> prepareAirwayGroups(const jet::Query& airway, std::size_t stretches,
-                                                            const std::function<void()>& pump = {});
+// A segment of one level: where it runs, its band and the airways that use it.
+struct AirwaySegment {
+    SegmentEnds ends;
+    AirwayLevel level = AirwayLevel::Low;
+    int base = 0;  // hundreds of feet
+    int top = 0;
+    std::vector<std::string> airways;
+};
+
+// The segment of `level` a group gives: the ends of its first leg and the airway of every leg
+// on the level, in leg order; none when no leg is on it.
+std::optional<AirwaySegment> groupSegment(const AirwayGroup& group, AirwayLevel level);
+
+// The groups of every leg of the open query, in query order. The legs are cut into `stretches`
+// about equal stretches that begin where a group begins, each grouped on a thread of its own;
+// the first stretch is grouped on the calling thread, which calls `pump` (when given) every
+// few thousand legs, so that a window stays responsive.
+std::vector<AirwayGroup> groupAirwayLegs(const jet::Query& airway, std::size_t stretches,
+                                         const std::function<void()>& pump = {});
+
+// How many stretches the legs of a query of `legs` rows are grouped in.
+std::size_t stretchesForLegs(std::size_t legs);
 
 }  // namespace kolmar::navdata

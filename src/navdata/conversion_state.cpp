@@ -19,6 +19,7 @@ std::string ConversionState::originalNavaidFile() const {
 
 void ConversionState::emptyWorkTables() {
     for (WorkTable* table : {&navxp, &iloc, &igs, &idme, &air_m}) table->close();
+    airwayGroups.clear();
     oldVors.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "navdata/airway_groups.h"
 #include "navdata/navigation_database.h"
 #include "navdata/progress.h"
 #include "navdata/vor_variations.h"
@@ -34,6 +35,9 @@ struct ConversionState {
     WorkTable igs;
     WorkTable idme;
     WorkTable air_m;
+    // The groups of airway legs whose segments the records of `air_m` stand for, by their
+    // field `group` (navdata/airway_groups.h).
+    std::vector<AirwayGroup> airwayGroups;
 
     // The VORs of the navaid file being replaced, for their magnetic variation.
     VorVariations oldVors;
@@ -68,7 +72,7 @@ struct ConversionState {
     std::string oldNavaidFile;
     std::string originalNavaidFile() const;
 
-    // Empties the working tables and the VORs of the old navaid file.
+    // Empties the working tables, the airway segments and the VORs of the old navaid file.
     void emptyWorkTables();
     // Empties what one run fills (besides the above, the files written and the warnings), so
     // that a run never starts from another's records.

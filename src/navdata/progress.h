@@ -7,6 +7,13 @@
 
 namespace kolmar::navdata {
 
+// The captions of the passes that show the panel, in the ANSI code page (Windows-1250, "ř"
+// is byte F8): "Přenos Airways", "Přenos NDB+VOR", "Přenos ILS", "Přenos FIX".
+inline constexpr std::string_view kAirwaysCaption = "P\xF8" "enos Airways";
+inline constexpr std::string_view kNavaidsCaption = "P\xF8" "enos NDB+VOR";
+inline constexpr std::string_view kIlsCaption = "P\xF8" "enos ILS";
+inline constexpr std::string_view kFixesCaption = "P\xF8" "enos FIX";
+
 class PassProgress {
 public:
     virtual ~PassProgress() = default;

@@ -392,8 +392,8 @@ WorkTable makeIdmeTable() {
 }
 
 WorkTable makeAirMTable() {
-    return WorkTable("air_m", {textField("key", 6), textField("key1", 5), textField("data", 120), textField("av", 30),
-                              integerField("level")});
+    return WorkTable("air_m", {textField("key", 6), textField("key1", 5), textField("av", 30), integerField("level"),
+                              integerField("group")});
 }
 
 }  // namespace kolmar::navdata

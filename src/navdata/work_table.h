@@ -158,6 +158,9 @@ WorkTable makeNavxpTable(int nameWidth = 40);
 WorkTable makeIlocTable();   // id(15), lat, lon, hdg, ident(8), elev
 WorkTable makeIgsTable();    // id(15), lat, lon, ident(8), elev
 WorkTable makeIdmeTable();   // id(15), lat, lon, ident(8), bias, elev
-WorkTable makeAirMTable();   // key(6), key1(5), data(120), av(30), level (1 low, 2 high)
+// key(6), key1(5): the ident keys of the ends, av(30): the first characters of the names, level
+// (1 low, 2 high), group: the place in ConversionState::airwayGroups of the group whose segment
+// of that level the record stands for.
+WorkTable makeAirMTable();
 
 }  // namespace kolmar::navdata

@@ -233,10 +233,14 @@ std::string versionLine(int version, std::string_view cycleName) {
     return line;
 }
 
-void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName) {
+void writeHeaderLines(XPlaneFile& file, std::string_view versionLine, AfterVersionLine after) {
     file.writeLine("I");
-    file.writeLine(versionLine(version, cycleName));
-    file.writeLine("");
+    file.writeLine(versionLine);
+    if (after == AfterVersionLine::EmptyLine) file.writeLine("");
+}
+
+void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName) {
+    writeHeaderLines(file, versionLine(version, cycleName), AfterVersionLine::EmptyLine);
 }
 
 }  // namespace kolmar::xplane

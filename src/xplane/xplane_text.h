@@ -29,12 +29,17 @@ enum class Axis { Latitude, Longitude };
 // below 10 (decided on the value before rounding).
 std::string CoordinateText(double value, Axis axis, int decimals);
 
-// Lines 1 to 3 of every X-Plane file: "I", the version line ("<version> Version - 20" +
-// cycle characters 1-2 + "." + characters 3-4), an empty line. X-Plane's format documents
+// The header of every X-Plane file, in every layout: "I" (the files come from a PC), the
+// version line and, where the layout asks for it, an empty line. X-Plane's format documents
 // put the version on the second line, and readers of the files parse it there.
+enum class AfterVersionLine { Nothing, EmptyLine };
+void writeHeaderLines(XPlaneFile& file, std::string_view versionLine, AfterVersionLine after);
+
+// The header of the classic layouts: "I", the version line ("<version> Version - 20" +
+// cycle characters 1-2 + "." + characters 3-4), an empty line.
 void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName);
 
-// The version line alone.
+// The classic version line alone.
 std::string versionLine(int version, std::string_view cycleName);
 
 // The terminator line of every X-Plane file.

@@ -138,6 +138,22 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
                   (setup.originals() / "left_out.txt").string() + ")");
 }
 
+// The steps follow the data: the airway segments are gathered first, the airway file is
+// written after the fixes and navaids that its ends name, and the report comes last.
+TEST(Xp11Run, StepTimesNameTheStepsInTheOrderOfTheData) {
+    Xp11Setup setup;
+    auto form = setup.readyForm();
+    form->Button2Click();
+    std::vector<std::string> steps;
+    for (const auto& step : form->stepTimes()) steps.push_back(step.step);
+    EXPECT_EQ(steps, (std::vector<std::string>{"connect and prepare", "copy of earth_nav.dat", "airway segments",
+                                               "keys handed to the writer", "existing navaid file", "navaids", "ILSes",
+                                               "navaid rows and fixes", "navaid file", "airway file",
+                                               "left-out report", "keys written into nd.mdb",
+                                               "writing of keys beside the passes"}));
+    EXPECT_FALSE(form->controls.Panel3Visible);
+}
+
 // The three written files of a run.
 std::vector<std::string> writtenTexts(const fs::path& folder) {
     std::vector<std::string> texts;

@@ -56,7 +56,7 @@ TEST(WorkTableLayout, FieldsOfEveryTable) {
         {makeIdmeTable(), "idme", {{"id", K::Text, 15}, {"lat", K::Double}, {"lon", K::Double}}},
         {makeAirMTable(),
          "air_m",
-         {{"key", K::Text, 6}, {"key1", K::Text, 5}, {"data", K::Text, 120}, {"av", K::Text, 30}}},
+         {{"key", K::Text, 6}, {"key1", K::Text, 5}, {"av", K::Text, 30}, {"level", K::Integer}, {"group", K::Integer}}},
     };
     for (Layout& l : layouts) {
         WorkTable& t = l.table;
@@ -227,10 +227,10 @@ TEST(WorkTableSort, TwoTextFieldsAndIdThenTyp) {
         air.append();
         air.setText("key", r[0]);
         air.setText("key1", r[1]);
-        air.setText("data", r[2]);
+        air.setText("av", r[2]);
     }
     air.sort(" key ; KEY1 ", collator());
-    EXPECT_EQ(texts(air, "data"), (std::vector<std::string>{"r3", "r5", "r2", "r4", "r1"}));
+    EXPECT_EQ(texts(air, "av"), (std::vector<std::string>{"r3", "r5", "r2", "r4", "r1"}));
 
     WorkTable nav = makeNavxpTable();
     nav.open();

@@ -224,9 +224,22 @@ TEST_F(AirwayConversion, SegmentRecords) {
     convertAirways(state);
 
     EXPECT_EQ(segmentRecords(), (std::vector<std::string>{"     |BBB  |", "AAA  |CCC  |AWY101-AWY102-AWY103-AWY104-AW"}));
+    // Each record stands for a typed segment; its line is made from the segment, the empty
+    // ident's blanks trimmed off.
     state.air_m.first();
-    EXPECT_EQ(state.air_m.asText("data"),
-              std::string("  50.000000  014.000000 BBB    49.000000  015.000000 ") + kHigh + "A1");
+    ASSERT_EQ(state.air_m.asInteger("level"), 2);
+    const auto segment = navdata::groupSegment(
+        state.airwayGroups.at(static_cast<std::size_t>(state.air_m.asInteger("group"))), navdata::AirwayLevel::High);
+    ASSERT_TRUE(segment);
+    const navdata::AirwaySegment& high = *segment;
+    EXPECT_EQ(high.ends.first.ident, "");
+    EXPECT_EQ(high.ends.second.ident, "BBB");
+    EXPECT_EQ(high.level, navdata::AirwayLevel::High);
+    EXPECT_EQ(high.base, 240);
+    EXPECT_EQ(high.top, 460);
+    EXPECT_EQ(high.airways, std::vector<std::string>{"A1"});
+    EXPECT_EQ(kolmar::test::readCrlfLines(awyPath()).at(3),
+              std::string("50.000000  014.000000 BBB    49.000000  015.000000 ") + kHigh + "A1");
 }
 
 // A coordinate that rounds up to one more integer digit makes its endpoint block one

@@ -55,15 +55,21 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
     ASSERT_LT(low + 1, awy.size());
     EXPECT_EQ(awy[low + 1], ababiEgg + "2 240 460 UN871");
 
-    // With the usual coordinate widths of the region, the endpoint blocks lie at their fixed
-    // places: `key1` at characters 30-34 of `key` + `data`, the names from character 69.
+    // Each record of `air_m` stands for one segment: `key` and `key1` are the ident keys of
+    // its ends, and with the usual widths of the region `av` is the first 30 characters of its
+    // names.
     navdata::WorkTable& air_m = state.air_m;
     ASSERT_GT(air_m.recordCount(), 0);
     for (air_m.first(); !air_m.eof(); air_m.next()) {
-        const std::string text = air_m.asText("key") + air_m.asText("data");
-        ASSERT_GE(text.size(), 69u) << text;
-        EXPECT_EQ(text.substr(29, 5), air_m.asText("key1")) << text;
-        EXPECT_EQ(text.substr(68, 30), air_m.asText("av")) << text;
+        const auto segment =
+            navdata::groupSegment(state.airwayGroups.at(static_cast<std::size_t>(air_m.asInteger("group"))),
+                                  static_cast<navdata::AirwayLevel>(air_m.asInteger("level")));
+        ASSERT_TRUE(segment);
+        EXPECT_EQ(air_m.asText("key"), navdata::identKey(segment->ends.first.ident));
+        EXPECT_EQ(air_m.asText("key1"), navdata::identKey(segment->ends.second.ident));
+        std::string names;
+        for (const std::string& airway : segment->airways) names += (names.empty() ? "" : "-") + airway;
+        EXPECT_EQ(air_m.asText("av"), names.substr(0, 30));
     }
 
     const auto fix = kolmar::test::readCrlfLines(fixPath());
@@ -88,24 +94,27 @@ TEST_F(RegionConversion, WritesAirwaysAndFixes) {
 TEST_F(RegionConversion, StretchesOfLegsGiveTheGroupsOfOne) {
     connect();
     state.db.airway.open();
-    const auto flat = [](const std::vector<std::vector<navdata::PreparedGroup>>& stretches) {
+    const auto flat = [](const std::vector<navdata::AirwayGroup>& all) {
         std::vector<std::string> groups;
-        for (const auto& stretch : stretches)
-            for (const navdata::PreparedGroup& group : stretch) {
-                std::string text = std::to_string(group.legs) + "|" + group.segmentKey;
-                for (const auto& record : {group.low, group.high})
-                    text += record ? "|" + record->key + record->key1 + record->data + "|" + record->av : "|-";
-                groups.push_back(text);
-            }
+        for (const navdata::AirwayGroup& group : all) {
+            std::string text = std::to_string(group.legs.size()) + "|" + group.segmentKey;
+            for (const navdata::SegmentEnds& ends : group.ends)
+                text += "|" + ends.first.ident + "," + std::to_string(ends.first.latitude) + "," +
+                        std::to_string(ends.first.longitude) + ">" + ends.second.ident + "," +
+                        std::to_string(ends.second.latitude) + "," + std::to_string(ends.second.longitude);
+            for (const navdata::AirwayLeg& leg : group.legs)
+                text += "|" + leg.airway + "," + std::to_string(leg.levels) + "," + std::to_string(leg.ends);
+            groups.push_back(text);
+        }
         return groups;
     };
-    const std::vector<std::string> one = flat(navdata::prepareAirwayGroups(state.db.airway, 1));
+    const std::vector<std::string> one = flat(navdata::groupAirwayLegs(state.db.airway, 1));
     std::size_t legs = 0;
     for (const std::string& group : one) legs += std::stoul(group);
     EXPECT_EQ(legs, static_cast<std::size_t>(state.db.airway.recordCount()));
     EXPECT_LT(one.size(), legs) << "some groups hold several legs";
     for (std::size_t stretches : {2, 3, 7, 100, 5000}) {
-        const std::vector<std::string> cut = flat(navdata::prepareAirwayGroups(state.db.airway, stretches));
+        const std::vector<std::string> cut = flat(navdata::groupAirwayLegs(state.db.airway, stretches));
         ASSERT_EQ(cut.size(), one.size()) << stretches << " stretches";
         for (std::size_t g = 0; g < one.size(); ++g) ASSERT_EQ(cut[g], one[g]) << stretches << " stretches, group " << g;
     }

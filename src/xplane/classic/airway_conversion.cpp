@@ -2,25 +2,124 @@
 #include "xplane/classic/airway_conversion.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <future>
+#include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
+#include "navdata/airway_groups.h"
 #include "navdata/text_words.h"
+#include "platform/side_by_side.h"
+#include "xplane/airway_text.h"
 #include "xplane/original_navaid_file.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
-#include "navdata/airway_groups.h"
 
 namespace kolmar::classic {
 
 namespace {
 
-// Caption of the progress panel, in the ANSI code page (Windows-1250): "Přenos Airways".
-constexpr const char* kAirwayCaption = "P\xF8"
-                                       "enos Airways";
-
 constexpr int kAirwayVersion = 640;
+constexpr int kDecimals = 6;
+constexpr std::size_t kIdentWidth = 6;
+
+// The characters of a segment's text that reach the file, and the word of the text that holds
+// the names, of which a record keeps the first 30 characters to compare.
+constexpr std::size_t kWrittenLength = 125;
+constexpr int kNamesWord = 10;
+constexpr std::size_t kNamesLength = 30;
+
+// Ident filled to 6, latitude, blank, longitude, blank. With the usual coordinate widths this
+// is 29 characters; a coordinate that rounds up to one more integer digit (9.9999999 becomes
+// 010.000000) makes the block one character longer, and the block is then still written whole.
+void appendEndpointBlock(std::string& text, const navdata::WaypointPlace& end) {
+    navdata::appendRightFilled(text, end.ident, kIdentWidth);
+    text += xplane::CoordinateText(end.latitude, xplane::Axis::Latitude, kDecimals);
+    text += ' ';
+    text += xplane::CoordinateText(end.longitude, xplane::Axis::Longitude, kDecimals);
+    text += ' ';
+}
+
+// The text of a segment in the file: the two endpoint blocks, the level text and a blank, the
+// airways joined with "-".
+std::string segmentText(const navdata::AirwaySegment& segment) {
+    std::string text;
+    appendEndpointBlock(text, segment.ends.first);
+    appendEndpointBlock(text, segment.ends.second);
+    xplane::appendLevelText(text, segment.level, segment.base, segment.top);
+    text += ' ';
+    for (std::size_t i = 0; i < segment.airways.size(); ++i) {
+        if (i > 0) text += '-';
+        text += segment.airways[i];
+    }
+    return text;
+}
+
+// The texts of the groups' segments, each stretch of groups written into one buffer of its own
+// side by side. A segment's names, by which a repeated segment is told, are the first 30
+// characters of the tenth word of its text: the names with the usual widths.
+class SegmentTexts {
+public:
+    explicit SegmentTexts(const std::vector<navdata::AirwayGroup>& groups)
+        : places_(groups.size()), buffers_(navdata::stretchesForLegs(groups.size())) {
+        const std::size_t stretches = buffers_.size();
+        const auto make = [&](std::size_t k) {
+            for (std::size_t g = groups.size() * k / stretches; g < groups.size() * (k + 1) / stretches; ++g)
+                place(groups[g], k, places_[g]);
+        };
+        std::vector<std::future<void>> others;
+        for (std::size_t k = 1; k < stretches; ++k) others.push_back(platform::startBeside([&make, k] { make(k); }));
+        make(0);
+        for (std::future<void>& other : others) other.get();
+    }
+
+    bool has(std::size_t group, navdata::AirwayLevel level) const { return places_[group].of(level).length > 0; }
+    std::string_view text(std::size_t group, navdata::AirwayLevel level) const {
+        const Place& place = places_[group].of(level);
+        return std::string_view(buffers_[places_[group].buffer]).substr(place.offset, place.length);
+    }
+    std::string_view names(std::size_t group, navdata::AirwayLevel level) const {
+        return text(group, level).substr(places_[group].of(level).namesStart, places_[group].of(level).namesLength);
+    }
+
+private:
+    struct Place {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;  // 0 for a level the group has no segment of
+        std::uint16_t namesStart = 0;
+        std::uint16_t namesLength = 0;
+    };
+    struct GroupPlaces {
+        std::uint32_t buffer = 0;
+        Place low, high;
+        Place& of(navdata::AirwayLevel level) { return level == navdata::AirwayLevel::Low ? low : high; }
+        const Place& of(navdata::AirwayLevel level) const {
+            return level == navdata::AirwayLevel::Low ? low : high;
+        }
+    };
+
+    void place(const navdata::AirwayGroup& group, std::size_t k, GroupPlaces& places) {
+        std::string& buffer = buffers_[k];
+        places.buffer = static_cast<std::uint32_t>(k);
+        for (navdata::AirwayLevel level : {navdata::AirwayLevel::Low, navdata::AirwayLevel::High}) {
+            const std::optional<navdata::AirwaySegment> segment = navdata::groupSegment(group, level);
+            if (!segment) continue;
+            const std::string text = segmentText(*segment);
+            const std::string_view names = navdata::LineWords(text).word(kNamesWord).substr(0, kNamesLength);
+            Place& place = places.of(level);
+            place.offset = static_cast<std::uint32_t>(buffer.size());
+            place.length = static_cast<std::uint32_t>(text.size());
+            place.namesStart = names.empty() ? 0 : static_cast<std::uint16_t>(names.data() - text.data());
+            place.namesLength = static_cast<std::uint16_t>(names.size());
+            buffer += text;
+        }
+    }
+
+    std::vector<GroupPlaces> places_;
+    std::vector<std::string> buffers_;
+};
 
 class AirwayPass {
 public:
@@ -29,9 +128,9 @@ public:
           air_m_(state.air_m),
           keyField_(air_m_.fieldIndex("key")),
           key1Field_(air_m_.fieldIndex("key1")),
-          dataField_(air_m_.fieldIndex("data")),
           avField_(air_m_.fieldIndex("av")),
-          levelField_(air_m_.fieldIndex("level")) {}
+          levelField_(air_m_.fieldIndex("level")),
+          groupField_(air_m_.fieldIndex("group")) {}
 
     void run() {
         jet::Query& airway = state_.db.airway;
@@ -39,7 +138,7 @@ public:
         air_m_.open();
 
         navdata::PassProgress& progress = state_.progressPanel();
-        progress.showPass(kAirwayCaption, airway.recordCount());
+        progress.showPass(navdata::kAirwaysCaption, airway.recordCount());
         progress.pumpMessages();
 
         xplane::XPlaneFile file(state_.XpPath + "earth_awy.dat");
@@ -47,10 +146,12 @@ public:
         xplane::WriteFileHeader(file, kAirwayVersion, state_.db.cycleName());
 
         const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
-        const std::size_t stretches =
-            legs >= kLegsWorthStretches ? std::max(1u, std::min(4u, std::thread::hardware_concurrency())) : 1;
-        storeSegments(navdata::prepareAirwayGroups(airway, stretches, [&progress] { progress.pumpMessages(); }), progress);
-        writeSegments(file);
+        std::vector<navdata::AirwayGroup> groups = navdata::groupAirwayLegs(
+            airway, navdata::stretchesForLegs(legs), [&progress] { progress.pumpMessages(); });
+        const SegmentTexts texts(groups);
+        storeSegments(groups, texts, progress);
+        writeSegments(file, texts);
+        state_.airwayGroups = std::move(groups);
 
         file.finish([this, &file] { xplane::recordWrittenFile(state_, "earth_awy.dat", file.contentSum()); });
         airway.close();
@@ -58,37 +159,34 @@ public:
     }
 
 private:
-    // From this many legs on, the legs are prepared in stretches side by side.
-    static constexpr std::size_t kLegsWorthStretches = 20000;
-
-    // Stores the segments of each group in query order, unless the pair of its segment key was
-    // stored before. The texts of the records move into the table.
-    void storeSegments(std::vector<std::vector<navdata::PreparedGroup>> stretches, navdata::PassProgress& progress) {
+    // Stores the segments of each group in query order, unless the segment key of the group
+    // was stored before.
+    void storeSegments(const std::vector<navdata::AirwayGroup>& groups, const SegmentTexts& texts,
+                       navdata::PassProgress& progress) {
         jet::Table& keys = state_.db.keys;
-        for (std::vector<navdata::PreparedGroup>& groups : stretches) {
-            for (navdata::PreparedGroup& group : groups) {
-                if (keys.appendNewValue("klic", group.segmentKey)) {
-                    if (group.low) store(std::move(*group.low));
-                    if (group.high) store(std::move(*group.high));
-                }
-                for (std::size_t leg = 0; leg < group.legs; ++leg) {
-                    progress.advance();
-                    progress.pumpMessages();
-                }
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (keys.appendNewValue("klic", groups[g].segmentKey)) {
+                for (navdata::AirwayLevel level : {navdata::AirwayLevel::Low, navdata::AirwayLevel::High})
+                    if (texts.has(g, level)) store(groups[g], g, level, texts.names(g, level));
+            }
+            for (std::size_t leg = 0; leg < groups[g].legs.size(); ++leg) {
+                progress.advance();
+                progress.pumpMessages();
             }
         }
     }
 
-    void store(navdata::SegmentRecord&& record) {
+    void store(const navdata::AirwayGroup& group, std::size_t index, navdata::AirwayLevel level,
+               std::string_view names) {
         air_m_.append();
-        air_m_.takeText(keyField_, std::move(record.key));
-        air_m_.takeText(key1Field_, std::move(record.key1));
-        air_m_.takeText(dataField_, std::move(record.data));
-        air_m_.takeText(avField_, std::move(record.av));
-        air_m_.setInteger(levelField_, record.level);
+        air_m_.takeText(keyField_, navdata::identKey(group.ends.front().first.ident));
+        air_m_.takeText(key1Field_, navdata::identKey(group.ends.front().second.ident));
+        air_m_.setText(avField_, names);
+        air_m_.setInteger(levelField_, static_cast<int>(level));
+        air_m_.setInteger(groupField_, static_cast<int>(index));
     }
 
-    void writeSegments(xplane::XPlaneFile& file) {
+    void writeSegments(xplane::XPlaneFile& file, const SegmentTexts& texts) {
         air_m_.sort("key;key1");
 
         // A record is left out when an earlier record of the same run of equal endpoints
@@ -99,7 +197,6 @@ private:
         // Level and names of the records written of the run, read in place: the table does not
         // change while it is written.
         std::vector<std::pair<int, std::string_view>> runWritten;
-        std::string line;
         for (air_m_.first(); !air_m_.eof(); air_m_.next()) {
             const std::string& key = air_m_.asText(keyField_);
             const std::string& key1 = air_m_.asText(key1Field_);
@@ -108,12 +205,13 @@ private:
                 runKey1 = key1;
                 runWritten.clear();
             }
-            const std::pair<int, std::string_view> levelAndNames{air_m_.asInteger(levelField_), air_m_.asText(avField_)};
+            const int level = air_m_.asInteger(levelField_);
+            const std::pair<int, std::string_view> levelAndNames{level, air_m_.asText(avField_)};
             if (std::find(runWritten.begin(), runWritten.end(), levelAndNames) != runWritten.end()) continue;
             runWritten.push_back(levelAndNames);
-            line = key;
-            line += air_m_.asText(dataField_);
-            file.writeLine(navdata::trimControls(line));
+            const std::string_view text = texts.text(static_cast<std::size_t>(air_m_.asInteger(groupField_)),
+                                                     static_cast<navdata::AirwayLevel>(level));
+            file.writeLine(navdata::trimControls(text.substr(0, kWrittenLength)));
         }
     }
 
@@ -121,9 +219,9 @@ private:
     navdata::WorkTable& air_m_;
     const int keyField_;
     const int key1Field_;
-    const int dataField_;
     const int avField_;
     const int levelField_;
+    const int groupField_;
 };
 
 }  // namespace

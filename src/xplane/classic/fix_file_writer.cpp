@@ -11,10 +11,6 @@ namespace kolmar::classic {
 
 namespace {
 
-// Caption of the progress panel, in the ANSI code page (Windows-1250): "Přenos FIX".
-constexpr const char* kFixCaption = "P\xF8"
-                                    "enos FIX";
-
 constexpr int kFixVersion = 600;
 constexpr int kDecimals = 6;
 
@@ -30,7 +26,7 @@ void writeFixFile(navdata::ConversionState& state) {
     const int identField = wpq.fieldIndex("Ident");
 
     navdata::PassProgress& progress = state.progressPanel();
-    progress.showPass(kFixCaption, wpq.recordCount());
+    progress.showPass(navdata::kFixesCaption, wpq.recordCount());
 
     xplane::XPlaneFile file(state.XpPath + "earth_fix.dat");
     file.sumContent();  // the sum by which the next run knows the file for its own

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "xplane/xplane_file.h"
+#include "xplane/xplane_text.h"
 
 namespace kolmar::xp11 {
 
@@ -56,8 +56,7 @@ std::string versionLine(int version, std::string_view metadata, std::string_view
 }
 
 void writeHeader(xplane::XPlaneFile& file, int version, std::string_view metadata, std::string_view cycleName) {
-    file.writeLine("I");
-    file.writeLine(versionLine(version, metadata, cycleName));
+    xplane::writeHeaderLines(file, versionLine(version, metadata, cycleName), xplane::AfterVersionLine::Nothing);
 }
 
 }  // namespace kolmar::xp11

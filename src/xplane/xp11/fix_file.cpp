@@ -21,10 +21,6 @@ namespace kolmar::xp11 {
 
 namespace {
 
-// Caption of the progress panel, in the ANSI code page (Windows-1250): "Přenos FIX".
-constexpr const char* kFixCaption = "P\xF8"
-                                    "enos FIX";
-
 // A waypoint within this distance of a VOR or NDB of the same ident is that navaid, and
 // within this distance of a fix of the same ident, region and terminal area that fix.
 constexpr double kSameNavaidKm = 1.0;
@@ -235,7 +231,7 @@ void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::fu
     wpq.open();
     const auto navaids = navaidsById(state.db.Nav);
     const std::size_t rows = static_cast<std::size_t>(wpq.recordCount());
-    state.progress->showPass(kFixCaption, wpq.recordCount());
+    state.progress->showPass(navdata::kFixesCaption, wpq.recordCount());
     state.progress->pumpMessages();
 
     std::vector<Resolved> resolved(rows);

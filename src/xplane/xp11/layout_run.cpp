@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xplane/xp11/layout_run.h"
 
-#include <bit>
-
 #include "platform/error.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
@@ -35,18 +33,6 @@ std::string xplaneFolder(const std::string& defaultDataFolder) {
 }
 
 }  // namespace
-
-std::size_t WaypointPlaceHash::operator()(const WaypointPlace& place) const noexcept {
-    std::size_t hash = std::hash<std::string>()(place.ident);
-    for (double coordinate : {place.latitude, place.longitude})
-        hash = hash * 1099511628211u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(coordinate));
-    return hash;
-}
-
-std::size_t SegmentEndsHash::operator()(const SegmentEnds& ends) const noexcept {
-    const WaypointPlaceHash hash;
-    return hash(ends.first) * 31 + hash(ends.second);
-}
 
 std::string passedOverWarning(const std::string& file, std::size_t rows) {
     if (rows == 0) return {};

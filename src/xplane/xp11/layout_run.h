@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "navdata/airway_groups.h"
 #include "navdata/runway_records.h"
 #include "xplane/xp11/navaid_row.h"
 #include "xplane/xp11/output_layout.h"
@@ -28,29 +29,14 @@ struct CarriedRow {
     bool rewrite = false;
 };
 
-// A waypoint by ident and position, as the airway query and the waypoint query give it; two
-// are the same waypoint when ident and coordinates are equal.
-struct WaypointPlace {
-    std::string ident;
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const WaypointPlace&) const = default;
-};
-struct WaypointPlaceHash {
-    std::size_t operator()(const WaypointPlace& place) const noexcept;
-};
+using navdata::SegmentEnds;
+using navdata::SegmentEndsHash;
+using navdata::WaypointPlace;
+using navdata::WaypointPlaceHash;
 
-// The two waypoints of a segment, the one of the smaller ident first.
-struct SegmentEnds {
-    WaypointPlace first, second;
-    bool operator==(const SegmentEnds&) const = default;
-};
-struct SegmentEndsHash {
-    std::size_t operator()(const SegmentEnds& ends) const noexcept;
-};
-
-// One segment between two waypoints with the airways of each level, in the order met.
-struct AirwaySegment {
+// The airways of each level between two waypoints, in the order met, each airway once: the
+// legs of every group with these ends, in either direction.
+struct SegmentAirways {
     SegmentEnds ends;
     std::vector<std::string> low, high;
 };
@@ -96,7 +82,7 @@ struct LayoutRun {
     std::vector<CarriedRow> carried;
     std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
     navdata::RunwayRecords<int> magneticCourses;  // of the old file's localizers: airport + " " + runway, ident
-    std::vector<AirwaySegment> segments;
+    std::vector<SegmentAirways> segments;
     std::unordered_map<SegmentEnds, std::size_t, SegmentEndsHash> segmentIndex;
     std::unordered_set<WaypointPlace, WaypointPlaceHash> airwayEnds;    // waypoints that airways join
     std::vector<NavaidOutputRow> navaidRows;                            // made before the fixes
