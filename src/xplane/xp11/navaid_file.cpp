@@ -146,7 +146,7 @@ MadeRow rowOfRecord(const LayoutRun& run, const navdata::VorVariations& oldVors,
 }
 
 // Makes the row of a row carried over from the old file; reads the run, changes nothing.
-MadeRow rowOfCarried(const LayoutRun& run, const CarriedRow& carried) {
+MadeRow rowOfCarried(const LayoutRun& run, const navdata::CarriedRow& carried) {
     if (!carried.rewrite) {
         const auto row = parseNavaidRow(carried.text, 1150);
         if (!row) return {};
@@ -279,7 +279,7 @@ void makeNavaidRows(navdata::ConversionState& state, LayoutRun& run) {
         {}, 2);
     RowCollector rows(run, records.size() + run.carried.size());
     for (std::size_t i = 0; i < made.size(); ++i) rows.add(made[i], records[i]);
-    for (const CarriedRow& carried : run.carried) {
+    for (const navdata::CarriedRow& carried : run.carried) {
         MadeRow row = rowOfCarried(run, carried);
         rows.add(row, carried.row);
     }

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "xplane/xp11/navaid_row.h"
+#include "navdata/navaid_row.h"
 
 #include <limits>
 
-#include "xplane/xp11/words.h"
+#include "navdata/navaid_words.h"
+#include "navdata/text_words.h"
 
-namespace kolmar::xp11 {
+namespace kolmar::navdata {
 
 namespace {
 
-// The greatest magnitude of a row's figure: a bearing or a variation for most rows; the
-// magnetic course x 360 + the true bearing for a localizer (XP-NAV1150); the angle x 100 000
-// + the bearing for a glideslope and the path points of an approach, whose angle stays far
-// below 90 degrees; a bias of a few miles for a DME.
-double figureLimit(long long code) {
+bool within(double value, double limit) { return value >= -limit && value <= limit; }
+
+bool fitsInt(long long value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+double figureLimit(int code) {
     switch (code) {
         case 4:
         case 5: return 360.0 * 361;
@@ -23,14 +28,6 @@ double figureLimit(long long code) {
         default: return 360.0;
     }
 }
-
-bool within(double value, double limit) { return value >= -limit && value <= limit; }
-
-bool fitsInt(long long value) {
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-}
-
-}  // namespace
 
 bool hasControlCharacter(std::string_view text) {
     for (char c : text)
@@ -79,8 +76,9 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowF
     const auto range = integerField(fields[5]);
     const auto figure = decimalField(fields[6]);
     if (!code || !latitude || !longitude || !elevation || !frequency || !range || !figure) return std::nullopt;
-    if (!within(*latitude, 90) || !within(*longitude, 180) || !within(*figure, figureLimit(*code)) ||
-        !fitsInt(*code) || !fitsInt(*elevation) || !fitsInt(*frequency) || !fitsInt(*range)) {
+    if (!within(*latitude, 90) || !within(*longitude, 180) || !fitsInt(*code) ||
+        !within(*figure, figureLimit(static_cast<int>(*code))) || !fitsInt(*elevation) || !fitsInt(*frequency) ||
+        !fitsInt(*range)) {
         why = RowFault::OutOfRange;
         return std::nullopt;
     }
@@ -128,4 +126,4 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowF
     return row;
 }
 
-}  // namespace kolmar::xp11
+}  // namespace kolmar::navdata
