@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "navdata/navaid_records.h"
 #include "navdata/navigation_database.h"
 #include "navdata/progress.h"
 #include "navdata/vor_variations.h"
@@ -29,7 +30,7 @@ struct ConversionState {
 
     NavigationDatabase db;
 
-    WorkTable navxp;
+    NavaidRecords navxp;
     WorkTable iloc;
     WorkTable igs;
     WorkTable idme;

@@ -142,18 +142,10 @@ bool inRanges(const NavaidRow& row, ReadingCounts& counts) {
     return false;
 }
 
-// A marker of the classic run: a record of `navxp` with every field of the row.
-void appendMarker(WorkTable& navxp, const NavxpFields& f, const NavaidRow& row) {
-    navxp.append();
-    navxp.setInteger(f.typ, row.code);
-    navxp.setDouble(f.lat, row.latitude);
-    navxp.setDouble(f.lon, row.longitude);
-    navxp.setInteger(f.elev, row.elevation);
-    navxp.setInteger(f.freq, row.frequency);
-    navxp.setInteger(f.dist, row.range);
-    navxp.setDouble(f.flags, row.figure);
-    navxp.setText(f.id, row.ident);
-    navxp.setText(f.name, row.name);
+// A marker of the classic run, with every field of its row.
+Marker markerOf(NavaidRow&& row) {
+    return Marker{row.code, Station{row.latitude, row.longitude, row.elevation, row.frequency, std::move(row.ident)},
+                  row.range, row.figure, std::move(row.name)};
 }
 
 // The row code the classic rules read a line of the ILS part as, by its first two
@@ -167,12 +159,11 @@ int classicCode(const NavLine& line) {
 }
 
 // The line of the ILS part, by the classic rules.
-void takeClassicLine(ConversionState& state, RowTaker& taker, const NavxpFields& f, const NavLine& line,
-                     ReadingCounts& counts) {
+void takeClassicLine(ConversionState& state, RowTaker& taker, const NavLine& line, ReadingCounts& counts) {
     const int code = classicCode(line);
     if (code >= 7 && code <= 9) {
-        const NavaidRow row = classicRow(LineWords(line.collapsed), code);
-        if (inRanges(row, counts)) appendMarker(state.navxp, f, row);
+        NavaidRow row = classicRow(LineWords(line.collapsed), code);
+        if (inRanges(row, counts)) state.navxp.add(markerOf(std::move(row)));
         return;
     }
     const LineWords words(line.raw);
@@ -189,7 +180,6 @@ void takeClassicLine(ConversionState& state, RowTaker& taker, const NavxpFields&
 ReadingCounts readClassic(ConversionState& state, const std::string& path) {
     ReadingCounts counts;
     RowTaker taker(state, 0, nullptr);
-    const NavxpFields f(state.navxp);
     NavLineFile file(platform::nativePath(path));
     NavLine line;
     bool ilsPartEnded = false;
@@ -205,7 +195,7 @@ ReadingCounts readClassic(ConversionState& state, const std::string& path) {
         if (line.startsWith("13"))
             ilsPartEnded = true;
         else
-            takeClassicLine(state, taker, f, line, counts);
+            takeClassicLine(state, taker, line, counts);
     }
     file.close();
     return counts;
@@ -280,8 +270,7 @@ std::string passedOverWarning(const std::string& file, std::size_t rows) {
 }
 
 void clearExistingNavaidTables(ConversionState& state) {
-    state.navxp.close();
-    state.navxp.open();
+    state.navxp.clear();
     state.iloc.open();
     state.igs.open();
     state.idme.open();

@@ -36,7 +36,7 @@ protected:
         writeOriginal(bytes);
         readExistingNavaids(state);
     }
-    int markers() { return state.navxp.recordCount(); }
+    int markers() { return static_cast<int>(state.navxp.size()); }
 };
 
 TEST_F(ReaderTest, MarkerRowWithRunsOfBlanks) {
@@ -160,7 +160,6 @@ TEST_F(ReaderTest, FileWithoutLocalizerRowsGivesEmptyTables) {
     EXPECT_EQ(state.iloc.recordCount(), 0);
     EXPECT_EQ(state.igs.recordCount(), 0);
     EXPECT_EQ(state.idme.recordCount(), 0);
-    EXPECT_TRUE(state.navxp.active());
     EXPECT_TRUE(state.iloc.active());
     EXPECT_TRUE(state.igs.active());
     EXPECT_TRUE(state.idme.active());
@@ -400,15 +399,14 @@ TEST_F(ReaderTest, TheRulesOfEachRunReadOneFile) {
 }
 
 TEST_F(ReaderTest, MissingFileIsAnInputOutputErrorAfterNavxpWasEmptied) {
-    addNavxp(NavRecord{.typ = 3, .id = "OKL"});
+    state.navxp.add(Navaid{NavaidKind::Vor, Station{0, 0, 0, 0, "OKL"}, "PRAHA", std::nullopt, 0.0});
     try {
         readExistingNavaids(state);
         FAIL() << "no error";
     } catch (const kolmar::Error& e) {
         EXPECT_STREQ(e.what(), "File not found");
     }
-    EXPECT_TRUE(state.navxp.active());
-    EXPECT_EQ(state.navxp.recordCount(), 0);
+    EXPECT_EQ(state.navxp.size(), 0u);
 }
 
 TEST_F(ReaderTest, MissingFolderIsAnInputOutputError) {

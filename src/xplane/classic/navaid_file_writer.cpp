@@ -8,7 +8,7 @@
 #include "navdata/text_words.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
-#include "navdata/table_fields.h"
+#include "xplane/classic/navaid_rows.h"
 
 namespace kolmar::classic {
 
@@ -16,11 +16,23 @@ namespace {
 
 constexpr int kNavaidFileVersion = 810;
 
+// The fields of the rows, resolved once: the file has tens of thousands of rows.
+struct RowFields {
+    explicit RowFields(const navdata::WorkTable& t)
+        : typ(t.fieldIndex("typ")), lat(t.fieldIndex("lat")), lon(t.fieldIndex("lon")), elev(t.fieldIndex("elev")),
+          freq(t.fieldIndex("freq")), dist(t.fieldIndex("dist")), flags(t.fieldIndex("flags")), id(t.fieldIndex("id")),
+          name(t.fieldIndex("name")) {}
+    int typ, lat, lon, elev, freq, dist, flags, id, name;
+};
+
 }  // namespace
 
 void writeNavaidFile(navdata::ConversionState& state) {
-    navdata::WorkTable& navxp = state.navxp;
+    navdata::WorkTable rows = navaidRowTable(state.navxp);
+    writeNavaidRows(state, rows);
+}
 
+void writeNavaidRows(navdata::ConversionState& state, navdata::WorkTable& navxp) {
     xplane::XPlaneFile file(state.XpPath + "earth_nav.dat");
     file.sumContent();  // the sum by which the next run knows the file for its own
     xplane::WriteFileHeader(file, kNavaidFileVersion, state.db.cycleName());
@@ -28,7 +40,7 @@ void writeNavaidFile(navdata::ConversionState& state) {
     navxp.sort("typ;name");
     navxp.first();
 
-    const navdata::NavxpFields f(navxp);
+    const RowFields f(navxp);
 
     std::string line;
     for (; !navxp.eof(); navxp.next()) {
