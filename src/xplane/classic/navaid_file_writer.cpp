@@ -25,6 +25,35 @@ struct RowFields {
     int typ, lat, lon, elev, freq, dist, flags, id, name;
 };
 
+// The line of the current row into `line`: layout A for NDBs and VORs, whose figure has one
+// decimal, layout B with three for every other row code; false for a row code outside 2 to
+// 13 (or none), which gives no line.
+bool rowLine(const navdata::WorkTable& navxp, const RowFields& f, std::string& line) {
+    const std::int32_t rowCode = navxp.asInteger(f.typ);
+    if (rowCode < 2 || rowCode > 13) return false;
+    const bool ndbOrVor = rowCode <= 3;
+    line.clear();
+    line += std::to_string(rowCode);
+    line += ' ';
+    line += xplane::CoordinateText(navxp.asDouble(f.lat), xplane::Axis::Latitude, 8);
+    line += ' ';
+    line += xplane::CoordinateText(navxp.asDouble(f.lon), xplane::Axis::Longitude, 8);
+    line += ' ';
+    line += xplane::integerText(navxp.asInteger(f.elev), 6);
+    line += ' ';
+    line += xplane::integerText(navxp.asInteger(f.freq), 5);
+    line += ' ';
+    line += xplane::integerText(navxp.asInteger(f.dist), 3);
+    line += ' ';
+    line += ndbOrVor ? xplane::fixedPointText(navxp.asDouble(f.flags), 6, 1)
+                     : xplane::fixedPointText(navxp.asDouble(f.flags), 11, 3);
+    line += ' ';
+    navdata::appendRightFilled(line, navxp.asText(f.id), 4);
+    line += ' ';
+    line += navxp.asText(f.name);
+    return true;
+}
+
 }  // namespace
 
 void writeNavaidFile(navdata::ConversionState& state) {
@@ -43,34 +72,8 @@ void writeNavaidRows(navdata::ConversionState& state, navdata::WorkTable& navxp)
     const RowFields f(navxp);
 
     std::string line;
-    for (; !navxp.eof(); navxp.next()) {
-        const std::int32_t rowCode = navxp.asInteger(f.typ);
-        // NDBs and VORs carry a one-decimal figure; every other row code three decimals.
-        // Row codes outside 2 to 13 (or none) give no line.
-        if (rowCode < 2 || rowCode > 13) continue;
-        const bool ndbOrVor = rowCode <= 3;
-
-        line.clear();
-        line += std::to_string(rowCode);
-        line += ' ';
-        line += xplane::CoordinateText(navxp.asDouble(f.lat), xplane::Axis::Latitude, 8);
-        line += ' ';
-        line += xplane::CoordinateText(navxp.asDouble(f.lon), xplane::Axis::Longitude, 8);
-        line += ' ';
-        line += xplane::integerText(navxp.asInteger(f.elev), 6);
-        line += ' ';
-        line += xplane::integerText(navxp.asInteger(f.freq), 5);
-        line += ' ';
-        line += xplane::integerText(navxp.asInteger(f.dist), 3);
-        line += ' ';
-        line += ndbOrVor ? xplane::fixedPointText(navxp.asDouble(f.flags), 6, 1)
-                         : xplane::fixedPointText(navxp.asDouble(f.flags), 11, 3);
-        line += ' ';
-        navdata::appendRightFilled(line, navxp.asText(f.id), 4);
-        line += ' ';
-        line += navxp.asText(f.name);
-        file.writeLine(line);
-    }
+    for (; !navxp.eof(); navxp.next())
+        if (rowLine(navxp, f, line)) file.writeLine(line);
 
     // The file is recorded as the program's own before it replaces X-Plane's, so that the next
     // run does not copy it over the original kept in earth_nav.ori.
