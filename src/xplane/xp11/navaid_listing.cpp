@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "navdata/work_table.h"
-#include "xplane/navaid_figures.h"
+#include "xplane/navaid_fields.h"
 #include "xplane/xp11/output_layout.h"
 
 namespace kolmar::xp11 {
@@ -25,29 +25,29 @@ public:
     explicit Lister(std::vector<ListedRow>& rows) : rows_(rows) {}
 
     void operator()(const navdata::Navaid& navaid) {
+        if (navaid.kind == NavaidKind::Other) return;
+        const std::string name = navaid.name + " " + std::string(xplane::kindWord(navaid.kind));
+        const navdata::Station& at = navaid.station;
+        const int range = navaid.range.value_or(0);
         switch (navaid.kind) {
-            case NavaidKind::Vor: vor(navaid, 3, " VOR"); break;
+            case NavaidKind::Vor:
             case NavaidKind::Vortac:
-                vor(navaid, 3, " VORTAC");
-                dmeOfVor(navaid, " VORTAC DME");
-                break;
-            case NavaidKind::VorDme:
-                vor(navaid, 3, " VOR-DME");
-                dmeOfVor(navaid, " VOR-DME DME");
-                break;
+            case NavaidKind::VorDme: add(at, 3, name, 3, range, navaid.variation); break;
             // A TACAN is a row 3 navaid, whose figure is the station's slaved variation as a
-            // VOR's is; it keeps its place after the VORs.
-            case NavaidKind::Tacan: vor(navaid, 13, " TACAN"); break;
-            case NavaidKind::Ndb: add(navaid.station, 2, navaid.name + " NDB", 2, navaid.range.value_or(0), 0.0); break;
-            case NavaidKind::Dme: add(navaid.station, 13, navaid.name + " DME", 13, navaid.range.value_or(0), 0.0); break;
+            // VOR's is; it is listed after the VORs, among the DMEs of the classic file.
+            case NavaidKind::Tacan: add(at, 13, name, 3, range, navaid.variation); break;
+            case NavaidKind::Ndb: add(at, 2, name, 2, range, 0.0); break;
+            case NavaidKind::Dme: add(at, 13, name, 13, range, 0.0); break;
             case NavaidKind::Other: break;
         }
+        if (navaid.kind == NavaidKind::VorDme || navaid.kind == NavaidKind::Vortac)
+            add(at, 12, name + " " + std::string(xplane::kDmeWord), 12, 195, 0.0);
     }
 
     void operator()(const navdata::Localizer& localizer) {
         if (localizer.category < 0 || localizer.category > 3) return;
         const int code = localizer.category == 0 ? 5 : 4;
-        ilsPart(localizer, code, categoryText(localizer.category), 27, localizer.bearing);
+        ilsPart(localizer, code, xplane::localizerWord(localizer.category), 27, localizer.bearing);
     }
 
     // The figure is the glide angle x 100 000 + the true bearing, which may have come as 360
@@ -56,10 +56,10 @@ public:
         const long double hundredths = xplane::glideslopeHundredths(glideslope.angle);
         const double angle = static_cast<double>(hundredths) * 1000;
         const double value = xplane::glideslopeValue(glideslope.angle, glideslope.course);
-        ilsPart(glideslope, 6, "GS", 20, angle + std::fmod(value - angle, 360.0));
+        ilsPart(glideslope, 6, xplane::kGlideslopeWord, 20, angle + std::fmod(value - angle, 360.0));
     }
 
-    void operator()(const navdata::IlsDme& dme) { ilsPart(dme, 12, "DME-ILS", 18, dme.bias); }
+    void operator()(const navdata::IlsDme& dme) { ilsPart(dme, 12, xplane::kIlsDmeWord, 18, dme.bias); }
 
     // The markers of the run in these layouts are rows carried over from the old file.
     void operator()(const navdata::Marker&) {}
@@ -84,13 +84,6 @@ private:
         return row;
     }
 
-    void vor(const navdata::Navaid& navaid, int order, std::string_view kind) {
-        add(navaid.station, order, navaid.name + std::string(kind), 3, navaid.range.value_or(0), navaid.variation);
-    }
-    void dmeOfVor(const navdata::Navaid& navaid, std::string_view kind) {
-        add(navaid.station, 12, navaid.name + std::string(kind), 12, 195, 0.0);
-    }
-
     // A part of an ILS is listed by its airport, runway and kind ("EDDC 04 ILS-cat-II") and
     // named by its kind.
     template <class Part>
@@ -101,15 +94,6 @@ private:
         row.values.airport = part.airport;
         row.values.runway = part.runway;
         row.values.name = std::string(kind);
-    }
-
-    static std::string_view categoryText(std::int64_t category) {
-        switch (category) {
-            case 0: return "LOC";
-            case 1: return "ILS-cat-I";
-            case 2: return "ILS-cat-II";
-            default: return "ILS-cat-III";
-        }
     }
 
     std::vector<ListedRow>& rows_;
