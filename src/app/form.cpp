@@ -170,8 +170,6 @@ std::string TForm1::leftOutReport() const {
 void TForm1::prepareLayout() {
     layoutRun_.reset();
     const xp11::OutputLayout layout = xp11::chooseLayout(layoutRequest, state.XpPath);
-    // The classic navaid file holds names of up to 40 characters; the newer layouts cut none.
-    state.navxp = navdata::makeNavxpTable(layout.classic() ? 40 : xp11::kNameWidth);
     if (layout.classic()) return;
     xp11::makeFolder(layout.folder);
     auto run = std::make_unique<xp11::LayoutRun>();

@@ -6,8 +6,7 @@
 namespace kolmar::navdata {
 
 ConversionState::ConversionState()
-    : navxp(makeNavxpTable()),
-      iloc(makeIlocTable()),
+    : iloc(makeIlocTable()),
       igs(makeIgsTable()),
       idme(makeIdmeTable()),
       air_m(makeAirMTable()) {}
@@ -18,7 +17,8 @@ std::string ConversionState::originalNavaidFile() const {
 }
 
 void ConversionState::emptyWorkTables() {
-    for (WorkTable* table : {&navxp, &iloc, &igs, &idme, &air_m}) table->close();
+    navxp.clear();
+    for (WorkTable* table : {&iloc, &igs, &idme, &air_m}) table->close();
     airwayGroups.clear();
     oldVors.clear();
 }

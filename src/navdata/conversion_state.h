@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "navdata/airway_groups.h"
+#include "navdata/navaid_records.h"
 #include "navdata/navigation_database.h"
 #include "navdata/progress.h"
 #include "navdata/vor_variations.h"
@@ -30,7 +31,7 @@ struct ConversionState {
 
     NavigationDatabase db;
 
-    WorkTable navxp;
+    NavaidRecords navxp;
     WorkTable iloc;
     WorkTable igs;
     WorkTable idme;

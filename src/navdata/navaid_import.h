@@ -4,7 +4,7 @@
 
 namespace kolmar::navdata {
 
-// Appends the VOR, NDB and DME records of table `Nav` to `navxp`.
+// Appends a navaid record for every row of table `Nav` to `navxp`.
 void importNavaids(ConversionState& state);
 
 }  // namespace kolmar::navdata

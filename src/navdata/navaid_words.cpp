@@ -83,4 +83,35 @@ double decimalWord(std::string_view word) {
     return negative ? -result : result;
 }
 
+std::optional<long long> integerField(std::string_view field) {
+    if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> decimalField(std::string_view field) {
+    if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+    std::string_view digits = field;
+    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    bool anyDigit = false;
+    bool point = false;
+    for (char c : digits) {
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace kolmar::navdata

@@ -6,15 +6,29 @@
 namespace kolmar::navdata {
 
 LineWords::LineWords(std::string_view line) {
-    line = line.substr(0, std::min(line.size(), kLineLimit));
-    std::size_t i = 0;
-    while (count_ < kMaxWords) {
-        const std::size_t start = line.find_first_not_of(' ', i);
-        if (start == std::string_view::npos) break;
-        // The end of a word is found by the library's search for one character.
-        i = std::min(line.find(' ', start), line.size());
-        words_[count_++] = line.substr(start, i - start);
+    forEachWord(line.substr(0, std::min(line.size(), kLineLimit)), WordBreak::Blank, [this](std::string_view word) {
+        words_[count_++] = word;
+        return count_ < kMaxWords;
+    });
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string_view> fields;
+    forEachWord(line, WordBreak::BlankOrTab, [&fields](std::string_view word) {
+        fields.push_back(word);
+        return true;
+    });
+    return fields;
+}
+
+std::string joinFields(const std::vector<std::string_view>& fields, std::size_t first) {
+    std::string text;
+    for (std::size_t i = first; i < fields.size(); ++i) {
+        if (!text.empty()) text += ' ';
+        text += fields[i];
     }
+    return text;
 }
 
 std::string_view LineWords::word(int n) const {

@@ -257,7 +257,7 @@ TEST(RunTest, StartAfterAFailedRunConvertsAsAFirstRun) {
             EXPECT_FALSE(form->state.db.ND.connected()) << c.name;
             EXPECT_FALSE(form->controls.Panel3Visible) << c.name;
             EXPECT_TRUE(form->controls.Button2Enabled) << c.name;
-            EXPECT_EQ(form->state.navxp.recordCount() + form->state.iloc.recordCount(), 0) << c.name;
+            EXPECT_EQ(form->state.navxp.size() + static_cast<std::size_t>(form->state.iloc.recordCount()), 0u) << c.name;
         } else {
             kolmar::test::AsNobody nobody;
             ASSERT_EQ(setup.runError(*form), "");

@@ -57,6 +57,31 @@ TEST(LineWords, KeepsTwentySixWords) {
     EXPECT_EQ(words.word(26), "w26");
 }
 
+// The rows of the X-Plane 11/12 files: the same splitting, with the tab a separator too,
+// no limit of length or count, and a CR at the end of the line dropped.
+TEST(SplitFields, BlanksAndTabsSeparateAndNothingIsCut) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> fields;
+    };
+    std::string many;
+    for (int n = 1; n <= 30; ++n) many += "w" + std::to_string(n) + " ";
+    const std::vector<Case> cases = {
+        {"4  50.1 \t014.2 ", {"4", "50.1", "014.2"}},
+        {"a\tb c\r", {"a", "b", "c"}},
+        {"\t\t", {}},
+        {"", {}},
+        {std::string(300, ' ') + "far", {"far"}},
+    };
+    for (const Case& c : cases) {
+        const auto fields = splitFields(c.line);
+        EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields) << '"' << c.line << '"';
+    }
+    const auto all = splitFields(many);
+    ASSERT_EQ(all.size(), 30u);
+    EXPECT_EQ(joinFields(all, 27), "w28 w29 w30");
+}
+
 TEST(TrimControls, DropsBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(trimControls("  \t\x01" "ABCD 25 MM \r\x1f "), "ABCD 25 MM");
     EXPECT_EQ(trimControls("A\tB"), "A\tB");

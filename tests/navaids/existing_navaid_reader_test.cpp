@@ -36,7 +36,7 @@ protected:
         writeOriginal(bytes);
         readExistingNavaids(state);
     }
-    int markers() { return state.navxp.recordCount(); }
+    int markers() { return static_cast<int>(state.navxp.size()); }
 };
 
 TEST_F(ReaderTest, MarkerRowWithRunsOfBlanks) {
@@ -160,7 +160,6 @@ TEST_F(ReaderTest, FileWithoutLocalizerRowsGivesEmptyTables) {
     EXPECT_EQ(state.iloc.recordCount(), 0);
     EXPECT_EQ(state.igs.recordCount(), 0);
     EXPECT_EQ(state.idme.recordCount(), 0);
-    EXPECT_TRUE(state.navxp.active());
     EXPECT_TRUE(state.iloc.active());
     EXPECT_TRUE(state.igs.active());
     EXPECT_TRUE(state.idme.active());
@@ -330,7 +329,7 @@ TEST_F(ReaderTest, RowsWithANumberOutsideItsRangeArePassedOverAndCounted) {
     EXPECT_EQ(state.idme.recordCount(), 1);
     EXPECT_FALSE(state.oldVors.nearest("OKL", 50.0, 14.0));
     EXPECT_EQ(state.warnings, std::vector<std::string>{state.originalNavaidFile() +
-                                                       ": 4 rows were passed over, with a number outside its range"});
+                                                       ": 4 rows were passed over, with a number outside its range or a control character"});
     // The largest figures of a file of X-Plane 11 or 12 stay: a localizer's course x 360 + its
     // bearing, a glideslope's angle x 100 000 + its bearing.
     state.warnings.clear();
@@ -360,16 +359,54 @@ TEST_F(ReaderTest, OddInputDoesNotBreakTheReading) {
     EXPECT_EQ(markers(), 1);
 }
 
+// One file of X-Plane 11.50 read by both rules. The classic rules take the localizer's figure
+// as it stands, the DME whose word 11 is "DME-ILS" and the marker into navxp; the newer rules
+// read the columns of 1150 (the course x 360 + the bearing; the DME that names no runway takes
+// its localizer's), carry the marker over and let a tab separate words.
+TEST_F(ReaderTest, TheRulesOfEachRunReadOneFile) {
+    const std::string file =
+        "I\n1150 Version - data cycle 1310\n"
+        "3  50.00000000  014.00000000    300 11390 130   -3.5 OKL  ENRT LK PRAHA VOR-DME\n"
+        "4  50.10000000  014.26000000    300 10950  18  88445.500 IABC ABCD LK 25L ILS-cat-I\n"
+        "6  50.20000000  014.36000000    302 10950  10  300245.120 IABC ABCD LK 25L GS\n"
+        "7  50.40000000  014.56000000    300     0   0     245.120 IABC ABCD LK 25L OM\n"
+        "12  50.30000000  014.46000000    304 10950  18  0.200 IABC ABCD LK DME-ILS\n"
+        "12  50.30000000\t014.46000000    304 10950  18  0.300 IABC ABCD LK 25L DME-ILS\n"
+        "99\n";
+    writeOriginal(file);
+    const OldNavaidFindings found = readOldNavaidFile(state, OldNavaidRules::ByVersion);
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCD25L", 50.1, 14.26, 245.5, "IABC", 0, 300}}));
+    EXPECT_EQ(positions(state.igs), (std::vector<Position>{{"ABCD25L", 50.2, 14.36, 0, "IABC", 0, 302}}));
+    EXPECT_EQ(positions(state.idme), (std::vector<Position>{{"ABCD25L", 50.3, 14.46, 0, "IABC", 0.3, 304},
+                                                            {"ABCD25L", 50.3, 14.46, 0, "IABC", 0.2, 304}}));
+    EXPECT_EQ(markers(), 0);
+    ASSERT_EQ(found.carried.size(), 1u);
+    EXPECT_EQ(found.carried[0].text, "7  50.40000000  014.56000000    300     0   0     245.120 IABC ABCD LK 25L OM");
+    ASSERT_NE(found.magneticCourses.find("ABCD 25L", "IABC"), nullptr);
+    EXPECT_EQ(*found.magneticCourses.find("ABCD 25L", "IABC"), 245);
+    EXPECT_EQ(found.localizerIdents.at("ABCD 25L"), "IABC");
+    EXPECT_EQ(state.oldVors.nearest("OKL", 50.0, 14.0), -3.5);
+    EXPECT_TRUE(state.warnings.empty());
+
+    state.iloc.close();
+    state.igs.close();
+    state.idme.close();
+    readExistingNavaids(state);
+    EXPECT_EQ(positions(state.iloc), (std::vector<Position>{{"ABCDLK", 50.1, 14.26, 88445.5, "IABC", 0, 300}}));
+    EXPECT_EQ(positions(state.idme), (std::vector<Position>{{"ABCDLK", 50.3, 14.46, 0, "IABC", 0.2, 304}}));
+    EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{{7, 50.4, 14.56, 300, 0, 0, 245.12, "IABC", "ABCD LK 25L OM"}}));
+    EXPECT_EQ(state.oldVors.nearest("OKL", 50.0, 14.0), -3.5);
+}
+
 TEST_F(ReaderTest, MissingFileIsAnInputOutputErrorAfterNavxpWasEmptied) {
-    addNavxp(NavRecord{.typ = 3, .id = "OKL"});
+    state.navxp.add(Navaid{NavaidKind::Vor, Station{0, 0, 0, 0, "OKL"}, "PRAHA", std::nullopt, 0.0});
     try {
         readExistingNavaids(state);
         FAIL() << "no error";
     } catch (const kolmar::Error& e) {
         EXPECT_STREQ(e.what(), "File not found");
     }
-    EXPECT_TRUE(state.navxp.active());
-    EXPECT_EQ(state.navxp.recordCount(), 0);
+    EXPECT_EQ(state.navxp.size(), 0u);
 }
 
 TEST_F(ReaderTest, MissingFolderIsAnInputOutputError) {

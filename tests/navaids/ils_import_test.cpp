@@ -30,14 +30,12 @@ const NavRecord kIlsDme = ilsRecord(12, 18, 0.0, "LKPR 24 DME-ILS");
 class IlsImportTest : public NavaidsTest {
 protected:
     IlsImportTest() {
-        state.navxp.open();
         state.iloc.open();
         state.igs.open();
         state.idme.open();
     }
     std::vector<NavRecord> import(const std::vector<IlsRow>& rows) {
-        state.navxp.close();
-        state.navxp.open();
+        state.navxp.clear();
         putIls(rows);
         importIls(state);
         return navxpRecords();
@@ -240,11 +238,11 @@ TEST_F(IlsImportTest, LookingUpMovesNoTable) {
 }
 
 TEST_F(IlsImportTest, AppendsToNavxpAndShowsTheGauge) {
-    addNavxp(NavRecord{.typ = 3, .name = "PRAHA VOR-DME"});
+    state.navxp.add(Navaid{NavaidKind::Vor, Station{}, "PRAHA VOR-DME", std::nullopt, 0.0});
     putIls({ils(0, false), ils(1, true), ils(2, false)});
     importIls(state);
-    EXPECT_EQ(state.navxp.recordCount(), 1 + 1 + 3 + 2);
-    EXPECT_EQ(navxpRecords().front().name, "PRAHA VOR-DME");
+    EXPECT_EQ(state.navxp.size(), 1 + 1 + 3 + 2);
+    EXPECT_EQ(navxpRecords().front().name, "PRAHA VOR-DME VOR");
     EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 3));
     EXPECT_EQ(progress.calls.front(), "show P\xF8" "enos ILS 3");
 }
@@ -253,13 +251,13 @@ TEST_F(IlsImportTest, StartsFromTheFirstRow) {
     putIls({ils(0, false), ils(0, false)});
     state.db.ilsq.next();
     importIls(state);
-    EXPECT_EQ(state.navxp.recordCount(), 2);
+    EXPECT_EQ(state.navxp.size(), 2);
 }
 
 TEST_F(IlsImportTest, EmptyQueryAddsNothing) {
     putIls({});
     importIls(state);
-    EXPECT_EQ(state.navxp.recordCount(), 0);
+    EXPECT_EQ(state.navxp.size(), 0);
     EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 0));
 }
 

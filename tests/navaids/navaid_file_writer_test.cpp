@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The navaid file writer: navxp sorted by row code and name, written as "earth_nav.dat".
+// The navaid file writer: the rows of the classic navaid file sorted by row code and name,
+// written as "earth_nav.dat".
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ class WriterTest : public NavaidsTest {
 protected:
     std::vector<std::string> write(const std::vector<NavRecord>& records) {
         for (const NavRecord& r : records) addNavxp(r);
-        if (!state.navxp.active()) state.navxp.open();
-        classic::writeNavaidFile(state);
+        if (!navRows.active()) navRows.open();
+        classic::writeNavaidRows(state, navRows);
         return writtenDataLines();
     }
 };
@@ -60,7 +61,7 @@ TEST_F(WriterTest, SixthPieceByRowCode) {
         {12, 0.0, "  75       0.000 "},  {13, 0.0, "  75       0.000 "},
     };
     for (const Case& c : cases) {
-        state.navxp.close();
+        navRows.close();
         NavRecord r = at(c.typ, "ABC", "N");
         r.flags = c.flags;
         const std::vector<std::string> lines = write({r});
@@ -90,7 +91,7 @@ TEST_F(WriterTest, CoordinatesIdentsAndNumbers) {
          "7  00.00000000  000.00000000      0     0   0       0.000      "},
     };
     for (const Case& c : cases) {
-        state.navxp.close();
+        navRows.close();
         EXPECT_EQ(write({c.record}), std::vector<std::string>{c.line});
     }
 }
@@ -127,7 +128,6 @@ TEST_F(WriterTest, RowCodesOutside2To13GiveNoLine) {
 }
 
 TEST_F(WriterTest, EmptyNavxpGivesTheFourLineFile) {
-    state.navxp.open();
     classic::writeNavaidFile(state);
     EXPECT_EQ(kolmar::test::readFile(navPath()), "I\r\n810 Version - 2013.10\r\n\r\n99\r\n");
     ASSERT_EQ(state.written.size(), 1u);
@@ -140,7 +140,6 @@ TEST_F(WriterTest, VersionLineFromTheCycleName) {
     for (const auto& [cycle, line] : std::vector<std::pair<std::string, std::string>>{
              {"0613", "810 Version - 2006.13"}, {"061", "810 Version - 2006.1"}, {"", "810 Version - 20."}}) {
         setCycleName(cycle);
-        state.navxp.open();
         classic::writeNavaidFile(state);
         EXPECT_EQ(kolmar::test::readCrlfLines(navPath()).at(1), line);
     }
@@ -158,7 +157,7 @@ TEST_F(WriterTest, ReplacesTheFileAndRecordsIt) {
 TEST_F(WriterTest, FailureLeavesThePanelAndRecordsNothing) {
     state.XpPath = (dir / "missing").string() + "/";
     addNavxp(at(2, "AB", "SAMPLE NDB"));
-    EXPECT_EQ(kolmar::test::errorOf([&] { classic::writeNavaidFile(state); }), "Invalid filename");
+    EXPECT_EQ(kolmar::test::errorOf([&] { classic::writeNavaidRows(state, navRows); }), "Invalid filename");
     EXPECT_TRUE(state.written.empty());
     EXPECT_TRUE(progress.calls.empty());
 }

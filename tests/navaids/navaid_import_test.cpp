@@ -52,7 +52,7 @@ TEST_F(NavaidImportTest, EachKindGivesItsRecords) {
         {9, std::nullopt, {record(13, 195, 0.0, "PRAHA DME")}},
     };
     for (const Case& c : cases) {
-        state.navxp.close();
+        state.navxp.clear();
         putNavaids({navaid(c.type, c.usage)});
         importNavaids(state);
         EXPECT_EQ(navxpRecords(), c.expected) << "Type " << c.type << " Usage " << c.usage.value_or("NULL");
@@ -83,7 +83,7 @@ TEST_F(NavaidImportTest, VorsTakeTheVariationOfTheNearestVorOfTheirIdent) {
         {"no VOR in the file", {}, 0.0},
     };
     for (const Case& c : cases) {
-        state.navxp.close();
+        state.navxp.clear();
         state.oldVors.clear();
         for (const OldVor& vor : c.oldVors) state.oldVors.add(vor.ident, vor.lat, vor.lon, vor.variation);
         putNavaids({navaid(1, "H"), navaid(2, "H"), navaid(4, "H"), navaid(3, "H")});
@@ -100,14 +100,14 @@ TEST_F(NavaidImportTest, VorsTakeTheVariationOfTheNearestVorOfTheirIdent) {
 
 TEST_F(NavaidImportTest, UnknownKindsGiveARecordWithoutRowCode) {
     for (std::int64_t type : {0, 6, 7, 8, 10, 255}) {
-        state.navxp.close();
+        state.navxp.clear();
         putNavaids({navaid(type, "H")});
         importNavaids(state);
         EXPECT_EQ(navxpRecords(), std::vector<NavRecord>{record(std::nullopt, std::nullopt, std::nullopt,
                                                                 std::nullopt)})
             << "Type " << type;
     }
-    state.navxp.close();
+    state.navxp.clear();
     putNavaids({NavaidRow{.ident = "X"}});  // every column NULL but the ident
     importNavaids(state);
     EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{{std::nullopt, 0.0, 0.0, 0, 0, std::nullopt,
@@ -143,8 +143,8 @@ TEST_F(NavaidImportTest, FrequenciesAreDecoded) {
     EXPECT_EQ(records[1].freq, 11035);
 }
 
-TEST_F(NavaidImportTest, AppendsAfterTheMarkersAndOpensNavxpWhenClosed) {
-    addNavxp(NavRecord{.typ = 7, .id = "----", .name = "ABCD 25 OM"});
+TEST_F(NavaidImportTest, AppendsAfterTheMarkers) {
+    state.navxp.add(Marker{7, Station{0, 0, 0, 0, "----"}, 0, 0.0, "ABCD 25 OM"});
     putNavaids({navaid(1, "H")});
     importNavaids(state);
     const std::vector<NavRecord> records = navxpRecords();
@@ -152,16 +152,16 @@ TEST_F(NavaidImportTest, AppendsAfterTheMarkersAndOpensNavxpWhenClosed) {
     EXPECT_EQ(records[0].name, "ABCD 25 OM");
     EXPECT_EQ(records[1].name, "PRAHA VOR");
 
-    state.navxp.close();
+    state.navxp.clear();
     importNavaids(state);  // Nav stands past its last row now: nothing more to take
-    EXPECT_TRUE(state.navxp.active());
-    EXPECT_EQ(state.navxp.recordCount(), 0);
+    EXPECT_EQ(state.navxp.size(), 0u);
 }
 
 TEST_F(NavaidImportTest, GaugeCountsRows) {
     putNavaids({navaid(1, "H"), navaid(4, "H"), navaid(7, "H")});
     importNavaids(state);
-    EXPECT_EQ(state.navxp.recordCount(), 4);
+    EXPECT_EQ(state.navxp.size(), 3u);  // a record for each row
+    EXPECT_EQ(navxpRecords().size(), 4u);  // and a second row of the classic file for the VOR-DME
     EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 3));
     EXPECT_EQ(progress.calls.front(), "show P\xF8" "enos NDB+VOR 3");
 }
@@ -169,7 +169,7 @@ TEST_F(NavaidImportTest, GaugeCountsRows) {
 TEST_F(NavaidImportTest, EmptyTableAddsNothing) {
     putNavaids({});
     importNavaids(state);
-    EXPECT_EQ(state.navxp.recordCount(), 0);
+    EXPECT_EQ(state.navxp.size(), 0u);
     EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 0));
 }
 
@@ -181,7 +181,7 @@ TEST_F(NavaidImportTest, BadFrequencyEndsThePassWithTheRecordsSoFar) {
     } catch (const kolmar::Error& e) {
         EXPECT_STREQ(e.what(), "'0113A000' is not a valid floating point value");
     }
-    EXPECT_EQ(state.navxp.recordCount(), 1);
+    EXPECT_EQ(state.navxp.size(), 1u);
 }
 
 }  // namespace

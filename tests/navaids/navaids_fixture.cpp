@@ -7,6 +7,7 @@
 
 #include "jet/store/database.h"
 #include "jet/format/value.h"
+#include "xplane/classic/navaid_rows.h"
 
 namespace kolmar::navdata::test {
 
@@ -147,7 +148,7 @@ void NavaidsTest::putIls(const std::vector<IlsRow>& rows) {
 }
 
 void NavaidsTest::addNavxp(const NavRecord& r) {
-    WorkTable& t = state.navxp;
+    WorkTable& t = navRows;
     if (!t.active()) t.open();
     t.append();
     if (r.typ) t.setInteger("typ", *r.typ);
@@ -174,7 +175,11 @@ void NavaidsTest::addPosition(WorkTable& table, const Position& p) {
 }
 
 std::vector<NavRecord> NavaidsTest::navxpRecords() {
-    WorkTable& t = state.navxp;
+    WorkTable rows = classic::navaidRowTable(state.navxp);
+    return rowsOf(rows);
+}
+
+std::vector<NavRecord> NavaidsTest::rowsOf(WorkTable& t) {
     std::vector<NavRecord> records;
     auto integer = [&](const char* f) -> std::optional<std::int32_t> {
         const int i = t.fieldIndex(f);

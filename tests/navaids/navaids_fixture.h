@@ -107,13 +107,15 @@ protected:
     // Replaces the cycle name and re-opens `configq`.
     void setCycleName(const std::string& cycleName);
 
-    // Appends a record to `navxp` (opened when needed), setting only the fields given.
+    // Appends a row of the classic navaid file to `navRows`, setting only the fields given.
     void addNavxp(const NavRecord& record);
     // Appends position records as the reader leaves them.
     void addPosition(WorkTable& table, const Position& position);
 
-    // The records of a table, in its current order (the table is walked from its first).
+    // The records of `navxp` as the rows of the classic navaid file, in the records' order.
     std::vector<NavRecord> navxpRecords();
+    // The rows of a table of the classic navaid file's fields, in its current order.
+    static std::vector<NavRecord> rowsOf(WorkTable& rows);
     static std::vector<Position> positions(WorkTable& table);
 
     std::string navPath() const { return (dir / "earth_nav.dat").string(); }
@@ -123,6 +125,8 @@ protected:
     kolmar::test::TempDir dir;
     RecordingProgress progress;
     ConversionState state;
+    // Rows of the classic navaid file written by classic::writeNavaidRows().
+    WorkTable navRows = makeNavxpTable();
 };
 
 }  // namespace kolmar::navdata::test

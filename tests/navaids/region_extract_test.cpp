@@ -38,7 +38,7 @@ TEST_F(RegionTest, ReaderTakesWhatTheExtractHolds) {
     //   grep -c '^[45] '            -> 37 localizers, 35 of an ILS and 2 without glideslope
     //   grep -c '^6 '               -> 37 glideslopes
     //   grep -c '^12 .*DME-ILS'     -> 24 ILS DMEs
-    EXPECT_EQ(state.navxp.recordCount(), 54);
+    EXPECT_EQ(state.navxp.size(), 54u);
     EXPECT_EQ(state.iloc.recordCount(), 37);
     EXPECT_EQ(state.igs.recordCount(), 37);
     EXPECT_EQ(state.idme.recordCount(), 24);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xplane/xp11/layout_run.h"
 
+#include "navdata/existing_navaid_reader.h"
 #include "platform/error.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
@@ -34,12 +35,6 @@ std::string xplaneFolder(const std::string& defaultDataFolder) {
 
 }  // namespace
 
-std::string passedOverWarning(const std::string& file, std::size_t rows) {
-    if (rows == 0) return {};
-    return platform::pathText(file) + ": " + std::to_string(rows) + (rows == 1 ? " row was" : " rows were") +
-           " passed over, with a number outside its range or a control character";
-}
-
 bool writtenByThisProgram(const std::string& ansiPath) {
     return platform::readTextHead(ansiPath, 2).find(kOwnMark) != std::string::npos;
 }
@@ -54,7 +49,7 @@ namespace {
 
 void loadDefaultData(LayoutRun& run, const std::string& defaultDataFolder) {
     const auto note = [&run](const std::string& file, std::size_t passedOver) {
-        if (passedOver > 0) run.defaultDataWarnings.push_back(passedOverWarning(file, passedOver));
+        if (passedOver > 0) run.defaultDataWarnings.push_back(navdata::passedOverWarning(file, passedOver));
     };
     const std::string fixes = defaultDataFolder + "earth_fix.dat";
     note(fixes, run.resolver.addFixFile(platform::readTextFileIfPresent(fixes)));

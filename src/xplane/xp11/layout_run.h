@@ -14,20 +14,12 @@
 #include <vector>
 
 #include "navdata/airway_groups.h"
+#include "navdata/existing_navaid_reader.h"
 #include "navdata/runway_records.h"
-#include "xplane/xp11/navaid_row.h"
 #include "xplane/xp11/output_layout.h"
 #include "xplane/xp11/region_resolver.h"
 
 namespace kolmar::xp11 {
-
-// A row of the old navaid file written again as it was (markers, approach path points).
-struct CarriedRow {
-    int code = 0;
-    std::string text;  // the row as read, for an old file of 1100 or later
-    NavaidRow row;     // the row, for an old 810 file, whose rows are written anew
-    bool rewrite = false;
-};
 
 using navdata::SegmentEnds;
 using navdata::SegmentEndsHash;
@@ -79,7 +71,7 @@ struct LayoutRun {
     std::string oldNavaidFile;  // the file copied to earth_nav.ori (ANSI)
     RegionResolver resolver;   // complete once waitForDefaultData() has returned
 
-    std::vector<CarriedRow> carried;
+    std::vector<navdata::CarriedRow> carried;
     std::unordered_map<std::string, std::string> localizerIdents;    // airport + " " + runway, old file
     navdata::RunwayRecords<int> magneticCourses;  // of the old file's localizers: airport + " " + runway, ident
     std::vector<SegmentAirways> segments;
@@ -106,10 +98,6 @@ struct LayoutRun {
     // writes into is gone.
     std::future<void> loading;
 };
-
-// The warning for rows of the X-Plane file `file` (a path in the file system's spelling)
-// passed over for a number outside its range or a control character; empty for none.
-std::string passedOverWarning(const std::string& file, std::size_t rows);
 
 // The old navaid file of a run in the newer layouts: "Custom Data/earth_nav.dat" when it
 // exists and was not written by this program, else the default data's.

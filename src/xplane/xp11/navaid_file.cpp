@@ -10,9 +10,9 @@
 #include "navdata/text_words.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
-#include "navdata/table_fields.h"
 #include "xplane/xp11/file_header.h"
 #include "xplane/xp11/left_out_report.h"
+#include "xplane/xp11/navaid_listing.h"
 #include "platform/parallel_work.h"
 #include "xplane/xp11/words.h"
 
@@ -92,50 +92,25 @@ MadeRow madeRow(const NavaidRow& v) {
     return {MadeRow::Kind::Row, v, rowText(v), rowKey(v)};
 }
 
-// Makes the row of a record of `navxp`; reads the run and the VORs of the old navaid file,
-// changes nothing.
-MadeRow rowOfRecord(const LayoutRun& run, const navdata::VorVariations& oldVors, NavaidRow v) {
+// Makes the row of a listed row: a part of an ILS takes the terminal area and region of its
+// runway, a localizer of the newest layout its magnetic course; a navaid takes those of its
+// station. Reads the run, changes nothing.
+MadeRow rowOfListed(const LayoutRun& run, const ListedRow& listed) {
     const bool newest = run.layout.navVersion >= 1150;
-    const navdata::LineWords words(v.name);
-    const bool ilsDme = isIlsDme(v.code, words.word(words.count()));
-    if ((v.code >= 4 && v.code <= 9) || ilsDme) {
-        // An ILS part's name is the airport, the runway and the kind ("EDDC 04 ILS-cat-II").
-        const std::string airport(words.word(1));
-        v.runway = std::string(words.word(2));
-        std::string kind;
-        for (int n = 3; n <= words.count(); ++n) kind += (kind.empty() ? "" : " ") + std::string(words.word(n));
-        const auto place = run.resolver.placeIlsPart(airport, v.runway, v.latitude, v.longitude);
-        if (!place || airport.empty() || v.runway.empty()) return {MadeRow::Kind::Unresolved, {}, {}, {}};
+    NavaidRow v = listed.values;
+    if (listed.ilsPart) {
+        const auto place = run.resolver.placeIlsPart(v.airport, v.runway, v.latitude, v.longitude);
+        if (!place || v.airport.empty() || v.runway.empty()) return {MadeRow::Kind::Unresolved, {}, {}, {}};
         v.terminal = place->terminal;
         v.region = place->region;
-        v.name = kind;
-        if (v.code == 6) {
-            // The glide angle x 100 000 + the true bearing, which may have come as 360 or more.
-            const double angle = std::floor(v.figure / 1000);
-            v.figure = angle * 1000 + std::fmod(v.figure - angle * 1000, 360.0);
-        }
         if ((v.code == 4 || v.code == 5) && newest) {
             const double bearing = std::fmod(std::fmod(v.figure, 360.0) + 360.0, 360.0);
-            v.figure =
-                magneticCourse(run, airport + ' ' + v.runway, v.ident, bearing, v.latitude, v.longitude) * 360.0 +
-                bearing;
+            v.figure = magneticCourse(run, v.airport + ' ' + v.runway, v.ident, bearing, v.latitude,
+                                      v.longitude) * 360.0 + bearing;
         }
         return madeRow(v);
     }
-    // A TACAN is a row 3 navaid in the newer layouts, whose figure is the station's slaved
-    // variation, taken from the old file as a VOR's is; the classic file lists it as a DME.
-    if (v.code == 13 && v.name.size() > 6 && v.name.ends_with(" TACAN")) {
-        v.code = 3;
-        v.figure = oldVors.nearest(v.ident, v.latitude, v.longitude).value_or(0.0);
-    }
-    ObjectKind kind;
-    switch (v.code) {
-        case 2: kind = ObjectKind::Ndb; break;
-        case 3: kind = ObjectKind::Vor; break;
-        case 12:
-        case 13: kind = ObjectKind::Dme; break;
-        default: return {};  // no line, as in the classic file
-    }
+    const ObjectKind kind = v.code == 2 ? ObjectKind::Ndb : v.code == 3 ? ObjectKind::Vor : ObjectKind::Dme;
     const auto place = run.resolver.place(kind, v.ident, v.latitude, v.longitude);
     if (!place) return {MadeRow::Kind::Unresolved, {}, {}, {}};
     v.terminal = v.code == 3 ? "ENRT" : place->terminal;
@@ -145,8 +120,20 @@ MadeRow rowOfRecord(const LayoutRun& run, const navdata::VorVariations& oldVors,
     return madeRow(v);
 }
 
+// The listed row as the report of what was left out names it: by the row code and name the
+// file lists it by.
+NavaidRow reportedRow(const ListedRow& listed) {
+    NavaidRow source;
+    source.code = listed.order;
+    source.latitude = listed.values.latitude;
+    source.longitude = listed.values.longitude;
+    source.ident = listed.values.ident;
+    source.name = listed.listName;
+    return source;
+}
+
 // Makes the row of a row carried over from the old file; reads the run, changes nothing.
-MadeRow rowOfCarried(const LayoutRun& run, const CarriedRow& carried) {
+MadeRow rowOfCarried(const LayoutRun& run, const navdata::CarriedRow& carried) {
     if (!carried.rewrite) {
         const auto row = parseNavaidRow(carried.text, 1150);
         if (!row) return {};
@@ -245,41 +232,20 @@ private:
     std::unordered_map<std::string, std::vector<Position>> seen_;
 };
 
-// The records of `navxp` in the classic file's order (row code, then name).
-std::vector<NavaidRow> recordsInOrder(navdata::WorkTable& navxp) {
-    navxp.sort("typ;name");
-    const navdata::NavxpFields f(navxp);
-    std::vector<NavaidRow> records;
-    records.reserve(static_cast<std::size_t>(navxp.recordCount()));
-    for (navxp.first(); !navxp.eof(); navxp.next()) {
-        NavaidRow& v = records.emplace_back();
-        v.code = navxp.asInteger(f.typ);
-        v.latitude = navxp.asDouble(f.lat);
-        v.longitude = navxp.asDouble(f.lon);
-        v.elevation = navxp.asInteger(f.elev);
-        v.frequency = navxp.asInteger(f.freq);
-        v.range = navxp.asInteger(f.dist);
-        v.figure = navxp.asDouble(f.flags);
-        v.ident = navxp.asText(f.id);
-        v.name = navxp.asText(f.name);
-    }
-    return records;
-}
-
 }  // namespace
 
 void makeNavaidRows(navdata::ConversionState& state, LayoutRun& run) {
-    const std::vector<NavaidRow> records = recordsInOrder(state.navxp);
-    std::vector<MadeRow> made(records.size());
+    const std::vector<ListedRow> listed = listedRows(state.navxp);
+    std::vector<MadeRow> made(listed.size());
     inStretches(
-        records.size(),
+        listed.size(),
         [&](std::size_t first, std::size_t end) {
-            for (std::size_t i = first; i < end; ++i) made[i] = rowOfRecord(run, state.oldVors, records[i]);
+            for (std::size_t i = first; i < end; ++i) made[i] = rowOfListed(run, listed[i]);
         },
         {}, 2);
-    RowCollector rows(run, records.size() + run.carried.size());
-    for (std::size_t i = 0; i < made.size(); ++i) rows.add(made[i], records[i]);
-    for (const CarriedRow& carried : run.carried) {
+    RowCollector rows(run, listed.size() + run.carried.size());
+    for (std::size_t i = 0; i < made.size(); ++i) rows.add(made[i], reportedRow(listed[i]));
+    for (const navdata::CarriedRow& carried : run.carried) {
         MadeRow row = rowOfCarried(run, carried);
         rows.add(row, carried.row);
     }

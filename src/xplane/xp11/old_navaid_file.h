@@ -5,12 +5,10 @@
 
 namespace kolmar::xp11 {
 
-// Reads the copy "earth_nav.ori" of the old navaid file, in the 810 or the 1100 to 1200
-// layout, for a run in the newer layouts: localizer (rows 4 and 5), glideslope and ILS-DME
-// positions and elevations into `iloc`, `igs`, `idme` (keyed by airport and runway and by
-// ident, as the ILS import looks them up);
-// markers (7, 8, 9) and approach path points (14, 15, 16) kept to be written again; the
-// localizer idents and magnetic courses and the region of each runway. `navxp` is emptied.
+// The step of a run in the newer layouts that reads the old navaid file (by the newer
+// layouts' rules of the navaid reader) once the default data has loaded: the positions of the
+// parts of each ILS into `iloc`, `igs`, `idme`; the rows carried over, the localizer idents
+// and magnetic courses into the run; the region of each runway into its resolver.
 void readOldNavaidFile(navdata::ConversionState& state, LayoutRun& run);
 
 }  // namespace kolmar::xp11

@@ -8,7 +8,7 @@
 #include "platform/folder_creation.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
-#include "xplane/xp11/navaid_row.h"
+#include "xplane/xp11/words.h"
 
 namespace kolmar::xp11 {
 

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "xplane/xp11/navaid_row.h"
+#include "xplane/xp11/words.h"
 #include "navdata/nearest_index.h"
 
 namespace kolmar::xp11 {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kolmar::xp11 {
+namespace kolmar::navdata {
 
 // The format version of an X-Plane data file from its header: the number that begins the
 // first line that is neither empty nor the byte-order line "I"/"A" (X-Plane's files carry it
@@ -53,6 +53,13 @@ enum class RowFault {
     ControlCharacter,  // a control character (other than the tab that separates words)
 };
 
+// The greatest magnitude of the figure (column 7) of a row of `code`: a bearing or a variation
+// for most rows; the magnetic course x 360 + the true bearing for a localizer (XP-NAV1150);
+// the angle x 100 000 + the bearing for a glideslope and the path points of an approach,
+// whose angle stays far below 90 degrees; a bias of a few miles for a DME. No navaid has a
+// figure beyond it, and one beyond it would reach a written file as it is.
+double figureLimit(int code);
+
 // True when the text holds a control character other than the tab (codes below 32, and 127).
 bool hasControlCharacter(std::string_view text);
 
@@ -61,4 +68,4 @@ bool hasControlCharacter(std::string_view text);
 // not a navaid row, or is one the program does not take, which `fault` (when given) tells.
 std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowFault* fault = nullptr);
 
-}  // namespace kolmar::xp11
+}  // namespace kolmar::navdata

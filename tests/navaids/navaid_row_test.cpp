@@ -8,9 +8,9 @@
 #include <string>
 
 #include "support/case_names.h"
-#include "xplane/xp11/navaid_row.h"
+#include "navdata/navaid_row.h"
 
-namespace kolmar::xp11 {
+namespace kolmar::navdata {
 namespace {
 
 struct RowCase {
@@ -145,4 +145,4 @@ TEST(FileVersion, IsTheNumberOfTheVersionLine) {
 }
 
 }  // namespace
-}  // namespace kolmar::xp11
+}  // namespace kolmar::navdata

@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "xplane/xp11/navaid_row.h"
+#include "navdata/navaid_row.h"
 
 #include <limits>
+#include <vector>
 
-#include "xplane/xp11/words.h"
+#include "navdata/navaid_words.h"
+#include "navdata/text_words.h"
 
-namespace kolmar::xp11 {
+namespace kolmar::navdata {
 
 namespace {
 
-// The greatest magnitude of a row's figure: a bearing or a variation for most rows; the
-// magnetic course x 360 + the true bearing for a localizer (XP-NAV1150); the angle x 100 000
-// + the bearing for a glideslope and the path points of an approach, whose angle stays far
-// below 90 degrees; a bias of a few miles for a DME.
-double figureLimit(long long code) {
+bool within(double value, double limit) { return value >= -limit && value <= limit; }
+
+bool fitsInt(long long value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+double figureLimit(int code) {
     switch (code) {
         case 4:
         case 5: return 360.0 * 361;
@@ -23,14 +29,6 @@ double figureLimit(long long code) {
         default: return 360.0;
     }
 }
-
-bool within(double value, double limit) { return value >= -limit && value <= limit; }
-
-bool fitsInt(long long value) {
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-}
-
-}  // namespace
 
 bool hasControlCharacter(std::string_view text) {
     for (char c : text)
@@ -65,12 +63,13 @@ bool isRunwayDesignator(std::string_view word) {
     return word.size() == 2 || word[2] == 'L' || word[2] == 'C' || word[2] == 'R';
 }
 
-std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowFault* fault) {
-    RowFault ignored;
-    RowFault& why = fault ? *fault : ignored;
-    why = RowFault::None;
-    const auto fields = splitFields(line);
-    if (fields.size() < 8) return std::nullopt;
+namespace {
+
+// The seven columns every layout begins with (row code, latitude, longitude, elevation,
+// frequency, range, figure) and the ident after them; empty when one does not convert or lies
+// outside its range, or the line holds a control character, which `why` tells.
+std::optional<NavaidRow> leadingColumns(std::string_view line, const std::vector<std::string_view>& fields,
+                                        RowFault& why) {
     const auto code = integerField(fields[0]);
     const auto latitude = decimalField(fields[1]);
     const auto longitude = decimalField(fields[2]);
@@ -79,8 +78,9 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowF
     const auto range = integerField(fields[5]);
     const auto figure = decimalField(fields[6]);
     if (!code || !latitude || !longitude || !elevation || !frequency || !range || !figure) return std::nullopt;
-    if (!within(*latitude, 90) || !within(*longitude, 180) || !within(*figure, figureLimit(*code)) ||
-        !fitsInt(*code) || !fitsInt(*elevation) || !fitsInt(*frequency) || !fitsInt(*range)) {
+    if (!within(*latitude, 90) || !within(*longitude, 180) || !fitsInt(*code) ||
+        !within(*figure, figureLimit(static_cast<int>(*code))) || !fitsInt(*elevation) || !fitsInt(*frequency) ||
+        !fitsInt(*range)) {
         why = RowFault::OutOfRange;
         return std::nullopt;
     }
@@ -90,7 +90,6 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowF
         why = RowFault::ControlCharacter;
         return std::nullopt;
     }
-
     NavaidRow row;
     row.code = static_cast<int>(*code);
     row.latitude = *latitude;
@@ -100,32 +99,53 @@ std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowF
     row.range = static_cast<int>(*range);
     row.figure = *figure;
     row.ident = std::string(fields[7]);
-
-    const bool ilsDme = isIlsDme(row.code, fields.back());
-    const bool runwayRow = isRunwayRow(row.code) || ilsDme;
-    std::size_t next = 8;
-    if (version >= 1100) {
-        if (fields.size() < 10) return std::nullopt;
-        row.terminal = std::string(fields[8]);
-        row.region = std::string(fields[9]);
-        next = 10;
-        if (runwayRow) row.airport = row.terminal;
-        // The DME row has no runway column: X-Plane's own files name an ILS DME after its
-        // airport ("SEATTLE-TACOMA INTL DME-ILS"), others give the runway or nothing before
-        // "DME-ILS". A runway designator there is taken as the runway.
-        if (isRunwayRow(row.code) || (ilsDme && fields.size() > next + 1 && isRunwayDesignator(fields[next]))) {
-            if (fields.size() <= next) return std::nullopt;
-            row.runway = std::string(fields[next++]);
-        }
-    } else if (runwayRow) {
-        if (fields.size() < 10) return std::nullopt;
-        row.airport = std::string(fields[8]);
-        row.terminal = row.airport;
-        row.runway = std::string(fields[9]);
-        next = 10;
-    }
-    row.name = joinFields(fields, next);
     return row;
 }
 
-}  // namespace kolmar::xp11
+// The columns after the ident of a row of 1100 or later: terminal area, region, the runway of
+// a part of an ILS; the index of the name's first field, or 0 when the row lacks a column.
+std::size_t newerColumns(NavaidRow& row, const std::vector<std::string_view>& fields, bool ilsDme) {
+    if (fields.size() < 10) return 0;
+    row.terminal = std::string(fields[8]);
+    row.region = std::string(fields[9]);
+    std::size_t next = 10;
+    if (isRunwayRow(row.code) || ilsDme) row.airport = row.terminal;
+    // The DME row has no runway column: X-Plane's own files name an ILS DME after its
+    // airport ("SEATTLE-TACOMA INTL DME-ILS"), others give the runway or nothing before
+    // "DME-ILS". A runway designator there is taken as the runway.
+    if (isRunwayRow(row.code) || (ilsDme && fields.size() > next + 1 && isRunwayDesignator(fields[next]))) {
+        if (fields.size() <= next) return 0;
+        row.runway = std::string(fields[next++]);
+    }
+    return next;
+}
+
+}  // namespace
+
+std::optional<NavaidRow> parseNavaidRow(std::string_view line, int version, RowFault* fault) {
+    RowFault ignored;
+    RowFault& why = fault ? *fault : ignored;
+    why = RowFault::None;
+    const auto fields = splitFields(line);
+    if (fields.size() < 8) return std::nullopt;
+    auto row = leadingColumns(line, fields, why);
+    if (!row) return std::nullopt;
+
+    const bool ilsDme = isIlsDme(row->code, fields.back());
+    std::size_t next = 8;
+    if (version >= 1100) {
+        next = newerColumns(*row, fields, ilsDme);
+        if (next == 0) return std::nullopt;
+    } else if (isRunwayRow(row->code) || ilsDme) {
+        // An 810 row of a part of an ILS: the airport, then the runway.
+        if (fields.size() < 10) return std::nullopt;
+        row->airport = std::string(fields[8]);
+        row->terminal = row->airport;
+        row->runway = std::string(fields[9]);
+        next = 10;
+    }
+    row->name = joinFields(fields, next);
+    return row;
+}
+
+}  // namespace kolmar::navdata
