@@ -136,6 +136,69 @@ void reportStepTimes(const TForm1& form, std::ostream& out) {
     out << "Time of the run: " << seconds << " s\n";
 }
 
+// Runs the start-up check, applies --xp and --nd and, unless quiet, shows what the run will
+// convert. Returns an empty text when Start is enabled, otherwise what is missing.
+std::string prepareRun(TForm1& form, const kolmar::cli::Options& options) {
+    form.FormShow();
+    if (!form.settingsFolders().settingsFileFound && !options.quiet)
+        std::cerr << "kolmar-cli: " << missingSettingsNotice(form);
+    std::string missing = prepareFolders(form, options);
+    if (missing.empty() && !options.quiet) {
+        std::cerr << "Database: " << pathForTerminal(form.controls.Label1) << "nd.mdb\n"
+                  << "X-Plane:  " << pathForTerminal(form.controls.Label2) << '\n'
+                  << "Layout:   " << forTerminal(form.controls.layoutLabel) << '\n';
+    }
+    return missing;
+}
+
+// The error of a failed run, what it could not do as expected and the files it wrote before.
+void reportFailedRun(const TForm1& form, const kolmar::cli::Options& options, const std::exception& error) {
+    std::cerr << "kolmar-cli: " << kolmar::cli::errorForTerminal(error) << '\n';
+    reportWarnings(form, options);
+    reportWrittenFiles(form, std::cerr);
+    if (options.timings) reportStepTimes(form, std::cerr);
+}
+
+void reportCompletedRun(const TForm1& form, const kolmar::cli::Options& options) {
+    reportWarnings(form, options);
+    if (options.listOnStdout)
+        reportWrittenFiles(form, std::cout);
+    else if (!options.quiet)
+        reportWrittenFiles(form, std::cerr);
+    if (options.timings) reportStepTimes(form, std::cerr);
+}
+
+// The conversion with the folders of `home` and the options. Returns the exit code when the
+// run cannot start or fails; after a completed run it ends the process.
+int convert(const kolmar::cli::Options& options, const std::string& home) {
+    bool closed = false;
+    kolmar::cli::ProgressDisplay* display = nullptr;
+    TForm1 form(makeHost(options, closed, display), home);
+    kolmar::cli::ProgressDisplay progress(form.controls, !options.quiet);
+    display = &progress;
+
+    form.layoutRequest = options.layout;
+    form.keepDatabase = options.keepDatabase;
+    try {
+        if (const std::string missing = prepareRun(form, options); !missing.empty()) {
+            std::cerr << "kolmar-cli: " << missing << '\n';
+            return kExitNotReady;
+        }
+        form.Button2Click();
+        progress.finish();
+    } catch (const std::exception& error) {
+        progress.finish();
+        reportFailedRun(form, options, error);
+        return kExitRunFailed;
+    }
+    reportCompletedRun(form, options);
+    // The run is over and its files are closed. The process ends here, and the memory of the
+    // form's tables and of the database's working store goes back with it rather than being
+    // freed record by record, which takes a noticeable part of a world-size run.
+    std::cout.flush();
+    std::exit(closed ? 0 : kExitRunFailed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,48 +225,5 @@ int main(int argc, char** argv) {
         std::cerr << "kolmar-cli: " << forTerminal(kolmar::messageForDisplay(error.what())) << '\n';
         return kExitNotReady;
     }
-
-    bool closed = false;
-    kolmar::cli::ProgressDisplay* display = nullptr;
-    TForm1 form(makeHost(options, closed, display), home);
-    kolmar::cli::ProgressDisplay progress(form.controls, !options.quiet);
-    display = &progress;
-
-    form.layoutRequest = options.layout;
-    form.keepDatabase = options.keepDatabase;
-    try {
-        form.FormShow();
-        if (!form.settingsFolders().settingsFileFound && !options.quiet)
-            std::cerr << "kolmar-cli: " << missingSettingsNotice(form);
-        std::string missing = prepareFolders(form, options);
-        if (!missing.empty()) {
-            std::cerr << "kolmar-cli: " << missing << '\n';
-            return kExitNotReady;
-        }
-        if (!options.quiet) {
-            std::cerr << "Database: " << pathForTerminal(form.controls.Label1) << "nd.mdb\n"
-                      << "X-Plane:  " << pathForTerminal(form.controls.Label2) << '\n'
-                      << "Layout:   " << forTerminal(form.controls.layoutLabel) << '\n';
-        }
-        form.Button2Click();
-        progress.finish();
-    } catch (const std::exception& error) {
-        progress.finish();
-        std::cerr << "kolmar-cli: " << kolmar::cli::errorForTerminal(error) << '\n';
-        reportWarnings(form, options);
-        reportWrittenFiles(form, std::cerr);
-        if (options.timings) reportStepTimes(form, std::cerr);
-        return kExitRunFailed;
-    }
-    reportWarnings(form, options);
-    if (options.listOnStdout)
-        reportWrittenFiles(form, std::cout);
-    else if (!options.quiet)
-        reportWrittenFiles(form, std::cerr);
-    if (options.timings) reportStepTimes(form, std::cerr);
-    // The run is over and its files are closed. The process ends here, and the memory of the
-    // form's tables and of the database's working store goes back with it rather than being
-    // freed record by record, which takes a noticeable part of a world-size run.
-    std::cout.flush();
-    std::exit(closed ? 0 : kExitRunFailed);
+    return convert(options, home);
 }

@@ -61,6 +61,11 @@ void setText(HWND control, const std::wstring& text) {
 
 void showControl(HWND control, bool visible) { ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE); }
 
+// Moves and sizes a control, leaving its place among its siblings and the focus as they are.
+void place(HWND control, int x, int y, int width, int height) {
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // True when the control is shown itself, also while its window is not (yet) on the screen.
 bool shown(HWND control) { return (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
 
@@ -260,82 +265,126 @@ void MainWindow::render() {
     placeControls();
 }
 
-void MainWindow::placeControls() {
-    RECT client;
-    GetClientRect(window_, &client);
-    HDC dc = GetDC(window_);
-    const HGDIOBJ oldFont = SelectObject(dc, font_);
-    TEXTMETRICW metrics;
-    GetTextMetricsW(dc, &metrics);
-    auto textWidth = [&](HWND control) {
+// The window's font selected into a device context of the window, to measure the controls'
+// texts by, and the sizes at the window's DPI that the controls are placed by.
+struct MainWindow::Placement {
+    Placement(const MainWindow& owner, int clientWidth);
+    ~Placement() {
+        SelectObject(dc, oldFont);
+        ReleaseDC(window, dc);
+    }
+    Placement(const Placement&) = delete;
+    Placement& operator=(const Placement&) = delete;
+
+    int textWidth(HWND control) const {
         const std::wstring text = windowText(control);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         return static_cast<int>(size.cx);
-    };
-    auto wrappedHeight = [&](HWND control, int width) {
+    }
+    // The height of the control's text wrapped at `width`.
+    int wrappedHeight(HWND control, int width) const {
         std::wstring text = windowText(control);
         RECT box{0, 0, width, 0};
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         return static_cast<int>(box.bottom);
-    };
-    const int margin = scaled(kMargin), gap = scaled(kGap), line = metrics.tmHeight + scaled(2);
-    const int buttonWidth = std::max(scaled(kButtonWidth), textWidth(button2_) + scaled(16));
-    const int buttonHeight = std::max(scaled(kButtonHeight), line + scaled(6));
-    const int contentWidth = client.right - 2 * margin - gap - buttonWidth;
-    const int captionWidth = std::max(textWidth(caption1_), textWidth(caption2_)) + gap;
-    auto place = [](HWND control, int x, int y, int width, int height) {
-        SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-
-    MoveWindow(button2_, client.right - margin - buttonWidth, margin, buttonWidth, buttonHeight, TRUE);
-    int y = margin;
-    if (shown(caption1_)) {
-        place(caption1_, margin, y, captionWidth, line);
-        place(label1_, margin + captionWidth, y, contentWidth - captionWidth, line);
-        y += line + scaled(2);
-        place(caption2_, margin, y, captionWidth, line);
-        place(label2_, margin + captionWidth, y, contentWidth - captionWidth, line);
-        y += line + gap;
     }
+
+    HWND window;
+    HDC dc;
+    HGDIOBJ oldFont;
+    TEXTMETRICW metrics{};
+    int margin = 0;
+    int gap = 0;
+    int line = 0;  // the height of a line of text
+    int buttonWidth = 0;
+    int buttonHeight = 0;
+    int contentWidth = 0;  // left of Start
+    int captionWidth = 0;
+};
+
+MainWindow::Placement::Placement(const MainWindow& owner, int clientWidth)
+    : window(owner.window_), dc(GetDC(window)), oldFont(SelectObject(dc, owner.font_)) {
+    GetTextMetricsW(dc, &metrics);
+    margin = owner.scaled(kMargin);
+    gap = owner.scaled(kGap);
+    line = metrics.tmHeight + owner.scaled(2);
+    buttonWidth = std::max(owner.scaled(kButtonWidth), textWidth(owner.button2_) + owner.scaled(16));
+    buttonHeight = std::max(owner.scaled(kButtonHeight), line + owner.scaled(6));
+    contentWidth = clientWidth - 2 * margin - gap - buttonWidth;
+    captionWidth = std::max(textWidth(owner.caption1_), textWidth(owner.caption2_)) + gap;
+}
+
+void MainWindow::placeControls() {
+    RECT client;
+    GetClientRect(window_, &client);
+    int height = 0;
+    {
+        const Placement at(*this, client.right);
+        MoveWindow(button2_, client.right - at.margin - at.buttonWidth, at.margin, at.buttonWidth, at.buttonHeight,
+                   TRUE);
+        int y = at.margin;
+        y = placeFolderRows(at, y);
+        y = placeWrappedTexts(at, y);
+        y = placeFolderPrompt(at, y);
+        y = placeProgressPanel(at, y);
+        // The client area as high as its contents, at least as high as Start with its margins.
+        height = std::max(y - at.gap + at.margin, 2 * at.margin + at.buttonHeight);
+    }
+    if (height != client.bottom) fitClientHeight(client.right, height);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+int MainWindow::placeFolderRows(const Placement& at, int y) {
+    if (!shown(caption1_)) return y;
+    place(caption1_, at.margin, y, at.captionWidth, at.line);
+    place(label1_, at.margin + at.captionWidth, y, at.contentWidth - at.captionWidth, at.line);
+    y += at.line + scaled(2);
+    place(caption2_, at.margin, y, at.captionWidth, at.line);
+    place(label2_, at.margin + at.captionWidth, y, at.contentWidth - at.captionWidth, at.line);
+    return y + at.line + at.gap;
+}
+
+int MainWindow::placeWrappedTexts(const Placement& at, int y) {
     for (HWND wrapped : {notice_, layoutLabel_, question_}) {
         if (!shown(wrapped)) continue;
-        const int height = wrappedHeight(wrapped, contentWidth);
-        place(wrapped, margin, y, contentWidth, height);
-        y += height + gap;
+        const int height = at.wrappedHeight(wrapped, at.contentWidth);
+        place(wrapped, at.margin, y, at.contentWidth, height);
+        y += height + at.gap;
     }
-    if (shown(dir_)) {
-        const int browseWidth = textWidth(browse_) + scaled(16), dirbWidth = textWidth(dirb_) + scaled(16);
-        const int editHeight = std::max(scaled(kEditHeight), line + scaled(6));
-        place(dir_, margin, y, contentWidth - browseWidth - dirbWidth - 2 * scaled(2), editHeight);
-        place(browse_, margin + contentWidth - browseWidth - dirbWidth - scaled(2), y, browseWidth, editHeight);
-        place(dirb_, margin + contentWidth - dirbWidth, y, dirbWidth, editHeight);
-        y += editHeight + gap;
-    }
-    panel3_ = {};
-    if (shown(gauge1_)) {
-        const int inner = scaled(kGap), gaugeHeight = std::max(scaled(kGaugeHeight), line);
-        const int percentWidth = scaled(kPercentWidth);
-        place(label3_, margin + inner, y + inner, contentWidth - 2 * inner, line);
-        place(gauge1_, margin + inner, y + inner + line + scaled(4), contentWidth - 3 * inner - percentWidth, gaugeHeight);
-        place(percent_, margin + contentWidth - inner - percentWidth, y + inner + line + scaled(4), percentWidth, line);
-        const int panelHeight = 2 * inner + line + scaled(4) + gaugeHeight;
-        panel3_ = {margin, y, margin + contentWidth, y + panelHeight};
-        y += panelHeight + gap;
-    }
-    SelectObject(dc, oldFont);
-    ReleaseDC(window_, dc);
+    return y;
+}
 
-    // The client area as high as its contents, at least as high as Start with its margins.
-    const int height = std::max(y - gap + margin, 2 * margin + buttonHeight);
-    if (height != client.bottom) {
-        RECT frame{0, 0, client.right, height};
-        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    InvalidateRect(window_, nullptr, TRUE);
+int MainWindow::placeFolderPrompt(const Placement& at, int y) {
+    if (!shown(dir_)) return y;
+    const int browseWidth = at.textWidth(browse_) + scaled(16), dirbWidth = at.textWidth(dirb_) + scaled(16);
+    const int editHeight = std::max(scaled(kEditHeight), at.line + scaled(6));
+    place(dir_, at.margin, y, at.contentWidth - browseWidth - dirbWidth - 2 * scaled(2), editHeight);
+    place(browse_, at.margin + at.contentWidth - browseWidth - dirbWidth - scaled(2), y, browseWidth, editHeight);
+    place(dirb_, at.margin + at.contentWidth - dirbWidth, y, dirbWidth, editHeight);
+    return y + editHeight + at.gap;
+}
+
+int MainWindow::placeProgressPanel(const Placement& at, int y) {
+    panel3_ = {};
+    if (!shown(gauge1_)) return y;
+    const int inner = scaled(kGap), gaugeHeight = std::max(scaled(kGaugeHeight), at.line);
+    const int percentWidth = scaled(kPercentWidth);
+    const int barTop = y + inner + at.line + scaled(4);
+    place(label3_, at.margin + inner, y + inner, at.contentWidth - 2 * inner, at.line);
+    place(gauge1_, at.margin + inner, barTop, at.contentWidth - 3 * inner - percentWidth, gaugeHeight);
+    place(percent_, at.margin + at.contentWidth - inner - percentWidth, barTop, percentWidth, at.line);
+    const int panelHeight = 2 * inner + at.line + scaled(4) + gaugeHeight;
+    panel3_ = {at.margin, y, at.margin + at.contentWidth, y + panelHeight};
+    return y + panelHeight + at.gap;
+}
+
+void MainWindow::fitClientHeight(int width, int height) {
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -38,6 +38,16 @@ private:
     // Shows the form's state in the controls and places them.
     void render();
     void placeControls();
+    // The font's measures and the sizes at the window's DPI that the controls are placed by.
+    struct Placement;
+    // Each places its controls, when shown, from the top `y` on, and returns the top of what
+    // follows below them.
+    int placeFolderRows(const Placement& at, int y);
+    int placeWrappedTexts(const Placement& at, int y);
+    int placeFolderPrompt(const Placement& at, int y);
+    int placeProgressPanel(const Placement& at, int y);
+    // Sizes the window to a client area of `width` by `height`, leaving it where it is.
+    void fitClientHeight(int width, int height);
     int scaled(int pixels) const;
 
     void startClicked();

@@ -107,6 +107,19 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     static const bool accessibleAsWindow = (QAccessible::installFactory(accessibleMainWindow), true);
     (void)accessibleAsWindow;
 
+    form_ = std::make_unique<app::TForm1>(formHost(), std::move(exeDir));
+    setUpWindow();
+    // The controls in the order that Tab moves through them.
+    createFolderRows();
+    createStartButton();
+    createFolderPrompt();
+    createProgressPanel();
+    layOutControls();
+
+    sinceRepaint_.start();
+}
+
+app::FormHost MainWindow::formHost() {
     app::FormHost host;
     host.pumpMessages = [this] { pumpMessages(); };
     host.login = [this](const std::string& name) { return LoginDialog::ask(name, this); };
@@ -115,14 +128,18 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
         closingByForm_ = true;
         QTimer::singleShot(0, this, &QWidget::close);
     };
-    form_ = std::make_unique<app::TForm1>(std::move(host), std::move(exeDir));
+    return host;
+}
 
+void MainWindow::setUpWindow() {
     setWindowTitle(tr("Konverze Kolmar FS Wilco -> X-plane"));
     setAccessibleName(windowTitle());
     setFont(windowFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);  // the dialog face colour
+}
 
+void MainWindow::createFolderRows() {
     caption1_ = new QLabel(tr("Databáze FS Wilco:"), this);
     label1_ = new PathLabel(this);
     label1_->setCaption(caption1_->text());
@@ -131,7 +148,9 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     label2_->setCaption(caption2_->text());
     notice_ = wrappingLabel(this);
     layoutLabel_ = wrappingLabel(this);
+}
 
+void MainWindow::createStartButton() {
     button2_ = new QPushButton(tr("Start"), this);
     button2_->setEnabled(false);
     connect(button2_, &QPushButton::clicked, this, &MainWindow::startClicked);
@@ -139,7 +158,9 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
         auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, &MainWindow::returnPressed);
     }
+}
 
+void MainWindow::createFolderPrompt() {
     question_ = wrappingLabel(this);
     dir_ = new QLineEdit(this);
     question_->setBuddy(dir_);
@@ -157,7 +178,9 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     dirb_->setAccessibleName(dirb_->toolTip());
     connect(dirb_, &QToolButton::clicked, this, &MainWindow::dirbClicked);
     dirb_->hide();
+}
 
+void MainWindow::createProgressPanel() {
     panel3_ = new QFrame(this);
     panel3_->setFrameShape(QFrame::Panel);
     panel3_->setFrameShadow(QFrame::Raised);
@@ -172,7 +195,9 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     panelLayout->addWidget(label3_);
     panelLayout->addWidget(gauge1_);
     panel3_->hide();
+}
 
+void MainWindow::layOutControls() {
     // Captions and folders in two columns, Start in a third beside them with nothing below it;
     // the layout line, the prompt and the progress panel below the folders, as wide as they.
     auto* grid = new QGridLayout(this);
@@ -192,8 +217,6 @@ MainWindow::MainWindow(std::string exeDir, QWidget* parent) : QWidget(parent) {
     grid->addWidget(button2_, 0, 2, 2, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(7, 1);
-
-    sinceRepaint_.start();
 }
 
 MainWindow::~MainWindow() = default;

@@ -62,6 +62,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The form's calls back into the window: pumping events, asking for the login, closing.
+    app::FormHost formHost();
+    // Title, font and face colour.
+    void setUpWindow();
+    // The two folders with their captions, the notice of the missing settings file and the
+    // layout line.
+    void createFolderRows();
+    // Start, pressed with Return or Enter too.
+    void createStartButton();
+    // The folder question, its field with the browse action and the button that confirms it;
+    // hidden until a folder is asked for.
+    void createFolderPrompt();
+    // The caption and bar of a run's progress; hidden until a run starts.
+    void createProgressPanel();
+    // Places the controls in a grid: the folders in two columns, Start beside them, the rest below.
+    void layOutControls();
+
     void startClicked();
     // Return: confirms the folder while it is asked for, else presses Start.
     void returnPressed();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -49,15 +50,9 @@ struct CheckedFile {
 const std::regex kVersionLine(R"(^(\d+) Version - data cycle (\d{4}), build (\d{8}), metadata [A-Za-z]+\d+\b.*$)");
 constexpr std::size_t kVersionLineLimit = 1024;
 
-// Line ends (all CR LF or all LF, the last line ended too), the "I" line, the version line
-// (one of `versions`), an optional empty line after it, data rows, the terminator "99" and
-// nothing after it.
-CheckedFile checkFrame(FileCheck& check, std::string_view text, const std::set<int>& versions) {
-    CheckedFile result;
-    if (text.empty()) {
-        check.add(0, "the file is empty");
-        return result;
-    }
+// The lines of a non-empty file without their line ends, numbered from 1: the last line must
+// be ended too, and the lines all end with CR LF or all with LF alone.
+std::vector<Line> splitLines(FileCheck& check, std::string_view text) {
     std::vector<Line> lines;
     std::size_t crlf = 0;
     std::size_t lf = 0;
@@ -79,30 +74,39 @@ CheckedFile checkFrame(FileCheck& check, std::string_view text, const std::set<i
         pos = end + 1;
     }
     if (crlf > 0 && lf > 0) check.add(0, "lines end partly with CR LF, partly with LF alone");
+    return lines;
+}
+
+// A control character other than a tab, once for each line that has one.
+void checkControlCharacters(FileCheck& check, const std::vector<Line>& lines) {
     for (const Line& line : lines)
         for (char c : line.text)
             if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) {
                 check.add(line.number, "control character in the line");
                 break;
             }
+}
 
-    if (lines[0].text != "I" && lines[0].text != "A") check.add(1, "the first line is not \"I\" or \"A\"");
-    if (lines.size() < 2) {
-        check.add(0, "no version line");
-        return result;
-    }
-    const std::string versionText(lines[1].text);
+// The version line, the second of the file: its form, a version of `versions` and its length.
+// The version and data cycle it names go into `file`.
+void readVersionLine(FileCheck& check, std::string_view line, const std::set<int>& versions, CheckedFile& file) {
+    const std::string versionText(line);
     std::smatch match;
     if (!std::regex_match(versionText, match, kVersionLine)) {
         check.add(2, "the version line does not read \"<version> Version - data cycle <4 digits>, build <8 digits>, "
                      "metadata <name>\": " + versionText.substr(0, 80));
     } else {
-        result.version = std::stoi(match[1].str());
-        result.cycle = match[2].str();
-        if (!versions.count(result.version)) check.add(2, "version " + match[1].str() + " is not one of this file's");
+        file.version = std::stoi(match[1].str());
+        file.cycle = match[2].str();
+        if (!versions.count(file.version)) check.add(2, "version " + match[1].str() + " is not one of this file's");
     }
     if (versionText.size() > kVersionLineLimit) check.add(2, "the version line is longer than 1024 characters");
+}
 
+// The data rows after the version line and the optional empty line after it, up to the
+// terminator "99", with nothing but empty lines after that.
+std::vector<Line> dataRows(FileCheck& check, const std::vector<Line>& lines) {
+    std::vector<Line> rows;
     std::size_t index = 2;
     if (index < lines.size() && lines[index].text.empty()) ++index;  // X-Plane's own files have it
     bool terminated = false;
@@ -116,7 +120,7 @@ CheckedFile checkFrame(FileCheck& check, std::string_view text, const std::set<i
         if (splitFields(line.text).empty())
             check.add(line.number, "empty line among the data rows");
         else
-            result.rows.push_back(line);
+            rows.push_back(line);
     }
     if (!terminated) check.add(0, "no terminator line \"99\"");
     for (; index < lines.size(); ++index)
@@ -124,6 +128,27 @@ CheckedFile checkFrame(FileCheck& check, std::string_view text, const std::set<i
             check.add(lines[index].number, "text after the terminator line \"99\"");
             break;
         }
+    return rows;
+}
+
+// Line ends (all CR LF or all LF, the last line ended too), the "I" line, the version line
+// (one of `versions`), an optional empty line after it, data rows, the terminator "99" and
+// nothing after it.
+CheckedFile checkFrame(FileCheck& check, std::string_view text, const std::set<int>& versions) {
+    CheckedFile result;
+    if (text.empty()) {
+        check.add(0, "the file is empty");
+        return result;
+    }
+    const std::vector<Line> lines = splitLines(check, text);
+    checkControlCharacters(check, lines);
+    if (lines[0].text != "I" && lines[0].text != "A") check.add(1, "the first line is not \"I\" or \"A\"");
+    if (lines.size() < 2) {
+        check.add(0, "no version line");
+        return result;
+    }
+    readVersionLine(check, lines[1].text, versions, result);
+    result.rows = dataRows(check, lines);
     return result;
 }
 
@@ -267,84 +292,124 @@ void checkFigure(FileCheck& check, const Line& line, int code, int version, doub
     }
 }
 
-void checkNavFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& ends) {
+// What the row code of a navaid row says of its columns.
+struct NavRow {
+    int code = 0;
+    bool ilsDme = false;     // the DME of an ILS
+    bool runwayRow = false;  // a runway column before the name
+    std::size_t nameAt = 10;
+};
+
+// The row code and the columns it calls for; none, after a finding, when the code is not a
+// navaid's or the row has too few fields for it.
+std::optional<NavRow> navRowOf(FileCheck& check, const Line& line, const std::vector<std::string_view>& f) {
     static const std::set<int> kCodes = {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16};
+    const auto code = integerField(f[0]);
+    if (!code || !kCodes.count(static_cast<int>(*code))) {
+        check.add(line.number, "row code " + std::string(f[0]) + " is not a navaid's");
+        return std::nullopt;
+    }
+    NavRow row;
+    const int c = row.code = static_cast<int>(*code);
+    row.ilsDme = (c == 12 || c == 13) && f.back() == "DME-ILS";
+    // The DME row has no runway column; X-Plane's own files name an ILS DME after its
+    // airport ("SEATTLE-TACOMA INTL DME-ILS"), others put the runway before "DME-ILS".
+    const bool dmeRunway = row.ilsDme && f.size() > 11 && matches(f[10], kRunway);
+    row.runwayRow = (c >= 4 && c <= 9) || c >= 14 || dmeRunway;
+    row.nameAt = row.runwayRow ? 11 : 10;
+    if (f.size() < row.nameAt + 1) {
+        check.add(line.number, "row " + std::to_string(c) + " has " + std::to_string(f.size()) +
+                                   " fields, fewer than " + std::to_string(row.nameAt + 1));
+        return std::nullopt;
+    }
+    return row;
+}
+
+// The position, elevation, frequency, range (the class of an NDB or VOR) and figure of a row.
+void checkNavNumbers(FileCheck& check, const Line& line, const std::vector<std::string_view>& f, int c,
+                     int version) {
+    checkPosition(check, line, f[1], f[2]);
+    const auto elevation = integerField(f[3]);
+    const auto frequency = integerField(f[4]);
+    const auto range = integerField(f[5]);
+    const auto figure = decimalField(f[6]);
+    if (!elevation || *elevation < -1500 || *elevation > 30000)
+        check.add(line.number, "elevation " + std::string(f[3]) + " is no whole number of feet in range");
+    // A TACAN's channel may pair with a frequency beyond the VOR band.
+    const bool tacan = c == 3 && f.back() == "TACAN";
+    if (!frequency || !frequencyInRange(tacan ? 12 : c, *frequency))
+        check.add(line.number, "frequency " + std::string(f[4]) + " out of range for row " + std::to_string(c));
+    if (!range || *range < 0 || *range > 999) {
+        check.add(line.number, "range " + std::string(f[5]) + " out of range");
+    } else if (version >= 1150 && c == 2 && !std::set<long long>{15, 25, 50, 75}.count(*range)) {
+        check.add(line.number, "NDB class " + std::string(f[5]) + " is not 15, 25, 50 or 75");
+    } else if (version >= 1150 && c == 3 && !std::set<long long>{25, 40, 125, 130}.count(*range)) {
+        check.add(line.number, "VOR class " + std::string(f[5]) + " is not 25, 40, 125 or 130");
+    }
+    if (!figure)
+        check.add(line.number, "figure " + std::string(f[6]) + " is no number");
+    else
+        checkFigure(check, line, c, version, *figure);
+}
+
+// Whether a navaid's name fits its row code: the kind of an NDB or VOR as its last word, the
+// very name of an ILS part.
+bool nameFitsRow(int code, const std::string& name) {
+    switch (code) {
+        case 2: return endsWithWord(name, {"NDB"});
+        case 3: return endsWithWord(name, {"VOR", "VORTAC", "TACAN", "VOR-DME", "VOR/DME"});
+        case 4: return name == "ILS-cat-I" || name == "ILS-cat-II" || name == "ILS-cat-III";
+        case 5: return name == "LOC" || name == "LDA" || name == "SDF";
+        case 6: return name == "GS";
+        case 7: return name == "OM";
+        case 8: return name == "MM";
+        case 9: return name == "IM";
+        default: return true;
+    }
+}
+
+// The ident, terminal area, region, runway and name of a row, each as its row code calls for.
+void checkNavNames(FileCheck& check, const Line& line, const std::vector<std::string_view>& f, const NavRow& row) {
+    const int c = row.code;
+    checkNames(check, line, f[7], f[8], f[9]);
+    if (c == 3 && f[8] != "ENRT") check.add(line.number, "a VOR's terminal area is not ENRT");
+    if ((row.runwayRow || row.ilsDme) && f[8] == "ENRT")
+        check.add(line.number, "an ILS part's terminal area is not an airport");
+    if (row.runwayRow && !matches(f[10], kRunway))
+        check.add(line.number, "runway \"" + std::string(f[10]) + "\" is not 01 to 36 with L, C or R");
+
+    const std::string name = joinFields(f, row.nameAt);
+    if (!nameFitsRow(c, name)) check.add(line.number, "name \"" + name + "\" does not fit row " + std::to_string(c));
+}
+
+// Rows of one code, ident, terminal area, region, runway and frequency within 1 km of each other.
+void checkNavRepeat(FileCheck& check, Repeats& seen, const Line& line, const std::vector<std::string_view>& f,
+                    const NavRow& row) {
+    const int c = row.code;
+    const auto frequency = integerField(f[4]);
+    const std::string runway = row.runwayRow ? std::string(f[10]) : std::string();
+    if (seen.listedBefore(std::to_string(c) + ' ' + std::string(f[7]) + ' ' + std::string(f[8]) + ' ' +
+                              std::string(f[9]) + ' ' + runway + ' ' + std::to_string(frequency.value_or(0)),
+                          f[1], f[2]))
+        check.add(line.number, "row " + std::to_string(c) + " " + std::string(f[7]) + " " + std::string(f[8]) + " " +
+                                   std::string(f[9]) + " listed twice");
+}
+
+void checkNavFile(FileCheck& check, const CheckedFile& file, std::set<EndKey>& ends) {
     Repeats seen;
     int previousCode = 0;
     for (const Line& line : file.rows) {
         const auto f = splitFields(line.text);
-        const auto code = integerField(f[0]);
-        if (!code || !kCodes.count(static_cast<int>(*code))) {
-            check.add(line.number, "row code " + std::string(f[0]) + " is not a navaid's");
-            continue;
-        }
-        const int c = static_cast<int>(*code);
-        const bool ilsDme = (c == 12 || c == 13) && f.back() == "DME-ILS";
-        // The DME row has no runway column; X-Plane's own files name an ILS DME after its
-        // airport ("SEATTLE-TACOMA INTL DME-ILS"), others put the runway before "DME-ILS".
-        const bool dmeRunway = ilsDme && f.size() > 11 && matches(f[10], kRunway);
-        const bool runwayRow = (c >= 4 && c <= 9) || c >= 14 || dmeRunway;
-        const std::size_t nameAt = runwayRow ? 11 : 10;
-        if (f.size() < nameAt + 1) {
-            check.add(line.number, "row " + std::to_string(c) + " has " + std::to_string(f.size()) +
-                                       " fields, fewer than " + std::to_string(nameAt + 1));
-            continue;
-        }
+        const std::optional<NavRow> row = navRowOf(check, line, f);
+        if (!row) continue;
+        const int c = row->code;
         if (c < previousCode) check.add(line.number, "row code " + std::to_string(c) + " after row code " +
                                                         std::to_string(previousCode));
         previousCode = c;
 
-        checkPosition(check, line, f[1], f[2]);
-        const auto elevation = integerField(f[3]);
-        const auto frequency = integerField(f[4]);
-        const auto range = integerField(f[5]);
-        const auto figure = decimalField(f[6]);
-        if (!elevation || *elevation < -1500 || *elevation > 30000)
-            check.add(line.number, "elevation " + std::string(f[3]) + " is no whole number of feet in range");
-        // A TACAN's channel may pair with a frequency beyond the VOR band.
-        const bool tacan = c == 3 && f.back() == "TACAN";
-        if (!frequency || !frequencyInRange(tacan ? 12 : c, *frequency))
-            check.add(line.number, "frequency " + std::string(f[4]) + " out of range for row " + std::to_string(c));
-        if (!range || *range < 0 || *range > 999) {
-            check.add(line.number, "range " + std::string(f[5]) + " out of range");
-        } else if (file.version >= 1150 && c == 2 && !std::set<long long>{15, 25, 50, 75}.count(*range)) {
-            check.add(line.number, "NDB class " + std::string(f[5]) + " is not 15, 25, 50 or 75");
-        } else if (file.version >= 1150 && c == 3 && !std::set<long long>{25, 40, 125, 130}.count(*range)) {
-            check.add(line.number, "VOR class " + std::string(f[5]) + " is not 25, 40, 125 or 130");
-        }
-        if (!figure)
-            check.add(line.number, "figure " + std::string(f[6]) + " is no number");
-        else
-            checkFigure(check, line, c, file.version, *figure);
-
-        checkNames(check, line, f[7], f[8], f[9]);
-        if (c == 3 && f[8] != "ENRT") check.add(line.number, "a VOR's terminal area is not ENRT");
-        if ((runwayRow || ilsDme) && f[8] == "ENRT")
-            check.add(line.number, "an ILS part's terminal area is not an airport");
-        if (runwayRow && !matches(f[10], kRunway))
-            check.add(line.number, "runway \"" + std::string(f[10]) + "\" is not 01 to 36 with L, C or R");
-
-        const std::string name = joinFields(f, nameAt);
-        bool nameOk = true;
-        switch (c) {
-            case 2: nameOk = endsWithWord(name, {"NDB"}); break;
-            case 3: nameOk = endsWithWord(name, {"VOR", "VORTAC", "TACAN", "VOR-DME", "VOR/DME"}); break;
-            case 4: nameOk = name == "ILS-cat-I" || name == "ILS-cat-II" || name == "ILS-cat-III"; break;
-            case 5: nameOk = name == "LOC" || name == "LDA" || name == "SDF"; break;
-            case 6: nameOk = name == "GS"; break;
-            case 7: nameOk = name == "OM"; break;
-            case 8: nameOk = name == "MM"; break;
-            case 9: nameOk = name == "IM"; break;
-            default: break;
-        }
-        if (!nameOk) check.add(line.number, "name \"" + name + "\" does not fit row " + std::to_string(c));
-
-        const std::string runway = runwayRow ? std::string(f[10]) : std::string();
-        if (seen.listedBefore(std::to_string(c) + ' ' + std::string(f[7]) + ' ' + std::string(f[8]) + ' ' +
-                                  std::string(f[9]) + ' ' + runway + ' ' + std::to_string(frequency.value_or(0)),
-                              f[1], f[2]))
-            check.add(line.number, "row " + std::to_string(c) + " " + std::string(f[7]) + " " + std::string(f[8]) + " " +
-                                       std::string(f[9]) + " listed twice");
+        checkNavNumbers(check, line, f, c, file.version);
+        checkNavNames(check, line, f, *row);
+        checkNavRepeat(check, seen, line, f, *row);
         if ((c == 2 || c == 3) && f[8] == "ENRT") ends.emplace(std::string(f[7]), std::string(f[9]), c);
     }
 }
