@@ -7,14 +7,14 @@
 #include <limits>
 #include <set>
 
+#include "jet/create/table_builder.h"
+#include "jet/format/catalog.h"
 #include "jet/format/header_page.h"
 #include "jet/format/index_pages.h"
-#include "jet/format/catalog.h"
-#include "jet/create/table_builder.h"
 #include "jet/format/text_codec.h"
 #include "platform/error.h"
-#include "platform/unicode_text.h"
 #include "platform/escaped_text.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::jet::create {
 
@@ -156,7 +156,7 @@ format::Cell cellFor(const TableContents& table, std::size_t row, std::size_t nu
                     throw fail("the text \"" + *text + "\" has a character beyond U+FFFF, which Jet 4 texts cannot hold");
                 }
                 // A text that begins with U+FEFF is stored behind the compressed-text marker
-                // (text_encoding.h), where a zero byte switches the form: a character whose
+                // (text_codec.h), where a zero byte switches the form: a character whose
                 // code ends in 00 cannot follow it.
                 if (unicode->front() == 0xFEFF && (unit & 0xFF) == 0) {
                     char code[8];
