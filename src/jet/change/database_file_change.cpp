@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "jet/change/changed_objects.h"
-#include "jet/format/change_refusal.h"
-#include "jet/create/jet_writer.h"
 #include "jet/change/page_ownership.h"
 #include "jet/change/size_limit.h"
 #include "jet/change/table_replacement.h"
+#include "jet/create/jet_writer.h"
+#include "jet/format/change_refusal.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/file_change.h"

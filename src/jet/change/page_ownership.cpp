@@ -61,14 +61,7 @@ void PageOwnership::claimTable(format::PageReader& pages, const format::FileTabl
     objectDefinitions_.push_back(table.definitionPage);
     definitions_.insert(table.definitionPage);
     for (std::uint32_t page : table.definitionPages) claim(page, object);
-    claimMap(pages, table.storage.usedPages, object);
-    claimMap(pages, table.storage.freePages, object);
-    if (!table.indexesRead) return;
-    for (const format::TableStorage::Index& index : table.storage.indexes) claimMap(pages, index.usedPages, object);
-    for (const format::TableStorage::LongColumn& column : table.storage.longColumns) {
-        claimMap(pages, column.usedPages, object);
-        claimMap(pages, column.freePages, object);
-    }
+    for (std::uint32_t pointer : table.usageMapRows()) claimMap(pages, pointer, object);
 }
 
 void PageOwnership::claim(std::uint32_t page, std::size_t object) { pages_[page].owners.insert(object); }

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "jet/format/catalog.h"
-#include "jet/format/page_channel.h"
 #include "jet/format/change_refusal.h"
+#include "jet/format/page_channel.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::change {

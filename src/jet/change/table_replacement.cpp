@@ -8,23 +8,23 @@
 #include <stdexcept>
 #include <utility>
 
-#include "jet/format/catalog.h"
-#include "jet/format/data_page.h"
-#include "jet/format/page_channel.h"
-#include "jet/format/table_definition.h"
-#include "jet/format/table_rows.h"
-#include "jet/format/usage_map.h"
-#include "jet/format/change_refusal.h"
-#include "jet/format/header_page.h"
+#include "jet/change/page_ownership.h"
 #include "jet/change/relationship_check.h"
+#include "jet/change/size_limit.h"
+#include "jet/create/table_builder.h"
+#include "jet/format/catalog.h"
+#include "jet/format/change_refusal.h"
+#include "jet/format/data_page.h"
+#include "jet/format/header_page.h"
 #include "jet/format/index_pages.h"
 #include "jet/format/long_value.h"
 #include "jet/format/object_properties.h"
-#include "jet/change/page_ownership.h"
+#include "jet/format/page_channel.h"
 #include "jet/format/row_codec.h"
-#include "jet/change/size_limit.h"
-#include "jet/create/table_builder.h"
+#include "jet/format/table_definition.h"
+#include "jet/format/table_rows.h"
 #include "jet/format/text_codec.h"
+#include "jet/format/usage_map.h"
 #include "platform/ascii_text.h"
 #include "platform/error.h"
 #include "platform/unicode_text.h"
@@ -71,6 +71,13 @@ private:
                                   const format::TableDefinition& expected);
     void checkLayout(const format::FileTable& found, const format::TableDefinition& expected) const;
     std::vector<std::uint32_t> pagesOf(const format::FileTable& old);
+    // Of the old file: a page's owner and kind, as its header says.
+    std::uint32_t ownerOf(std::uint32_t page) const;
+    std::uint8_t kindOf(std::uint32_t page) const;
+    // The pages the old table's usage maps list that name it (or long values) as their owner.
+    void addListedPages(const format::FileTable& old, std::set<std::uint32_t>& owned);
+    // The pages of the old table's map rows it holds alone, and their bitmap pages.
+    void addMapPages(const format::FileTable& old, std::set<std::uint32_t>& owned);
     void updateCatalogRow(const format::CatalogEntry& entry, const std::string& name, double timestamp);
     // Drops from the catalog row's properties (LvProp: in the row, in a row of a long-value
     // page or in a chain of them) those of the replaced table `old` that the new `table` no
@@ -167,27 +174,35 @@ format::Bytes Change::variableValue(std::uint32_t pointer, const format::FileTab
 // definition pages and usage map pages, as far as they name the table as their owner.
 std::vector<std::uint32_t> Change::pagesOf(const format::FileTable& old) {
     std::set<std::uint32_t> owned;
-    const std::uint32_t definition = old.definitionPage;
-    const auto ownerOf = [&](std::uint32_t page) { return format::get32(image_.data() + std::size_t{page} * format::kPageSize + format::kOwnerOffset); };
-    const auto kindOf = [&](std::uint32_t page) { return image_[std::size_t{page} * format::kPageSize]; };
+    addListedPages(old, owned);
+    for (std::size_t i = 1; i < old.definitionPages.size(); ++i) owned.insert(old.definitionPages[i]);
+    addMapPages(old, owned);
+    owned.erase(old.definitionPage);
+    return {owned.begin(), owned.end()};
+}
+
+std::uint32_t Change::ownerOf(std::uint32_t page) const {
+    return format::get32(image_.data() + std::size_t{page} * format::kPageSize + format::kOwnerOffset);
+}
+
+std::uint8_t Change::kindOf(std::uint32_t page) const { return image_[std::size_t{page} * format::kPageSize]; }
+
+void Change::addListedPages(const format::FileTable& old, std::set<std::uint32_t>& owned) {
     for (std::uint32_t page : old.dataPages)
-        if (kindOf(page) == format::kDataPage && ownerOf(page) == definition) owned.insert(page);
-    std::vector<std::uint32_t> maps{old.storage.usedPages, old.storage.freePages};
-    for (const format::TableStorage::Index& index : old.storage.indexes) {
-        maps.push_back(index.usedPages);
+        if (kindOf(page) == format::kDataPage && ownerOf(page) == old.definitionPage) owned.insert(page);
+    for (const format::TableStorage::Index& index : old.storage.indexes)
         for (std::uint32_t page : format::usageMapPages(pages_, index.usedPages, "an index of table " + old.name, buffer_, mapPage_))
-            if ((kindOf(page) == format::kIndexLeafPage || kindOf(page) == format::kIndexNodePage) && ownerOf(page) == definition)
+            if ((kindOf(page) == format::kIndexLeafPage || kindOf(page) == format::kIndexNodePage) && ownerOf(page) == old.definitionPage)
                 owned.insert(page);
-    }
-    for (const format::TableStorage::LongColumn& column : old.storage.longColumns) {
-        maps.push_back(column.usedPages);
-        maps.push_back(column.freePages);
+    for (const format::TableStorage::LongColumn& column : old.storage.longColumns)
         for (std::uint32_t page : format::usageMapPages(pages_, column.usedPages, "a long column of table " + old.name, buffer_, mapPage_))
             if (kindOf(page) == format::kDataPage && ownerOf(page) == format::kLongValueOwner) owned.insert(page);
-    }
-    for (std::size_t i = 1; i < old.definitionPages.size(); ++i) owned.insert(old.definitionPages[i]);
+}
+
+void Change::addMapPages(const format::FileTable& old, std::set<std::uint32_t>& owned) {
     // A page of map rows is freed when it holds nothing but the old table's maps; the bitmap
     // pages of its reference maps go with them.
+    const std::vector<std::uint32_t> maps = old.usageMapRows();
     std::set<std::uint32_t> hosts;
     for (std::uint32_t pointer : maps) {
         hosts.insert(format::pointerPage(pointer));
@@ -207,8 +222,6 @@ std::vector<std::uint32_t> Change::pagesOf(const format::FileTable& old) {
         }
         if (onlyOld) owned.insert(host);
     }
-    owned.erase(definition);
-    return {owned.begin(), owned.end()};
 }
 
 format::RowPointer Change::insertRow(format::FileTable& table, const format::Bytes& row) {

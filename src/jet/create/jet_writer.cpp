@@ -7,14 +7,14 @@
 #include <limits>
 #include <set>
 
+#include "jet/create/table_builder.h"
+#include "jet/format/catalog.h"
 #include "jet/format/header_page.h"
 #include "jet/format/index_pages.h"
-#include "jet/format/catalog.h"
-#include "jet/create/table_builder.h"
 #include "jet/format/text_codec.h"
 #include "platform/error.h"
-#include "platform/unicode_text.h"
 #include "platform/escaped_text.h"
+#include "platform/unicode_text.h"
 
 namespace kolmar::jet::create {
 
@@ -156,7 +156,7 @@ format::Cell cellFor(const TableContents& table, std::size_t row, std::size_t nu
                     throw fail("the text \"" + *text + "\" has a character beyond U+FFFF, which Jet 4 texts cannot hold");
                 }
                 // A text that begins with U+FEFF is stored behind the compressed-text marker
-                // (text_encoding.h), where a zero byte switches the form: a character whose
+                // (text_codec.h), where a zero byte switches the form: a character whose
                 // code ends in 00 cannot follow it.
                 if (unicode->front() == 0xFEFF && (unit & 0xFF) == 0) {
                     char code[8];
@@ -175,13 +175,10 @@ format::Cell cellFor(const TableContents& table, std::size_t row, std::size_t nu
     return std::monostate{};
 }
 
-}  // namespace
+TableError failForTable(const std::string& message) { return TableError(message, message, {}, {}); }
 
-void DatabaseWriter::addTable(TableContents table) {
-    auto prepared = std::make_shared<PreparedTable>();
-    format::TableDefinition& def = prepared->definition;
-
-    const auto failForTable = [](const std::string& message) { return TableError(message, message, {}, {}); };
+// The table's name, checked: 1 to 64 letters and digits, not one of the system tables'.
+std::u16string checkedTableName(const TableContents& table) {
     std::optional<std::u16string> name = platform::utf16FromUtf8(table.name);
     const auto letterOrDigit = [](char16_t c) {
         return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -193,66 +190,89 @@ void DatabaseWriter::addTable(TableContents table) {
     if (foldedName(*name).rfind(u"msys", 0) == 0) {
         throw failForTable("The table name \"" + table.name + "\" is reserved for the database's system tables");
     }
+    return *name;
+}
+
+// The definitions of the table's columns, no two of one name (letter case not counting).
+std::vector<format::ColumnDefinition> columnDefinitions(const TableContents& table) {
+    std::vector<format::ColumnDefinition> columns;
+    std::set<std::u16string> names;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        format::ColumnDefinition column = columnDefinition(table, c);
+        if (!names.insert(foldedName(*platform::utf16FromUtf8(column.name))).second) {
+            failIn(table, std::nullopt, c, "the table has two columns named \"" + table.columns[c].name + "\"");
+        }
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+// The column of the table's primary key; -1 when it has none.
+int primaryKeyColumn(const TableContents& table) {
+    if (table.primaryKey.empty()) return -1;
+    int keyColumn = -1;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        if (table.columns[c].name == table.primaryKey) keyColumn = static_cast<int>(c);
+    }
+    if (keyColumn < 0) failIn(table, std::nullopt, std::nullopt, "no column \"" + table.primaryKey + "\" for its primary key");
+    ColumnType keyType = table.columns[keyColumn].type;
+    if (keyType == ColumnType::Boolean || keyType == ColumnType::Memo) {
+        failIn(table, std::nullopt, static_cast<std::size_t>(keyColumn),
+               "a " + std::string(typeName(keyType)) + " column cannot carry the primary key");
+    }
+    return keyColumn;
+}
+
+format::IndexDefinition primaryKeyIndex(int keyColumn) {
+    format::IndexDefinition index;
+    index.name = "PrimaryKey";
+    index.columns = {keyColumn};
+    index.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
+    index.primaryKey = true;
+    return index;
+}
+
+// The cells of row `r`; its primary key (in column `keyColumn`, -1 for none) neither empty nor
+// one of `keys`, the keys of the rows before, to which it is added.
+std::vector<format::Cell> rowCells(const TableContents& table, const format::TableDefinition& definition, std::size_t r,
+                                   int keyColumn, std::set<format::Bytes>& keys) {
+    const std::vector<Value>& values = table.rows[r];
+    if (values.size() != table.columns.size()) {
+        failIn(table, r, std::nullopt,
+               std::to_string(values.size()) + " values for " + std::to_string(table.columns.size()) + " columns");
+    }
+    std::vector<format::Cell> cells;
+    cells.reserve(values.size());
+    for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(cellFor(table, r, c, values[c]));
+    if (keyColumn < 0) return cells;
+    const auto keyNumber = static_cast<std::size_t>(keyColumn);
+    if (std::holds_alternative<std::monostate>(cells[keyNumber])) failIn(table, r, keyNumber, "the primary key cannot be empty");
+    std::optional<format::Bytes> key = format::indexKey(definition.columns[keyNumber].type, cells[keyNumber]);
+    if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only characters of the Windows code pages 1250 to 1258");
+    if (!keys.insert(*key).second) failIn(table, r, keyNumber, "the primary key repeats an earlier row's");
+    return cells;
+}
+
+}  // namespace
+
+void DatabaseWriter::addTable(TableContents table) {
+    auto prepared = std::make_shared<PreparedTable>();
+    format::TableDefinition& def = prepared->definition;
+    const std::u16string name = checkedTableName(table);
     for (const auto& other : tables_) {
-        if (foldedName(*platform::utf16FromUtf8(other->definition.name)) == foldedName(*name)) {
+        if (foldedName(*platform::utf16FromUtf8(other->definition.name)) == foldedName(name)) {
             throw failForTable("The database already has a table named \"" + table.name + "\"");
         }
     }
     if (table.columns.empty()) throw failForTable("Table \"" + table.name + "\" has no columns");
     def.name = table.name;
-
-    std::set<std::u16string> columnNames;
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        format::ColumnDefinition columnDef = columnDefinition(table, c);
-        if (!columnNames.insert(foldedName(*platform::utf16FromUtf8(columnDef.name))).second) {
-            failIn(table, std::nullopt, c, "the table has two columns named \"" + table.columns[c].name + "\"");
-        }
-        def.columns.push_back(std::move(columnDef));
-    }
-
-    int keyColumn = -1;
-    if (!table.primaryKey.empty()) {
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            if (table.columns[c].name == table.primaryKey) keyColumn = static_cast<int>(c);
-        }
-        if (keyColumn < 0) {
-            failIn(table, std::nullopt, std::nullopt, "no column \"" + table.primaryKey + "\" for its primary key");
-        }
-        ColumnType keyType = table.columns[keyColumn].type;
-        if (keyType == ColumnType::Boolean || keyType == ColumnType::Memo) {
-            failIn(table, std::nullopt, static_cast<std::size_t>(keyColumn),
-                   "a " + std::string(typeName(keyType)) + " column cannot carry the primary key");
-        }
-        format::IndexDefinition index;
-        index.name = "PrimaryKey";
-        index.columns = {keyColumn};
-        index.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
-        index.primaryKey = true;
-        def.indexes.push_back(std::move(index));
-    }
+    def.columns = columnDefinitions(table);
+    const int keyColumn = primaryKeyColumn(table);
+    if (keyColumn >= 0) def.indexes.push_back(primaryKeyIndex(keyColumn));
 
     std::set<format::Bytes> keys;
     prepared->rows.reserve(table.rows.size());
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const std::vector<Value>& values = table.rows[r];
-        if (values.size() != table.columns.size()) {
-            failIn(table, r, std::nullopt,
-                   std::to_string(values.size()) + " values for " + std::to_string(table.columns.size()) + " columns");
-        }
-        std::vector<format::Cell> cells;
-        cells.reserve(values.size());
-        for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(cellFor(table, r, c, values[c]));
-        if (keyColumn >= 0) {
-            if (std::holds_alternative<std::monostate>(cells[keyColumn])) {
-                failIn(table, r, static_cast<std::size_t>(keyColumn), "the primary key cannot be empty");
-            }
-            std::optional<format::Bytes> key = format::indexKey(def.columns[keyColumn].type, cells[keyColumn]);
-            const auto keyNumber = static_cast<std::size_t>(keyColumn);
-            if (!key) failIn(table, r, keyNumber, "a primary-key text may hold only characters of the Windows code pages 1250 to 1258");
-            if (!keys.insert(*key).second) failIn(table, r, keyNumber, "the primary key repeats an earlier row's");
-        }
-        prepared->rows.push_back(std::move(cells));
-    }
+    for (std::size_t r = 0; r < table.rows.size(); ++r) prepared->rows.push_back(rowCells(table, def, r, keyColumn, keys));
     tables_.push_back(std::move(prepared));
 }
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/format/value.h"
 #include "jet/format/page_channel.h"
+#include "jet/format/value.h"
 #include "platform/error.h"
 
 namespace kolmar::jet::create {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "jet/format/catalog.h"
-#include "jet/format/table_definition.h"
 #include "jet/format/page_channel.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/table_rows.h"
 
 namespace kolmar::jet::file {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "jet/format/change_refusal.h"
-#include "jet/format/rc4.h"
 #include "jet/format/data_page.h"
+#include "jet/format/rc4.h"
 #include "jet/format/usage_map.h"
 
 namespace kolmar::jet::format {

@@ -116,27 +116,4 @@ std::optional<Bytes> propertiesForReplacedTable(std::span<const std::uint8_t> be
     return after;
 }
 
-std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
-                                         std::span<const std::uint8_t> value) {
-    const std::size_t valueAt = at + kLongValueReferenceSize;
-    if (valueAt + length > row.size() || value.size() > length) return std::nullopt;
-    Bytes out(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(valueAt));
-    out.insert(out.end(), value.begin(), value.end());
-    out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(valueAt + length), row.end());
-    put32(out.data() + at, static_cast<std::uint32_t>(value.size()) | kInlineLongValue);
-    // The row ends with the offsets of its variable values (the last one their end), their
-    // count and the null mask.
-    const std::size_t given = length - value.size();
-    const std::size_t columns = get16(out.data());
-    if ((columns + 7) / 8 + 2 > out.size()) return std::nullopt;
-    const std::size_t maskStart = out.size() - (columns + 7) / 8;
-    const std::size_t variables = get16(out.data() + maskStart - 2);
-    if (4 + 2 * variables > maskStart) return std::nullopt;
-    for (std::size_t k = 0; k <= variables; ++k) {
-        std::uint8_t* offset = out.data() + maskStart - 4 - 2 * k;
-        if (get16(offset) >= valueAt + length) put16(offset, get16(offset) - static_cast<std::uint32_t>(given));
-    }
-    return out;
-}
-
 }  // namespace kolmar::jet::format

@@ -36,10 +36,4 @@ struct ColumnKept {
 // (then it is left as it is).
 std::optional<Bytes> propertiesForReplacedTable(std::span<const std::uint8_t> before, const std::vector<ColumnKept>& columns);
 
-// The data row `row` of Jet 4 whose long value kept in the row, of `length` bytes after its
-// 12-byte reference at `at`, becomes the shorter `value`: the reference and the offsets of the
-// variable values after it follow. An empty optional when the row does not read whole.
-std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
-                                         std::span<const std::uint8_t> value);
-
 }  // namespace kolmar::jet::format

@@ -9,6 +9,16 @@
 
 namespace kolmar::jet::format {
 
+namespace {
+
+// Jet 4's row tail, read from the end of a row: the null mask, before it the count of the
+// variable-length values, and before that their offsets (the last their end), last first.
+std::size_t jet4MaskStart(std::size_t end, std::size_t columns) { return end - (columns + 7) / 8; }
+std::size_t jet4CountAt(std::size_t maskStart) { return maskStart - 2; }
+std::size_t jet4OffsetAt(std::size_t maskStart, std::size_t k) { return maskStart - 4 - 2 * k; }
+
+}  // namespace
+
 // Reading.
 
 RowFrame::RowFrame(const PageReader& pages, const PageBuffer& page, const RowPlace& place, const TableDefinition& table)
@@ -55,11 +65,11 @@ void RowFrame::readJet3Offsets() {
 void RowFrame::readJet4Offsets() {
     const std::size_t length = end_ - start_;
     if (length < countSize_ + maskSize_ + 2) damaged("has no variable-length table");
-    const std::size_t variableCount = u16(page_, maskStart_ - 2);
+    const std::size_t variableCount = u16(page_, jet4CountAt(maskStart_));
     const std::size_t tableSize = 2 + 2 * (variableCount + 1);
     if (length < countSize_ + maskSize_ + tableSize) damaged("has a damaged offset table");
     offsets_.resize(variableCount + 1);
-    for (std::size_t i = 0; i <= variableCount; ++i) offsets_[i] = u16(page_, maskStart_ - 4 - 2 * i);
+    for (std::size_t i = 0; i <= variableCount; ++i) offsets_[i] = u16(page_, jet4OffsetAt(maskStart_, i));
     dataLimit_ = maskStart_ - tableSize - start_;
 }
 
@@ -278,6 +288,31 @@ Bytes RowEncoder::encode(const std::vector<Cell>& cells) {
     placeLongValues(parts);
     if (parts.rowSize() > kMaxRowSize) throw std::length_error("row longer than a data page holds");
     return assemble(parts);
+}
+
+// Changing.
+
+std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
+                                         std::span<const std::uint8_t> value) {
+    const std::size_t valueAt = at + kLongValueReferenceSize;
+    if (valueAt + length > row.size() || value.size() > length) return std::nullopt;
+    Bytes out(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(valueAt));
+    out.insert(out.end(), value.begin(), value.end());
+    out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(valueAt + length), row.end());
+    put32(out.data() + at, static_cast<std::uint32_t>(value.size()) | kInlineLongValue);
+    // The row ends with the offsets of its variable values (the last one their end), their
+    // count and the null mask.
+    const std::size_t given = length - value.size();
+    const std::size_t columns = get16(out.data());
+    if ((columns + 7) / 8 + 2 > out.size()) return std::nullopt;
+    const std::size_t maskStart = jet4MaskStart(out.size(), columns);
+    const std::size_t variables = get16(out.data() + jet4CountAt(maskStart));
+    if (4 + 2 * variables > maskStart) return std::nullopt;
+    for (std::size_t k = 0; k <= variables; ++k) {
+        std::uint8_t* offset = out.data() + jet4OffsetAt(maskStart, k);
+        if (get16(offset) >= valueAt + length) put16(offset, get16(offset) - static_cast<std::uint32_t>(given));
+    }
+    return out;
 }
 
 }  // namespace kolmar::jet::format

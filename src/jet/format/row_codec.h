@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,5 +92,11 @@ private:
 
 // A memo text longer than this is stored without Unicode compression.
 inline constexpr std::size_t kMaxCompressedMemoCharacters = 1024;
+
+// The data row `row` of Jet 4 whose long value kept in the row, of `length` bytes after its
+// 12-byte reference at `at`, becomes the shorter `value`: the reference and the offsets of the
+// variable values after it follow. An empty optional when the row does not read whole.
+std::optional<Bytes> rowWithShorterValue(std::span<const std::uint8_t> row, std::size_t at, std::size_t length,
+                                         std::span<const std::uint8_t> value);
 
 }  // namespace kolmar::jet::format

@@ -95,6 +95,14 @@ bool liesAlike(const ColumnDefinition& a, const ColumnDefinition& b) {
     return a.type == JetType::Boolean || a.fixedOffset == b.fixedOffset;
 }
 
+std::vector<std::uint32_t> FileTable::usageMapRows() const {
+    std::vector<std::uint32_t> rows{storage.usedPages, storage.freePages};
+    if (!indexesRead) return rows;
+    for (const TableStorage::Index& index : storage.indexes) rows.push_back(index.usedPages);
+    for (const TableStorage::LongColumn& column : storage.longColumns) rows.insert(rows.end(), {column.usedPages, column.freePages});
+    return rows;
+}
+
 // Reading.
 
 namespace {

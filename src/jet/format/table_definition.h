@@ -123,6 +123,10 @@ struct FileTable : TableDefinition {
     TableStorage storage;
     // The index part is read only when sound; rows are read without it.
     bool indexesRead = false;
+
+    // The row pointers of the usage maps the table names: of its pages and its pages with
+    // room, then (when the index part is read) of each index and the two of each long column.
+    std::vector<std::uint32_t> usageMapRows() const;
 };
 
 bool hasVariableColumns(const TableDefinition& table);

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "jet/format/table_definition.h"
 #include "jet/format/page_channel.h"
+#include "jet/format/table_definition.h"
 #include "jet/format/value.h"
 
 namespace kolmar::jet::format {

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "jet/store/database.h"
+#include "jet/change/page_ownership.h"
+#include "jet/change/table_replacement.h"
 #include "jet/format/catalog.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/usage_map.h"
-#include "jet/change/page_ownership.h"
-#include "jet/change/table_replacement.h"
+#include "jet/store/database.h"
 #include "platform/error.h"
 #include "support/access_databases.h"
 #include "support/case_names.h"

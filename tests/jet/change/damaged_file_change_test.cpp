@@ -7,13 +7,13 @@
 #include <cmath>
 #include <limits>
 
-#include "jet/format/catalog.h"
+#include "jet/change/table_replacement.h"
+#include "jet/create/jet_writer.h"
 #include "jet/file/jet_file.h"
+#include "jet/format/catalog.h"
+#include "jet/format/header_page.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
-#include "jet/format/header_page.h"
-#include "jet/create/jet_writer.h"
-#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/keys_table.h"

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <set>
 
-#include "jet/store/database.h"
-#include "jet/format/catalog.h"
-#include "jet/format/page_channel.h"
-#include "jet/format/general_sort_key.h"
 #include "jet/change/table_replacement.h"
+#include "jet/format/catalog.h"
+#include "jet/format/general_sort_key.h"
+#include "jet/format/page_channel.h"
+#include "jet/store/database.h"
 #include "platform/code_page.h"
 #include "platform/unicode_text.h"
 #include "support/index_tree.h"

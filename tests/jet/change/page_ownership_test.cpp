@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
+#include "jet/change/page_ownership.h"
+#include "jet/change/table_replacement.h"
+#include "jet/create/jet_writer.h"
 #include "jet/format/catalog.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
-#include "jet/create/jet_writer.h"
-#include "jet/change/page_ownership.h"
-#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/access_databases.h"
 #include "support/case_names.h"

@@ -12,14 +12,14 @@
 #include <functional>
 #include <set>
 
+#include "jet/change/table_replacement.h"
+#include "jet/create/jet_writer.h"
 #include "jet/format/catalog.h"
 #include "jet/format/data_page.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
-#include "jet/create/jet_writer.h"
-#include "jet/change/table_replacement.h"
 #include "support/case_names.h"
 #include "support/index_tree.h"
 #include "support/keys_table.h"

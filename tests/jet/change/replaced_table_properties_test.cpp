@@ -12,13 +12,13 @@
 #include <sstream>
 
 #include "jet/change/database_file_change.h"
+#include "jet/change/table_replacement.h"
+#include "jet/create/jet_writer.h"
 #include "jet/format/catalog.h"
 #include "jet/format/data_page.h"
+#include "jet/format/object_properties.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/usage_map.h"
-#include "jet/create/jet_writer.h"
-#include "jet/format/object_properties.h"
-#include "jet/change/table_replacement.h"
 #include "platform/error.h"
 #include "support/keys_table.h"
 #include "support/libmdb_reader.h"

@@ -9,18 +9,18 @@
 #include <algorithm>
 #include <set>
 
-#include "jet/store/database.h"
-#include "jet/format/jet_format.h"
+#include "jet/change/table_replacement.h"
+#include "jet/create/jet_writer.h"
 #include "jet/format/catalog.h"
 #include "jet/format/checked_bytes.h"
 #include "jet/format/data_page.h"
+#include "jet/format/index_pages.h"
+#include "jet/format/jet_format.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/table_rows.h"
 #include "jet/format/usage_map.h"
-#include "jet/format/index_pages.h"
-#include "jet/create/jet_writer.h"
-#include "jet/change/table_replacement.h"
+#include "jet/store/database.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/file_images.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "jet/file/jet_file.h"
 #include "jet/create/jet_writer.h"
+#include "jet/file/jet_file.h"
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
 

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
+#include "jet/create/jet_writer.h"
 #include "jet/format/catalog.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
-#include "jet/create/jet_writer.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"

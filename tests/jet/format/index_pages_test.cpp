@@ -9,10 +9,10 @@
 #include <map>
 #include <set>
 
-#include "jet/format/index_pages.h"
 #include "jet/create/jet_writer.h"
-#include "jet/format/page_channel.h"
 #include "jet/format/catalog.h"
+#include "jet/format/index_pages.h"
+#include "jet/format/page_channel.h"
 #include "support/case_names.h"
 #include "support/index_tree.h"
 #include "support/libmdb_reader.h"

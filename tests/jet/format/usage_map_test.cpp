@@ -13,12 +13,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "jet/create/jet_writer.h"
 #include "jet/format/catalog.h"
 #include "jet/format/data_page.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/table_definition.h"
 #include "jet/format/usage_map.h"
-#include "jet/create/jet_writer.h"
 #include "support/case_names.h"
 #include "support/libmdb_reader.h"
 #include "support/test_support.h"
