@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-namespace kolmar::xp11 {
+namespace kolmar::navdata {
 
 namespace {
 
@@ -172,4 +172,4 @@ std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitu
     return points_[best].item;
 }
 
-}  // namespace kolmar::xp11
+}  // namespace kolmar::navdata

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kolmar::xp11 {
+namespace kolmar::navdata {
 
 // The work one search did, for those who want to know it.
 struct SearchWork {
@@ -55,4 +55,4 @@ private:
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> quarters_[kLevels];
 };
 
-}  // namespace kolmar::xp11
+}  // namespace kolmar::navdata

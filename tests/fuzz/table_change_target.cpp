@@ -43,10 +43,10 @@ constexpr const char* kFileName = "nd.mdb";
 
 // The objects of a file as the check reads them; none when the engine's reader refuses it,
 // `why` telling why.
-std::optional<detail::ChangedObjects> objectsOf(std::span<const std::uint8_t> image, bool withValues, std::string& why) {
+std::optional<change::ChangedObjects> objectsOf(std::span<const std::uint8_t> image, bool withValues, std::string& why) {
     try {
         file::JetFile file(image, kFileName);
-        return detail::objectsByEngine(file, "keys", withValues);
+        return change::objectsByEngine(file, "keys", withValues);
     } catch (const kolmar::Error& error) {
         why = error.what();
     } catch (const std::string& reason) {
@@ -65,9 +65,9 @@ void expectNamed(const kolmar::Error& error, const std::string& name) {
 void changeFile(std::span<const std::uint8_t> before, const std::vector<std::vector<format::Cell>>& rows) {
     static const kolmar::fuzz::ScratchFile scratch(kFileName);
     scratch.write(before.data(), before.size());
-    detail::FileChangeLock lock;
+    change::FileChangeLock lock;
     try {
-        (void)detail::replaceTableInFile(scratch.path(), scratch.path(), test::keysTable(), rows, lock);
+        (void)change::replaceTableInFile(scratch.path(), scratch.path(), test::keysTable(), rows, lock);
     } catch (const kolmar::Error& error) {
         expectNamed(error, scratch.path());
         std::ifstream in(scratch.path(), std::ios::binary);
@@ -107,13 +107,13 @@ std::optional<format::Bytes> changeFile(std::span<const std::uint8_t> before, co
     // The check before the rename, by the engine's reader; it reads the old file (the run
     // opened it before changing it), so it must read the new one as the same with keys changed.
     std::string why;
-    const std::optional<detail::ChangedObjects> old = objectsOf(before, false, why);
+    const std::optional<change::ChangedObjects> old = objectsOf(before, false, why);
     if (!old) return after;
-    const std::optional<detail::ChangedObjects> now = objectsOf(after, true, why);
+    const std::optional<change::ChangedObjects> now = objectsOf(after, true, why);
     if (!now) fail("the engine's reader reads the old file but not the new one: " + why);
     std::vector<std::string> expected = keys;
     std::sort(expected.begin(), expected.end());
-    if (const std::string wrong = detail::wrongInChange(*old, *now, "keys", expected, "the engine's reader"); !wrong.empty())
+    if (const std::string wrong = change::wrongInChange(*old, *now, "keys", expected, "the engine's reader"); !wrong.empty())
         fail(wrong);
     return after;
 }

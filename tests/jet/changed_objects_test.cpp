@@ -19,7 +19,7 @@ namespace kolmar::jet::test {
 namespace {
 
 namespace fs = std::filesystem;
-using detail::ChangedObjects;
+using change::ChangedObjects;
 using kolmar::test::TempDir;
 
 // A copy of the file `from` at `file` (or `file` itself), table keys dropped, with the tables
@@ -58,7 +58,7 @@ protected:
         changedCopy(region, added, {kCreateKeys}, {"PRG  BAL", "AB1  CD2"});
     }
     std::string wrong(const std::string& before, const std::string& after, const std::vector<std::string>& expected) {
-        return detail::wrongInChange(GetParam().read(before, false), GetParam().read(after, true), "keys", expected,
+        return change::wrongInChange(GetParam().read(before, false), GetParam().read(after, true), "keys", expected,
                                      GetParam().calls);
     }
 };
@@ -88,14 +88,14 @@ TEST_P(ChangedObjectsRead, AnotherObjectAddedOrOtherRowsAreFound) {
 
 ChangedObjects byEngine(const std::string& file, bool withValues) {
     file::JetFile read(file, file);
-    return detail::objectsByEngine(read, "keys", withValues);
+    return change::objectsByEngine(read, "keys", withValues);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ChangedObjectsRead,
                          ::testing::Values(Reader{"Engine", "the engine's reader", byEngine},
                                            Reader{"Libmdb", "libmdb",
                                                   [](const std::string& file, bool withValues) {
-                                                      return detail::objectsByLibmdb(file, "keys", withValues);
+                                                      return change::objectsByLibmdb(file, "keys", withValues);
                                                   }}),
                          kolmar::test::ByCaseName());
 
@@ -125,22 +125,22 @@ TEST_P(ChangeFaults, AreFoundNamingWhatIsWrong) {
     if (GetParam().replaced) changedCopy(added, replaced, {kCreateKeys}, {"PRG  BAL"});
     ChangedObjects read = byEngine(after, true);
     ASSERT_TRUE(read.table.has_value());
-    EXPECT_EQ(detail::wrongInChange(byEngine(before, false), read, "keys", {"PRG  BAL  "}, "the engine's reader"), "");
+    EXPECT_EQ(change::wrongInChange(byEngine(before, false), read, "keys", {"PRG  BAL  "}, "the engine's reader"), "");
     GetParam().put(read, *read.table);
-    EXPECT_EQ(detail::wrongInChange(byEngine(before, false), read, "keys", {"PRG  BAL  "}, "the engine's reader"),
+    EXPECT_EQ(change::wrongInChange(byEngine(before, false), read, "keys", {"PRG  BAL  "}, "the engine's reader"),
               GetParam().expected);
 }
 
 // The first row of `rows` of another object than `table`.
-detail::ObjectRow& rowOfAnother(std::vector<detail::ObjectRow>& rows, std::int64_t table) {
-    for (detail::ObjectRow& row : rows)
+change::ObjectRow& rowOfAnother(std::vector<change::ObjectRow>& rows, std::int64_t table) {
+    for (change::ObjectRow& row : rows)
         if (row.object != table) return row;
     throw std::runtime_error("no row of another object");
 }
 
-void dropRowsOf(std::vector<detail::ObjectRow>& rows, std::int64_t table, std::size_t keep) {
+void dropRowsOf(std::vector<change::ObjectRow>& rows, std::int64_t table, std::size_t keep) {
     std::size_t kept = 0;
-    std::erase_if(rows, [&](const detail::ObjectRow& row) { return row.object == table && kept++ >= keep; });
+    std::erase_if(rows, [&](const change::ObjectRow& row) { return row.object == table && kept++ >= keep; });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
               "the new file's catalog MSysObjects, as the engine's reader reads it, does not hold one row for table keys"},
         Fault{"TwoCatalogRowsForTheTable", false,
               [](ChangedObjects& after, std::int64_t table) {
-                  for (const detail::ObjectRow& row : std::vector<detail::ObjectRow>(after.catalog))
+                  for (const change::ObjectRow& row : std::vector<change::ObjectRow>(after.catalog))
                       if (row.object == table) after.catalog.push_back(row);
               },
               "the new file's catalog MSysObjects, as the engine's reader reads it, does not hold one row for table keys"}),
@@ -176,7 +176,7 @@ TEST(ChangedObjects, BothReadersSeeTheSameRows) {
     const std::string file = (dir / "nd.mdb").string();
     changedCopy(regionDatabase(), file, {kCreateKeys}, {"PRG  BAL"});
     const ChangedObjects engine = byEngine(file, true);
-    const ChangedObjects libmdb = detail::objectsByLibmdb(file, "keys", true);
+    const ChangedObjects libmdb = change::objectsByLibmdb(file, "keys", true);
     EXPECT_EQ(engine.catalog.size(), libmdb.catalog.size());
     EXPECT_EQ(engine.permissions.size(), libmdb.permissions.size());
     EXPECT_EQ(engine.table, libmdb.table);

@@ -575,7 +575,7 @@ TEST(KeysInFile, AFileThatKeysCouldTakePastTwoGibibytesRefusesTheCreation) {
 // still holds what the run read.
 struct ChangedDuringTheRun {
     const char* name;
-    detail::ReplacementStep after;  // the step after which the other program acts
+    change::ReplacementStep after;  // the step after which the other program acts
     void (*act)(const fs::path& file);
     const char* reason;  // nullptr: keys is written
 };
@@ -591,8 +591,8 @@ std::string otherProgramsFile() {
 
 // While it lives, the steps of a change call `hook`.
 struct StepHook {
-    explicit StepHook(std::function<void(detail::ReplacementStep)> hook) { detail::setReplacementStepHook(std::move(hook)); }
-    ~StepHook() { detail::setReplacementStepHook({}); }
+    explicit StepHook(std::function<void(change::ReplacementStep)> hook) { change::setReplacementStepHook(std::move(hook)); }
+    ~StepHook() { change::setReplacementStepHook({}); }
 };
 
 class FileChangedDuringTheRun : public ::testing::TestWithParam<ChangedDuringTheRun> {};
@@ -603,7 +603,7 @@ TEST_P(FileChangedDuringTheRun, IsKeptAndTheRunSaysSo) {
     const fs::path file = dir / "nd.mdb";
     fs::copy_file(regionDatabase(), file);
     std::string left;  // nd.mdb as the other program left it
-    const StepHook hook([&](detail::ReplacementStep step) {
+    const StepHook hook([&](change::ReplacementStep step) {
         if (step != test.after) return;
         // Past the resolution of the file's time stamps, which may be as coarse as the
         // system's clock tick.
@@ -652,19 +652,19 @@ void removeIt(const fs::path& file) { fs::remove(file); }
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileChangedDuringTheRun,
     ::testing::Values(
-        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheSwap", detail::ReplacementStep::Checked,
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheSwap", change::ReplacementStep::Checked,
                             renameAnotherFileIntoPlace, kAnotherInPlace},
-        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheCheck", detail::ReplacementStep::Written,
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceBeforeTheCheck", change::ReplacementStep::Written,
                             renameAnotherFileIntoPlace, kAnotherInPlace},
-        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceWhileTheNewOneIsMade", detail::ReplacementStep::Read,
+        ChangedDuringTheRun{"AnotherFileRenamedIntoPlaceWhileTheNewOneIsMade", change::ReplacementStep::Read,
                             renameAnotherFileIntoPlace, kAnotherInPlace},
-        ChangedDuringTheRun{"WrittenIntoBeforeTheSwap", detail::ReplacementStep::Checked, writeIntoIt, kWrittenInto},
+        ChangedDuringTheRun{"WrittenIntoBeforeTheSwap", change::ReplacementStep::Checked, writeIntoIt, kWrittenInto},
         // The check finds a page of the new file other than the old one's: it says why.
-        ChangedDuringTheRun{"WrittenIntoBeforeTheCheck", detail::ReplacementStep::Written, writeIntoIt, kWrittenInto},
-        ChangedDuringTheRun{"RemovedBeforeTheSwap", detail::ReplacementStep::Checked, removeIt,
+        ChangedDuringTheRun{"WrittenIntoBeforeTheCheck", change::ReplacementStep::Written, writeIntoIt, kWrittenInto},
+        ChangedDuringTheRun{"RemovedBeforeTheSwap", change::ReplacementStep::Checked, removeIt,
                             "it was removed or renamed during the run; start the run again."},
         // A copy of the same contents in its place: still the file the run read.
-        ChangedDuringTheRun{"ACopyPutInPlace", detail::ReplacementStep::Checked, renameACopyIntoPlace, nullptr}),
+        ChangedDuringTheRun{"ACopyPutInPlace", change::ReplacementStep::Checked, renameACopyIntoPlace, nullptr}),
     kolmar::test::ByCaseName());
 
 // A full disk: a small file system that holds nd.mdb but not a second copy of it (made when

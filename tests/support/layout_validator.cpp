@@ -197,7 +197,7 @@ public:
         if (!lat || !lon) return false;
         std::vector<std::pair<double, double>>& rows = rows_[std::move(key)];
         for (const auto& [otherLat, otherLon] : rows)
-            if (distanceKm(otherLat, otherLon, *lat, *lon) <= 1.0) return true;
+            if (navdata::distanceKm(otherLat, otherLon, *lat, *lon) <= 1.0) return true;
         rows.emplace_back(*lat, *lon);
         return false;
     }

@@ -11,7 +11,7 @@
 
 #include "navdata/nearest_index.h"
 
-namespace kolmar::xp11 {
+namespace kolmar::navdata {
 namespace {
 
 struct Position {
@@ -114,4 +114,4 @@ TEST(NearestIndex, TheWorkOfASearchDoesNotGrowWithTheEmptyWorldAroundThePoints) 
 }
 
 }  // namespace
-}  // namespace kolmar::xp11
+}  // namespace kolmar::navdata

@@ -13,7 +13,7 @@
 
 #include "platform/ascii_text.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::string wrongInChange(const ChangedObjects& before, const ChangedObjects& af
     return {};
 }
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

@@ -14,7 +14,7 @@
 
 #include "jet/file/jet_file.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 // A row of the catalog (`object` its Id) or of the permissions (`object` its ObjectId), all
 // its values as the reader gives them, in one text.
@@ -50,4 +50,4 @@ ChangedObjects objectsByLibmdb(const std::string& nativeFile, const std::string&
 std::string wrongInChange(const ChangedObjects& before, const ChangedObjects& after, const std::string& table,
                           const std::vector<std::string>& expected, const std::string& reader);
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

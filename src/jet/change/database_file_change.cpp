@@ -26,7 +26,7 @@
 #include "platform/side_by_side.h"
 #include "platform/unicode_text.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -370,4 +370,4 @@ std::string replaceTableInFile(const std::string& givenFile, const std::string& 
     return replacement.swapIn(lock);
 }
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

@@ -18,7 +18,7 @@
 #include "jet/change/database_file_lock.h"
 #include "jet/format/table_definition.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 // "Cannot change the database '<file>': table <table> could not be written into it: <reason>.":
 // the writing of a table into the file failed.
@@ -46,4 +46,4 @@ enum class ReplacementStep { Read, Written, Checked };
 // program would meanwhile. Empty (the default): nothing is called.
 void setReplacementStepHook(std::function<void(ReplacementStep)> hook);
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

@@ -9,7 +9,7 @@
 #include "jet/format/header_page.h"
 #include "platform/error.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -137,4 +137,4 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     moveTo(std::move(fd));
 }
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

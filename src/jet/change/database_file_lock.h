@@ -14,7 +14,7 @@
 #include "platform/error.h"
 #include "platform/file_change.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 class FileChangeLock {
 public:
@@ -53,4 +53,4 @@ std::string linkedFile(const std::string& file);
 // the path it opened: beside a symbolic link to the file, or beside the file it names.
 std::string openElsewhere(const std::string& file);
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

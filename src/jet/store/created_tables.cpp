@@ -16,7 +16,7 @@ namespace {
 // A text of the working store as a cell of the file; a failure names the table and the file.
 format::Cell textCell(std::string_view utf8, const std::string& table, const std::string& fileName) {
     std::optional<std::u16string> text = platform::utf16FromUtf8(utf8);
-    if (!text) throw tableWriteFailure(platform::utf8ToAnsi(table), fileName, "a value is not a text");
+    if (!text) throw change::tableWriteFailure(platform::utf8ToAnsi(table), fileName, "a value is not a text");
     return std::move(*text);
 }
 
@@ -71,7 +71,7 @@ void CreatedTables::checkWritable() {
 
 void CreatedTables::created(const std::string& table) {
     if (!writesFile_) return;
-    checkTableFits(nativeFile_, fileName_, tableForFile(table).definition);
+    change::checkTableFits(nativeFile_, fileName_, tableForFile(table).definition);
     createdForFile_.insert(table);
 }
 
@@ -103,7 +103,7 @@ std::string CreatedTables::storedName(const std::string& table, const std::strin
 format::TableDefinition CreatedTables::definitionOf(const std::string& table, const std::string& name,
                                              const std::string& shown) const {
     const auto refuse = [&](const std::string& reason) {
-        throw tableWriteFailure(platform::utf8ToAnsi(name), fileName_, reason);
+        throw change::tableWriteFailure(platform::utf8ToAnsi(name), fileName_, reason);
     };
     const std::optional<std::u16string> tableName = platform::utf16FromUtf8(name);
     if (!tableName) refuse("its name is not a text");
@@ -187,7 +187,7 @@ void CreatedTables::startWriting() {
             Written written;
             for (TableForFile& table : tables) {
                 table.makeKeyRows(shown);
-                if (std::string warning = replaceTableInFile(native, shown, table.definition, table.rows, lock);
+                if (std::string warning = change::replaceTableInFile(native, shown, table.definition, table.rows, lock);
                     !warning.empty())
                     written.warnings.push_back(std::move(warning));
             }
@@ -205,7 +205,7 @@ void CreatedTables::addWritingWarning(const std::string& warning) {
 void CreatedTables::writeAll() {
     // The tables written (or their writing failed), the run no longer changes the file.
     struct Release {
-        FileChangeLock& lock;
+        change::FileChangeLock& lock;
         ~Release() { lock.release(); }
     } release{fileLock_};
     finishWriting();
@@ -227,7 +227,7 @@ void CreatedTables::finishWriting() {
         if (store_.tableExists(table)) {
             TableForFile prepared = tableForFile(table);
             prepared.makeKeyRows(fileName_);
-            addWritingWarning(replaceTableInFile(nativeFile_, fileName_, prepared.definition, prepared.rows, fileLock_));
+            addWritingWarning(change::replaceTableInFile(nativeFile_, fileName_, prepared.definition, prepared.rows, fileLock_));
         }
         createdForFile_.erase(table);
     }

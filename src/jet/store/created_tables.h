@@ -87,7 +87,7 @@ private:
     std::string fileName_;
     bool changesFile_;
     bool writesFile_;
-    FileChangeLock fileLock_;
+    change::FileChangeLock fileLock_;
     // Tables (lower case) created by commands, to be written into the file.
     std::set<std::string> createdForFile_;
     // Declared after the lock, which the writing moves to the changed file, so that the

@@ -23,6 +23,11 @@
 
 namespace kolmar::xp11 {
 
+// The nearest-point index of the model, which the regions and the writers of these layouts use.
+using navdata::beyondByLatitude;
+using navdata::distanceKm;
+using navdata::NearestIndex;
+
 // The kinds of object an ident is matched within.
 enum class ObjectKind { Fix, Ndb, Vor, Dme };
 

@@ -158,8 +158,8 @@ TEST(ReplacedTableProperties, AnAccessTablesPropertiesShrinkWhereTheyLie) {
     const format::Bytes oldProperties = lvPropOf(before.at(",\"jobDB1"));
     ASSERT_EQ(oldProperties.size(), 2553u);
 
-    detail::FileChangeLock lock;
-    EXPECT_EQ(detail::replaceTableInFile(file.string(), file.string(), keysTable("jobDB1"), keyRows({u"PRG  BAL  "}), lock), "");
+    change::FileChangeLock lock;
+    EXPECT_EQ(change::replaceTableInFile(file.string(), file.string(), keysTable("jobDB1"), keyRows({u"PRG  BAL  "}), lock), "");
 
     const std::map<std::string, std::string> after = catalogLines(file);
     EXPECT_EQ(after.size(), before.size());
