@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/form.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 #include "support/conversion_run.h"
+#include "support/held_lock.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ using kolmar::app::FormHost;
 using kolmar::app::TForm1;
 using kolmar::test::ConversionRun;
 using kolmar::test::RunOptions;
+using kolmar::test::Runner;
 using kolmar::test::XPlaneData;
 namespace fs = std::filesystem;
 
@@ -85,7 +88,7 @@ const Fault kFaults[] = {
 };
 
 class EveryLayout : public testing::TestWithParam<Layout> {};
-class EveryOtherLayout : public testing::TestWithParam<Layout> {};
+class ComparedWithTheClassicRun : public testing::TestWithParam<Layout> {};
 
 // A run that fails in one of its steps leaves nothing behind that a second Start in the same
 // window trips on: the connection and its row sets are opened anew, the working tables start
@@ -156,7 +159,7 @@ TEST_P(EveryLayout, StartAfterAFailedRunConvertsAsAFirstRun) {
 
 // Table keys holds the segment key of every group of legs whichever layout is written and
 // whichever Jet version nd.mdb is: those of a run in the classic layouts.
-TEST_P(EveryOtherLayout, KeysHoldTheSegmentKeysOfTheClassicRun) {
+TEST_P(ComparedWithTheClassicRun, KeysHoldTheSameSegmentKeys) {
     ConversionRun classic;
     ASSERT_EQ(classic.run(), "");
     const std::vector<std::string> keys = classic.keys();
@@ -169,7 +172,7 @@ TEST_P(EveryOtherLayout, KeysHoldTheSegmentKeysOfTheClassicRun) {
 }
 
 // The layouts but the classic layouts of a Jet 4 database (the first of kLayouts).
-INSTANTIATE_TEST_SUITE_P(Layouts, EveryOtherLayout, testing::ValuesIn(std::begin(kLayouts) + 1, std::end(kLayouts)),
+INSTANTIATE_TEST_SUITE_P(Layouts, ComparedWithTheClassicRun, testing::ValuesIn(std::begin(kLayouts) + 1, std::end(kLayouts)),
                          kolmar::test::ByCaseName());
 
 // Runs after the first, each a new start of the program, write what the first wrote and keep
@@ -245,5 +248,45 @@ TEST_P(EveryJet4Layout, ReadOnlyDatabaseEndsTheRunBeforeAnyCopy) {
 // The layouts of a Jet 4 database (those of kLayouts before the last, Jet 3).
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryJet4Layout, testing::ValuesIn(std::begin(kLayouts), std::end(kLayouts) - 1),
                          kolmar::test::ByCaseName());
+
+class HeldDatabase : public testing::TestWithParam<std::tuple<Layout, Runner>> {};
+
+// nd.mdb that another program has open (Jet's lock file nd.ldb beside it held) ends the run,
+// through the form as through kolmar-cli, before it copies or writes anything, naming the reason;
+// once that program has ended, a run converts. (A Jet 3 database is only read, and converts.)
+TEST_P(HeldDatabase, EndsTheRunBeforeAnyCopy) {
+    const auto& [layout, runner] = GetParam();
+    RunOptions options = layout.options();
+    options.runner = runner;
+    ConversionRun run(options);
+    const auto defaultData = run.defaultDataFiles();
+    const std::string database = kolmar::test::readFile(run.database);
+    const std::string refusal = "Cannot change the database '" + run.database.string() +
+                                "': it is open in another program (its lock file nd.ldb is held).";
+    {
+        kolmar::test::HeldLock jet(run.ndFolder / "nd.ldb");
+        EXPECT_EQ(run.run(), runner == Runner::Form ? refusal : "kolmar-cli: " + refusal + "\n");
+        EXPECT_FALSE(fs::exists(run.originals() / "earth_nav.ori"));
+        EXPECT_FALSE(fs::exists(run.outputFolder() / "earth_awy.dat"));
+        EXPECT_TRUE(run.defaultDataFiles() == defaultData);
+        EXPECT_TRUE(kolmar::test::readFile(run.database) == database);
+    }
+    if (runner == Runner::Form) {
+        EXPECT_TRUE(run.form().controls.Button2Enabled);
+    }
+    EXPECT_EQ(run.run(), "");
+    EXPECT_EQ(run.lines("earth_fix.dat").back(), "99");
+}
+
+std::string layoutAndRunnerName(const testing::TestParamInfo<std::tuple<Layout, Runner>>& info) {
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Runner::Form ? "_Form" : "_Cli");
+}
+
+// The layouts of a Jet 4 database (those of kLayouts before the last, Jet 3), through the form
+// and through kolmar-cli.
+INSTANTIATE_TEST_SUITE_P(Layouts, HeldDatabase,
+                         testing::Combine(testing::ValuesIn(std::begin(kLayouts), std::end(kLayouts) - 1),
+                                          testing::Values(Runner::Form, Runner::Cli)),
+                         layoutAndRunnerName);
 
 }  // namespace

@@ -39,8 +39,7 @@ using kolmar::test::ConversionRun;
 using kolmar::test::runProgram;
 
 // Runs kolmar-cli with `arguments`.
-Result runCli(const std::string& arguments, const std::string& stdinText = "",
-              const fs::path& workingFolder = fs::current_path()) {
+Result runCli(const std::string& arguments, const std::string& stdinText = "", const fs::path& workingFolder = {}) {
     return runProgram(std::string(KOLMAR_CLI_PATH) + " " + arguments, stdinText, workingFolder);
 }
 

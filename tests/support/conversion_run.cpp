@@ -62,7 +62,7 @@ std::string navaids1100(const std::string& navaids1150) {
 ProgramResult runProgram(const std::string& commandLine, const std::string& stdinText, const fs::path& workingFolder) {
     TempDir scratch;
     writeFile(scratch / "stdin", stdinText);
-    const std::string command = "cd '" + workingFolder.string() + "' && " + commandLine + " < '" +
+    const std::string command = (workingFolder.empty() ? "" : "cd '" + workingFolder.string() + "' && ") + commandLine + " < '" +
                                 (scratch / "stdin").string() + "' > '" + (scratch / "out").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     ProgramResult result;
@@ -188,7 +188,7 @@ app::TForm1& ConversionRun::form() { return form_ ? *form_ : startForm(); }
 std::string ConversionRun::homeArgument() const { return "--home '" + programFolder.string() + "'"; }
 
 ProgramResult ConversionRun::cli(const std::string& arguments, const std::string& stdinText) const {
-    return runProgram(cliPath() + " " + homeArgument() + " " + arguments, stdinText);
+    return runProgram(cliPath() + " " + homeArgument() + " " + arguments, stdinText, root.path());
 }
 
 namespace {
@@ -226,7 +226,8 @@ std::string ConversionRun::run() {
 std::string ConversionRun::runAsNobody() {
     if (options_.runner == Runner::Cli) {
         const std::string asNobody = runningAsRoot() ? "runuser -u nobody -- " : "";
-        return errorOfProgram(runProgram(asNobody + cliPath() + " " + homeArgument() + " " + cliOptions(options_, root)));
+        return errorOfProgram(
+            runProgram(asNobody + cliPath() + " " + homeArgument() + " " + cliOptions(options_, root), "", root.path()));
     }
     AsNobody nobody;
     return run();

@@ -72,10 +72,10 @@ struct ProgramResult {
     std::string output;  // standard output and standard error together
 };
 
-// Runs the shell command line `commandLine` in `workingFolder` with `stdinText` on its standard
-// input.
+// Runs the shell command line `commandLine` in `workingFolder` (when given) with `stdinText` on
+// its standard input.
 ProgramResult runProgram(const std::string& commandLine, const std::string& stdinText = "",
-                         const std::filesystem::path& workingFolder = std::filesystem::current_path());
+                         const std::filesystem::path& workingFolder = {});
 // The path of kolmar-cli, for command lines that put something before it.
 std::string cliPath();
 
@@ -129,7 +129,7 @@ public:
     // A new start of the program and one run, which must complete (as after a completed run
     // the program has closed).
     void runAgain();
-    // kolmar-cli with `arguments` after --home and the program folder.
+    // kolmar-cli with `arguments` after --home and the program folder, in the run's folder.
     ProgramResult cli(const std::string& arguments, const std::string& stdinText = "") const;
     std::string homeArgument() const;
 
