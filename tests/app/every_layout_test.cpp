@@ -214,6 +214,76 @@ TEST_P(EveryLayout, RunsAfterTheFirstWriteWhatItWroteAndKeepItsCopies) {
     }
 }
 
+// A file the run may not replace (the fix file found in the output folder, read-only) ends the
+// run: the file stays as it was and no half-written file is left beside it. In the classic
+// layouts the airway file, written before, is complete and X-Plane's navaid file untouched.
+TEST_P(EveryLayout, AFileThatCannotBeReplacedEndsTheRunLeavingNoHalfWrittenFile) {
+    ConversionRun run(GetParam().options());
+    fs::create_directories(run.outputFolder());
+    fs::permissions(run.outputFolder(), fs::perms::all);
+    const std::string previous = GetParam().classic() ? "I\r\n600 Version - previous fixes\r\n99\r\n"
+                                                      : "I\r\n1101 Version - previous fixes\r\n99\r\n";
+    kolmar::test::writeFile(run.outputFolder() / "earth_fix.dat", previous);
+    fs::permissions(run.outputFolder() / "earth_fix.dat", fs::perms::owner_read | fs::perms::others_read);
+    const auto defaultData = run.defaultDataFiles();
+    EXPECT_EQ(run.runAsNobody(), "File access denied");
+    EXPECT_FALSE(run.closed);
+    EXPECT_EQ(run.file("earth_fix.dat"), previous);
+    for (const auto& entry : fs::directory_iterator(run.outputFolder())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "earth_fix.dat" || name == "earth_awy.dat" || name == "earth_nav.dat") << name;
+    }
+    if (GetParam().classic()) {
+        const auto airways = run.lines("earth_awy.dat");
+        ASSERT_FALSE(airways.empty());
+        EXPECT_EQ(airways.back(), "99");
+        EXPECT_EQ(run.file("earth_nav.dat"), defaultData[0]);
+    } else {
+        EXPECT_TRUE(run.defaultDataFiles() == defaultData);
+    }
+}
+
+// nd.mdb of the region's tables whose table Navaids lacks its column Usage (named Usagx): the run
+// ends naming the column, X-Plane's navaid file and the default data stay as they were, and a
+// second press of Start fails for the same reason. A Jet 3 database stays as it was, and each
+// run notes once that table keys was not written into it.
+TEST_P(EveryLayout, AMissingColumnEndsTheRunNamingItAndASecondStartAlike) {
+    RunOptions options = GetParam().options();
+    options.database = false;
+    ConversionRun run(options);
+    std::vector<kolmar::jet::create::TableContents> tables = ConversionRun::regionTables();
+    for (auto& table : tables)
+        if (table.name == "Navaids")
+            for (kolmar::jet::Column& column : table.columns)
+                if (column.name == "Usage") column.name = "Usagx";
+    run.writeDatabase(tables);
+    const std::string database = kolmar::test::readFile(run.database);
+    const auto defaultData = run.defaultDataFiles();
+    const std::string jet3Note = "Table keys was not written into " + run.ndFolder.string() +
+                                 "/nd.mdb: only Jet 4 files are changed, and this one is Jet 3.";
+
+    const std::string error = run.run();
+    EXPECT_NE(error.find("Usage"), std::string::npos) << error;
+    if (GetParam().classic()) {
+        // The airway pass before it completed; the navaid file is untouched.
+        EXPECT_EQ(run.lines("earth_awy.dat").back(), "99");
+        EXPECT_FALSE(fs::exists(run.outputFolder() / "earth_fix.dat"));
+        EXPECT_TRUE(run.file("earth_nav.dat") == defaultData[0]);
+    } else {
+        EXPECT_TRUE(run.defaultDataFiles() == defaultData);
+        EXPECT_FALSE(fs::exists(run.outputFolder() / "earth_nav.dat"));
+    }
+    if (GetParam().jetVersion == 3) {
+        EXPECT_EQ(kolmar::test::readFile(run.database), database);
+        EXPECT_EQ(run.form().state.warnings, std::vector<std::string>{jet3Note});
+    }
+    EXPECT_EQ(run.run(), error);
+    if (GetParam().jetVersion == 3) {
+        EXPECT_EQ(run.form().state.warnings, std::vector<std::string>{jet3Note});
+        EXPECT_EQ(kolmar::test::readFile(run.database), database);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayout, testing::ValuesIn(kLayouts), kolmar::test::ByCaseName());
 
 class EveryJet4Layout : public testing::TestWithParam<Layout> {};

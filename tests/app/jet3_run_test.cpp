@@ -55,29 +55,5 @@ TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(step.step.find("keys"), std::string::npos) << step.step;
 }
 
-// A run that fails after table keys was made ends without touching nd.mdb and with the note
-// once; a second press of Start runs again and repeats no warning of the failed run.
-TEST(Jet3Run, FailedRunLeavesTheDatabaseAndNotesItOnce) {
-    std::vector<TableContents> tables = ConversionRun::regionTables();
-    for (TableContents& table : tables)
-        if (table.name == "Navaids")
-            for (jet::Column& column : table.columns)
-                if (column.name == "Usage") column.name = "Usagx";
-    ConversionRun jet3({.jetVersion = 3, .database = false});
-    jet3.writeDatabase(tables);
-    const std::string before = kolmar::test::readFile(jet3.database);
-
-    const std::string error = jet3.run();
-    EXPECT_NE(error.find("Usage"), std::string::npos) << error;
-    EXPECT_EQ(kolmar::test::readCrlfLines(jet3.defaultData / "earth_awy.dat").back(), "99");
-    EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
-    EXPECT_EQ(jet3.form().state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    EXPECT_EQ(jet3.form().state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    // A second press runs again, fails for the same reason and notes it once for that run.
-    EXPECT_EQ(jet3.run(), error);
-    EXPECT_EQ(jet3.form().state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
-}
-
 }  // namespace
 }  // namespace kolmar::app

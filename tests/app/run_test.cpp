@@ -144,26 +144,6 @@ TEST(RunTest, StepTimesNameTheCompletedStepsInOrder) {
     EXPECT_EQ(failed->stepTimes().back().step, "keys written into nd.mdb");
 }
 
-TEST(RunTest, ErrorInTheFixPassKeepsTheAirwaysAndTheOldNavaidFile) {
-    ConversionRun setup;
-    kolmar::test::writeFile(setup.defaultData / "earth_fix.dat", "previous fixes");
-    fs::permissions(setup.defaultData / "earth_fix.dat", fs::perms::owner_read | fs::perms::others_read);
-    const std::string navaids = readFile(setup.defaultData / "earth_nav.dat");
-    const std::string error = setup.runAsNobody();
-    EXPECT_EQ(error, "File access denied");
-    EXPECT_FALSE(setup.closed);
-    auto airways = kolmar::test::readCrlfLines(setup.defaultData / "earth_awy.dat");
-    ASSERT_FALSE(airways.empty());
-    EXPECT_EQ(airways.back(), "99");
-    // The fix file failed as a whole: the previous file stays, no half-written file is left.
-    EXPECT_EQ(readFile(setup.defaultData / "earth_fix.dat"), "previous fixes");
-    EXPECT_EQ(readFile(setup.defaultData / "earth_nav.dat"), navaids);
-    for (const auto& entry : fs::directory_iterator(setup.defaultData)) {
-        std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "earth_fix.dat" || name == "earth_awy.dat" || name == "earth_nav.dat") << name;
-    }
-}
-
 TEST(RunTest, MissingColumnEndsTheRunNamingItAndKeepsTheNavaidFile) {
     ConversionRun setup;
     // The fixture's column "Usage" of table Navaids renamed "Usagx" (its only occurrence).
