@@ -32,6 +32,7 @@ struct Layout {
     const char* name;
     XPlaneData xplane;
     int jetVersion;
+    int navaidVersion;  // of the navaid file written
 
     RunOptions options() const {
         RunOptions options;
@@ -45,10 +46,10 @@ struct Layout {
 void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
 
 const Layout kLayouts[] = {
-    {"Layout810", XPlaneData::Classic, 4},  // the first
-    {"Layout1100", XPlaneData::Navaids1100, 4},
-    {"Layout1150", XPlaneData::Navaids1150, 4},
-    {"Jet3", XPlaneData::Classic, 3},  // the last
+    {"Layout810", XPlaneData::Classic, 4, 810},  // the first
+    {"Layout1100", XPlaneData::Navaids1100, 4, 1100},
+    {"Layout1150", XPlaneData::Navaids1150, 4, 1150},
+    {"Jet3", XPlaneData::Classic, 3, 810},  // the last
 };
 
 // The files a run wrote, and the sizes of the tables of ILS positions it read.
@@ -162,6 +163,7 @@ TEST_P(EveryLayout, StartAfterAFailedRunConvertsAsAFirstRun) {
 TEST_P(ComparedWithTheClassicRun, KeysHoldTheSameSegmentKeys) {
     ConversionRun classic;
     ASSERT_EQ(classic.run(), "");
+    ASSERT_EQ(classic.form().layoutRun(), nullptr);
     const std::vector<std::string> keys = classic.keys();
     EXPECT_GT(keys.size(), 100u);
 
@@ -190,6 +192,9 @@ TEST_P(EveryLayout, RunsAfterTheFirstWriteWhatItWroteAndKeepItsCopies) {
     const auto defaultData = run.defaultDataFiles();
     run.runAgain();
     const auto written = run.writtenFiles();
+    ASSERT_TRUE(run.form().controls.layout);
+    EXPECT_EQ(run.form().controls.layout->navVersion, GetParam().navaidVersion);
+    EXPECT_EQ(run.lines("earth_nav.dat").at(1).rfind(std::to_string(GetParam().navaidVersion) + " Version", 0), 0u);
     const auto kept = copies();
     ASSERT_FALSE(kept.empty());
     if (GetParam().classic()) {
