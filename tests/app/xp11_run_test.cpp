@@ -364,7 +364,7 @@ TEST(Xp11Run, WithoutDefaultDataEverythingIsLeftOutAndListed) {
     EXPECT_GT(left.segments, 500u);
     EXPECT_EQ(left.madeFixes, 0u);
 
-    const auto report = readCrlfLines(setup.originals() / "left_out.txt");
+    const auto report = setup.leftOut();
     ASSERT_EQ(report.size(), 1 + left.total());
     EXPECT_EQ(report[0], "Left out as unresolved: " + std::to_string(left.fixes) + " fixes, " +
                              std::to_string(left.navaids) + " navaids, " + std::to_string(left.segments) +

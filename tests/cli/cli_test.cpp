@@ -445,13 +445,10 @@ TEST(CliTest, AirwayEndsBeyondAsciiGiveTheirKeysToTheDatabase) {
     // dropped) and ABCDA-EFG (ABCDÆ-FG, the same key, dropped), in the order of Jet's index.
     const std::vector<std::string> keys{"ABCDAEFG  ", "\xC3\x89PINAAB-CD", "N/S1 \xC3\x89PINA", "STRASSVDQ ",
                                         "\xC5\xBD" "ATECVDQ  "};
-    std::vector<std::string> byLibmdb, byMdbReader, expectedRows;
-    for (const auto& row : kolmar::jet::test::readWithLibmdb(database, "keys").rows)
-        byLibmdb.push_back(std::get<std::string>(row.at(0)));
+    std::vector<std::string> byMdbReader, expectedRows;
     std::vector<std::string> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
-    std::sort(byLibmdb.begin(), byLibmdb.end());
-    EXPECT_EQ(byLibmdb, sorted);
+    EXPECT_EQ(setup.keys(), sorted);  // as libmdb reads them
     for (const std::string& key : sorted) expectedRows.push_back("[\"" + key + "\"]");
     byMdbReader = kolmar::jet::test::rowsByMdbReader(database, "keys");
     std::sort(byMdbReader.begin(), byMdbReader.end());

@@ -25,6 +25,8 @@ namespace {
 
 const char* const kFileNames[] = {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"};
 
+std::string cliPath() { return KOLMAR_CLI_PATH; }
+
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -70,8 +72,6 @@ ProgramResult runProgram(const std::string& commandLine, const std::string& stdi
     result.output = readFile(scratch / "out");
     return result;
 }
-
-std::string cliPath() { return KOLMAR_CLI_PATH; }
 
 ConversionRun::ConversionRun(RunOptions options) : options_(std::move(options)) {
     const bool xp11 = options_.xplane == XPlaneData::Navaids1100 || options_.xplane == XPlaneData::Navaids1150;

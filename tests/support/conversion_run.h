@@ -76,8 +76,6 @@ struct ProgramResult {
 // its standard input.
 ProgramResult runProgram(const std::string& commandLine, const std::string& stdinText = "",
                          const std::filesystem::path& workingFolder = {});
-// The path of kolmar-cli, for command lines that put something before it.
-std::string cliPath();
 
 class ConversionRun {
 public:
@@ -144,8 +142,8 @@ public:
     std::vector<std::string> leftOut() const;
     // The findings of the strict check of the X-Plane 11/12 layouts on the output folder.
     std::vector<std::string> findings() const;
-    // The keys of table keys, in order: from the form's working store when a form ran (a Jet 3
-    // database keeps them there), else from nd.mdb as libmdb reads it.
+    // The keys of table keys: from the form's working store when a form ran (a Jet 3 database
+    // keeps them there), in the store's order, else from nd.mdb as libmdb reads it, sorted.
     std::vector<std::string> keys();
 
 private:
