@@ -121,7 +121,7 @@ public:
 
     // One run, as options() say: Start pressed in the form (started when there is none), or
     // kolmar-cli -q run with the program folder as its home. The error the run ended with
-    // ("" when it completed). Through the form, also as "nobody" (when the tests run as root).
+    // ("" when it completed); runAsNobody() makes the run as "nobody" when the tests run as root.
     std::string run();
     std::string runAsNobody();
     // A new start of the program and one run, which must complete (as after a completed run
