@@ -19,7 +19,7 @@
 #include "kolmar-mkdb/tsv_tables.h"
 #include "platform/error.h"
 #include "support/case_names.h"
-#include "support/test_support.h"
+#include "support/conversion_run.h"
 #include "support/layout_validator.h"
 
 namespace kolmar::jet {
@@ -30,57 +30,30 @@ namespace fs = std::filesystem;
 // A case folder of tests/fixtures/conversion/ (or a file in it).
 fs::path conversionCase(const std::string& name) { return kolmar::test::fixture("conversion/" + name); }
 
-std::vector<std::string> expectedLines(const fs::path& file) {
-    std::vector<std::string> lines;
-    std::istringstream in(kolmar::test::readFile(file));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The folders of a run: the program's folder with kolmar.ini, the simulator's root with
-// feelthere/nd/nd.mdb, X-Plane's root with Resources/default data/earth_nav.dat.
-struct ConversionRun {
-    kolmar::test::TempDir root;
-    fs::path exeDir = root / "program";
-    fs::path ndFolder = root / "fs9" / "feelthere" / "nd";
-    fs::path xpFolder = root / "x-plane" / "Resources" / "default data";
-
-    // The tables of `folder`, each table it lacks taken empty from the base case.
-    explicit ConversionRun(const fs::path& folder) {
-        for (const auto& path : {exeDir, ndFolder, xpFolder}) fs::create_directories(path);
-        create::DatabaseWriter writer;
-        writer.setTimestamp(1254355200);
-        for (const auto& entry : fs::directory_iterator(conversionCase("base"))) {
-            if (entry.path().extension() != ".tsv") continue;
-            fs::path own = folder / entry.path().filename();
-            writer.addTable(mkdb::readTsvTable(fs::exists(own) ? own : entry.path()));
-        }
-        writer.write(ndFolder / "nd.mdb");
-        fs::path navaids = fs::exists(folder / "earth_nav.dat") ? folder / "earth_nav.dat" : conversionCase("base/earth_nav.dat");
-        fs::copy_file(navaids, xpFolder / "earth_nav.dat");
+// The run of the case folder `folder`: its tables (each table it lacks taken empty from the base
+// case) written into nd.mdb; its X-Plane files (earth_nav.dat, else the base case's; earth_fix.dat,
+// earth_awy.dat) in the default data; its apt.dat among X-Plane's airports. The form converts.
+struct CaseRun : kolmar::test::ConversionRun {
+    explicit CaseRun(const fs::path& folder)
+        : ConversionRun({.xplane = kolmar::test::XPlaneData::None, .tables = folder, .baseTables = conversionCase("base")}) {
+        const fs::path navaids = fs::exists(folder / "earth_nav.dat") ? folder / "earth_nav.dat" : conversionCase("base/earth_nav.dat");
+        fs::copy_file(navaids, defaultData / "earth_nav.dat");
         for (const char* name : {"earth_fix.dat", "earth_awy.dat"})
-            if (fs::exists(folder / name)) fs::copy_file(folder / name, xpFolder / name);
+            if (fs::exists(folder / name)) fs::copy_file(folder / name, defaultData / name);
         if (fs::exists(folder / "apt.dat")) {
-            const fs::path airports = root / "x-plane" / "Resources" / "default scenery" / "default apt dat" / "Earth nav data";
+            const fs::path airports = xplane / "Resources" / "default scenery" / "default apt dat" / "Earth nav data";
             fs::create_directories(airports);
             fs::copy_file(folder / "apt.dat", airports / "apt.dat");
         }
-        kolmar::test::writeFile(exeDir / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() +
-                                                           "\r\nCestaXP=" + (root / "x-plane").string() + "\r\n");
     }
 
-    void convert() {
-        app::FormHost host;
-        host.login = [](const std::string&) { return Login{}; };
-        app::TForm1 form(host, exeDir.string());
-        form.FormShow();
-        ASSERT_TRUE(form.ready()) << "the program finds no database or navaid file";
-        form.Button2Click();
-    }
+    void convert() { ASSERT_EQ(run(), ""); }
 
+    // The lines of `name` as written into `folder` (the default data unless given) are those of
+    // case `caseName`.
     void expectFile(const std::string& name, const std::string& caseName, const fs::path& folder = {}) {
-        auto written = kolmar::test::readCrlfLines((folder.empty() ? xpFolder : folder) / name);
-        auto expected = expectedLines(conversionCase(caseName + "/" + name.substr(0, name.find('.')) + ".expected"));
+        auto written = kolmar::test::readCrlfLines((folder.empty() ? defaultData : folder) / name);
+        auto expected = kolmar::test::lfLines(conversionCase(caseName + "/" + name.substr(0, name.find('.')) + ".expected"));
         EXPECT_EQ(written, expected) << name << " of case " << caseName;
     }
 };
@@ -96,7 +69,7 @@ class OneFileConversion : public testing::TestWithParam<OneFileCase> {};
 
 TEST_P(OneFileConversion, ReadFromTheFile) {
     const OneFileCase& oneFile = GetParam();
-    ConversionRun run(conversionCase(oneFile.folder));
+    CaseRun run(conversionCase(oneFile.folder));
     run.convert();
     run.expectFile(oneFile.file, oneFile.folder);
 }
@@ -110,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(ConversionCases, OneFileConversion,
 
 // A run in the X-Plane 11/12 layouts: its files in Custom Data pass the check of those layouts,
 // and `files` are those of case `caseName`.
-void expectXPlane11Files(ConversionRun& run, const std::string& caseName, const std::vector<const char*>& files) {
-    const fs::path custom = run.root / "x-plane" / "Custom Data";
+void expectXPlane11Files(CaseRun& run, const std::string& caseName, const std::vector<const char*>& files) {
+    const fs::path custom = run.customData();
     std::vector<std::string> findings;
     for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) findings.push_back(describe(finding));
     EXPECT_EQ(findings, std::vector<std::string>{});
@@ -119,7 +92,7 @@ void expectXPlane11Files(ConversionRun& run, const std::string& caseName, const 
 }
 
 TEST(ConversionCases, RegionsOfTheXPlane11LayoutsFromTheDefaultData) {
-    ConversionRun run(conversionCase("xp11_regions"));
+    CaseRun run(conversionCase("xp11_regions"));
     run.convert();
     expectXPlane11Files(run, "xp11_regions", {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"});
 }
@@ -130,7 +103,7 @@ TEST(ConversionCases, LocalizerRowsInTheXPlane11Layouts) {
     for (const auto& entry : fs::directory_iterator(conversionCase("ils_localizer_rows")))
         if (entry.path().extension() == ".tsv") fs::copy_file(entry.path(), staging / entry.path().filename());
     fs::copy_file(conversionCase("xp11_ils_localizer_rows/earth_nav.dat"), staging / "earth_nav.dat");
-    ConversionRun run(staging.path());
+    CaseRun run(staging.path());
     run.convert();
     expectXPlane11Files(run, "xp11_ils_localizer_rows", {"earth_nav.dat"});
 }
@@ -148,7 +121,7 @@ struct ChangedCell {
 
 void changeCell(const fs::path& staging, const ChangedCell& cell) {
     const fs::path file = staging / (std::string(cell.table) + ".tsv");
-    std::vector<std::string> lines = expectedLines(file);
+    std::vector<std::string> lines = kolmar::test::lfLines(file);
     std::vector<std::string> headings;
     std::istringstream header(lines.at(0));
     for (std::string heading; std::getline(header, heading, '\t');) headings.push_back(heading);
@@ -194,17 +167,13 @@ class RefusedValues : public testing::TestWithParam<RefusedValue> {};
 TEST_P(RefusedValues, EndTheRunNamingTableRowAndValue) {
     kolmar::test::TempDir staging;
     stageWithCells(staging.path(), {GetParam().cell});
-    ConversionRun run(staging.path());
-    const std::string defaultNavaids = kolmar::test::readFile(run.xpFolder / "earth_nav.dat");
-    app::FormHost host;
-    host.login = [](const std::string&) { return Login{}; };
-    app::TForm1 form(host, run.exeDir.string());
-    form.FormShow();
-    ASSERT_TRUE(form.ready());
-    EXPECT_EQ(kolmar::test::errorOf([&] { form.Button2Click(); }), GetParam().message);
-    EXPECT_EQ(kolmar::test::readFile(run.xpFolder / "earth_nav.dat"), defaultNavaids);
+    CaseRun run(staging.path());
+    const std::string defaultNavaids = kolmar::test::readFile(run.defaultData / "earth_nav.dat");
+    ASSERT_TRUE(run.form().ready());
+    EXPECT_EQ(run.run(), GetParam().message);
+    EXPECT_EQ(kolmar::test::readFile(run.defaultData / "earth_nav.dat"), defaultNavaids);
     for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-        EXPECT_FALSE(fs::exists(run.root / "x-plane" / "Custom Data" / name)) << name;
+        EXPECT_FALSE(fs::exists(run.customData() / name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,9 +217,9 @@ std::vector<std::string> linesWithControls(const fs::path& file) {
 TEST(ConversionCases, ControlCharactersOfTheDatabaseNeverReachTheFiles) {
     kolmar::test::TempDir named;
     stageWithCells(named.path(), {{"Navaids", "Name", 1, "VLA\rSIM"}, {"Waypoints", "Ident", 6, "AR\rEG"}});
-    ConversionRun run(named.path());
+    CaseRun run(named.path());
     run.convert();
-    const fs::path custom = run.root / "x-plane" / "Custom Data";
+    const fs::path custom = run.customData();
     std::vector<std::string> findings;
     for (const auto& finding : kolmar::xp11::validateNavdataFolder(custom)) findings.push_back(describe(finding));
     EXPECT_EQ(findings, std::vector<std::string>{});
@@ -264,11 +233,11 @@ TEST(ConversionCases, ControlCharactersOfTheDatabaseNeverReachTheFiles) {
     // The classic layouts: the blank stands in the navaid's name.
     kolmar::test::TempDir classic;
     stageWithCells(classic.path(), {{"Navaids", "Name", 1, "AL\rPHA\x01"}}, "navaid_kinds");
-    ConversionRun classicRun(classic.path());
+    CaseRun classicRun(classic.path());
     classicRun.convert();
     for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-        EXPECT_EQ(linesWithControls(classicRun.xpFolder / name), std::vector<std::string>{}) << name;
-    EXPECT_NE(kolmar::test::readFile(classicRun.xpFolder / "earth_nav.dat").find("VOA  AL PHA "), std::string::npos);
+        EXPECT_EQ(linesWithControls(classicRun.defaultData / name), std::vector<std::string>{}) << name;
+    EXPECT_NE(kolmar::test::readFile(classicRun.defaultData / "earth_nav.dat").find("VOA  AL PHA "), std::string::npos);
 }
 
 // What a control character of the database leaves out of the X-Plane 11/12 files (an ident
@@ -279,11 +248,11 @@ TEST(ConversionCases, TextsThatWouldSplitTheirRowsAreListedWithTheirReason) {
     stageWithCells(staging.path(), {{"Navaids", "Ident", 2, "P\rA"},
                                     {"Waypoints", "Ident", 7, "PR\r12"},
                                     {"Airways", "Ident", 2, "L9\r84"}});
-    ConversionRun run(staging.path());
+    CaseRun run(staging.path());
     run.convert();
-    const fs::path custom = run.root / "x-plane" / "Custom Data";
+    const fs::path custom = run.customData();
     const auto report = kolmar::test::readCrlfLines(
-        kolmar::test::originalsFolder(run.exeDir, custom.string() + "/") / "left_out.txt");
+        kolmar::test::originalsFolder(run.programFolder, custom.string() + "/") / "left_out.txt");
     const std::string reason = ": its ident holds a blank or a control character, which would split the row";
     // Among the lines: the fixes made for the airway ends that this default data knows no fix of.
     const std::string made = ": made for an airway end, since no fix, VOR or NDB of its ident lies within 10 km; "
@@ -307,12 +276,12 @@ TEST(ConversionCases, TextsThatWouldSplitTheirRowsAreListedWithTheirReason) {
 }
 
 TEST(ConversionCases, TheXPlane11LayoutsLeaveOutNothingReal) {
-    ConversionRun run(conversionCase("xp11_nothing_left_out"));
+    CaseRun run(conversionCase("xp11_nothing_left_out"));
     run.convert();
     expectXPlane11Files(run, "xp11_nothing_left_out", {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"});
     // The report beside earth_nav.ori, one line for each row left out and each fix made.
     run.expectFile("left_out.txt", "xp11_nothing_left_out",
-                   kolmar::test::originalsFolder(run.exeDir, (run.root / "x-plane" / "Custom Data").string() + "/"));
+                   kolmar::test::originalsFolder(run.programFolder, run.customData().string() + "/"));
 }
 
 TEST(ConversionCases, TheBundledSampleRegionConverts) {
@@ -321,14 +290,14 @@ TEST(ConversionCases, TheBundledSampleRegionConverts) {
     kolmar::test::TempDir staging;
     fs::copy(sample / "tables", staging.path());
     fs::copy_file(sample / "earth_nav.dat", staging / "earth_nav.dat");
-    ConversionRun run(staging.path());
+    CaseRun run(staging.path());
     run.convert();
 
     auto waypoints = mkdb::readTsvTable(sample / "tables" / "Waypoints.tsv").rows.size();
-    auto fixes = kolmar::test::readCrlfLines(run.xpFolder / "earth_fix.dat");
+    auto fixes = kolmar::test::readCrlfLines(run.defaultData / "earth_fix.dat");
     EXPECT_EQ(fixes.size(), waypoints + 4);
     EXPECT_EQ(fixes[1], "600 Version - 2024.03");
-    auto airways = kolmar::test::readCrlfLines(run.xpFolder / "earth_awy.dat");
+    auto airways = kolmar::test::readCrlfLines(run.defaultData / "earth_awy.dat");
     std::size_t low = 0, high = 0;
     for (const auto& line : airways) {
         if (line.find(" 1 055 240 ") != std::string::npos) ++low;
@@ -339,7 +308,7 @@ TEST(ConversionCases, TheBundledSampleRegionConverts) {
     // Every row code of the navaid file: from the database 2, 3, 4, 5, 6, 12, 13; markers
     // 7, 8 and 9 from the X-Plane file.
     std::map<std::string, int> codes;
-    for (const auto& line : kolmar::test::readCrlfLines(run.xpFolder / "earth_nav.dat")) {
+    for (const auto& line : kolmar::test::readCrlfLines(run.defaultData / "earth_nav.dat")) {
         codes[line.substr(0, line.find(' '))]++;
     }
     for (const char* code : {"2", "3", "4", "5", "6", "7", "8", "9", "12", "13"}) EXPECT_GT(codes[code], 0) << code;

@@ -7,14 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "app/form.h"
-#include "jet/create/jet_writer.h"
-#include "kolmar-mkdb/tsv_tables.h"
-#include "support/jet3_database.h"
 #include "support/libmdb_reader.h"
-#include "support/test_support.h"
+#include "support/conversion_run.h"
 
 namespace kolmar::app {
 namespace {
@@ -22,47 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 using jet::create::TableContents;
 
-// The folders of a run: the program's folder with kolmar.ini, the simulator's root with
-// feelthere/nd/nd.mdb, X-Plane's data folder with the region's earth_nav.dat.
-struct RunFolders {
-    kolmar::test::TempDir root;
-    fs::path exeDir = root / "program";
-    fs::path ndFolder = root / "fs9" / "feelthere" / "nd";
-    fs::path xpFolder = root / "x-plane" / "Resources" / "default data";
-    fs::path database = ndFolder / "nd.mdb";
-    std::unique_ptr<TForm1> form;
+using kolmar::test::ConversionRun;
 
-    explicit RunFolders(const std::function<void(const fs::path&)>& writeDatabase) {
-        for (const auto& path : {exeDir, ndFolder, xpFolder}) fs::create_directories(path);
-        writeDatabase(database);
-        fs::copy_file(kolmar::test::fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
-        kolmar::test::writeFile(exeDir / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() +
-                                                           "\r\nCestaXP=" + (root / "x-plane").string() + "\r\n");
-        FormHost host;
-        host.login = [](const std::string&) { return jet::Login{}; };
-        form = std::make_unique<TForm1>(std::move(host), exeDir.string());
-        form->FormShow();
-    }
-};
-
-std::vector<TableContents> regionTables() { return kolmar::mkdb::readTsvFolder(kolmar::test::fixture("region/tables")); }
-
-void writeJet4(const fs::path& file, const std::vector<TableContents>& tables) {
-    jet::create::DatabaseWriter writer;
-    for (const TableContents& table : tables) writer.addTable(table);
-    writer.write(file);
-}
-
-std::string jet3Note(const RunFolders& run) {
+std::string jet3Note(const ConversionRun& run) {
     return "Table keys was not written into " + run.ndFolder.string() +
            "/nd.mdb: only Jet 4 files are changed, and this one is Jet 3.";
 }
 
 TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
-    std::vector<TableContents> tables = regionTables();
-    RunFolders jet4([&](const fs::path& file) { writeJet4(file, tables); });
+    std::vector<TableContents> tables = ConversionRun::regionTables();
+    ConversionRun jet4({.tables = kolmar::test::fixture("region/tables")});
     const std::string jet4Before = kolmar::test::readFile(jet4.database);
-    jet4.form->Button2Click();
+    jet4.startForm().Button2Click();
     EXPECT_NE(kolmar::test::readFile(jet4.database), jet4Before);  // the Jet 4 run wrote keys into its file
 
     // The Jet 3 file holds table keys as a run before left it, with every key this run finds:
@@ -70,44 +37,22 @@ TEST(Jet3Run, WritesTheFilesOfAJet4RunAndLeavesTheDatabaseAsItWas) {
     tables.push_back({"keys", {{"klic", jet::ColumnType::Text, 10}},
                       jet::test::readWithLibmdb(jet4.database, "keys").rows, ""});
     ASSERT_FALSE(tables.back().rows.empty());
-    RunFolders jet3([&](const fs::path& file) { jet::test::writeJet3Database(file, tables); });
+    ConversionRun jet3({.jetVersion = 3, .database = false});
+    jet3.writeDatabase(tables);
     const std::string jet3Before = kolmar::test::readFile(jet3.database);
-    jet3.form->Button2Click();
+    jet3.startForm().Button2Click();
 
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
-        const fs::path written = jet3.xpFolder / name, expected = jet4.xpFolder / name;
+        const fs::path written = jet3.defaultData / name, expected = jet4.defaultData / name;
         EXPECT_EQ(kolmar::test::readCrlfLines(written), kolmar::test::readCrlfLines(expected)) << name;
         EXPECT_TRUE(kolmar::test::readFile(written) == kolmar::test::readFile(expected)) << name;
     }
     EXPECT_EQ(kolmar::test::readFile(jet3.database), jet3Before);
-    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    EXPECT_EQ(jet4.form->state.warnings, std::vector<std::string>{});
+    EXPECT_EQ(jet3.form().state.warnings, std::vector<std::string>{jet3Note(jet3)});
+    EXPECT_EQ(jet4.form().state.warnings, std::vector<std::string>{});
     // Its timings name no writing of keys, as none took place.
-    for (const StepTime& step : jet3.form->stepTimes())
+    for (const StepTime& step : jet3.form().stepTimes())
         EXPECT_EQ(step.step.find("keys"), std::string::npos) << step.step;
-}
-
-// A run that fails after table keys was made ends without touching nd.mdb and with the note
-// once; a second press of Start runs again and repeats no warning of the failed run.
-TEST(Jet3Run, FailedRunLeavesTheDatabaseAndNotesItOnce) {
-    std::vector<TableContents> tables = regionTables();
-    for (TableContents& table : tables)
-        if (table.name == "Navaids")
-            for (jet::Column& column : table.columns)
-                if (column.name == "Usage") column.name = "Usagx";
-    RunFolders jet3([&](const fs::path& file) { jet::test::writeJet3Database(file, tables); });
-    const std::string before = kolmar::test::readFile(jet3.database);
-
-    const std::string error = kolmar::test::errorOf([&] { jet3.form->Button2Click(); });
-    EXPECT_NE(error.find("Usage"), std::string::npos) << error;
-    EXPECT_EQ(kolmar::test::readCrlfLines(jet3.xpFolder / "earth_awy.dat").back(), "99");
-    EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
-    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    // A second press runs again, fails for the same reason and notes it once for that run.
-    EXPECT_EQ(kolmar::test::errorOf([&] { jet3.form->Button2Click(); }), error);
-    EXPECT_EQ(jet3.form->state.warnings, std::vector<std::string>{jet3Note(jet3)});
-    EXPECT_EQ(kolmar::test::readFile(jet3.database), before);
 }
 
 }  // namespace

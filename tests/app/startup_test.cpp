@@ -7,7 +7,7 @@
 
 #include "app/form.h"
 #include "platform/paths.h"
-#include "support/test_support.h"
+#include "support/conversion_run.h"
 
 namespace {
 
@@ -16,25 +16,20 @@ using kolmar::test::TempDir;
 using kolmar::test::writeFile;
 namespace fs = std::filesystem;
 
-// A program folder with a settings file naming two roots below the same temporary folder.
-struct Installation {
-    TempDir root;
-    fs::path exeDir = root / "program";
-    fs::path fsRoot = root / "fs9";
-    fs::path xpRoot = root / "X-Plane";
-    fs::path ndFolder = fsRoot / "feelthere" / "nd";
-    fs::path xpFolder = xpRoot / "Resources" / "default data";
+// A program folder without settings, an empty database folder below the simulator's root "fs9"
+// and an empty default data folder below "X-Plane".
+struct Installation : kolmar::test::ConversionRun {
+    Installation()
+        : ConversionRun({.xplane = kolmar::test::XPlaneData::None, .database = false, .simulator = "fs9",
+                         .settings = false}) {}
 
-    Installation() {
-        fs::create_directories(exeDir);
-        fs::create_directories(ndFolder);
-        fs::create_directories(xpFolder);
+    // Settings naming two roots as a user may write them: the section and the keys in another
+    // letter case, blanks around "=" and after the value.
+    void writeSettingsAsTyped(const std::string& nd, const std::string& xp) {
+        writeFile(programFolder / "kolmar.ini", "[main]\r\nCESTAND = " + nd + "\r\ncestaXP=" + xp + "   \r\n");
     }
-    void writeSettings(const std::string& nd, const std::string& xp) {
-        writeFile(exeDir / "kolmar.ini", "[main]\r\nCESTAND = " + nd + "\r\ncestaXP=" + xp + "   \r\n");
-    }
-    void putDatabase() { writeFile(ndFolder / "nd.mdb", "x"); }
-    void putNavaidFile() { writeFile(xpFolder / "earth_nav.dat", "x"); }
+    void putDatabase() { writeFile(database, "x"); }
+    void putNavaidFile() { writeFile(defaultData / "earth_nav.dat", "x"); }
 };
 
 enum class Prompt { XPlane, Database, Ready };
@@ -51,15 +46,15 @@ Prompt promptOf(const TForm1& form) {
 
 TEST(StartupTest, BothFilesFoundEnablesStartAndShowsThePaths) {
     Installation setup;
-    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string() + "\\");
+    setup.writeSettingsAsTyped(setup.simulatorRoot.string(), setup.xplane.string() + "\\");
     setup.putDatabase();
     setup.putNavaidFile();
-    TForm1 form({}, setup.exeDir.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     EXPECT_EQ(promptOf(form), Prompt::Ready);
     EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
     // The program appends "resources"; the folder found is X-Plane's "Resources".
-    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+    EXPECT_EQ(form.state.XpPath, setup.defaultData.string() + "/");
     EXPECT_EQ(form.controls.Label1, form.state.NdPath);
     EXPECT_EQ(form.controls.Label2, form.state.XpPath);
 }
@@ -67,11 +62,11 @@ TEST(StartupTest, BothFilesFoundEnablesStartAndShowsThePaths) {
 TEST(StartupTest, TrailingBackslashOrNotGiveTheSameFolders) {
     for (const std::string suffix : {"", "\\", "/"}) {
         Installation setup;
-        setup.writeSettings(setup.fsRoot.string() + suffix, setup.xpRoot.string() + suffix);
-        TForm1 form({}, setup.exeDir.string());
+        setup.writeSettingsAsTyped(setup.simulatorRoot.string() + suffix, setup.xplane.string() + suffix);
+        TForm1 form({}, setup.programFolder.string());
         form.FormShow();
         EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/") << "suffix '" << suffix << "'";
-        EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/") << "suffix '" << suffix << "'";
+        EXPECT_EQ(form.state.XpPath, setup.defaultData.string() + "/") << "suffix '" << suffix << "'";
     }
 }
 
@@ -80,14 +75,14 @@ TEST(StartupTest, TrailingBackslashOrNotGiveTheSameFolders) {
 TEST(StartupTest, HomeFolderAtTheStartOfAFolderIsExpanded) {
     Installation setup;
     kolmar::test::ScopedVariable home("HOME", setup.root.path().c_str());
-    setup.writeSettings("~/fs9", "$HOME/x-plane");
+    setup.writeSettingsAsTyped("~/fs9", "$HOME/x-plane");
     setup.putDatabase();
     setup.putNavaidFile();
-    TForm1 form({}, setup.exeDir.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     EXPECT_EQ(promptOf(form), Prompt::Ready);
     EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
-    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+    EXPECT_EQ(form.state.XpPath, setup.defaultData.string() + "/");
 
     form.showDatabasePrompt();
     form.controls.dirText = "~/FS9/feelthere/nd";
@@ -104,7 +99,7 @@ TEST(StartupTest, WithoutSettingsTheDefaultsNameTheWinePrefix) {
     fs::create_directories(home / "dosdevices");
     fs::create_directory_symlink(setup.root.path(), home / "dosdevices" / "c:");
     setenv("WINEPREFIX", home.path().c_str(), 1);
-    TForm1 form({}, setup.exeDir.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     if (saved) setenv("WINEPREFIX", savedValue.c_str(), 1); else unsetenv("WINEPREFIX");
 
@@ -123,10 +118,10 @@ TEST(StartupTest, WithoutSettingsTheDefaultsNameTheWinePrefix) {
 
 TEST(StartupTest, BothMissingAsksForXPlaneThenForTheDatabase) {
     Installation setup;
-    setup.writeSettings((setup.root / "nowhere").string(), (setup.root / "nothing").string());
+    setup.writeSettingsAsTyped((setup.root / "nowhere").string(), (setup.root / "nothing").string());
     setup.putDatabase();
     setup.putNavaidFile();
-    TForm1 form({}, setup.exeDir.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     ASSERT_EQ(promptOf(form), Prompt::XPlane);
 
@@ -136,15 +131,15 @@ TEST(StartupTest, BothMissingAsksForXPlaneThenForTheDatabase) {
     EXPECT_EQ(promptOf(form), Prompt::XPlane);
     EXPECT_EQ(form.controls.dirText, setup.root.path().string());
 
-    form.controls.dirText = setup.xpFolder.string();  // no trailing separator: one is added
+    form.controls.dirText = setup.defaultData.string();  // no trailing separator: one is added
     form.dirbClick();
     ASSERT_EQ(promptOf(form), Prompt::Database);
-    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+    EXPECT_EQ(form.state.XpPath, setup.defaultData.string() + "/");
     EXPECT_EQ(form.controls.dirText, form.state.NdPath);
     EXPECT_EQ(form.controls.dirBrowsePrompt, "Zadej cestu na datab\xE1zi Wilco");
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        form.controls.dirText = setup.fsRoot.string() + "/";
+        form.controls.dirText = setup.simulatorRoot.string() + "/";
         form.dirbClick();
         EXPECT_EQ(promptOf(form), Prompt::Database);
     }
@@ -153,28 +148,28 @@ TEST(StartupTest, BothMissingAsksForXPlaneThenForTheDatabase) {
     EXPECT_EQ(promptOf(form), Prompt::Ready);
     EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
     EXPECT_EQ(form.controls.Label1, form.state.NdPath);
-    EXPECT_EQ(fs::current_path(), setup.exeDir);
+    EXPECT_EQ(fs::current_path(), setup.programFolder);
 }
 
 // The prompt takes X-Plane's own folder for its default data, and the add-on's folder for its
 // database folder "nd", in any letter case; the folder above those is not taken.
 TEST(StartupTest, PromptTakesTheFolderAboveTheFile) {
     Installation setup;
-    setup.writeSettings((setup.root / "nowhere").string(), (setup.root / "nothing").string());
+    setup.writeSettingsAsTyped((setup.root / "nowhere").string(), (setup.root / "nothing").string());
     setup.putDatabase();
     setup.putNavaidFile();
-    TForm1 form({}, setup.exeDir.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     ASSERT_EQ(promptOf(form), Prompt::XPlane);
-    form.controls.dirText = setup.xpRoot.string();
+    form.controls.dirText = setup.xplane.string();
     form.dirbClick();
     ASSERT_EQ(promptOf(form), Prompt::Database);
-    EXPECT_EQ(form.state.XpPath, setup.xpFolder.string() + "/");
+    EXPECT_EQ(form.state.XpPath, setup.defaultData.string() + "/");
 
-    form.controls.dirText = setup.fsRoot.string();  // two levels above nd.mdb
+    form.controls.dirText = setup.simulatorRoot.string();  // two levels above nd.mdb
     form.dirbClick();
     EXPECT_EQ(promptOf(form), Prompt::Database);
-    form.controls.dirText = (setup.fsRoot / "FEELTHERE").string();
+    form.controls.dirText = (setup.simulatorRoot / "FEELTHERE").string();
     form.dirbClick();
     EXPECT_EQ(promptOf(form), Prompt::Ready);
     EXPECT_EQ(form.state.NdPath, setup.ndFolder.string() + "/");
@@ -183,9 +178,9 @@ TEST(StartupTest, PromptTakesTheFolderAboveTheFile) {
 
 TEST(StartupTest, OnlyTheDatabaseMissingAsksForItAtOnce) {
     Installation setup;
-    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string());
+    setup.writeSettingsAsTyped(setup.simulatorRoot.string(), setup.xplane.string());
     setup.putNavaidFile();
-    TForm1 form({}, setup.exeDir.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     ASSERT_EQ(promptOf(form), Prompt::Database);
     writeFile(setup.root / "elsewhere.mdb", "x");
@@ -199,12 +194,12 @@ TEST(StartupTest, OnlyTheDatabaseMissingAsksForItAtOnce) {
 
 TEST(StartupTest, TheXPlanePromptShowsFirstWhateverTheDatabase) {
     Installation setup;
-    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string());
+    setup.writeSettingsAsTyped(setup.simulatorRoot.string(), setup.xplane.string());
     setup.putDatabase();
-    TForm1 form({}, setup.exeDir.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     ASSERT_EQ(promptOf(form), Prompt::XPlane);
-    form.controls.dirText = setup.xpFolder.string();
+    form.controls.dirText = setup.defaultData.string();
     setup.putNavaidFile();
     form.dirbClick();  // the database was found at start-up: confirming completes both
     EXPECT_EQ(promptOf(form), Prompt::Ready);
@@ -218,7 +213,7 @@ TEST(StartupTest, WithoutSettingsBesideTheProgramTheUserFoldersHoldThem) {
     kolmar::test::ScopedVariable data("XDG_DATA_HOME", (setup.root / "data").c_str());
     fs::create_directories(setup.root / "config" / "kolmar");
     writeFile(setup.root / "config" / "kolmar" / "kolmar.ini",
-              "[Main]\r\nCestaND=" + setup.fsRoot.string() + "\r\nCestaXP=" + setup.xpRoot.string() + "\r\n");
+              "[Main]\r\nCestaND=" + setup.simulatorRoot.string() + "\r\nCestaXP=" + setup.xplane.string() + "\r\n");
     setup.putDatabase();
     setup.putNavaidFile();
     TForm1 form;
@@ -231,12 +226,12 @@ TEST(StartupTest, WithoutSettingsBesideTheProgramTheUserFoldersHoldThem) {
 
 TEST(StartupTest, TheFolderGivenAsHomeHoldsBothFiles) {
     Installation setup;
-    setup.writeSettings(setup.fsRoot.string(), setup.xpRoot.string());
-    TForm1 form({}, setup.exeDir.string());
+    setup.writeSettingsAsTyped(setup.simulatorRoot.string(), setup.xplane.string());
+    TForm1 form({}, setup.programFolder.string());
     form.FormShow();
     EXPECT_EQ(form.settingsFolders().origin, kolmar::platform::SettingsFolders::Origin::Home);
     EXPECT_TRUE(form.settingsFolders().settingsFileFound);
-    EXPECT_EQ(form.state.originalNavaidFile(), (setup.exeDir / "earth_nav.ori").string());
+    EXPECT_EQ(form.state.originalNavaidFile(), (setup.programFolder / "earth_nav.ori").string());
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 
 #include "app/form.h"
 #include "platform/code_page.h"
-#include "support/test_support.h"
+#include "support/conversion_run.h"
 
 namespace {
 
 using kolmar::app::TForm1;
 using kolmar::test::fixture;
 using kolmar::test::readFile;
-using kolmar::test::TempDir;
+using kolmar::test::ConversionRun;
 namespace fs = std::filesystem;
 
 struct Case {
@@ -33,21 +33,13 @@ class UnicodePaths : public ::testing::TestWithParam<Case> {};
 TEST_P(UnicodePaths, ARunFindsAndWritesTheFoldersAsTheFileSystemSpellsThem) {
     const Case& c = GetParam();
     kolmar::platform::overrideAnsiCodePage(c.codePage);
-    TempDir root;
-    const fs::path home = root / c.home;
-    const fs::path ndFolder = root / c.fsRoot / "feelthere" / "nd";
-    const fs::path xpFolder = root / c.xpRoot / "Resources" / "default data";
-    for (const fs::path& folder : {home, ndFolder, xpFolder}) fs::create_directories(folder);
-    fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
-    fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
-    kolmar::test::writeFile(home / "kolmar.ini", std::string(c.byteOrderMark ? "\xEF\xBB\xBF" : "") +
-                                                    "[Main]\r\nCestaND=" + (root / c.fsRoot).string() +
-                                                    "\r\nCestaXP=" + (root / c.xpRoot).string() + "\r\n");
-    bool closed = false;
-    kolmar::app::FormHost host;
-    host.close = [&closed] { closed = true; };
-    TForm1 form(host, home.string());
-    form.FormShow();
+    ConversionRun run({.program = c.home, .simulator = c.fsRoot, .xplaneFolder = c.xpRoot});
+    if (c.byteOrderMark)
+        kolmar::test::writeFile(run.programFolder / "kolmar.ini", "\xEF\xBB\xBF" + readFile(run.programFolder / "kolmar.ini"));
+    const fs::path& home = run.programFolder;
+    const fs::path& ndFolder = run.ndFolder;
+    const fs::path& xpFolder = run.defaultData;
+    TForm1& form = run.startForm();
     EXPECT_EQ(form.state.NdPath, ndFolder.string() + "/");
     EXPECT_EQ(form.state.XpPath, xpFolder.string() + "/");
     ASSERT_TRUE(form.controls.Button2Enabled);
@@ -56,13 +48,13 @@ TEST_P(UnicodePaths, ARunFindsAndWritesTheFoldersAsTheFileSystemSpellsThem) {
     EXPECT_NE(form.controls.layoutLabel.find('?'), std::string::npos) << form.controls.layoutLabel;
 
     form.Button2Click();
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(run.closed);
     EXPECT_EQ(readFile(kolmar::test::originalsFolder(home, xpFolder.string() + "/") / "earth_nav.ori"),
               readFile(fixture("region/earth_nav.dat")));
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"})
         EXPECT_EQ(kolmar::test::readCrlfLines(xpFolder / name).back(), "99") << name;
     // No folder or file named with "?" in place of a character was made.
-    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+    for (const auto& entry : fs::recursive_directory_iterator(run.root.path()))
         EXPECT_EQ(entry.path().string().find('?'), std::string::npos) << entry.path();
     kolmar::platform::overrideAnsiCodePage(0);
 }
@@ -82,33 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// An X-Plane 11 folder "Řízení letu/X-Plane 11" in an English locale, whose default data is
-// given to a form that starts up on it.
+// An X-Plane 11 folder "Řízení letu/X-Plane 11" in an English locale, on whose default data a
+// form starts up.
 struct Xp11FolderBeyondTheCodePage {
-    TempDir root;
-    const fs::path defaultData = root / "\xc5\x98\xc3\xadzen\xc3\xad letu" / "X-Plane 11" / "Resources" / "default data";
+    ConversionRun run{{.xplane = kolmar::test::XPlaneData::Navaids1150, .xplaneFolder = "\xc5\x98\xc3\xadzen\xc3\xad letu/X-Plane 11"}};
+    const fs::path& defaultData = run.defaultData;
     // The same folder as a text of the program: "Ř" is not in Windows-1252.
-    const std::string defaultDataText = root.path().string() + "/?\xedzen\xed letu/X-Plane 11/Resources/default data/";
+    const std::string defaultDataText = run.root.path().string() + "/?\xedzen\xed letu/X-Plane 11/Resources/default data/";
 
-    Xp11FolderBeyondTheCodePage() {
-        kolmar::platform::overrideAnsiCodePage(1252);
-        fs::create_directories(defaultData);
-        fs::create_directories(root / "nd");
-        fs::copy_file(fixture("region/nd.mdb"), root / "nd" / "nd.mdb");
-        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-            fs::copy_file(fixture(std::string("xp11-region/") + name), defaultData / name);
-    }
+    Xp11FolderBeyondTheCodePage() { kolmar::platform::overrideAnsiCodePage(1252); }
     ~Xp11FolderBeyondTheCodePage() { kolmar::platform::overrideAnsiCodePage(0); }
 
-    std::unique_ptr<TForm1> form() {
-        auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, root.path().string());
-        form->FormShow();
-        form->controls.dirText = defaultData.string();
-        form->dirbClick();
-        form->controls.dirText = (root / "nd").string();
-        form->dirbClick();
-        return form;
-    }
+    TForm1* form() { return &run.startForm(); }
 };
 
 // The warnings and messages of the run name the default data's files in the program's code

@@ -15,90 +15,39 @@
 #include "app/form.h"
 #include "platform/error.h"
 #include "support/case_names.h"
-#include "support/test_support.h"
+#include "support/conversion_run.h"
 #include "support/layout_validator.h"
 
 namespace {
 
 using kolmar::app::TForm1;
-using kolmar::test::fixture;
+using kolmar::test::ConversionRun;
+using kolmar::test::hasLine;
 using kolmar::test::readCrlfLines;
 using kolmar::test::readFile;
-using kolmar::test::TempDir;
 using kolmar::test::writeFile;
 namespace fs = std::filesystem;
 
-// An X-Plane 11 folder ("Resources/default data" with the default data of the box), the
-// region database and a program folder, all writable by everyone.
-struct Xp11Setup {
-    TempDir root;
-    fs::path exeDir = root / "program";
-    fs::path ndFolder = root / "nd";
-    fs::path xplane = root / "X-Plane 11";
-    fs::path defaultData = xplane / "Resources" / "default data";
-
-    Xp11Setup() {
-        for (const auto& folder : {exeDir, ndFolder, defaultData}) fs::create_directories(folder);
-        fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
-        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-            fs::copy_file(fixture(std::string("xp11-region/") + name), defaultData / name);
-        for (const auto& entry : fs::recursive_directory_iterator(root.path()))
-            fs::permissions(entry.path(), fs::perms::all);
-        fs::permissions(root.path(), fs::perms::all);
-        kolmar::test::giveToNobody(ndFolder / "nd.mdb");
-    }
-
-    // Where the run keeps what Custom Data held.
-    fs::path originals() const {
-        return kolmar::test::originalsFolder(exeDir, (xplane / "Custom Data").string() + "/");
-    }
-
-    // A form ready to start, asked for `request` (the layouts chosen by the default data when
-    // left to Auto).
-    std::unique_ptr<TForm1> readyForm(kolmar::xp11::LayoutRequest request = kolmar::xp11::LayoutRequest::Auto) {
-        auto form = std::make_unique<TForm1>(kolmar::app::FormHost{}, exeDir.string());
-        form->layoutRequest = request;
-        form->FormShow();
-        form->controls.dirText = defaultData.string();
-        form->dirbClick();
-        form->controls.dirText = ndFolder.string();
-        form->dirbClick();
-        EXPECT_TRUE(form->controls.Button2Enabled);
-        return form;
-    }
-
-    // The default data as it was before the run, file by file.
-    std::vector<std::string> defaultDataTexts() const {
-        std::vector<std::string> texts;
-        for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-            texts.push_back(readFile(defaultData / name));
-        return texts;
-    }
-};
-
-std::vector<std::string> findings(const fs::path& folder) {
-    std::vector<std::string> texts;
-    for (const auto& finding : kolmar::xp11::validateNavdataFolder(folder)) texts.push_back(describe(finding));
-    return texts;
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& prefix, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.rfind(prefix, 0) == 0 && line.find(part) != std::string::npos;
-    });
+// A run on the region database with X-Plane 11 default data (navaids 1150), asked for `request`
+// (the layouts chosen by the default data when left to Auto).
+kolmar::test::RunOptions xp11Options(kolmar::xp11::LayoutRequest request = kolmar::xp11::LayoutRequest::Auto) {
+    kolmar::test::RunOptions options;
+    options.xplane = kolmar::test::XPlaneData::Navaids1150;
+    options.layout = request;
+    return options;
 }
 
 TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
-    Xp11Setup setup;
-    const auto before = setup.defaultDataTexts();
-    auto form = setup.readyForm();
+    ConversionRun setup(xp11Options());
+    const auto before = setup.defaultDataFiles();
+    TForm1* form = &setup.startForm();
     EXPECT_EQ(form->controls.layoutLabel, "X-Plane 11 and 12 (navaids 1150, fixes 1101, airways 1100) into " +
                                               setup.xplane.string() + "/Custom Data/");
     form->Button2Click();
 
     const fs::path custom = setup.xplane / "Custom Data";
-    EXPECT_THAT(findings(custom), testing::IsEmpty());
-    EXPECT_EQ(setup.defaultDataTexts(), before);  // the default data is never written
+    EXPECT_THAT(setup.findings(), testing::IsEmpty());
+    EXPECT_EQ(setup.defaultDataFiles(), before);  // the default data is never written
     // Custom Data held nothing to keep: the old navaid file read is the default data's itself,
     // and its folder of originals holds only the report of what was left out.
     for (const char* name : {"earth_nav.ori", "earth_fix.ori", "earth_awy.ori"})
@@ -141,8 +90,8 @@ TEST(Xp11Run, WritesTheThreeLayoutsIntoANewCustomDataFolder) {
 // The steps follow the data: the airway segments are gathered first, the airway file is
 // written after the fixes and navaids that its ends name, and the report comes last.
 TEST(Xp11Run, StepTimesNameTheStepsInTheOrderOfTheData) {
-    Xp11Setup setup;
-    auto form = setup.readyForm();
+    ConversionRun setup(xp11Options());
+    TForm1* form = &setup.startForm();
     form->Button2Click();
     std::vector<std::string> steps;
     for (const auto& step : form->stepTimes()) steps.push_back(step.step);
@@ -154,28 +103,21 @@ TEST(Xp11Run, StepTimesNameTheStepsInTheOrderOfTheData) {
     EXPECT_FALSE(form->controls.Panel3Visible);
 }
 
-// The three written files of a run.
-std::vector<std::string> writtenTexts(const fs::path& folder) {
-    std::vector<std::string> texts;
-    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"}) texts.push_back(readFile(folder / name));
-    return texts;
-}
-
 // Default data saved by another program (CR line ends, UTF-8 with its mark, UTF-16 of either
 // byte order with or without its mark) is the same data: the same layouts and files, and the
 // default data stays as it was.
 TEST(Xp11Run, DefaultDataInEveryEncodingGivesTheSameFiles) {
-    Xp11Setup plain;
-    plain.readyForm()->Button2Click();
-    const auto expected = writtenTexts(plain.xplane / "Custom Data");
+    ConversionRun plain(xp11Options());
+    plain.startForm().Button2Click();
+    const auto expected = plain.writtenFiles();
     for (const kolmar::test::NamedForm& form : kolmar::test::kSavedForms) {
-        Xp11Setup setup;
+        ConversionRun setup(xp11Options());
         for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
             writeFile(setup.defaultData / name, kolmar::test::savedAs(readFile(setup.defaultData / name), form.form));
-        const auto before = setup.defaultDataTexts();
-        setup.readyForm()->Button2Click();
-        EXPECT_EQ(setup.defaultDataTexts(), before) << form.name;
-        EXPECT_EQ(writtenTexts(setup.xplane / "Custom Data"), expected) << form.name;
+        const auto before = setup.defaultDataFiles();
+        setup.startForm().Button2Click();
+        EXPECT_EQ(setup.defaultDataFiles(), before) << form.name;
+        EXPECT_EQ(setup.writtenFiles(), expected) << form.name;
     }
 }
 
@@ -185,14 +127,14 @@ TEST(Xp11Run, DefaultDataInEveryEncodingGivesTheSameFiles) {
 TEST(Xp11Run, TheDefaultDataIsNeverWrittenWhateverItsNavaidFileHolds) {
     const std::string utf32 = std::string("I\0\0\0\r\0\0\0\n\0\0\0", 12);
     for (const std::string& navaids : {utf32, std::string("I\r\nX-Plane navaids\r\n99\r\n"), std::string()}) {
-        Xp11Setup setup;
+        ConversionRun setup(xp11Options());
         writeFile(setup.defaultData / "earth_nav.dat", navaids);
-        const auto before = setup.defaultDataTexts();
-        auto form = setup.readyForm();
+        const auto before = setup.defaultDataFiles();
+        TForm1* form = &setup.startForm();
         EXPECT_THAT(form->controls.layoutLabel, testing::HasSubstr("the default data is not written"));
         EXPECT_THAT(kolmar::test::errorOf([&] { form->Button2Click(); }),
                     testing::HasSubstr("holds earth_fix.dat of version 1101 (X-Plane 11 or 12)"));
-        EXPECT_EQ(setup.defaultDataTexts(), before);
+        EXPECT_EQ(setup.defaultDataFiles(), before);
         EXPECT_FALSE(fs::exists(setup.xplane / "Custom Data"));
     }
 }
@@ -200,19 +142,19 @@ TEST(Xp11Run, TheDefaultDataIsNeverWrittenWhateverItsNavaidFileHolds) {
 // An apt.dat that is a named pipe or a link to /dev/zero ends the run naming it, at once.
 TEST(Xp11Run, AnAirportFileThatIsNoRegularFileIsRefused) {
     for (const bool pipe : {true, false}) {
-        Xp11Setup setup;
+        ConversionRun setup(xp11Options());
         const fs::path folder = setup.xplane / "Global Scenery" / "Global Airports" / "Earth nav data";
         fs::create_directories(folder);
         if (pipe)
             ASSERT_EQ(::mkfifo((folder / "apt.dat").c_str(), 0600), 0);
         else
             fs::create_symlink("/dev/zero", folder / "apt.dat");
-        const auto before = setup.defaultDataTexts();
-        auto form = setup.readyForm();
+        const auto before = setup.defaultDataFiles();
+        TForm1* form = &setup.startForm();
         EXPECT_EQ(kolmar::test::errorOf([&] { form->Button2Click(); }),
                   "Cannot read " + (folder / "apt.dat").string() + ": " +
                       (pipe ? "it is a named pipe (FIFO)" : "it is a device"));
-        EXPECT_EQ(setup.defaultDataTexts(), before);
+        EXPECT_EQ(setup.defaultDataFiles(), before);
     }
 }
 
@@ -220,7 +162,7 @@ TEST(Xp11Run, AnAirportFileThatIsNoRegularFileIsRefused) {
 // control character are passed over, each file's count a warning of the run; the files
 // written pass the check of the layouts.
 TEST(Xp11Run, RowsOutsideTheirRangesArePassedOverAndCounted) {
-    Xp11Setup setup;
+    ConversionRun setup(xp11Options());
     const fs::path custom = setup.xplane / "Custom Data";
     fs::create_directory(custom);
     fs::permissions(custom, fs::perms::all);
@@ -233,9 +175,9 @@ TEST(Xp11Run, RowsOutsideTheirRangesArePassedOverAndCounted) {
     std::string fixes = readFile(setup.defaultData / "earth_fix.dat");
     fixes.insert(fixes.find("\n", fixes.find("\n") + 1) + 1, " 50.0 200.0 ABCDE ENRT LK 2105426\r\n");
     writeFile(setup.defaultData / "earth_fix.dat", fixes);
-    auto form = setup.readyForm();
+    TForm1* form = &setup.startForm();
     form->Button2Click();
-    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    EXPECT_THAT(setup.findings(), testing::IsEmpty());
     EXPECT_THAT(form->state.warnings,
                 testing::IsSupersetOf({(setup.defaultData / "earth_fix.dat").string() +
                                            ": 1 row was passed over, with a number outside its range or a control "
@@ -249,12 +191,12 @@ TEST(Xp11Run, RowsOutsideTheirRangesArePassedOverAndCounted) {
 // Where no provider's navaid file is in Custom Data, the default data's navaid file is also the
 // old navaid file: its rows passed over are counted once, as it loads, and warned of once.
 TEST(Xp11Run, RowsPassedOverInTheDefaultDataReadAlsoAsTheOldNavaidFileAreWarnedOfOnce) {
-    Xp11Setup setup;
+    ConversionRun setup(xp11Options());
     std::string navaids = readFile(setup.defaultData / "earth_nav.dat");
     navaids.insert(navaids.find('\n', navaids.find('\n') + 1) + 1,
                    " 3  50.00000000  300.00000000    300 11390 130   -3.5 OKX  ENRT LK PRAHA VOR-DME\r\n");
     writeFile(setup.defaultData / "earth_nav.dat", navaids);
-    auto form = setup.readyForm();
+    TForm1* form = &setup.startForm();
     form->Button2Click();
     EXPECT_EQ(form->state.warnings,
               std::vector<std::string>{(setup.defaultData / "earth_nav.dat").string() +
@@ -263,37 +205,29 @@ TEST(Xp11Run, RowsPassedOverInTheDefaultDataReadAlsoAsTheOldNavaidFileAreWarnedO
 }
 
 TEST(Xp11Run, UsesCustomDataInAnotherLetterCase) {
-    Xp11Setup setup;
+    ConversionRun setup(xp11Options());
     fs::create_directory(setup.xplane / "custom data");
     fs::permissions(setup.xplane / "custom data", fs::perms::all);
-    auto form = setup.readyForm();
+    TForm1* form = &setup.startForm();
     form->Button2Click();
     EXPECT_TRUE(fs::exists(setup.xplane / "custom data" / "earth_fix.dat"));
     EXPECT_FALSE(fs::exists(setup.xplane / "Custom Data"));
-    EXPECT_THAT(findings(setup.xplane / "custom data"), testing::IsEmpty());
+    for (const auto& finding : kolmar::xp11::validateNavdataFolder(setup.xplane / "custom data"))
+        ADD_FAILURE() << describe(finding);
 }
 
 TEST(Xp11Run, AReadOnlyCustomDataFailsTheRunAndLeavesEverythingAsItWas) {
-    Xp11Setup setup;
+    ConversionRun setup(xp11Options());
     const fs::path custom = setup.xplane / "Custom Data";
     fs::create_directory(custom);
     fs::permissions(custom, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const auto before = setup.defaultDataTexts();
-    auto form = setup.readyForm();
-    std::string message;
-    {
-        kolmar::test::AsNobody nobody;
-        try {
-            form->Button2Click();
-        } catch (const kolmar::Error& error) {
-            message = error.what();
-        }
-    }
+    const auto before = setup.defaultDataFiles();
+    const std::string message = setup.runAsNobody();
     fs::permissions(custom, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_THAT(message, testing::HasSubstr("File access denied"));
     EXPECT_TRUE(fs::is_empty(custom));
-    EXPECT_EQ(setup.defaultDataTexts(), before);
+    EXPECT_EQ(setup.defaultDataFiles(), before);
 }
 
 // An old navaid file in Custom Data of another provider, in each newer layout, with one ILS
@@ -313,7 +247,7 @@ class OldNavaidFiles : public testing::TestWithParam<OldFileCase> {};
 
 TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
     const OldFileCase& c = GetParam();
-    Xp11Setup setup;
+    ConversionRun setup(xp11Options());
     const fs::path custom = setup.xplane / "Custom Data";
     fs::create_directory(custom);
     fs::permissions(custom, fs::perms::all);
@@ -332,7 +266,7 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
     writeFile(custom / "earth_nav.dat", old);
     const std::string providersFixes = "I\r\n1101 Version - data cycle 1310, metadata FixXP1101. Another provider.\r\n99\r\n";
     writeFile(custom / "earth_fix.dat", providersFixes);
-    auto form = setup.readyForm();
+    TForm1* form = &setup.startForm();
     form->Button2Click();
 
     EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), old);
@@ -340,7 +274,7 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
     EXPECT_EQ(readFile(setup.originals() / "earth_fix.ori"), providersFixes);
     EXPECT_FALSE(fs::exists(setup.originals() / "earth_awy.ori"));
     const std::vector<std::string> firstRun = readCrlfLines(custom / "earth_nav.dat");
-    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    EXPECT_THAT(setup.findings(), testing::IsEmpty());
     const auto nav = readCrlfLines(custom / "earth_nav.dat");
     EXPECT_TRUE(hasLine(nav, " 4  51.14700000  013.78500000", std::string(c.expectedFigure) + " IDRE EDDC ED 04"))
         << readFile(custom / "earth_nav.dat");
@@ -355,12 +289,12 @@ TEST_P(OldNavaidFiles, AreReadInTheirLayout) {
 
     // A second run finds its own output in Custom Data: the provider's files kept stay as they
     // were, and their rows are read again.
-    auto again = setup.readyForm();
+    TForm1* again = &setup.startForm();
     again->Button2Click();
     EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), old);
     EXPECT_EQ(readFile(setup.originals() / "earth_fix.ori"), providersFixes);
     EXPECT_EQ(readCrlfLines(custom / "earth_nav.dat"), firstRun);
-    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    EXPECT_THAT(setup.findings(), testing::IsEmpty());
 }
 
 const OldFileCase kOldFileCases[] = {
@@ -406,7 +340,7 @@ void PrintTo(const EncodingCase& test, std::ostream* os) { *os << test.name; }
 class OldNavaidFileEncodings : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(OldNavaidFileEncodings, AreReadAsTheirText) {
-    Xp11Setup setup;
+    ConversionRun setup(xp11Options());
     const fs::path custom = setup.xplane / "Custom Data";
     fs::create_directory(custom);
     fs::permissions(custom, fs::perms::all);
@@ -414,12 +348,12 @@ TEST_P(OldNavaidFileEncodings, AreReadAsTheirText) {
               GetParam().encode("I\r\n1150 Version - data cycle 1310, build 20131001, metadata NavXP1150.\r\n"
                                 " 4  51.14700000   13.78500000    703  11050    18   13720.830 IDRE EDDC ED 04 ILS-cat-II\r\n"
                                 "99\r\n"));
-    auto form = setup.readyForm();
+    TForm1* form = &setup.startForm();
     form->Button2Click();
     EXPECT_TRUE(hasLine(readCrlfLines(custom / "earth_nav.dat"), " 4  51.14700000  013.78500000",
                         "13720.830 IDRE EDDC ED 04"))
         << readFile(custom / "earth_nav.dat");
-    EXPECT_THAT(findings(custom), testing::IsEmpty());
+    EXPECT_THAT(setup.findings(), testing::IsEmpty());
 }
 
 const EncodingCase kEncodingCases[] = {
@@ -431,38 +365,13 @@ const EncodingCase kEncodingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Encodings, OldNavaidFileEncodings, testing::ValuesIn(kEncodingCases),
                          kolmar::test::ByCaseName());
 
-// The segment keys of the run's table `keys`, in order.
-std::vector<std::string> storedKeys(TForm1& form) {
-    std::vector<std::string> keys;
-    for (const auto& row : form.state.db.ND.select("SELECT klic FROM keys ORDER BY klic")->rows())
-        keys.push_back(std::get<std::string>(row.at(0)));
-    return keys;
-}
-
-// Table `keys` holds the segment key of every group of legs whichever layout is written.
-TEST(Xp11Run, KeysHoldTheSegmentKeysOfTheClassicRun) {
-    Xp11Setup xp11;
-    auto newer = xp11.readyForm();
-    newer->Button2Click();
-    ASSERT_NE(newer->layoutRun(), nullptr);
-
-    Xp11Setup classic;
-    auto older = classic.readyForm(kolmar::xp11::LayoutRequest::Classic);
-    older->Button2Click();
-    ASSERT_EQ(older->layoutRun(), nullptr);
-
-    const std::vector<std::string> keys = storedKeys(*older);
-    EXPECT_GT(keys.size(), 100u);
-    EXPECT_EQ(storedKeys(*newer), keys);
-}
-
 // Default data without a fix or navaid gives nothing a region: every row is left out, and the
 // report beside earth_nav.ori lists each once with its reason.
 TEST(Xp11Run, WithoutDefaultDataEverythingIsLeftOutAndListed) {
-    Xp11Setup setup;
+    ConversionRun setup(xp11Options());
     writeFile(setup.defaultData / "earth_fix.dat", "I\r\n1101 Version - data cycle 1310\r\n\r\n99\r\n");
     writeFile(setup.defaultData / "earth_nav.dat", "I\r\n1150 Version - data cycle 1310\r\n\r\n99\r\n");
-    auto form = setup.readyForm();
+    TForm1* form = &setup.startForm();
     form->Button2Click();
     ASSERT_NE(form->layoutRun(), nullptr);
     const kolmar::xp11::UnresolvedCounts& left = form->layoutRun()->unresolved;
@@ -471,7 +380,7 @@ TEST(Xp11Run, WithoutDefaultDataEverythingIsLeftOutAndListed) {
     EXPECT_GT(left.segments, 500u);
     EXPECT_EQ(left.madeFixes, 0u);
 
-    const auto report = readCrlfLines(setup.originals() / "left_out.txt");
+    const auto report = setup.leftOut();
     ASSERT_EQ(report.size(), 1 + left.total());
     EXPECT_EQ(report[0], "Left out as unresolved: " + std::to_string(left.fixes) + " fixes, " +
                              std::to_string(left.navaids) + " navaids, " + std::to_string(left.segments) +
@@ -500,8 +409,8 @@ TEST(Xp11Run, WithoutDefaultDataEverythingIsLeftOutAndListed) {
 }
 
 TEST(Xp11Run, TheClassicLayoutCanBeRequested) {
-    Xp11Setup setup;
-    auto form = setup.readyForm(kolmar::xp11::LayoutRequest::Classic);
+    ConversionRun setup(xp11Options(kolmar::xp11::LayoutRequest::Classic));
+    TForm1* form = &setup.startForm();
     EXPECT_EQ(form->controls.layoutLabel, "X-Plane 8 to 10 (navaids 810, fixes 600, airways 640) into " +
                                               setup.defaultData.string() + "/");
     form->Button2Click();

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,14 +17,12 @@
 #include "jet/format/catalog.h"
 #include "jet/format/page_channel.h"
 #include "jet/format/general_sort_key.h"
-#include "jet/create/jet_writer.h"
-#include "kolmar-mkdb/tsv_tables.h"
 #include "platform/unicode_text.h"
 #include "support/index_tree.h"
 #include "support/libmdb_reader.h"
 #include "support/mdb_reader.h"
-#include "support/jet3_database.h"
-#include "support/test_support.h"
+#include "support/case_names.h"
+#include "support/conversion_run.h"
 #include "support/layout_validator.h"
 
 namespace {
@@ -37,64 +34,39 @@ using kolmar::test::TempDir;
 using kolmar::test::writeFile;
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
+using Result = kolmar::test::ProgramResult;
+using kolmar::test::ConversionRun;
+using kolmar::test::runProgram;
 
-// Runs kolmar-cli with `arguments`; with `withProgram` false, `arguments` is the whole command
-// line (to set variables before the program).
-Result runCli(const std::string& arguments, const std::string& stdinText = "",
-              const fs::path& workingFolder = fs::current_path(), bool withProgram = true) {
-    TempDir scratch;
-    writeFile(scratch / "stdin", stdinText);
-    const std::string program = withProgram ? std::string(KOLMAR_CLI_PATH) + " " : std::string();
-    std::string command = "cd '" + workingFolder.string() + "' && " + program + arguments + " < '" + (scratch / "stdin").string() +
-                          "' > '" + (scratch / "out").string() + "' 2>&1";
-    int status = std::system(command.c_str());
-    Result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.output = readFile(scratch / "out");
-    return result;
+// Runs kolmar-cli with `arguments`.
+Result runCli(const std::string& arguments, const std::string& stdinText = "", const fs::path& workingFolder = {}) {
+    return runProgram(std::string(KOLMAR_CLI_PATH) + " " + arguments, stdinText, workingFolder);
 }
 
-// A home folder with kolmar.ini naming a Flight Simulator root and an X-Plane root, as the
-// program expects them.
-struct Installation {
-    TempDir root;
-    fs::path home = root / "home";
-    fs::path ndFolder = root / "FS9" / "feelthere" / "nd";
-    fs::path xpFolder = root / "X-Plane" / "Resources" / "default data";
-
-    Installation() {
-        fs::create_directories(home);
-        fs::create_directories(ndFolder);
-        fs::create_directories(xpFolder);
-        fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
-        fs::permissions(ndFolder / "nd.mdb", fs::perms::owner_read | fs::perms::owner_write);
-        fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
-        writeFile(home / "kolmar.ini", "[Main]\r\nCestaND=" + (root / "fs9").string() + "\\\r\nCestaXP=" +
-                                           (root / "x-plane").string() + "\r\n");
-    }
-    std::string homeArgument() const { return "--home '" + home.string() + "'"; }
-    // Where a run keeps X-Plane's files of the X-Plane folder.
-    fs::path originals() const { return kolmar::test::originalsFolder(home, xpFolder.string() + "/"); }
-};
+// A home folder with kolmar.ini naming a Flight Simulator root and an X-Plane root as a user
+// of Windows may type them (in another letter case, the first with a trailing backslash).
+kolmar::test::RunOptions installation(int jetVersion = 4) {
+    kolmar::test::RunOptions options;
+    options.jetVersion = jetVersion;
+    options.program = "home";
+    options.settingsInAnotherLetterCase = true;
+    return options;
+}
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 TEST(CliTest, ConvertsTheRegionFixture) {
-    Installation setup;
-    const std::string originalNavaids = readFile(setup.xpFolder / "earth_nav.dat");
+    ConversionRun setup(installation());
+    const std::string originalNavaids = readFile(setup.defaultData / "earth_nav.dat");
     Result result = runCli(setup.homeArgument() + " --list -q");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("earth_awy.dat: "), std::string::npos) << result.output;
     EXPECT_EQ(readFile(setup.originals() / "earth_nav.ori"), originalNavaids);
 
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"}) {
-        std::string bytes = readFile(setup.xpFolder / name);
+        std::string bytes = readFile(setup.defaultData / name);
         // Every line ends with CR LF, and nothing follows the terminator.
         ASSERT_GE(bytes.size(), 4u);
         EXPECT_EQ(bytes.substr(bytes.size() - 4), "99\r\n") << name;
@@ -104,20 +76,20 @@ TEST(CliTest, ConvertsTheRegionFixture) {
         EXPECT_EQ(bareLf, 0u) << name;
     }
 
-    auto fixes = readCrlfLines(setup.xpFolder / "earth_fix.dat");
+    auto fixes = readCrlfLines(setup.defaultData / "earth_fix.dat");
     ASSERT_GE(fixes.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(fixes.begin(), fixes.begin() + 3),
               (std::vector<std::string>{"I", "600 Version - 2013.10", ""}));
     EXPECT_EQ(fixes.size(), 1217u + 4u);  // every waypoint, header and terminator
     EXPECT_TRUE(contains(fixes, " 50.993775  012.521039 ABU"));
 
-    auto airways = readCrlfLines(setup.xpFolder / "earth_awy.dat");
+    auto airways = readCrlfLines(setup.defaultData / "earth_awy.dat");
     EXPECT_EQ(airways[1], "640 Version - 2013.10");
     // Two low and two high legs between ABLOM and LEDRI: one low and one high segment.
     EXPECT_TRUE(contains(airways, "ABLOM  48.067500  017.087778 LEDRI  48.090833  017.182778 1 055 240 L725-M985"));
     EXPECT_TRUE(contains(airways, "ABLOM  48.067500  017.087778 LEDRI  48.090833  017.182778 2 240 460 UL725-UM985"));
 
-    auto navaids = readCrlfLines(setup.xpFolder / "earth_nav.dat");
+    auto navaids = readCrlfLines(setup.defaultData / "earth_nav.dat");
     EXPECT_EQ(navaids[1], "810 Version - 2013.10");
     const std::vector<std::string> expected = {
         // NDB ABU: 330 kHz, range 75 for every NDB.
@@ -144,8 +116,8 @@ TEST(CliTest, ConvertsTheRegionFixture) {
 // An X-Plane navaid file without localizer lines gives no markers or ILS positions: the run
 // completes and says so, naming the copy it read; -q leaves out everything but errors.
 TEST(CliTest, NavaidFileWithoutLocalizersIsNamedInAWarning) {
-    Installation setup;
-    writeFile(setup.xpFolder / "earth_nav.dat", "I\r\n810 Version - empty\r\n\r\n99\r\n");
+    ConversionRun setup(installation());
+    writeFile(setup.defaultData / "earth_nav.dat", "I\r\n810 Version - empty\r\n\r\n99\r\n");
     const std::string warning = "kolmar-cli: warning: " + (setup.originals() / "earth_nav.ori").string() +
                                 ": no localizer line (row code 4 or 5) in this copy of X-Plane's navaid file, so no marker "
                                 "beacons or ILS positions could be taken from it\n";
@@ -161,13 +133,13 @@ TEST(CliTest, NavaidFileWithoutLocalizersIsNamedInAWarning) {
 // read it, so that it cannot be opened): a warning about the user's own file, shown even with
 // -q. Run as nobody when the tests run as root, for whom every folder opens.
 TEST(CliTest, AFolderOfTheDatabaseNotPutOnTheDiskIsAWarningEvenWhenQuiet) {
-    Installation setup;
+    ConversionRun setup(installation());
     if (::geteuid() == 0)
         for (const auto& entry : fs::recursive_directory_iterator(setup.root.path()))
             kolmar::test::giveToNobody(entry.path());
     fs::permissions(setup.ndFolder, fs::perms::owner_write | fs::perms::owner_exec);
     const std::string asUser = ::geteuid() == 0 ? "runuser -u nobody -- " : "";
-    Result quiet = runCli(asUser + KOLMAR_CLI_PATH + " " + setup.homeArgument() + " -q", "", fs::current_path(), false);
+    Result quiet = runProgram(asUser + KOLMAR_CLI_PATH + " " + setup.homeArgument() + " -q");
     fs::permissions(setup.ndFolder, fs::perms::owner_all);
     ASSERT_EQ(quiet.status, 0) << quiet.output;
     EXPECT_EQ(quiet.output, "kolmar-cli: warning: Table keys was written into the database '" +
@@ -178,8 +150,8 @@ TEST(CliTest, AFolderOfTheDatabaseNotPutOnTheDiskIsAWarningEvenWhenQuiet) {
 }
 
 TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
-    Installation setup;
-    writeFile(setup.home / "kolmar.ini", "[Main]\r\nCestaND=/nonexistent\r\nCestaXP=/nonexistent\r\n");
+    ConversionRun setup(installation());
+    writeFile(setup.programFolder / "kolmar.ini", "[Main]\r\nCestaND=/nonexistent\r\nCestaXP=/nonexistent\r\n");
     Result missing = runCli(setup.homeArgument());
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("earth_nav.dat"), std::string::npos) << missing.output;
@@ -194,51 +166,48 @@ TEST(CliTest, MissingFolderSaysWhereItLookedAndOptionsConfirmIt) {
     EXPECT_EQ(root.status, 2) << root.output;
     EXPECT_NE(root.output.find("The database nd.mdb was not found"), std::string::npos) << root.output;
 
-    Result noDatabase = runCli(setup.homeArgument() + " --xp '" + setup.xpFolder.string() + "'");
+    Result noDatabase = runCli(setup.homeArgument() + " --xp '" + setup.defaultData.string() + "'");
     EXPECT_EQ(noDatabase.status, 2);
     EXPECT_NE(noDatabase.output.find("nd.mdb"), std::string::npos) << noDatabase.output;
 
-    Result both = runCli(setup.homeArgument() + " -q --xp '" + setup.xpFolder.string() + "' --nd '" +
+    Result both = runCli(setup.homeArgument() + " -q --xp '" + setup.defaultData.string() + "' --nd '" +
                          setup.ndFolder.string() + "'");
     EXPECT_EQ(both.status, 0) << both.output;
-    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat"));
+    EXPECT_TRUE(fs::exists(setup.defaultData / "earth_fix.dat"));
 }
 
 // Folders whose names an English locale's code page cannot hold: --home "日本", the X-Plane
 // folder "Řízení letu" named in a UTF-8 kolmar.ini, the database folder given with --nd
 // "Документы"; the files go where the names say, and the list names them as they are.
 TEST(CliTest, FoldersOfAnyNameInAnEnglishLocale) {
-    TempDir root;
-    const fs::path home = root / "\xe6\x97\xa5\xe6\x9c\xac";
-    const fs::path xpFolder = root / "\xc5\x98\xc3\xad\x7a\x65\x6e\xc3\xad letu" / "Resources" / "default data";
-    const fs::path ndFolder = root / "\xd0\x94\xd0\xbe\xd0\xba\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82\xd1\x8b";
-    for (const fs::path& folder : {home, xpFolder, ndFolder}) fs::create_directories(folder);
-    fs::copy_file(fixture("region/nd.mdb"), ndFolder / "nd.mdb");
-    fs::copy_file(fixture("region/earth_nav.dat"), xpFolder / "earth_nav.dat");
-    writeFile(home / "kolmar.ini", "[Main]\r\nCestaXP=" + xpFolder.parent_path().parent_path().string() + "\r\n");
-    Result result = runCli("env LC_ALL=en_US.UTF-8 " + std::string(KOLMAR_CLI_PATH) + " -q --list --home '" +
-                               home.string() + "' --nd '" + ndFolder.string() + "'",
-                           "", fs::current_path(), false);
+    ConversionRun run({.program = "\xe6\x97\xa5\xe6\x9c\xac",
+                       .simulator = "\xd0\x94\xd0\xbe\xd0\xba\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82\xd1\x8b",
+                       .xplaneFolder = "\xc5\x98\xc3\xad\x7a\x65\x6e\xc3\xad letu"});
+    const fs::path& home = run.programFolder;
+    const fs::path& xpFolder = run.defaultData;
+    writeFile(home / "kolmar.ini", "[Main]\r\nCestaXP=" + run.xplane.string() + "\r\n");
+    Result result = runProgram("env LC_ALL=en_US.UTF-8 " + std::string(KOLMAR_CLI_PATH) + " -q --list " +
+                               run.homeArgument() + " --nd '" + run.ndFolder.string() + "'");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find((xpFolder / "earth_fix.dat").string() + ": "), std::string::npos) << result.output;
     EXPECT_EQ(readFile(kolmar::test::originalsFolder(home, xpFolder.string() + "/") / "earth_nav.ori"),
               readFile(fixture("region/earth_nav.dat")));
-    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+    for (const auto& entry : fs::recursive_directory_iterator(run.root.path()))
         EXPECT_EQ(entry.path().string().find('?'), std::string::npos) << entry.path();
 }
 
 TEST(CliTest, RelativeFoldersMeanTheFoldersWhereTheProgramWasStarted) {
-    Installation setup;
-    writeFile(setup.home / "kolmar.ini", "");
+    ConversionRun setup(installation());
+    writeFile(setup.programFolder / "kolmar.ini", "");
     Result result = runCli("-q --home home --xp 'X-Plane/Resources/default data' --nd FS9/feelthere/nd/",
                            "", setup.root.path());
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(fs::exists(setup.originals() / "earth_nav.ori"));
-    EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_awy.dat"));
+    EXPECT_TRUE(fs::exists(setup.defaultData / "earth_awy.dat"));
 }
 
 TEST(CliTest, LoginFromOptionsAndPasswordFile) {
-    Installation setup;
+    ConversionRun setup(installation());
     writeFile(setup.root / "password", "secret\n");
     Result refused = runCli(setup.homeArgument() + " -q --user Admin --password-file '" +
                             (setup.root / "password").string() + "'");
@@ -257,7 +226,7 @@ TEST(CliTest, LoginFromOptionsAndPasswordFile) {
 }
 
 TEST(CliTest, TimingsListEveryStepAndTheRun) {
-    Installation setup;
+    ConversionRun setup(installation());
     Result result = runCli(setup.homeArgument() + " -q --timings");
     ASSERT_EQ(result.status, 0) << result.output;
     for (const char* step : {"connect and prepare", "copy of earth_nav.dat", "airways", "existing navaid file",
@@ -269,19 +238,19 @@ TEST(CliTest, TimingsListEveryStepAndTheRun) {
 }
 
 TEST(CliTest, FailedRunPrintsTheErrorWithAFullStop) {
-    Installation setup;
+    ConversionRun setup(installation());
     writeFile(setup.ndFolder / "nd.mdb", "this is not a database");
     Result result = runCli(setup.homeArgument() + " -q");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("nd.mdb"), std::string::npos) << result.output;
     std::string lastLine = result.output.substr(0, result.output.find('\n'));
     EXPECT_EQ(lastLine.back(), '.') << result.output;
-    EXPECT_EQ(readFile(setup.xpFolder / "earth_nav.dat"), readFile(fixture("region/earth_nav.dat")));
+    EXPECT_EQ(readFile(setup.defaultData / "earth_nav.dat"), readFile(fixture("region/earth_nav.dat")));
 }
 
 TEST(CliTest, ControlCharactersOfASettingsValueAreShownEscaped) {
-    Installation setup;
-    writeFile(setup.home / "kolmar.ini", std::string("[Main]\r\nCestaXP=/no\0where\x1B[2J\r\n", 30));
+    ConversionRun setup(installation());
+    writeFile(setup.programFolder / "kolmar.ini", std::string("[Main]\r\nCestaXP=/no\0where\x1B[2J\r\n", 30));
     Result result = runCli(setup.homeArgument());
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("was not found in /no\\x00where\\x1B[2J/resources/default data/\n"),
@@ -290,31 +259,31 @@ TEST(CliTest, ControlCharactersOfASettingsValueAreShownEscaped) {
 }
 
 TEST(CliTest, FileErrorsStartWithTheFileThenTheTextAndTheSystemsReason) {
-    Installation setup;
+    ConversionRun setup(installation());
     const fs::path original = setup.originals() / "earth_nav.ori";
     fs::create_directories(setup.originals());
     ASSERT_EQ(::mkfifo(original.c_str(), 0600), 0);
     Result result = runCli(setup.homeArgument() + " -q");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "kolmar-cli: " + original.string() + ": Cannot create file: it is a named pipe (FIFO).\n");
-    EXPECT_FALSE(fs::exists(setup.xpFolder / "earth_awy.dat"));
+    EXPECT_FALSE(fs::exists(setup.defaultData / "earth_awy.dat"));
 
     fs::remove(original);
-    fs::remove(setup.home / "kolmar.ini");
-    ASSERT_EQ(::mkfifo((setup.home / "kolmar.ini").c_str(), 0600), 0);
+    fs::remove(setup.programFolder / "kolmar.ini");
+    ASSERT_EQ(::mkfifo((setup.programFolder / "kolmar.ini").c_str(), 0600), 0);
     Result settings = runCli(setup.homeArgument() + " -q");
     EXPECT_EQ(settings.status, 1);
-    EXPECT_EQ(settings.output, "kolmar-cli: " + (setup.home / "kolmar.ini").string() +
+    EXPECT_EQ(settings.output, "kolmar-cli: " + (setup.programFolder / "kolmar.ini").string() +
                                    ": Cannot read the settings file: it is a named pipe (FIFO).\n");
 }
 
 TEST(CliTest, QuietPrintsNothingButErrors) {
-    Installation setup;
+    ConversionRun setup(installation());
     Result quiet = runCli(setup.homeArgument() + " -q");
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.output, "");
 
-    writeFile(setup.home / "kolmar.ini", "[Main]\r\nCestaXP=/nonexistent\r\n");
+    writeFile(setup.programFolder / "kolmar.ini", "[Main]\r\nCestaXP=/nonexistent\r\n");
     Result failed = runCli(setup.homeArgument() + " -q");
     EXPECT_EQ(failed.status, 2);
     EXPECT_EQ(failed.output.rfind("kolmar-cli: X-Plane's navaid file earth_nav.dat was not found", 0), 0u)
@@ -336,14 +305,14 @@ TEST(CliTest, HomeThatDoesNotExistEndsWithStatusTwoAndIsNotCreated) {
 }
 
 TEST(CliTest, MissingSettingsFileIsReportedWithTheFolderSearched) {
-    Installation setup;
-    fs::remove(setup.home / "kolmar.ini");
+    ConversionRun setup(installation());
+    fs::remove(setup.programFolder / "kolmar.ini");
     TempDir wine;
-    Result result = runCli("WINEPREFIX='" + wine.path().string() + "' " + std::string(KOLMAR_CLI_PATH) + " " +
-                           setup.homeArgument() + " --xp '" + setup.xpFolder.string() + "' --nd '" +
-                           setup.ndFolder.string() + "'", "", fs::current_path(), false);
+    Result result = runProgram("WINEPREFIX='" + wine.path().string() + "' " + std::string(KOLMAR_CLI_PATH) + " " +
+                           setup.homeArgument() + " --xp '" + setup.defaultData.string() + "' --nd '" +
+                           setup.ndFolder.string() + "'");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("kolmar-cli: no kolmar.ini in " + setup.home.string() +
+    EXPECT_NE(result.output.find("kolmar-cli: no kolmar.ini in " + setup.programFolder.string() +
                                  ": the default folders are looked at, and a folder not found there is asked for"),
               std::string::npos)
         << result.output;
@@ -359,9 +328,8 @@ TEST(CliTest, MissingSettingsFileIsReportedWithTheFolderSearched) {
 
 TEST(CliTest, HelpListsTheExitStatusesAndTheSettingsFolders) {
     TempDir user;
-    Result result = runCli("XDG_CONFIG_HOME='" + (user / "config").string() + "' XDG_DATA_HOME='" +
-                               (user / "data").string() + "' " + std::string(KOLMAR_CLI_PATH) + " --help",
-                           "", fs::current_path(), false);
+    Result result = runProgram("XDG_CONFIG_HOME='" + (user / "config").string() + "' XDG_DATA_HOME='" +
+                               (user / "data").string() + "' " + std::string(KOLMAR_CLI_PATH) + " --help");
     EXPECT_EQ(result.status, 0);
     for (const std::string& line :
          {std::string("  0   the run completed\n"), std::string("  1   the run failed"),
@@ -383,9 +351,9 @@ TEST(CliTest, VersionIsTheProjectVersion) {
 // X-Plane 11 default data in place of the classic navaid file: the run writes the X-Plane 11/12
 // layouts into Custom Data, says so, and counts what it left out.
 TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
-    Installation setup;
+    ConversionRun setup(installation());
     for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-        fs::copy_file(fixture(std::string("xp11-region/") + name), setup.xpFolder / name,
+        fs::copy_file(fixture(std::string("xp11-region/") + name), setup.defaultData / name,
                       fs::copy_options::overwrite_existing);
     const fs::path custom = setup.root / "X-Plane" / "Custom Data";
     Result result = runCli(setup.homeArgument() + " --user Admin");
@@ -397,7 +365,7 @@ TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
     EXPECT_NE(result.output.find(custom.string() + "/earth_awy.dat: "), std::string::npos) << result.output;
     // The region's one airway end at a waypoint that no fix, VOR or NDB stands for (the DME PT)
     // gets a fix; the report beside earth_nav.ori lists it.
-    const fs::path report = kolmar::test::originalsFolder(setup.home, custom.string() + "/") / "left_out.txt";
+    const fs::path report = kolmar::test::originalsFolder(setup.programFolder, custom.string() + "/") / "left_out.txt";
     EXPECT_NE(result.output.find("Left out as unresolved: 0 fixes, 0 navaids, 0 airway segments; fixes made for "
                                  "airway ends: 1 (see " + report.string() + ")\n"),
               std::string::npos)
@@ -408,7 +376,7 @@ TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
     // --layout 810 writes the classic layouts into the default data instead.
     Result classic = runCli(setup.homeArgument() + " --user Admin --layout 810 -q --list");
     ASSERT_EQ(classic.status, 0) << classic.output;
-    EXPECT_NE(classic.output.find((setup.xpFolder / "earth_fix.dat").string() + ": "), std::string::npos)
+    EXPECT_NE(classic.output.find((setup.defaultData / "earth_fix.dat").string() + ": "), std::string::npos)
         << classic.output;
     EXPECT_EQ(classic.output.find("Left out"), std::string::npos) << classic.output;
 }
@@ -416,21 +384,12 @@ TEST(CliTest, XPlane11DataGetsItsLayoutsInCustomData) {
 // The summary of what was left out names the report as the list names the files: a control
 // character of the X-Plane folder's name shown escaped, never sent to the terminal.
 TEST(CliTest, TheLeftOutReportIsNamedEscapedAsEveryPath) {
-    TempDir root;
-    const fs::path xplane = root / "X-Plane\x1B[2J";
-    const fs::path defaultData = xplane / "Resources" / "default data";
-    fs::create_directories(defaultData);
-    fs::create_directories(root / "nd");
-    fs::copy_file(fixture("region/nd.mdb"), root / "nd" / "nd.mdb");
-    for (const char* name : {"earth_nav.dat", "earth_fix.dat", "earth_awy.dat"})
-        fs::copy_file(fixture(std::string("xp11-region/") + name), defaultData / name);
-    writeFile(root / "kolmar.ini", "");
-    Result result = runCli("-q --list --home '" + root.path().string() + "' --xp '" + defaultData.string() +
-                           "' --nd '" + (root / "nd").string() + "'");
+    ConversionRun run({.xplane = kolmar::test::XPlaneData::Navaids1150, .xplaneFolder = "X-Plane\x1B[2J"});
+    writeFile(run.programFolder / "kolmar.ini", "");
+    Result result = run.cli("-q --list --xp '" + run.defaultData.string() + "' --nd '" + run.ndFolder.string() + "'");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output.find('\x1B'), std::string::npos) << result.output;
-    const fs::path originals = kolmar::test::originalsFolder(root.path(), (xplane / "Custom Data").string() + "/");
-    std::string report = (originals / "left_out.txt").string();
+    std::string report = (run.originals() / "left_out.txt").string();
     report.replace(report.find('\x1B'), 1, "\\x1B");
     EXPECT_NE(result.output.find("(see " + report + ")\n"), std::string::npos) << result.output;
 }
@@ -439,17 +398,15 @@ TEST(CliTest, TheLeftOutReportIsNamedEscapedAsEveryPath) {
 // the files of the Jet 4 fixture and stays as it was: table keys is kept in memory, which one
 // warning on standard error says; -q, nothing but errors, leaves the warning out.
 TEST(CliTest, Jet3DatabaseGivesTheFilesOfTheJet4OneAndOneWarning) {
-    Installation jet4;
-    Installation jet3;
-    const fs::path database = jet3.ndFolder / "nd.mdb";
-    kolmar::jet::test::writeJet3Database(database, kolmar::mkdb::readTsvFolder(fixture("region/tables")));
+    ConversionRun jet4(installation());
+    ConversionRun jet3(installation(3));
+    const fs::path& database = jet3.database;
     const std::string before = readFile(database);
     Result converted = runCli(jet4.homeArgument() + " -q");
     ASSERT_EQ(converted.status, 0) << converted.output;
 
     // Standard error alone: the program's standard output goes to /dev/null.
-    Result errors = runCli("{ " + std::string(KOLMAR_CLI_PATH) + " " + jet3.homeArgument() + " 2>&1 >/dev/null; }", "",
-                           fs::current_path(), false);
+    Result errors = runProgram("{ " + std::string(KOLMAR_CLI_PATH) + " " + jet3.homeArgument() + " 2>&1 >/dev/null; }");
     ASSERT_EQ(errors.status, 0) << errors.output;
     const std::string warning = "kolmar-cli: warning: Table keys was not written into " + jet3.ndFolder.string() +
                                 "/nd.mdb: only Jet 4 files are changed, and this one is Jet 3.\n";
@@ -457,7 +414,7 @@ TEST(CliTest, Jet3DatabaseGivesTheFilesOfTheJet4OneAndOneWarning) {
     EXPECT_NE(at, std::string::npos) << errors.output;
     EXPECT_EQ(errors.output.find(warning, at + 1), std::string::npos) << errors.output;
     for (const char* name : {"earth_fix.dat", "earth_awy.dat", "earth_nav.dat"})
-        EXPECT_TRUE(readFile(jet3.xpFolder / name) == readFile(jet4.xpFolder / name)) << name;
+        EXPECT_TRUE(readFile(jet3.defaultData / name) == readFile(jet4.defaultData / name)) << name;
     EXPECT_EQ(readFile(database), before);
 
     Result quiet = runCli(jet3.homeArgument() + " -q");
@@ -471,38 +428,27 @@ TEST(CliTest, Jet3DatabaseGivesTheFilesOfTheJet4OneAndOneWarning) {
 // nd.mdb holds their segment keys, read back by libmdb and by mdb-reader, its index listing
 // them in the order of their keys in Jet's General sort order.
 TEST(CliTest, AirwayEndsBeyondAsciiGiveTheirKeysToTheDatabase) {
-    Installation setup;
-    TempDir tables;
-    for (const char* folder : {"conversion/base", "conversion/airway_keys_beyond_ascii"})
-        for (const auto& entry : fs::directory_iterator(fixture(folder)))
-            if (entry.path().extension() == ".tsv")
-                fs::copy_file(entry.path(), tables / entry.path().filename(), fs::copy_options::overwrite_existing);
-    const fs::path database = setup.ndFolder / "nd.mdb";
-    kolmar::jet::create::DatabaseWriter writer;
-    for (auto& table : kolmar::mkdb::readTsvFolder(tables.path())) writer.addTable(std::move(table));
-    writer.write(database);
+    kolmar::test::RunOptions options = installation();
+    options.tables = fixture("conversion/airway_keys_beyond_ascii");
+    options.baseTables = fixture("conversion/base");
+    ConversionRun setup(options);
+    const fs::path& database = setup.database;
 
     // The program's texts in Windows-1252, which holds every character of the idents.
-    Result result = runCli("LC_ALL=C " + std::string(KOLMAR_CLI_PATH) + " " + setup.homeArgument() + " -q", "",
-                           fs::current_path(), false);
+    Result result = runProgram("LC_ALL=C " + std::string(KOLMAR_CLI_PATH) + " " + setup.homeArgument() + " -q");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "");
-    std::vector<std::string> expected;
-    std::istringstream lines(readFile(fixture("conversion/airway_keys_beyond_ascii/earth_awy.expected")));
-    for (std::string line; std::getline(lines, line);) expected.push_back(line);
-    EXPECT_EQ(readCrlfLines(setup.xpFolder / "earth_awy.dat"), expected);
+    EXPECT_EQ(readCrlfLines(setup.defaultData / "earth_awy.dat"),
+              kolmar::test::lfLines(fixture("conversion/airway_keys_beyond_ascii/earth_awy.expected")));
 
     // The keys of ŽATEC-VDQ, ÉPINA-AB-CD, N/S1-ÉPINA, STRAS-SVDQ (STRAß-VDQ, the same key,
     // dropped) and ABCDA-EFG (ABCDÆ-FG, the same key, dropped), in the order of Jet's index.
     const std::vector<std::string> keys{"ABCDAEFG  ", "\xC3\x89PINAAB-CD", "N/S1 \xC3\x89PINA", "STRASSVDQ ",
                                         "\xC5\xBD" "ATECVDQ  "};
-    std::vector<std::string> byLibmdb, byMdbReader, expectedRows;
-    for (const auto& row : kolmar::jet::test::readWithLibmdb(database, "keys").rows)
-        byLibmdb.push_back(std::get<std::string>(row.at(0)));
+    std::vector<std::string> byMdbReader, expectedRows;
     std::vector<std::string> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
-    std::sort(byLibmdb.begin(), byLibmdb.end());
-    EXPECT_EQ(byLibmdb, sorted);
+    EXPECT_EQ(setup.keys(), sorted);  // as libmdb reads them
     for (const std::string& key : sorted) expectedRows.push_back("[\"" + key + "\"]");
     byMdbReader = kolmar::jet::test::rowsByMdbReader(database, "keys");
     std::sort(byMdbReader.begin(), byMdbReader.end());
@@ -537,45 +483,53 @@ TEST(CliTest, AnUnknownLayoutIsAWrongOption) {
 // The pass captions and the login in the language of the locale, from the window's
 // translation: English outside a Czech locale, the Czech texts unchanged in one.
 struct LanguageCase {
+    const char* name;
     const char* locale;
     std::vector<std::string> captions;
     std::vector<std::string> login;
 };
 
-const LanguageCase kLanguageCases[] = {
-    {"LC_ALL=C.UTF-8", {"Converting airways", "Converting NDB+VOR", "Converting ILS", "Converting fixes"},
-     {"Database: ND", "User name: ", "Password: "}},
-    {"LC_ALL= LANG=de_DE.UTF-8", {"Converting airways", "Converting fixes"}, {"Database: ND", "User name: "}},
-    {"LC_ALL=cs_CZ.UTF-8", {"P\u0159enos Airways", "P\u0159enos NDB+VOR", "P\u0159enos ILS", "P\u0159enos FIX"},
-     {"Datab\u00E1ze: ND", "Jm\u00E9no: ", "Heslo: "}},
-    {"LC_ALL= LANG=C LC_MESSAGES=cs_CZ.UTF-8", {"P\u0159enos Airways"}, {"Datab\u00E1ze: ND"}},
-};
+void PrintTo(const LanguageCase& language, std::ostream* os) { *os << language.name; }
 
-TEST(CliTest, PassCaptionsInTheLanguageOfTheLocale) {
-    for (const LanguageCase& language : kLanguageCases) {
-        Installation setup;
-        Result result = runCli(std::string(language.locale) + " " + KOLMAR_CLI_PATH + " " + setup.homeArgument(), "",
-                               fs::current_path(), false);
-        ASSERT_EQ(result.status, 0) << language.locale << ": " << result.output;
-        for (const std::string& caption : language.captions)
-            EXPECT_NE(result.output.find("\n" + caption + "\n"), std::string::npos) << language.locale << ": " << result.output;
-    }
+class CliLanguage : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(CliLanguage, PassCaptionsInTheLanguageOfTheLocale) {
+    const LanguageCase& language = GetParam();
+    ConversionRun setup(installation());
+    Result result = runProgram(std::string(language.locale) + " " + KOLMAR_CLI_PATH + " " + setup.homeArgument());
+    ASSERT_EQ(result.status, 0) << language.locale << ": " << result.output;
+    for (const std::string& caption : language.captions)
+        EXPECT_NE(result.output.find("\n" + caption + "\n"), std::string::npos) << language.locale << ": " << result.output;
 }
 
 // The login is asked only on a terminal: the program runs on one made by script(1).
-TEST(CliTest, LoginAskedInTheLanguageOfTheLocale) {
+TEST_P(CliLanguage, LoginAskedInTheLanguageOfTheLocale) {
     if (std::system("command -v script > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "script(1) of util-linux is not installed: no terminal to ask the login on";
-    for (const LanguageCase& language : kLanguageCases) {
-        Installation setup;
-        Result result = runCli(std::string(language.locale) + " script -qec \"" + KOLMAR_CLI_PATH + " " +
+    const LanguageCase& language = GetParam();
+    ConversionRun setup(installation());
+    Result result = runProgram(std::string(language.locale) + " script -qec \"" + KOLMAR_CLI_PATH + " " +
                                    setup.homeArgument() + " -q\" /dev/null",
-                               "\n\n", fs::current_path(), false);
-        ASSERT_EQ(result.status, 0) << language.locale << ": " << result.output;
-        for (const std::string& prompt : language.login)
-            EXPECT_NE(result.output.find(prompt), std::string::npos) << language.locale << ": " << result.output;
-        EXPECT_TRUE(fs::exists(setup.xpFolder / "earth_fix.dat")) << language.locale;
-    }
+                               "\n\n");
+    ASSERT_EQ(result.status, 0) << language.locale << ": " << result.output;
+    for (const std::string& prompt : language.login)
+        EXPECT_NE(result.output.find(prompt), std::string::npos) << language.locale << ": " << result.output;
+    EXPECT_TRUE(fs::exists(setup.defaultData / "earth_fix.dat")) << language.locale;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CliLanguage,
+    testing::Values(
+        LanguageCase{"English", "LC_ALL=C.UTF-8",
+                     {"Converting airways", "Converting NDB+VOR", "Converting ILS", "Converting fixes"},
+                     {"Database: ND", "User name: ", "Password: "}},
+        LanguageCase{"GermanInEnglish", "LC_ALL= LANG=de_DE.UTF-8", {"Converting airways", "Converting fixes"},
+                     {"Database: ND", "User name: "}},
+        LanguageCase{"Czech", "LC_ALL=cs_CZ.UTF-8",
+                     {"P\u0159enos Airways", "P\u0159enos NDB+VOR", "P\u0159enos ILS", "P\u0159enos FIX"},
+                     {"Datab\u00E1ze: ND", "Jm\u00E9no: ", "Heslo: "}},
+        LanguageCase{"CzechMessagesAlone", "LC_ALL= LANG=C LC_MESSAGES=cs_CZ.UTF-8", {"P\u0159enos Airways"},
+                     {"Datab\u00E1ze: ND"}}),
+    kolmar::test::ByCaseName());
 
 }  // namespace

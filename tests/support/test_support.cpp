@@ -47,16 +47,22 @@ std::filesystem::path sourceFile(const std::string& relative) {
     return readable(std::filesystem::path(KOLMAR_SOURCE_DIR) / relative, "project file");
 }
 
-TempDir::TempDir() {
+TempDir::TempDir(bool inMemory) {
     std::random_device device;
-    auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = base / ("kolmar-test-" + std::to_string(device()));
-        if (std::filesystem::create_directory(candidate)) {
-            path_ = candidate;
-            // Readable and enterable by everyone, so that tests may run code as "nobody".
-            std::filesystem::permissions(path_, std::filesystem::perms::all);
-            return;
+    std::vector<std::filesystem::path> bases;
+    std::error_code error;
+    if (inMemory && std::filesystem::is_directory("/dev/shm", error)) bases.push_back("/dev/shm");
+    bases.push_back(std::filesystem::temp_directory_path());
+    for (const auto& base : bases) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            auto candidate = base / ("kolmar-test-" + std::to_string(device()));
+            if (std::filesystem::create_directory(candidate, error)) {
+                path_ = candidate;
+                // Readable and enterable by everyone, so that tests may run code as "nobody".
+                std::filesystem::permissions(path_, std::filesystem::perms::all);
+                return;
+            }
+            if (error) break;  // the folder cannot be written: the next one
         }
     }
     throw std::runtime_error("cannot create a temporary folder");

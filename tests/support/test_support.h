@@ -21,7 +21,10 @@ std::filesystem::path sourceFile(const std::string& relative);
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {
 public:
-    TempDir();
+    // In the system's temporary folder, or (`inMemory`) in its memory file system /dev/shm
+    // where it has one that may be written, for tests whose programs flush every file they write
+    // to the disk, which the test need not wait for.
+    explicit TempDir(bool inMemory = false);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
