@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "navdata/checked_values.h"
+#include "navdata/waypoints.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
 #include "xplane/xp11/file_header.h"
@@ -75,16 +76,13 @@ struct Resolved {
     bool airwayEnd = false;               // an airway joins it
 };
 
-// Places the waypoints of rows `first` to `end` of the query by the default data, and makes
-// their lines of the fix file.
-void placeWaypoints(const jet::Query& wpq, const LayoutRun& run, std::size_t first, std::size_t end,
+// Places the waypoints `first` to `end` of the query by the default data, and makes their
+// lines of the fix file.
+void placeWaypoints(const navdata::WaypointRows& waypoints, const LayoutRun& run, std::size_t first, std::size_t end,
                     std::vector<Resolved>& resolved) {
-    const int latitudeField = wpq.fieldIndex("Latitude");
-    const int longitudeField = wpq.fieldIndex("Longtitude");
-    const int identField = wpq.fieldIndex("Ident");
     for (std::size_t row = first; row < end; ++row) {
         Resolved& r = resolved[row];
-        r.place = {wpq.textAt(row, identField), wpq.doubleAt(row, latitudeField), wpq.doubleAt(row, longitudeField)};
+        r.place = waypoints.at(row);
         r.airwayEnd = run.airwayEnds.count(r.place) > 0;
         // An ident that would not stand as one field of the row is left out.
         if (!isOneField(r.place.ident)) continue;
@@ -235,8 +233,9 @@ void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::fu
     state.progress->pumpMessages();
 
     std::vector<Resolved> resolved(rows);
+    const navdata::WaypointRows waypoints(wpq);
     inStretches(
-        rows, [&](std::size_t first, std::size_t end) { placeWaypoints(wpq, run, first, end, resolved); },
+        rows, [&](std::size_t first, std::size_t end) { placeWaypoints(waypoints, run, first, end, resolved); },
         whilePlacing ? whilePlacing : [] {});
     inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
 
