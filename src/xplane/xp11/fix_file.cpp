@@ -222,33 +222,19 @@ std::uint32_t endObject(LayoutRun& run, WrittenFixes& written, const Resolved& r
     return written.object(written.add(r));
 }
 
-}  // namespace
-
-void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
-    jet::Query& wpq = state.db.wpq;
-    wpq.open();
-    const auto navaids = navaidsById(state.db.Nav);
-    const std::size_t rows = static_cast<std::size_t>(wpq.recordCount());
-    state.progress->showPass(navdata::kFixesCaption, wpq.recordCount());
-    state.progress->pumpMessages();
-
-    std::vector<Resolved> resolved(rows);
-    const navdata::WaypointRows waypoints(wpq);
-    inStretches(
-        rows, [&](std::size_t first, std::size_t end) { placeWaypoints(waypoints, run, first, end, resolved); },
-        whilePlacing ? whilePlacing : [] {});
-    inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
-
-    // First the waypoints that end no airway: each is a fix, unless it repeats a fix of its
-    // ident, terminal area and region within 1 km (the database may hold one fix twice, a few
-    // metres apart). Fixes of one key farther apart are written each, as X-Plane's own data
-    // has them. Then the airway ends, which lie up to a few km from the fix they stand for.
+// Whether each waypoint is written as a fix, and what each airway end names. First the
+// waypoints that end no airway: each is a fix, unless it repeats a fix of its ident, terminal
+// area and region within 1 km (the database may hold one fix twice, a few metres apart). Fixes
+// of one key farther apart are written each, as X-Plane's own data has them. Then the airway
+// ends, which lie up to a few km from the fix they stand for.
+std::vector<char> chooseFixes(LayoutRun& run, const std::vector<Resolved>& resolved) {
+    const std::size_t rows = resolved.size();
     WrittenFixes written(run, rows);
     std::vector<char> writes(rows, 0);
     run.ends.reserve(run.airwayEnds.size());
     for (bool ends : {false, true}) {
         for (std::size_t row = 0; row < rows; ++row) {
-            Resolved& r = resolved[row];
+            const Resolved& r = resolved[row];
             if (r.airwayEnd != ends) continue;
             if (r.navaid) {
                 if (r.airwayEnd) run.ends.emplace(r.place, *r.navaid);
@@ -274,6 +260,26 @@ void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::fu
             run.ends.emplace(r.place, endObject(run, written, r, writes[row]));
         }
     }
+    return writes;
+}
+
+}  // namespace
+
+void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
+    jet::Query& wpq = state.db.wpq;
+    wpq.open();
+    const auto navaids = navaidsById(state.db.Nav);
+    const std::size_t rows = static_cast<std::size_t>(wpq.recordCount());
+    state.progress->showPass(navdata::kFixesCaption, wpq.recordCount());
+    state.progress->pumpMessages();
+
+    std::vector<Resolved> resolved(rows);
+    const navdata::WaypointRows waypoints(wpq);
+    inStretches(
+        rows, [&](std::size_t first, std::size_t end) { placeWaypoints(waypoints, run, first, end, resolved); },
+        whilePlacing ? whilePlacing : [] {});
+    inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
+    const std::vector<char> writes = chooseFixes(run, resolved);
 
     xplane::XPlaneFile file(run.layout.folder + "earth_fix.dat");
     writeHeader(file, run.layout.fixVersion, "FixXP1101", state.db.cycleName());
