@@ -2,7 +2,6 @@
 #include "navdata/airway_groups.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <future>
 #include <iterator>
@@ -120,13 +119,6 @@ private:
 };
 
 }  // namespace
-
-std::size_t WaypointPlaceHash::operator()(const WaypointPlace& place) const noexcept {
-    std::size_t hash = std::hash<std::string>()(place.ident);
-    for (double coordinate : {place.latitude, place.longitude})
-        hash = hash * 1099511628211u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(coordinate));
-    return hash;
-}
 
 std::size_t SegmentEndsHash::operator()(const SegmentEnds& ends) const noexcept {
     const WaypointPlaceHash hash;

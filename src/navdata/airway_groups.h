@@ -15,20 +15,9 @@
 #include <vector>
 
 #include "jet/store/dataset.h"
+#include "navdata/waypoints.h"
 
 namespace kolmar::navdata {
-
-// A waypoint by ident and position, as the airway query and the waypoint query give it; two
-// are the same waypoint when ident and coordinates are equal.
-struct WaypointPlace {
-    std::string ident;
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const WaypointPlace&) const = default;
-};
-struct WaypointPlaceHash {
-    std::size_t operator()(const WaypointPlace& place) const noexcept;
-};
 
 // The two waypoints of a segment, the one of the smaller ident first.
 struct SegmentEnds {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "navdata/waypoints.h"
 #include "xplane/original_navaid_file.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
@@ -14,16 +15,21 @@ namespace {
 constexpr int kFixVersion = 600;
 constexpr int kDecimals = 6;
 
+// Latitude, blank, longitude, blank, ident as read: a positive longitude follows two blanks,
+// since its coordinate text begins with the blank of its sign.
+void fixLine(std::string& line, const navdata::WaypointPlace& waypoint) {
+    line = xplane::CoordinateText(waypoint.latitude, xplane::Axis::Latitude, kDecimals);
+    line += ' ';
+    line += xplane::CoordinateText(waypoint.longitude, xplane::Axis::Longitude, kDecimals);
+    line += ' ';
+    line += waypoint.ident;
+}
+
 }  // namespace
 
 void writeFixFile(navdata::ConversionState& state) {
     jet::Query& wpq = state.db.wpq;
     wpq.open();
-
-    // Column indices are resolved once; the query runs over every waypoint of the database.
-    const int latitudeField = wpq.fieldIndex("Latitude");
-    const int longitudeField = wpq.fieldIndex("Longtitude");
-    const int identField = wpq.fieldIndex("Ident");
 
     navdata::PassProgress& progress = state.progressPanel();
     progress.showPass(navdata::kFixesCaption, wpq.recordCount());
@@ -32,16 +38,11 @@ void writeFixFile(navdata::ConversionState& state) {
     file.sumContent();  // the sum by which the next run knows the file for its own
     xplane::WriteFileHeader(file, kFixVersion, state.db.cycleName());
 
+    const navdata::WaypointRows waypoints(wpq);
     std::string line;
-    for (wpq.first(); !wpq.eof();) {
-        line = xplane::CoordinateText(wpq.asDouble(latitudeField), xplane::Axis::Latitude, kDecimals);
-        line += ' ';
-        line += xplane::CoordinateText(wpq.asDouble(longitudeField), xplane::Axis::Longitude, kDecimals);
-        line += ' ';
-        line += wpq.asText(identField);
+    for (std::size_t row = 0; row < waypoints.size(); ++row) {
+        fixLine(line, waypoints.at(row));
         file.writeLine(line);
-
-        wpq.next();
         progress.advance();
         progress.pumpMessages();
     }

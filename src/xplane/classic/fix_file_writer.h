@@ -4,7 +4,8 @@
 
 namespace kolmar::classic {
 
-// Writes XpPath + "earth_fix.dat": one line per row of `wpq`, in query order.
+// Writes XpPath + "earth_fix.dat": one line per waypoint of `wpq` (navdata/waypoints.h), in
+// query order.
 void writeFixFile(navdata::ConversionState& state);
 
 }  // namespace kolmar::classic

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "navdata/checked_values.h"
+#include "navdata/waypoints.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
 #include "xplane/xp11/file_header.h"
@@ -75,16 +76,13 @@ struct Resolved {
     bool airwayEnd = false;               // an airway joins it
 };
 
-// Places the waypoints of rows `first` to `end` of the query by the default data, and makes
-// their lines of the fix file.
-void placeWaypoints(const jet::Query& wpq, const LayoutRun& run, std::size_t first, std::size_t end,
+// Places the waypoints `first` to `end` of the query by the default data, and makes their
+// lines of the fix file.
+void placeWaypoints(const navdata::WaypointRows& waypoints, const LayoutRun& run, std::size_t first, std::size_t end,
                     std::vector<Resolved>& resolved) {
-    const int latitudeField = wpq.fieldIndex("Latitude");
-    const int longitudeField = wpq.fieldIndex("Longtitude");
-    const int identField = wpq.fieldIndex("Ident");
     for (std::size_t row = first; row < end; ++row) {
         Resolved& r = resolved[row];
-        r.place = {wpq.textAt(row, identField), wpq.doubleAt(row, latitudeField), wpq.doubleAt(row, longitudeField)};
+        r.place = waypoints.at(row);
         r.airwayEnd = run.airwayEnds.count(r.place) > 0;
         // An ident that would not stand as one field of the row is left out.
         if (!isOneField(r.place.ident)) continue;
@@ -224,32 +222,19 @@ std::uint32_t endObject(LayoutRun& run, WrittenFixes& written, const Resolved& r
     return written.object(written.add(r));
 }
 
-}  // namespace
-
-void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
-    jet::Query& wpq = state.db.wpq;
-    wpq.open();
-    const auto navaids = navaidsById(state.db.Nav);
-    const std::size_t rows = static_cast<std::size_t>(wpq.recordCount());
-    state.progress->showPass(navdata::kFixesCaption, wpq.recordCount());
-    state.progress->pumpMessages();
-
-    std::vector<Resolved> resolved(rows);
-    inStretches(
-        rows, [&](std::size_t first, std::size_t end) { placeWaypoints(wpq, run, first, end, resolved); },
-        whilePlacing ? whilePlacing : [] {});
-    inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
-
-    // First the waypoints that end no airway: each is a fix, unless it repeats a fix of its
-    // ident, terminal area and region within 1 km (the database may hold one fix twice, a few
-    // metres apart). Fixes of one key farther apart are written each, as X-Plane's own data
-    // has them. Then the airway ends, which lie up to a few km from the fix they stand for.
+// Whether each waypoint is written as a fix, and what each airway end names. First the
+// waypoints that end no airway: each is a fix, unless it repeats a fix of its ident, terminal
+// area and region within 1 km (the database may hold one fix twice, a few metres apart). Fixes
+// of one key farther apart are written each, as X-Plane's own data has them. Then the airway
+// ends, which lie up to a few km from the fix they stand for.
+std::vector<char> chooseFixes(LayoutRun& run, const std::vector<Resolved>& resolved) {
+    const std::size_t rows = resolved.size();
     WrittenFixes written(run, rows);
     std::vector<char> writes(rows, 0);
     run.ends.reserve(run.airwayEnds.size());
     for (bool ends : {false, true}) {
         for (std::size_t row = 0; row < rows; ++row) {
-            Resolved& r = resolved[row];
+            const Resolved& r = resolved[row];
             if (r.airwayEnd != ends) continue;
             if (r.navaid) {
                 if (r.airwayEnd) run.ends.emplace(r.place, *r.navaid);
@@ -275,6 +260,26 @@ void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::fu
             run.ends.emplace(r.place, endObject(run, written, r, writes[row]));
         }
     }
+    return writes;
+}
+
+}  // namespace
+
+void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::function<void()>& whilePlacing) {
+    jet::Query& wpq = state.db.wpq;
+    wpq.open();
+    const auto navaids = navaidsById(state.db.Nav);
+    const std::size_t rows = static_cast<std::size_t>(wpq.recordCount());
+    state.progress->showPass(navdata::kFixesCaption, wpq.recordCount());
+    state.progress->pumpMessages();
+
+    std::vector<Resolved> resolved(rows);
+    const navdata::WaypointRows waypoints(wpq);
+    inStretches(
+        rows, [&](std::size_t first, std::size_t end) { placeWaypoints(waypoints, run, first, end, resolved); },
+        whilePlacing ? whilePlacing : [] {});
+    inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
+    const std::vector<char> writes = chooseFixes(run, resolved);
 
     xplane::XPlaneFile file(run.layout.folder + "earth_fix.dat");
     writeHeader(file, run.layout.fixVersion, "FixXP1101", state.db.cycleName());
