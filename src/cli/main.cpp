@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "platform/code_page.h"
+#include "platform/command_line.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/settings_folders.h"
@@ -149,7 +150,7 @@ void reportStepTimes(const TForm1& form, std::ostream& out) {
 int main(int argc, char** argv) {
     kolmar::cli::Options options;
     try {
-        options = kolmar::cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = kolmar::cli::parseOptions(kolmar::platform::commandLineArguments(argc, argv));
     } catch (const std::exception& error) {
         std::cerr << "kolmar-cli: " << kolmar::messageForDisplay(error.what()) << '\n';
         return kExitUsage;
