@@ -88,12 +88,12 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
         if (access == WriteAccess::Missing) refuse("the file no longer exists");
         if (access == WriteAccess::ReadOnlyMount) refuse(readOnlyMount("it"));
         if (const std::string reason = attributesAgainstChange(nativeFile, "it"); !reason.empty()) refuse(reason);
-        refuse(fileNotWritable(access));
+        refuse(change::fileNotWritable(access));
     }
     if (const WriteAccess access = platform::writeAccess(folder, true); access != WriteAccess::Writable) {
         if (access == WriteAccess::ReadOnlyMount) refuse(readOnlyMount("its folder"));
         if (const std::string reason = attributesAgainstChange(folder, "its folder"); !reason.empty()) refuse(reason);
-        refuse(folderNotWritable(access));
+        refuse(change::folderNotWritable(access));
     }
     if (!writesFile || held()) return;
 

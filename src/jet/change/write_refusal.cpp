@@ -3,10 +3,10 @@
 // list) do not allow writing.
 #include "jet/change/write_refusal.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 std::string fileNotWritable(platform::WriteAccess) { return "the file is read-only"; }
 
 std::string folderNotWritable(platform::WriteAccess) { return "its folder is read-only"; }
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

@@ -9,11 +9,11 @@
 
 #include "platform/file_change.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 // The file (`access` ReadOnly or NotPermitted).
 std::string fileNotWritable(platform::WriteAccess access);
 // Its folder, in which the changed file is written before it takes the old one's place.
 std::string folderNotWritable(platform::WriteAccess access);
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change

@@ -6,7 +6,7 @@
 // 64-bit program is never redirected, so that a write there fails rather than being lost.)
 #include "jet/change/write_refusal.h"
 
-namespace kolmar::jet::detail {
+namespace kolmar::jet::change {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string folderNotWritable(platform::WriteAccess) {
            kKeepUnchanged;
 }
 
-}  // namespace kolmar::jet::detail
+}  // namespace kolmar::jet::change
