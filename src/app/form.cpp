@@ -80,6 +80,7 @@ void TForm1::FormShow() {
 
     NdFound = platform::fileExists(state.NdPath + "nd.mdb");
     XpFound = platform::fileExists(state.XpPath + "earth_nav.dat");
+    if (!NdFound || !XpFound) folderProposals = findFolderProposals(settings);
 
     if (!XpFound) {
         showXPlanePrompt();
@@ -96,7 +97,7 @@ void TForm1::FormShow() {
 void TForm1::showXPlanePrompt() {
     controls.Button2Enabled = false;
     AskingForDatabase = false;
-    controls.dirText = state.XpPath;
+    controls.dirText = folderProposals.xplane.empty() ? state.XpPath : folderProposals.xplane;
     controls.dirBrowsePrompt.clear();
     controls.dirVisible = true;
     controls.dirbVisible = true;
@@ -105,7 +106,7 @@ void TForm1::showXPlanePrompt() {
 void TForm1::showDatabasePrompt() {
     controls.Button2Enabled = false;
     AskingForDatabase = true;
-    controls.dirText = state.NdPath;
+    controls.dirText = folderProposals.database.empty() ? state.NdPath : folderProposals.database;
     controls.dirBrowsePrompt = std::string(kDatabasePromptText);
     controls.dirVisible = true;
     controls.dirbVisible = true;

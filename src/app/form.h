@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/folder_proposals.h"
 #include "navdata/conversion_state.h"
 #include "jet/store/database.h"
 #include "platform/settings_folders.h"
@@ -77,6 +78,9 @@ public:
     xp11::LayoutRequest layoutRequest = xp11::LayoutRequest::Auto;
     // Leaves nd.mdb unchanged: table keys stays in the engine's working store.
     bool keepDatabase = false;
+    // The folders the prompts show in place of the derived ones, found by start-up when the
+    // settings file names none (folder_proposals.h).
+    FolderProposals folderProposals;
 
     // Start-up check when the window is first shown.
     void FormShow();

@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "platform/code_page.h"
+#include "platform/command_line.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/settings_folders.h"
@@ -56,6 +57,13 @@ std::string missingSettingsNotice(const TForm1& form) {
            kolmar::platform::settingsFileTemplate();
 }
 
+// The folder that holds the file, found on this machine where the settings name none
+// (app/folder_proposals.h), as a line after a folder not found; empty when none was found.
+std::string foundFolderLine(const std::string& proposal, const char* option) {
+    if (proposal.empty()) return {};
+    return "\nFound on this machine: " + pathForTerminal(proposal) + " (to use it, give it with " + option + ").";
+}
+
 // Applies --xp and --nd, after the start-up check, as confirmations of the prompt. Returns
 // an empty text when Start is enabled, otherwise what is missing.
 std::string prepareFolders(TForm1& form, const kolmar::cli::Options& options) {
@@ -77,10 +85,11 @@ std::string prepareFolders(TForm1& form, const kolmar::cli::Options& options) {
     if (!form.XpFound)
         return "X-Plane's navaid file earth_nav.dat was not found in " + pathForTerminal(form.state.XpPath) +
                "\nGive the X-Plane data folder that directly holds it with --xp DIR, or set CestaXP in " +
-               settingsFile + ".";
+               settingsFile + "." + foundFolderLine(form.folderProposals.xplane, "--xp");
     if (!form.NdFound)
         return "The database nd.mdb was not found in " + pathForTerminal(form.state.NdPath) +
-               "\nGive the folder that directly holds it with --nd DIR, or set CestaND in " + settingsFile + ".";
+               "\nGive the folder that directly holds it with --nd DIR, or set CestaND in " + settingsFile + "." +
+               foundFolderLine(form.folderProposals.database, "--nd");
     return {};
 }
 
@@ -204,7 +213,7 @@ int convert(const kolmar::cli::Options& options, const std::string& home) {
 int main(int argc, char** argv) {
     kolmar::cli::Options options;
     try {
-        options = kolmar::cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = kolmar::cli::parseOptions(kolmar::platform::commandLineArguments(argc, argv));
     } catch (const std::exception& error) {
         std::cerr << "kolmar-cli: " << kolmar::messageForDisplay(error.what()) << '\n';
         return kExitUsage;

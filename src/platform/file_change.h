@@ -117,8 +117,10 @@ private:
 // file, which Jet deletes when the last user closes the database) the file open elsewhere.
 bool lockedByAnotherProgram(const std::string& nativePath);
 
-// Whether a file or folder can be written by the user.
-enum class WriteAccess { Writable, Missing, ReadOnlyMount, ReadOnly };
+// Whether a file or folder can be written by the user. ReadOnly: the file's own mark says so (its
+// mode; on Windows its Read-only attribute) or, on POSIX systems, the user lacks the permission;
+// NotPermitted (Windows): the security of the file or folder lets other users alone write it.
+enum class WriteAccess { Writable, Missing, ReadOnlyMount, ReadOnly, NotPermitted };
 WriteAccess writeAccess(const std::string& nativePath, bool folder);
 
 // The mark of a file or folder against change: 'i' immutable, 'a' append-only (chattr), 0 none.

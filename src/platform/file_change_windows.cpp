@@ -148,7 +148,7 @@ bool lockedByAnotherProgram(const std::string& nativePath) {
 WriteAccess writeAccess(const std::string& nativePath, bool folder) {
     const std::wstring wide = widePath(nativePath);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return folder ? WriteAccess::ReadOnly : WriteAccess::Missing;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return folder ? WriteAccess::NotPermitted : WriteAccess::Missing;
     if (!folder && (attributes & FILE_ATTRIBUTE_READONLY)) return WriteAccess::ReadOnly;
     // The security of the file or folder decides (Program Files: administrators alone): a file
     // opened for writing, or one made in the folder and deleted when closed, shows it.
@@ -161,7 +161,7 @@ WriteAccess writeAccess(const std::string& nativePath, bool folder) {
     }
     const DWORD error = GetLastError();
     if (error == ERROR_WRITE_PROTECT) return WriteAccess::ReadOnlyMount;
-    if (error == ERROR_ACCESS_DENIED) return WriteAccess::ReadOnly;
+    if (error == ERROR_ACCESS_DENIED) return WriteAccess::NotPermitted;
     return WriteAccess::Writable;  // held open elsewhere: that is told later
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "jet/change/write_refusal.h"
 #include "jet/format/change_refusal.h"
 #include "jet/format/header_page.h"
 #include "platform/error.h"
@@ -87,12 +88,12 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
         if (access == WriteAccess::Missing) refuse("the file no longer exists");
         if (access == WriteAccess::ReadOnlyMount) refuse(readOnlyMount("it"));
         if (const std::string reason = attributesAgainstChange(nativeFile, "it"); !reason.empty()) refuse(reason);
-        refuse("the file is read-only");
+        refuse(change::fileNotWritable(access));
     }
     if (const WriteAccess access = platform::writeAccess(folder, true); access != WriteAccess::Writable) {
         if (access == WriteAccess::ReadOnlyMount) refuse(readOnlyMount("its folder"));
         if (const std::string reason = attributesAgainstChange(folder, "its folder"); !reason.empty()) refuse(reason);
-        refuse("its folder is read-only");
+        refuse(change::folderNotWritable(access));
     }
     if (!writesFile || held()) return;
 
