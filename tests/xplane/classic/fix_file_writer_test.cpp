@@ -11,11 +11,16 @@
 #include "jet/format/value.h"
 #include "platform/error.h"
 
-#include "fixawy/fixawy_fixture.h"
+#include "support/pass_fixture.h"
 #include "navdata/waypoints.h"
 
-namespace kolmar::classic::test {
+namespace kolmar::classic {
 namespace {
+
+using test::PassTest;
+using test::Point;
+using test::xplaneFile;
+using test::progressCalls;
 
 // "Přenos FIX" in Windows-1250, the code page of the program's own texts.
 constexpr const char* kFixCaption = "P\xF8"
@@ -118,4 +123,4 @@ TEST_F(FixFileWriter, MissingColumnIsNamed) {
 }
 
 }  // namespace
-}  // namespace kolmar::classic::test
+}  // namespace kolmar::classic
