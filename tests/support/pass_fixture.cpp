@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/pass_fixture.h"
 
+#include <iomanip>
 #include <type_traits>
 #include <variant>
 
@@ -47,6 +48,11 @@ void reopen(Dataset& dataset) {
 }
 
 }  // namespace
+
+void PrintTo(const Position& p, std::ostream* os) {
+    *os << '"' << p.id << "\" " << std::setprecision(17) << p.lat << ' ' << p.lon << ' ' << p.hdg << " \""
+        << p.ident << "\" " << p.bias << ' ' << p.elev;
+}
 
 std::int64_t bcd(std::int64_t digits) { return std::stoll(std::to_string(digits), nullptr, 16); }
 
@@ -155,6 +161,33 @@ void PassTest::putIls(const std::vector<IlsRow>& rows) {
     state.db.ND.putTable(runways);
     state.db.ND.putTable(ilses);
     reopen(state.db.ilsq);
+}
+
+void PassTest::writeOriginal(const std::string& bytes) {
+    writeFile(dir / "earth_nav.ori", bytes);
+}
+
+void PassTest::addPosition(navdata::WorkTable& table, const Position& p) {
+    if (!table.active()) table.open();
+    table.append();
+    table.setText("id", p.id);
+    table.setDouble("lat", p.lat);
+    table.setDouble("lon", p.lon);
+    if (table.name() == "iloc") table.setDouble("hdg", p.hdg);
+    if (table.name() == "idme") table.setDouble("bias", p.bias);
+    table.setText("ident", p.ident);
+    table.setInteger("elev", p.elev);
+}
+
+std::vector<Position> PassTest::positions(navdata::WorkTable& table) {
+    std::vector<Position> result;
+    const bool hasHeading = table.name() == "iloc";
+    const bool hasBias = table.name() == "idme";
+    for (table.first(); !table.eof(); table.next())
+        result.push_back(Position{table.asText("id"), table.asDouble("lat"), table.asDouble("lon"),
+                                  hasHeading ? table.asDouble("hdg") : 0.0, table.asText("ident"),
+                                  hasBias ? table.asDouble("bias") : 0.0, table.asInteger("elev")});
+    return result;
 }
 
 void PassTest::prepareKeys() {

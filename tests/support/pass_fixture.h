@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,20 @@ struct IlsRow {
     std::optional<std::int64_t> elevation = std::nullopt;
 };
 
+// A record of `iloc` (with its heading), `igs` or `idme` (heading 0).
+struct Position {
+    std::string id;
+    double lat = 0;
+    double lon = 0;
+    double hdg = 0;       // iloc only
+    std::string ident{};  // the navaid's own ident
+    double bias = 0;      // idme only
+    std::int32_t elev = 0;
+
+    bool operator==(const Position&) const = default;
+};
+void PrintTo(const Position& position, std::ostream* os);
+
 // The stored form of a frequency: the decimal digits of `digits` (the frequency times
 // 10 000) read as a hexadecimal number; 1139000 (113.90 MHz) gives 0x01139000.
 std::int64_t bcd(std::int64_t digits);
@@ -87,6 +102,14 @@ protected:
     void putNavaids(const std::vector<NavaidRow>& rows);
     // Tables Airports, Runways and ILSes for the rows (IDs from 1), and opens `ilsq`.
     void putIls(const std::vector<IlsRow>& rows);
+
+    // Writes the copy of the old navaid file, "earth_nav.ori", into DataDir.
+    void writeOriginal(const std::string& bytes);
+    // Appends a position record to `iloc`, `igs` or `idme` as the reader of the old navaid
+    // file leaves it.
+    static void addPosition(navdata::WorkTable& table, const Position& position);
+    // The records of `iloc`, `igs` or `idme`, in the table's order.
+    static std::vector<Position> positions(navdata::WorkTable& table);
 
     // Re-creates table `keys` and opens it, as the run does before the airway pass.
     void prepareKeys();

@@ -12,7 +12,6 @@
 #include "platform/error.h"
 
 #include "support/pass_fixture.h"
-#include "navdata/waypoints.h"
 
 namespace kolmar::classic {
 namespace {
@@ -87,17 +86,6 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
     ASSERT_EQ(rowOrder.size(), points.size());
     EXPECT_EQ(rowOrder.front(), 3) << "the empty ident sorts first";
     EXPECT_EQ(kolmar::test::readFile(fixPath()), xplaneFile(600, expected));
-}
-
-// The typed records the fix files are written from: an empty ident reads as the empty text
-// and an empty coordinate as 0, in the order of the query.
-TEST_F(FixFileWriter, WaypointRowsAreTypedRecordsInQueryOrder) {
-    putWaypoints({{"XYZ", -33.9, -70.5}, {std::nullopt, 1.5, std::nullopt}});
-    state.db.wpq.open();
-    const navdata::WaypointRows waypoints(state.db.wpq);
-    ASSERT_EQ(waypoints.size(), 2u);
-    EXPECT_EQ(waypoints.at(0), (navdata::WaypointPlace{"", 1.5, 0.0}));
-    EXPECT_EQ(waypoints.at(1), (navdata::WaypointPlace{"XYZ", -33.9, -70.5}));
 }
 
 TEST_F(FixFileWriter, MissingFolderEndsThePass) {

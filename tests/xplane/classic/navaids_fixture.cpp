@@ -36,15 +36,6 @@ void PrintTo(const NavRecord& r, std::ostream* os) {
     printField(os, "name", r.name);
 }
 
-void PrintTo(const Position& p, std::ostream* os) {
-    *os << '"' << p.id << "\" " << std::setprecision(17) << p.lat << ' ' << p.lon << ' ' << p.hdg << " \""
-        << p.ident << "\" " << p.bias << ' ' << p.elev;
-}
-
-void NavaidsTest::writeOriginal(const std::string& bytes) {
-    kolmar::test::writeFile(dir / "earth_nav.ori", bytes);
-}
-
 void NavaidsTest::addNavxp(const NavRecord& r) {
     WorkTable& t = navRows;
     if (!t.active()) t.open();
@@ -58,18 +49,6 @@ void NavaidsTest::addNavxp(const NavRecord& r) {
     if (r.flags) t.setDouble("flags", *r.flags);
     if (r.id) t.setText("id", *r.id);
     if (r.name) t.setText("name", *r.name);
-}
-
-void NavaidsTest::addPosition(WorkTable& table, const Position& p) {
-    if (!table.active()) table.open();
-    table.append();
-    table.setText("id", p.id);
-    table.setDouble("lat", p.lat);
-    table.setDouble("lon", p.lon);
-    if (table.name() == "iloc") table.setDouble("hdg", p.hdg);
-    if (table.name() == "idme") table.setDouble("bias", p.bias);
-    table.setText("ident", p.ident);
-    table.setInteger("elev", p.elev);
 }
 
 std::vector<NavRecord> NavaidsTest::navxpRecords() {
@@ -96,17 +75,6 @@ std::vector<NavRecord> NavaidsTest::rowsOf(WorkTable& t) {
                                     integer("freq"), integer("dist"), real("flags"), text("id"),
                                     text("name")});
     return records;
-}
-
-std::vector<Position> NavaidsTest::positions(WorkTable& table) {
-    std::vector<Position> result;
-    const bool hasHeading = table.name() == "iloc";
-    const bool hasBias = table.name() == "idme";
-    for (table.first(); !table.eof(); table.next())
-        result.push_back(Position{table.asText("id"), table.asDouble("lat"), table.asDouble("lon"),
-                                  hasHeading ? table.asDouble("hdg") : 0.0, table.asText("ident"),
-                                  hasBias ? table.asDouble("bias") : 0.0, table.asInteger("elev")});
-    return result;
 }
 
 std::vector<std::string> NavaidsTest::writtenDataLines() {

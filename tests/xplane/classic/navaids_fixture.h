@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The navaid passes as the classic navaid file (810) shows them: the pass fixture with the
-// copy of the old file, the rows of the classic file and the position records of the ILS
-// parts as plain values (an unset field is an empty optional), and the written file's lines.
+// rows of the classic file as plain values (an unset field is an empty optional) and the
+// lines of the written file.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ namespace kolmar::classic {
 using navdata::WorkTable;
 using test::IlsRow;
 using test::NavaidRow;
+using test::Position;
 using test::bcd;
 using test::progressCalls;
 
@@ -44,35 +45,16 @@ struct NavRecord {
 };
 void PrintTo(const NavRecord& record, std::ostream* os);
 
-// A record of `iloc` (with its heading), `igs` or `idme` (heading 0).
-struct Position {
-    std::string id;
-    double lat = 0;
-    double lon = 0;
-    double hdg = 0;       // iloc only
-    std::string ident{};  // the navaid's own ident
-    double bias = 0;      // idme only
-    std::int32_t elev = 0;
-
-    bool operator==(const Position&) const = default;
-};
-void PrintTo(const Position& position, std::ostream* os);
 
 class NavaidsTest : public test::PassTest {
 protected:
-    // Writes the copy "earth_nav.ori" into DataDir.
-    void writeOriginal(const std::string& bytes);
-
     // Appends a row of the classic navaid file to `navRows`, setting only the fields given.
     void addNavxp(const NavRecord& record);
-    // Appends position records as the reader leaves them.
-    void addPosition(WorkTable& table, const Position& position);
 
     // The records of `navxp` as the rows of the classic navaid file, in the records' order.
     std::vector<NavRecord> navxpRecords();
     // The rows of a table of the classic navaid file's fields, in its current order.
     static std::vector<NavRecord> rowsOf(WorkTable& rows);
-    static std::vector<Position> positions(WorkTable& table);
 
     // The data lines of the written "earth_nav.dat" (the header and "99" checked and dropped).
     std::vector<std::string> writtenDataLines();
