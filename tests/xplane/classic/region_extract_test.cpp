@@ -16,10 +16,17 @@
 #include "navdata/ils_import.h"
 #include "xplane/classic/navaid_file_writer.h"
 #include "navdata/navaid_import.h"
-#include "navaids/navaids_fixture.h"
+#include "xplane/classic/navaids_fixture.h"
 
-namespace kolmar::navdata::test {
+namespace kolmar::classic {
 namespace {
+
+using navdata::ConversionState;
+using navdata::connectionText;
+using navdata::importIls;
+using navdata::importNavaids;
+using navdata::readExistingNavaids;
+using test::RecordingProgress;
 
 class RegionTest : public NavaidsTest {
 protected:
@@ -116,4 +123,4 @@ TEST(RegionMerge, WholeMergeWithTheRegionDatabase) {
 }
 
 }  // namespace
-}  // namespace kolmar::navdata::test
+}  // namespace kolmar::classic

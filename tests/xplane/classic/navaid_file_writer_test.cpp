@@ -9,11 +9,13 @@
 
 #include "navdata/text_words.h"
 #include "xplane/classic/navaid_file_writer.h"
-#include "navaids/navaids_fixture.h"
+#include "xplane/classic/navaids_fixture.h"
 #include "platform/error.h"
 
-namespace kolmar::navdata::test {
+namespace kolmar::classic {
 namespace {
+
+using navdata::LineWords;
 
 // A record at 50.1 / 14.26 with everything else set to plain values.
 NavRecord at(std::int32_t typ, std::string id, std::string name) {
@@ -163,4 +165,4 @@ TEST_F(WriterTest, FailureLeavesThePanelAndRecordsNothing) {
 }
 
 }  // namespace
-}  // namespace kolmar::navdata::test
+}  // namespace kolmar::classic

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fixawy/fixawy_fixture.h"
+#include "support/pass_fixture.h"
 
-namespace kolmar::classic::test {
+namespace kolmar::navdata {
 namespace {
+
+using test::PassTest;
 
 using navdata::AirwayLevel;
 
@@ -74,4 +76,4 @@ TEST(IdentKey, IsTheIdentCutOrFilledToFive) {
 }
 
 }  // namespace
-}  // namespace kolmar::classic::test
+}  // namespace kolmar::navdata

@@ -8,11 +8,19 @@
 #include <vector>
 
 #include "navdata/existing_navaid_reader.h"
-#include "navaids/navaids_fixture.h"
+#include "xplane/classic/navaids_fixture.h"
 #include "platform/error.h"
 
-namespace kolmar::navdata::test {
+namespace kolmar::classic {
 namespace {
+
+using navdata::Navaid;
+using navdata::NavaidKind;
+using navdata::OldNavaidFindings;
+using navdata::OldNavaidRules;
+using navdata::Station;
+using navdata::readExistingNavaids;
+using navdata::readOldNavaidFile;
 
 const std::string kLoc = "4  50.10000000  014.26000000    300 10950  18     245.120 IABC ABCD 25L ILS-cat-I";
 const std::string kLda = "5  50.15000000  014.31000000    310 10990  18     250.500 IXYZ ABCD 25L LDA";
@@ -428,4 +436,4 @@ TEST_F(ReaderTest, UnreadableFileIsAnInputOutputError) {
 }
 
 }  // namespace
-}  // namespace kolmar::navdata::test
+}  // namespace kolmar::classic

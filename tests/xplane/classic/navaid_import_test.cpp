@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "navdata/navaid_import.h"
-#include "navaids/navaids_fixture.h"
+#include "xplane/classic/navaids_fixture.h"
 #include "platform/error.h"
 
-namespace kolmar::navdata::test {
+namespace kolmar::classic {
 namespace {
+
+using navdata::Marker;
+using navdata::Station;
+using navdata::importNavaids;
 
 // A navaid at 50.1 / 14.26, elevation 123, 113.90 MHz (11390 in X-Plane's unit).
 NavaidRow navaid(std::int64_t type, std::optional<std::string> usage, std::string name = "PRAHA") {
@@ -119,7 +123,7 @@ TEST_F(NavaidImportTest, VorDmeGivesAVorAndItsDme) {
     importNavaids(state);
     EXPECT_EQ(navxpRecords(), (std::vector<NavRecord>{record(3, 195, 0.0, "PRAHA VOR-DME"),
                                                       record(12, 195, 0.0, "PRAHA VOR-DME DME")}));
-    EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 1));  // one row, one step
+    EXPECT_EQ(progress.calls, progressCalls(kNavaidCaption, 1));  // one row, one step
 }
 
 TEST_F(NavaidImportTest, NamesAreCutTo40) {
@@ -162,7 +166,7 @@ TEST_F(NavaidImportTest, GaugeCountsRows) {
     importNavaids(state);
     EXPECT_EQ(state.navxp.size(), 3u);  // a record for each row
     EXPECT_EQ(navxpRecords().size(), 4u);  // and a second row of the classic file for the VOR-DME
-    EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 3));
+    EXPECT_EQ(progress.calls, progressCalls(kNavaidCaption, 3));
     EXPECT_EQ(progress.calls.front(), "show P\xF8" "enos NDB+VOR 3");
 }
 
@@ -170,7 +174,7 @@ TEST_F(NavaidImportTest, EmptyTableAddsNothing) {
     putNavaids({});
     importNavaids(state);
     EXPECT_EQ(state.navxp.size(), 0u);
-    EXPECT_EQ(progress.calls, gaugeCalls(kNavaidCaption, 0));
+    EXPECT_EQ(progress.calls, progressCalls(kNavaidCaption, 0));
 }
 
 TEST_F(NavaidImportTest, BadFrequencyEndsThePassWithTheRecordsSoFar) {
@@ -185,4 +189,4 @@ TEST_F(NavaidImportTest, BadFrequencyEndsThePassWithTheRecordsSoFar) {
 }
 
 }  // namespace
-}  // namespace kolmar::navdata::test
+}  // namespace kolmar::classic

@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include "fixawy/fixawy_fixture.h"
+#include "support/pass_fixture.h"
 #include "platform/error.h"
 #include "support/case_names.h"
 
-namespace kolmar::classic::test {
+namespace kolmar::classic {
 namespace {
+
+using test::PassTest;
+using test::Point;
+using test::Leg;
+using test::xplaneFile;
+using test::progressCalls;
 
 // "Přenos Airways" in Windows-1250, the code page of the program's own texts.
 constexpr const char* kAirwayCaption = "P\xF8"
@@ -289,4 +295,4 @@ INSTANTIATE_TEST_SUITE_P(
     kolmar::test::ByCaseName());
 
 }  // namespace
-}  // namespace kolmar::classic::test
+}  // namespace kolmar::classic

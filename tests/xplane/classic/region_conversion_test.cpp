@@ -12,11 +12,13 @@
 #include "xplane/classic/airway_conversion.h"
 #include "navdata/airway_groups.h"
 #include "xplane/classic/fix_file_writer.h"
-#include "fixawy/fixawy_fixture.h"
+#include "support/pass_fixture.h"
 #include "jet/store/database.h"
 
-namespace kolmar::classic::test {
+namespace kolmar::classic {
 namespace {
+
+using test::PassTest;
 
 class RegionConversion : public PassTest {
 protected:
@@ -147,4 +149,4 @@ TEST_F(RegionConversion, ExchangesAReversedLeg) {
 }
 
 }  // namespace
-}  // namespace kolmar::classic::test
+}  // namespace kolmar::classic

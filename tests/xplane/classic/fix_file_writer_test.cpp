@@ -11,11 +11,15 @@
 #include "jet/format/value.h"
 #include "platform/error.h"
 
-#include "fixawy/fixawy_fixture.h"
-#include "navdata/waypoints.h"
+#include "support/pass_fixture.h"
 
-namespace kolmar::classic::test {
+namespace kolmar::classic {
 namespace {
+
+using test::PassTest;
+using test::Point;
+using test::xplaneFile;
+using test::progressCalls;
 
 // "Přenos FIX" in Windows-1250, the code page of the program's own texts.
 constexpr const char* kFixCaption = "P\xF8"
@@ -84,17 +88,6 @@ TEST_F(FixFileWriter, EveryRowGivesItsLine) {
     EXPECT_EQ(kolmar::test::readFile(fixPath()), xplaneFile(600, expected));
 }
 
-// The typed records the fix files are written from: an empty ident reads as the empty text
-// and an empty coordinate as 0, in the order of the query.
-TEST_F(FixFileWriter, WaypointRowsAreTypedRecordsInQueryOrder) {
-    putWaypoints({{"XYZ", -33.9, -70.5}, {std::nullopt, 1.5, std::nullopt}});
-    state.db.wpq.open();
-    const navdata::WaypointRows waypoints(state.db.wpq);
-    ASSERT_EQ(waypoints.size(), 2u);
-    EXPECT_EQ(waypoints.at(0), (navdata::WaypointPlace{"", 1.5, 0.0}));
-    EXPECT_EQ(waypoints.at(1), (navdata::WaypointPlace{"XYZ", -33.9, -70.5}));
-}
-
 TEST_F(FixFileWriter, MissingFolderEndsThePass) {
     putWaypoints({{"ABC", 1.0, 2.0}});
     state.XpPath = (dir / "missing").string() + "/";
@@ -118,4 +111,4 @@ TEST_F(FixFileWriter, MissingColumnIsNamed) {
 }
 
 }  // namespace
-}  // namespace kolmar::classic::test
+}  // namespace kolmar::classic

@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "navdata/ils_import.h"
-#include "navaids/navaids_fixture.h"
+#include "xplane/classic/navaids_fixture.h"
 
-namespace kolmar::navdata::test {
+namespace kolmar::classic {
 namespace {
+
+using navdata::Navaid;
+using navdata::NavaidKind;
+using navdata::Station;
+using navdata::importIls;
 
 // An ILS of runway LKPR 24 on 109.10 MHz (10910), heading 243.7, glideslope 3 degrees.
 IlsRow ils(std::optional<std::int64_t> category, bool hasDme) {
@@ -243,7 +248,7 @@ TEST_F(IlsImportTest, AppendsToNavxpAndShowsTheGauge) {
     importIls(state);
     EXPECT_EQ(state.navxp.size(), 1 + 1 + 3 + 2);
     EXPECT_EQ(navxpRecords().front().name, "PRAHA VOR-DME VOR");
-    EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 3));
+    EXPECT_EQ(progress.calls, progressCalls(kIlsCaption, 3));
     EXPECT_EQ(progress.calls.front(), "show P\xF8" "enos ILS 3");
 }
 
@@ -258,8 +263,8 @@ TEST_F(IlsImportTest, EmptyQueryAddsNothing) {
     putIls({});
     importIls(state);
     EXPECT_EQ(state.navxp.size(), 0);
-    EXPECT_EQ(progress.calls, gaugeCalls(kIlsCaption, 0));
+    EXPECT_EQ(progress.calls, progressCalls(kIlsCaption, 0));
 }
 
 }  // namespace
-}  // namespace kolmar::navdata::test
+}  // namespace kolmar::classic

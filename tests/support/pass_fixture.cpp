@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "navaids/navaids_fixture.h"
+#include "support/pass_fixture.h"
 
 #include <iomanip>
-#include <sstream>
+#include <type_traits>
 #include <variant>
 
-#include "jet/store/database.h"
 #include "jet/format/value.h"
-#include "xplane/classic/navaid_rows.h"
+#include "jet/store/database.h"
 
-namespace kolmar::navdata::test {
+namespace kolmar::test {
 
 namespace {
 
+// The stored value of a field: NULL when unset, a boolean as 1 or 0.
 template <typename T>
 jet::Value valueOf(const std::optional<T>& value) {
     if (!value) return std::monostate{};
@@ -22,40 +22,32 @@ jet::Value valueOf(const std::optional<T>& value) {
         return *value;
 }
 
-template <typename T>
-void printField(std::ostream* os, const char* name, const std::optional<T>& value) {
-    *os << name << '=';
-    if (!value)
-        *os << "unset";
-    else if constexpr (std::is_same_v<T, std::string>)
-        *os << '"' << *value << '"';
-    else
-        *os << std::setprecision(17) << *value;
-    *os << ' ';
+jet::TableData waypointTable() {
+    return jet::TableData{"Waypoints",
+                          {{"ID", jet::ColumnType::Long},
+                           {"Ident", jet::ColumnType::Text, 5},
+                           {"Collocated", jet::ColumnType::Boolean},
+                           {"Name", jet::ColumnType::Text, 30},
+                           {"Latitude", jet::ColumnType::Double},
+                           {"Longtitude", jet::ColumnType::Double},
+                           {"NavaidID", jet::ColumnType::Long}},
+                          {}};
+}
+
+void addWaypoint(jet::TableData& table, const Point& point) {
+    const auto id = static_cast<std::int64_t>(table.rows.size() + 1);
+    table.rows.push_back({id, valueOf(point.ident), std::int64_t{0}, std::string("WAYPOINT"),
+                          valueOf(point.latitude), valueOf(point.longitude), std::monostate{}});
+}
+
+// Re-opens `dataset` (a table or a query) on the tables as they now are.
+template <typename Dataset>
+void reopen(Dataset& dataset) {
+    if (dataset.active()) dataset.close();
+    dataset.open();
 }
 
 }  // namespace
-
-std::vector<std::string> gaugeCalls(std::string_view caption, int rows) {
-    std::vector<std::string> calls{"show " + std::string(caption) + " " + std::to_string(rows)};
-    for (int i = 0; i < rows; ++i) {
-        calls.push_back("advance");
-        calls.push_back("pump");
-    }
-    return calls;
-}
-
-void PrintTo(const NavRecord& r, std::ostream* os) {
-    printField(os, "typ", r.typ);
-    printField(os, "lat", r.lat);
-    printField(os, "lon", r.lon);
-    printField(os, "elev", r.elev);
-    printField(os, "freq", r.freq);
-    printField(os, "dist", r.dist);
-    printField(os, "flags", r.flags);
-    printField(os, "id", r.id);
-    printField(os, "name", r.name);
-}
 
 void PrintTo(const Position& p, std::ostream* os) {
     *os << '"' << p.id << "\" " << std::setprecision(17) << p.lat << ' ' << p.lon << ' ' << p.hdg << " \""
@@ -64,27 +56,53 @@ void PrintTo(const Position& p, std::ostream* os) {
 
 std::int64_t bcd(std::int64_t digits) { return std::stoll(std::to_string(digits), nullptr, 16); }
 
-NavaidsTest::NavaidsTest() {
-    state.DataDir = dir.path().string();
+PassTest::PassTest(bool workingStore) {
     state.XpPath = dir.folderString();
+    state.DataDir = dir.path().string();  // where the sums of the files written are recorded
     state.progress = &progress;
+    if (!workingStore) return;
     state.db.ND.openWorkingStore();
     setCycleName(kCycleName);
 }
 
-void NavaidsTest::setCycleName(const std::string& cycleName) {
+void PassTest::setCycleName(const std::string& cycleName) {
     state.db.ND.putTable(jet::TableData{"config",
                                         {{"key", jet::ColumnType::Text, 50}, {"val", jet::ColumnType::Text, 50}},
                                         {{std::string("CycleName"), cycleName}}});
-    if (state.db.configq.active()) state.db.configq.close();
-    state.db.configq.open();
+    reopen(state.db.configq);
 }
 
-void NavaidsTest::writeOriginal(const std::string& bytes) {
-    kolmar::test::writeFile(dir / "earth_nav.ori", bytes);
+void PassTest::putWaypoints(const std::vector<Point>& points) {
+    jet::TableData waypoints = waypointTable();
+    for (const Point& point : points) addWaypoint(waypoints, point);
+    state.db.ND.putTable(waypoints);
 }
 
-void NavaidsTest::putNavaids(const std::vector<NavaidRow>& rows) {
+void PassTest::putLegs(const std::vector<Leg>& legs) {
+    jet::TableData waypoints = waypointTable();
+    jet::TableData airways{"Airways", {{"ID", jet::ColumnType::Long}, {"Ident", jet::ColumnType::Text, 6}}, {}};
+    jet::TableData airwayLegs{"AirwayLegs",
+                              {{"ID", jet::ColumnType::Long},
+                               {"AirwayID", jet::ColumnType::Long},
+                               {"Level", jet::ColumnType::Text, 1},
+                               {"Waypoint1ID", jet::ColumnType::Long},
+                               {"Waypoint2ID", jet::ColumnType::Long}},
+                              {}};
+    for (const Leg& leg : legs) {
+        const auto id = static_cast<std::int64_t>(airwayLegs.rows.size() + 1);
+        addWaypoint(waypoints, leg.from);
+        const auto fromId = static_cast<std::int64_t>(waypoints.rows.size());
+        addWaypoint(waypoints, leg.to);
+        const auto toId = static_cast<std::int64_t>(waypoints.rows.size());
+        airways.rows.push_back({id, leg.airway});
+        airwayLegs.rows.push_back({id, id, valueOf(leg.level), fromId, toId});
+    }
+    state.db.ND.putTable(waypoints);
+    state.db.ND.putTable(airways);
+    state.db.ND.putTable(airwayLegs);
+}
+
+void PassTest::putNavaids(const std::vector<NavaidRow>& rows) {
     // The columns of table Navaids as the region fixture's tables/Navaids.tsv shows them.
     jet::TableData table{"Navaids",
                          {{"ID", jet::ColumnType::Long},
@@ -107,11 +125,10 @@ void NavaidsTest::putNavaids(const std::vector<NavaidRow>& rows) {
                               std::monostate{}});
     }
     state.db.ND.putTable(table);
-    if (state.db.Nav.active()) state.db.Nav.close();
-    state.db.Nav.open();
+    reopen(state.db.Nav);
 }
 
-void NavaidsTest::putIls(const std::vector<IlsRow>& rows) {
+void PassTest::putIls(const std::vector<IlsRow>& rows) {
     // The columns as the region fixture's tables/Airports.tsv, Runways.tsv and ILSes.tsv show them.
     jet::TableData airports{"Airports", {{"ID", jet::ColumnType::Long}, {"ICAO", jet::ColumnType::Text, 4}}, {}};
     jet::TableData runways{"Runways",
@@ -143,26 +160,14 @@ void NavaidsTest::putIls(const std::vector<IlsRow>& rows) {
     state.db.ND.putTable(airports);
     state.db.ND.putTable(runways);
     state.db.ND.putTable(ilses);
-    if (state.db.ilsq.active()) state.db.ilsq.close();
-    state.db.ilsq.open();
+    reopen(state.db.ilsq);
 }
 
-void NavaidsTest::addNavxp(const NavRecord& r) {
-    WorkTable& t = navRows;
-    if (!t.active()) t.open();
-    t.append();
-    if (r.typ) t.setInteger("typ", *r.typ);
-    if (r.lat) t.setDouble("lat", *r.lat);
-    if (r.lon) t.setDouble("lon", *r.lon);
-    if (r.elev) t.setInteger("elev", *r.elev);
-    if (r.freq) t.setInteger("freq", *r.freq);
-    if (r.dist) t.setInteger("dist", *r.dist);
-    if (r.flags) t.setDouble("flags", *r.flags);
-    if (r.id) t.setText("id", *r.id);
-    if (r.name) t.setText("name", *r.name);
+void PassTest::writeOriginal(const std::string& bytes) {
+    writeFile(dir / "earth_nav.ori", bytes);
 }
 
-void NavaidsTest::addPosition(WorkTable& table, const Position& p) {
+void PassTest::addPosition(navdata::WorkTable& table, const Position& p) {
     if (!table.active()) table.open();
     table.append();
     table.setText("id", p.id);
@@ -174,33 +179,7 @@ void NavaidsTest::addPosition(WorkTable& table, const Position& p) {
     table.setInteger("elev", p.elev);
 }
 
-std::vector<NavRecord> NavaidsTest::navxpRecords() {
-    WorkTable rows = classic::navaidRowTable(state.navxp);
-    return rowsOf(rows);
-}
-
-std::vector<NavRecord> NavaidsTest::rowsOf(WorkTable& t) {
-    std::vector<NavRecord> records;
-    auto integer = [&](const char* f) -> std::optional<std::int32_t> {
-        const int i = t.fieldIndex(f);
-        return t.isSet(i) ? std::optional(t.asInteger(i)) : std::nullopt;
-    };
-    auto real = [&](const char* f) -> std::optional<double> {
-        const int i = t.fieldIndex(f);
-        return t.isSet(i) ? std::optional(t.asDouble(i)) : std::nullopt;
-    };
-    auto text = [&](const char* f) -> std::optional<std::string> {
-        const int i = t.fieldIndex(f);
-        return t.isSet(i) ? std::optional(t.asText(i)) : std::nullopt;
-    };
-    for (t.first(); !t.eof(); t.next())
-        records.push_back(NavRecord{integer("typ"), real("lat"), real("lon"), integer("elev"),
-                                    integer("freq"), integer("dist"), real("flags"), text("id"),
-                                    text("name")});
-    return records;
-}
-
-std::vector<Position> NavaidsTest::positions(WorkTable& table) {
+std::vector<Position> PassTest::positions(navdata::WorkTable& table) {
     std::vector<Position> result;
     const bool hasHeading = table.name() == "iloc";
     const bool hasBias = table.name() == "idme";
@@ -211,17 +190,49 @@ std::vector<Position> NavaidsTest::positions(WorkTable& table) {
     return result;
 }
 
-std::vector<std::string> NavaidsTest::writtenDataLines() {
-    std::vector<std::string> lines = kolmar::test::readCrlfLines(navPath());
-    if (lines.size() < 4) {
-        ADD_FAILURE() << "the file has " << lines.size() << " lines";
-        return {};
-    }
-    EXPECT_EQ(lines[0], "I");
-    EXPECT_EQ(lines[1], "810 Version - 2013.10");
-    EXPECT_EQ(lines[2], "");
-    EXPECT_EQ(lines.back(), "99");
-    return std::vector<std::string>(lines.begin() + 3, lines.end() - 1);
+void PassTest::prepareKeys() {
+    state.db.crm.execute();
+    state.db.keys.open();
 }
 
-}  // namespace kolmar::navdata::test
+void PassTest::orderAirwayByLeg() {
+    ASSERT_EQ(state.db.airway.sql.size(), 3u);
+    state.db.airway.sql[2] = "ORDER BY AirwayLegs.ID;";
+}
+
+std::vector<std::string> PassTest::storedKeys() {
+    std::vector<std::string> keys;
+    auto result = state.db.ND.select("SELECT klic FROM keys ORDER BY klic");
+    for (const auto& row : result->rows()) {
+        const auto* text = std::get_if<std::string>(&row.at(0));
+        keys.push_back(text ? *text : std::string("<null>"));
+    }
+    return keys;
+}
+
+std::vector<std::string> PassTest::segmentRecords() {
+    std::vector<std::string> records;
+    navdata::WorkTable& air_m = state.air_m;
+    for (air_m.first(); !air_m.eof(); air_m.next()) {
+        records.push_back(air_m.asText("key") + "|" + air_m.asText("key1") + "|" + air_m.asText("av"));
+    }
+    return records;
+}
+
+std::string xplaneFile(int version, const std::vector<std::string>& dataLines) {
+    std::string text = "I\r\n" + std::to_string(version) + " Version - 2013.10\r\n\r\n";
+    for (const std::string& line : dataLines) text += line + "\r\n";
+    return text + "99\r\n";
+}
+
+std::vector<std::string> progressCalls(std::string_view caption, int rows, bool pumpAtStart) {
+    std::vector<std::string> calls{"show " + std::string(caption) + " " + std::to_string(rows)};
+    if (pumpAtStart) calls.push_back("pump");
+    for (int row = 0; row < rows; ++row) {
+        calls.push_back("advance");
+        calls.push_back("pump");
+    }
+    return calls;
+}
+
+}  // namespace kolmar::test
