@@ -8,12 +8,12 @@
 #include <cstring>
 #include <future>
 #include <limits>
-#include <thread>
 
 #include "platform/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/collation.h"
 #include "platform/error.h"
+#include "platform/parallel_work.h"
 #include "platform/side_by_side.h"
 
 namespace kolmar::navdata {
@@ -238,7 +238,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     // Many records are sorted in two halves side by side (full collation keys with a copy of
     // the collator), and the halves merged.
     const std::size_t count = records_.size();
-    std::vector<SortedPart> parts(count >= kRecordsWorthTwoParts && std::thread::hardware_concurrency() > 1 ? 2 : 1);
+    std::vector<SortedPart> parts(platform::stretchesFor(count, 2));
     const auto sortPart = [&](std::size_t part, const platform::TextCollator& partCollator) {
         const std::size_t first = count * part / parts.size();
         const std::size_t last = count * (part + 1) / parts.size();

@@ -121,8 +121,6 @@ private:
         std::string keys;
         std::vector<SortEntry> entries;
     };
-    // From this many records on, the two halves are sorted side by side.
-    static constexpr std::size_t kRecordsWorthTwoParts = 20000;
     void sortRecords(const std::vector<int>& order, const std::vector<bool>& asciiKeys,
                      const platform::TextCollator& collator, std::size_t first, std::size_t last,
                      SortedPart& part) const;

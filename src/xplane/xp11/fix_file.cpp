@@ -275,10 +275,11 @@ void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::fu
 
     std::vector<Resolved> resolved(rows);
     const navdata::WaypointRows waypoints(wpq);
-    inStretches(
+    platform::inStretches(
         rows, [&](std::size_t first, std::size_t end) { placeWaypoints(waypoints, run, first, end, resolved); },
         whilePlacing ? whilePlacing : [] {});
-    inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
+    platform::inStretches(
+        rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
     const std::vector<char> writes = chooseFixes(run, resolved);
 
     xplane::XPlaneFile file(run.layout.folder + "earth_fix.dat");

@@ -237,7 +237,7 @@ private:
 void makeNavaidRows(navdata::ConversionState& state, LayoutRun& run) {
     const std::vector<ListedRow> listed = listedRows(state.navxp);
     std::vector<MadeRow> made(listed.size());
-    inStretches(
+    platform::inStretches(
         listed.size(),
         [&](std::size_t first, std::size_t end) {
             for (std::size_t i = first; i < end; ++i) made[i] = rowOfListed(run, listed[i]);
