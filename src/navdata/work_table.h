@@ -102,6 +102,9 @@ private:
         Cell* cells;  // one per field, in cellBlocks_
     };
 
+    // Refuse a field number the table does not have, and a use the field's kind does not allow.
+    void checkFieldNumber(int field) const;
+    [[noreturn]] void failOnField(int field, std::string_view what) const;
     Record& current();
     const Record& current() const;
     const Cell& cell(int field) const;
