@@ -225,7 +225,24 @@ struct Timing {
         auto found = steps.find(name);
         return found == steps.end() ? 0 : median(found->second);
     }
+    // The median of a step as printed, "-" where the runs had no such step.
+    std::string stepText(const std::string& name) const {
+        return steps.count(name) ? fixed(medianStep(name), 3) + " s" : "-";
+    }
 };
+
+// The steps of two runs in their order: those of `first`, and each step only `second` has
+// after the step that comes before it there.
+std::vector<std::string> unionOfSteps(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+    std::vector<std::string> all = first;
+    auto after = all.begin();
+    for (const std::string& step : second) {
+        auto found = std::find(all.begin(), all.end(), step);
+        if (found == all.end()) found = all.insert(after, step);
+        after = found + 1;
+    }
+    return all;
+}
 
 class Bench {
 public:
@@ -400,11 +417,17 @@ private:
         const double xp11 = r.xp11.medianSeconds();
         std::cout << "  conversion for X-Plane 11 " << fixed(xp11, 3) << " s   peak " << megabytes(r.xp11.largestPeak())
                   << "   (X-Plane 11/12 layouts into Custom Data; / classic " << fixed(xp11 / conversion, 2) << ")\n";
-        std::cout << "  steps of the conversion:\n";
-        for (const std::string& step : r.conversion.stepOrder)
-            std::cout << "    " << step << std::string(step.size() < 24 ? 24 - step.size() : 1, ' ')
-                      << fixed(r.conversion.medianStep(step), 3) << " s   (X-Plane 11: "
-                      << fixed(r.xp11.medianStep(step), 3) << " s)\n";
+        const std::vector<std::string> steps = unionOfSteps(r.conversion.stepOrder, r.xp11.stepOrder);
+        std::size_t width = 0;
+        for (const std::string& step : steps) width = std::max(width, step.size());
+        const auto column = [](const std::string& text, std::size_t wide) {
+            return text + std::string(text.size() < wide ? wide - text.size() : 1, ' ');
+        };
+        std::cout << "  " << column("steps of the conversion", width + 4) << column("classic", 12)
+                  << "X-Plane 11/12\n";
+        for (const std::string& step : steps)
+            std::cout << "    " << column(step, width + 2) << column(r.conversion.stepText(step), 12)
+                      << r.xp11.stepText(step) << "\n";
         if (withWindow) {
             const double headless = r.conversion.medianStep("the run");
             const double windowed = r.window.medianStep("the window run");

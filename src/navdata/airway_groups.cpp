@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <iterator>
-#include <thread>
 
-#include "platform/side_by_side.h"
+#include "platform/parallel_work.h"
 
 namespace kolmar::navdata {
 
@@ -15,9 +13,6 @@ namespace {
 
 // The first stretch lets the caller's pending window messages run after about this many legs.
 constexpr std::size_t kLegsBetweenPumps = 4096;
-
-// From this many legs on, the legs are grouped in stretches side by side.
-constexpr std::size_t kLegsWorthStretches = 20000;
 
 constexpr std::size_t kIdentKeyLength = 5;
 
@@ -147,10 +142,6 @@ std::optional<AirwaySegment> groupSegment(const AirwayGroup& group, AirwayLevel 
     return AirwaySegment{group.ends.front(), level, band.base, band.top, std::move(airways)};
 }
 
-std::size_t stretchesForLegs(std::size_t legs) {
-    return legs >= kLegsWorthStretches ? std::max(1u, std::min(4u, std::thread::hardware_concurrency())) : 1;
-}
-
 std::vector<AirwayGroup> groupAirwayLegs(const jet::Query& airway, std::size_t stretches,
                                          const std::function<void()>& pump) {
     const AirwayFields fields(airway);
@@ -165,13 +156,9 @@ std::vector<AirwayGroup> groupAirwayLegs(const jet::Query& airway, std::size_t s
     }
     starts.push_back(total);
     std::vector<std::vector<AirwayGroup>> groups(stretches);
-    std::vector<std::future<void>> others;
-    others.reserve(stretches);
-    for (std::size_t k = 1; k < stretches; ++k)
-        others.push_back(platform::startBeside(
-            [&groups, &grouper, &starts, k] { groups[k] = grouper.group(starts[k], starts[k + 1], nullptr); }));
-    groups[0] = grouper.group(starts[0], starts[1], pump ? &pump : nullptr);
-    for (std::future<void>& other : others) other.get();
+    platform::eachStretch(stretches, [&](std::size_t k) {
+        groups[k] = grouper.group(starts[k], starts[k + 1], k == 0 && pump ? &pump : nullptr);
+    });
     std::vector<AirwayGroup> all = std::move(groups[0]);
     std::size_t count = all.size();
     for (std::size_t k = 1; k < stretches; ++k) count += groups[k].size();

@@ -86,7 +86,4 @@ std::optional<AirwaySegment> groupSegment(const AirwayGroup& group, AirwayLevel 
 std::vector<AirwayGroup> groupAirwayLegs(const jet::Query& airway, std::size_t stretches,
                                          const std::function<void()>& pump = {});
 
-// How many stretches the legs of a query of `legs` rows are grouped in.
-std::size_t stretchesForLegs(std::size_t legs);
-
 }  // namespace kolmar::navdata

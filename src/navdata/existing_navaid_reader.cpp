@@ -167,7 +167,7 @@ void takeClassicLine(ConversionState& state, RowTaker& taker, const NavLine& lin
         return;
     }
     const LineWords words(line.raw);
-    if (code == 0 || (code == 12 && words.word(11) != "DME-ILS")) return;
+    if (code == 0 || (code == 12 && words.word(11) != kIlsDmeWord)) return;
     const NavaidRow row = classicRow(words, code);
     if (inRanges(row, counts)) taker.take(row);
 }

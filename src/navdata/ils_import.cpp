@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "navdata/progress.h"
 #include "navdata/runway_records.h"
 #include "navdata/table_fields.h"
 
 namespace kolmar::navdata {
 
 namespace {
-
-// Gauge caption, ANSI (Windows-1250): "Přenos ILS" ("ř" is byte F8).
-constexpr std::string_view kCaption = "P\xF8" "enos ILS";
 
 // The positions of one lookup table of the existing file (`iloc`, `igs`, `idme`), by runway
 // key and ident; reading them moves no table.
@@ -123,7 +121,7 @@ void addIlsParts(NavaidRecords& navxp, const jet::Query& ilsq, const IlsColumns&
 void importIls(ConversionState& state) {
     jet::Query& ilsq = state.db.ilsq;
     PassProgress& progress = state.progressPanel();
-    progress.showPass(kCaption, ilsq.recordCount());
+    progress.showPass(kIlsCaption, ilsq.recordCount());
     ilsq.first();
     if (ilsq.eof()) return;
 

@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "navdata/progress.h"
+
 namespace kolmar::navdata {
 
 namespace {
-
-// Gauge caption, ANSI (Windows-1250): "Přenos NDB+VOR" ("ř" is byte F8).
-constexpr std::string_view kCaption = "P\xF8" "enos NDB+VOR";
 
 // The kind of navaid of column `Type`.
 NavaidKind kindOfType(std::int64_t type) {
@@ -74,7 +73,7 @@ Navaid navaidOfRow(const jet::Table& nav, const NavColumns& c, const VorVariatio
 void importNavaids(ConversionState& state) {
     jet::Table& nav = state.db.Nav;
     PassProgress& progress = state.progressPanel();
-    progress.showPass(kCaption, nav.recordCount());
+    progress.showPass(kNavaidsCaption, nav.recordCount());
     if (nav.eof()) return;
 
     // Every row from the one the table stands on (the first, in a run) to the last.

@@ -53,7 +53,7 @@ int fileVersion(std::string_view headerText) {
 
 bool isRunwayRow(int code) { return (code >= 4 && code <= 9) || (code >= 14 && code <= 16); }
 
-bool isIlsDme(int code, std::string_view lastWord) { return (code == 12 || code == 13) && lastWord == "DME-ILS"; }
+bool isIlsDme(int code, std::string_view lastWord) { return (code == 12 || code == 13) && lastWord == kIlsDmeWord; }
 
 bool isRunwayDesignator(std::string_view word) {
     if (word.size() < 2 || word.size() > 3 || word[0] < '0' || word[0] > '3' || word[1] < '0' || word[1] > '9')

@@ -39,6 +39,9 @@ struct NavaidRow {
 // ends in "DME-ILS".
 bool isRunwayRow(int code);
 
+// The last word of the name of an ILS's DME.
+inline constexpr std::string_view kIlsDmeWord = "DME-ILS";
+
 // True for a DME (12, 13) of an ILS: one whose last word is "DME-ILS".
 bool isIlsDme(int code, std::string_view lastWord);
 

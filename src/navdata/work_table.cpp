@@ -8,12 +8,12 @@
 #include <cstring>
 #include <future>
 #include <limits>
-#include <thread>
 
 #include "platform/ascii_text.h"
 #include "platform/code_page.h"
 #include "platform/collation.h"
 #include "platform/error.h"
+#include "platform/parallel_work.h"
 #include "platform/side_by_side.h"
 
 namespace kolmar::navdata {
@@ -94,9 +94,18 @@ const WorkTable::Record& WorkTable::current() const {
     return const_cast<WorkTable*>(this)->current();
 }
 
-const WorkTable::Cell& WorkTable::cell(int field) const {
+void WorkTable::checkFieldNumber(int field) const {
     if (field < 0 || static_cast<std::size_t>(field) >= fields_.size())
         throw Error("Table " + name_ + " has no field number " + std::to_string(field));
+}
+
+void WorkTable::failOnField(int field, std::string_view what) const {
+    throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ + " " +
+                std::string(what));
+}
+
+const WorkTable::Cell& WorkTable::cell(int field) const {
+    checkFieldNumber(field);
     // Off the records (an empty table, or past the last one) every field reads as unset.
     static const Cell unset{};
     if (position_ >= records_.size()) return unset;
@@ -104,13 +113,11 @@ const WorkTable::Cell& WorkTable::cell(int field) const {
 }
 
 WorkTable::Cell& WorkTable::mutableCell(int field, FieldKind kind) {
-    if (field < 0 || static_cast<std::size_t>(field) >= fields_.size())
-        throw Error("Table " + name_ + " has no field number " + std::to_string(field));
+    checkFieldNumber(field);
     const FieldDef& def = fields_[static_cast<std::size_t>(field)];
     if (def.kind != kind) {
         static const char* const kinds[] = {"an integer", "a double", "a text"};
-        throw Error("Field '" + def.name + "' of table " + name_ + " is not " +
-                    kinds[static_cast<int>(kind)] + " field");
+        failOnField(field, std::string("is not ") + kinds[static_cast<int>(kind)] + " field");
     }
     return current().cells[static_cast<std::size_t>(field)];
 }
@@ -162,15 +169,13 @@ std::int32_t WorkTable::asInteger(int field) const {
     case FieldKind::Double: {
         const double rounded = std::nearbyint(c.real);  // halves to even
         if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-            throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
-                        " does not hold an integer value");
+            failOnField(field, "does not hold an integer value");
         return static_cast<std::int32_t>(rounded);
     }
     case FieldKind::Text:
         break;
     }
-    throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
-                " is a text field");
+    failOnField(field, "is a text field");
 }
 
 double WorkTable::asDouble(int field) const {
@@ -184,15 +189,13 @@ double WorkTable::asDouble(int field) const {
     case FieldKind::Text:
         break;
     }
-    throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
-                " is a text field");
+    failOnField(field, "is a text field");
 }
 
 const std::string& WorkTable::asText(int field) const {
     const Cell& c = cell(field);
     if (fields_[static_cast<std::size_t>(field)].kind != FieldKind::Text)
-        throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
-                    " is not a text field");
+        failOnField(field, "is not a text field");
     return c.set ? c.text : kEmptyText;
 }
 
@@ -238,7 +241,7 @@ void WorkTable::sort(std::string_view fieldList, const platform::TextCollator& c
     // Many records are sorted in two halves side by side (full collation keys with a copy of
     // the collator), and the halves merged.
     const std::size_t count = records_.size();
-    std::vector<SortedPart> parts(count >= kRecordsWorthTwoParts && std::thread::hardware_concurrency() > 1 ? 2 : 1);
+    std::vector<SortedPart> parts(platform::stretchesFor(count, 2));
     const auto sortPart = [&](std::size_t part, const platform::TextCollator& partCollator) {
         const std::size_t first = count * part / parts.size();
         const std::size_t last = count * (part + 1) / parts.size();
@@ -337,11 +340,9 @@ bool WorkTable::sortsBefore(const SortEntry& a, const SortEntry& b) const {
 }
 
 bool WorkTable::locate(int field, std::string_view key) {
-    if (field < 0 || static_cast<std::size_t>(field) >= fields_.size())
-        throw Error("Table " + name_ + " has no field number " + std::to_string(field));
+    checkFieldNumber(field);
     if (fields_[static_cast<std::size_t>(field)].kind != FieldKind::Text)
-        throw Error("Field '" + fields_[static_cast<std::size_t>(field)].name + "' of table " + name_ +
-                    " is not a text field");
+        failOnField(field, "is not a text field");
     if (records_.empty()) return false;
     const std::size_t f = static_cast<std::size_t>(field);
     // An unset field reads as the empty text.

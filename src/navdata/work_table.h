@@ -102,6 +102,9 @@ private:
         Cell* cells;  // one per field, in cellBlocks_
     };
 
+    // Refuse a field number the table does not have, and a use the field's kind does not allow.
+    void checkFieldNumber(int field) const;
+    [[noreturn]] void failOnField(int field, std::string_view what) const;
     Record& current();
     const Record& current() const;
     const Cell& cell(int field) const;
@@ -121,8 +124,6 @@ private:
         std::string keys;
         std::vector<SortEntry> entries;
     };
-    // From this many records on, the two halves are sorted side by side.
-    static constexpr std::size_t kRecordsWorthTwoParts = 20000;
     void sortRecords(const std::vector<int>& order, const std::vector<bool>& asciiKeys,
                      const platform::TextCollator& collator, std::size_t first, std::size_t last,
                      SortedPart& part) const;

@@ -21,7 +21,6 @@ inline constexpr std::string_view kDmeWord = "DME";
 std::string_view localizerWord(std::int64_t category);
 
 inline constexpr std::string_view kGlideslopeWord = "GS";
-inline constexpr std::string_view kIlsDmeWord = "DME-ILS";
 
 // The glide angle in hundredths of a degree, rounded to a whole number (halves to the even
 // one) in extended precision: 3.125 gives 312, 3.375 gives 338.

@@ -13,6 +13,7 @@
 #include "platform/regular_file.h"
 #include "platform/replacing_file.h"
 #include "platform/text_file.h"
+#include "xplane/xplane_text.h"
 
 namespace kolmar::xplane {
 
@@ -82,7 +83,7 @@ std::string versionLineOf(const std::string& path) {
 // (X-Plane's own read "600 Version - data cycle ...").
 bool isProgramsClassicVersionLine(std::string_view line) {
     for (std::string_view version : {"600", "640", "810"}) {
-        const std::string start = std::string(version) + " Version - 20";
+        const std::string start = std::string(version) + std::string(kClassicVersionText);
         if (line.substr(0, start.size()) == start && line.size() <= start.size() + 5 &&
             line.find('.', start.size()) != std::string_view::npos)
             return true;

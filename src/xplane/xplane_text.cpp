@@ -226,7 +226,7 @@ std::string CoordinateText(double value, Axis axis, int decimals) {
 
 std::string versionLine(int version, std::string_view cycleName) {
     std::string line = std::to_string(version);
-    line += " Version - 20";
+    line += kClassicVersionText;
     line += cycleName.substr(0, 2);
     line += '.';
     if (cycleName.size() > 2) line += cycleName.substr(2, 2);

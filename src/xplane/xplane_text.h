@@ -42,6 +42,9 @@ void WriteFileHeader(XPlaneFile& file, int version, std::string_view cycleName);
 // The classic version line alone.
 std::string versionLine(int version, std::string_view cycleName);
 
+// What stands in the classic version line between the version and the cycle's characters.
+inline constexpr std::string_view kClassicVersionText = " Version - 20";
+
 // The terminator line of every X-Plane file.
 inline constexpr std::string_view kTerminatorLine = "99";
 

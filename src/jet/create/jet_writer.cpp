@@ -223,15 +223,6 @@ int primaryKeyColumn(const TableContents& table) {
     return keyColumn;
 }
 
-format::IndexDefinition primaryKeyIndex(int keyColumn) {
-    format::IndexDefinition index;
-    index.name = "PrimaryKey";
-    index.columns = {keyColumn};
-    index.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
-    index.primaryKey = true;
-    return index;
-}
-
 // The cells of row `r`; its primary key (in column `keyColumn`, -1 for none) neither empty nor
 // one of `keys`, the keys of the rows before, to which it is added.
 std::vector<format::Cell> rowCells(const TableContents& table, const format::TableDefinition& definition, std::size_t r,
@@ -268,7 +259,7 @@ void DatabaseWriter::addTable(TableContents table) {
     def.name = table.name;
     def.columns = columnDefinitions(table);
     const int keyColumn = primaryKeyColumn(table);
-    if (keyColumn >= 0) def.indexes.push_back(primaryKeyIndex(keyColumn));
+    if (keyColumn >= 0) def.indexes.push_back(format::primaryKeyIndex(keyColumn));
 
     std::set<format::Bytes> keys;
     prepared->rows.reserve(table.rows.size());

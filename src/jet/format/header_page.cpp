@@ -31,7 +31,7 @@ void writeHeaderPage(Page& page, double creationDate) {
     page.fill(0);
     std::uint8_t* p = page.data();
     put32(p + 0x00, 0x00000100);
-    std::memcpy(p + 0x04, "Standard Jet DB", 16);
+    std::memcpy(p + kSignatureOffset, kJetSignature, sizeof kJetSignature);
     put32(p + kVersionOffset, kJet4Version);
     // The area kept encoded.
     static constexpr std::uint8_t kCounters[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,

@@ -35,6 +35,7 @@ inline constexpr std::uint32_t kCatalogDefinitionPage = 2;
 
 // Page 0: "Standard Jet DB" after four bytes 00 01 00 00, then the version (0 Jet 3, 1 Jet 4).
 inline constexpr std::size_t kSignatureOffset = 4;
+inline constexpr char kJetSignature[] = "Standard Jet DB";  // written with its closing NUL
 inline constexpr std::size_t kVersionOffset = 0x14;
 inline constexpr std::uint32_t kJet3Version = 0;
 inline constexpr std::uint32_t kJet4Version = 1;

@@ -54,7 +54,7 @@ PageReader::PageReader(const std::string& nativePath, const std::string& display
     };
     if (signatureIs("Standard ACE DB"))
         throw Error(format + ": an Access 2007 or later (ACE) database, which is not supported.");
-    if (!signatureIs("Standard Jet DB")) throw Error(format + ": the file is not a Jet database.");
+    if (!signatureIs(format::kJetSignature)) throw Error(format + ": the file is not a Jet database.");
     if (header.size() < format::kVersionOffset + 4)
         damaged("it ends inside its header after " + std::to_string(size) + " bytes (the file is truncated)");
     const std::uint32_t version = format::get32(header.data() + format::kVersionOffset);

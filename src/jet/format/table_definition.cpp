@@ -89,6 +89,15 @@ bool hasVariableColumns(const TableDefinition& table) {
     return std::any_of(table.columns.begin(), table.columns.end(), [](const ColumnDefinition& column) { return !column.fixed; });
 }
 
+IndexDefinition primaryKeyIndex(int column) {
+    IndexDefinition key;
+    key.name = "PrimaryKey";
+    key.columns = {column};
+    key.flags = kWrittenByJet4 | kUnique | kRequired;
+    key.primaryKey = true;
+    return key;
+}
+
 bool liesAlike(const ColumnDefinition& a, const ColumnDefinition& b) {
     if (a.number != b.number || a.type != b.type || a.fixed != b.fixed) return false;
     if (!a.fixed) return a.variableIndex == b.variableIndex;

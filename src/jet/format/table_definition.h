@@ -68,6 +68,11 @@ struct IndexDefinition {
     bool sharedPrefix = false;  // its pages stored with the prefix their entries share, as Access stores them
 };
 
+// The primary key of a new table on column `column`: unique and required, with the name
+// Access gives a primary key it makes (the Jet Database Engine Programmer's Guide, chapter 3,
+// "Adding a Primary Key Index with SQL DDL").
+IndexDefinition primaryKeyIndex(int column);
+
 struct TableDefinition {
     std::string name;  // UTF-8
     bool system = false;

@@ -42,18 +42,6 @@ std::optional<format::ColumnDefinition> columnForFile(const std::string& column,
     return out;
 }
 
-// The primary key of the column at `column`.
-format::IndexDefinition primaryKeyOn(int column) {
-    format::IndexDefinition key;
-    // The name Access gives a primary key it makes (the Jet Database Engine Programmer's
-    // Guide, chapter 3, "Adding a Primary Key Index with SQL DDL").
-    key.name = "PrimaryKey";
-    key.columns = {column};
-    key.flags = format::kWrittenByJet4 | format::kUnique | format::kRequired;
-    key.primaryKey = true;
-    return key;
-}
-
 }  // namespace
 
 CreatedTables::CreatedTables(WorkingStore& store, KeyColumns& keys, OpenedFile file)
@@ -120,7 +108,7 @@ format::TableDefinition CreatedTables::definitionOf(const std::string& table, co
         if (!out)
             refuse("its column " + platform::utf8ToAnsi(column) + " is of a type the file does not take (" + type + ")");
         if (sqlite3_column_int(columns.statement, 2) > 0)
-            definition.indexes = {primaryKeyOn(static_cast<int>(definition.columns.size()))};
+            definition.indexes = {format::primaryKeyIndex(static_cast<int>(definition.columns.size()))};
         definition.columns.push_back(std::move(*out));
     }
     if (definition.columns.empty()) refuse("it has no columns");

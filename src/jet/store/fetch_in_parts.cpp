@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <future>
 #include <set>
-#include <thread>
 
 #include "jet/store/held_rows.h"
 #include "platform/error.h"
+#include "platform/parallel_work.h"
 #include "platform/side_by_side.h"
 
 namespace kolmar::jet::detail {
@@ -186,7 +186,7 @@ std::shared_ptr<ResultData> mergeParts(FetchedParts& fetched) {
 std::optional<std::shared_ptr<ResultData>> fetchInParts(WorkingStore& store, const SelectPlan& plan,
                                                         std::string_view shownSql, const SortColumns& sort,
                                                         const std::vector<std::string>& names) {
-    const std::size_t partCount = std::min<std::size_t>(kMostParts, std::thread::hardware_concurrency());
+    const std::size_t partCount = std::min<std::size_t>(kMostParts, platform::machineCores());
     if (plan.engineOrder->rangedPrefix.empty() || partCount < 2 || !sqlite3_threadsafe()) return std::nullopt;
     const TableReference* walked = firstWalkedTable(store.db(), plan);
     if (!walked) return std::nullopt;

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <exception>
 #include <future>
-#include <thread>
 
 #include "platform/code_page.h"
+#include "platform/parallel_work.h"
 #include "platform/side_by_side.h"
 
 namespace kolmar::jet::detail {
@@ -102,7 +102,7 @@ void FileTables::readPieces(const std::vector<const format::FileTable*>& tables,
             }
         }
     };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = platform::machineCores();
     std::vector<std::future<void>> helpers;
     while (helpers.size() + 1 < std::min(cores, pieces.size())) helpers.push_back(platform::startBeside(readRemaining));
     readRemaining();

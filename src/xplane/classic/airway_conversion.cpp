@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +10,7 @@
 
 #include "navdata/airway_groups.h"
 #include "navdata/text_words.h"
-#include "platform/side_by_side.h"
+#include "platform/parallel_work.h"
 #include "xplane/airway_text.h"
 #include "xplane/original_navaid_file.h"
 #include "xplane/xplane_file.h"
@@ -63,16 +62,12 @@ std::string segmentText(const navdata::AirwaySegment& segment) {
 class SegmentTexts {
 public:
     explicit SegmentTexts(const std::vector<navdata::AirwayGroup>& groups)
-        : places_(groups.size()), buffers_(navdata::stretchesForLegs(groups.size())) {
+        : places_(groups.size()), buffers_(platform::stretchesFor(groups.size())) {
         const std::size_t stretches = buffers_.size();
-        const auto make = [&](std::size_t k) {
+        platform::eachStretch(stretches, [&](std::size_t k) {
             for (std::size_t g = groups.size() * k / stretches; g < groups.size() * (k + 1) / stretches; ++g)
                 place(groups[g], k, places_[g]);
-        };
-        std::vector<std::future<void>> others;
-        for (std::size_t k = 1; k < stretches; ++k) others.push_back(platform::startBeside([&make, k] { make(k); }));
-        make(0);
-        for (std::future<void>& other : others) other.get();
+        });
     }
 
     bool has(std::size_t group, navdata::AirwayLevel level) const { return places_[group].of(level).length > 0; }
@@ -147,7 +142,7 @@ public:
 
         const std::size_t legs = static_cast<std::size_t>(airway.recordCount());
         std::vector<navdata::AirwayGroup> groups = navdata::groupAirwayLegs(
-            airway, navdata::stretchesForLegs(legs), [&progress] { progress.pumpMessages(); });
+            airway, platform::stretchesFor(legs), [&progress] { progress.pumpMessages(); });
         const SegmentTexts texts(groups);
         storeSegments(groups, texts, progress);
         writeSegments(file, texts);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "navdata/navaid_row.h"
 #include "xplane/navaid_fields.h"
 
 namespace kolmar::classic {
@@ -57,7 +58,7 @@ public:
     }
 
     void operator()(const navdata::IlsDme& dme) {
-        start(dme.station, runwayName(dme) + " " + std::string(xplane::kIlsDmeWord));
+        start(dme.station, runwayName(dme) + " " + std::string(navdata::kIlsDmeWord));
         code(12, 18, dme.bias);
     }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "navdata/text_words.h"
+#include "platform/parallel_work.h"
 #include "xplane/airway_text.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xp11/file_header.h"
@@ -105,7 +106,7 @@ void collectAirways(navdata::ConversionState& state, LayoutRun& run) {
     run.airwayEnds.reserve(legs);
     progress.pumpMessages();
 
-    const auto groups = navdata::groupAirwayLegs(airway, navdata::stretchesForLegs(legs),
+    const auto groups = navdata::groupAirwayLegs(airway, platform::stretchesFor(legs),
                                                  [&progress] { progress.pumpMessages(); });
     // Table `keys` holds the segment key of every group, as the classic airway pass leaves it.
     jet::Table& keys = state.db.keys;

@@ -10,12 +10,12 @@
 
 #include "navdata/checked_values.h"
 #include "navdata/waypoints.h"
+#include "platform/parallel_work.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
 #include "xplane/xp11/file_header.h"
 #include "xplane/xp11/left_out_report.h"
 #include "xplane/xp11/navaid_file.h"
-#include "platform/parallel_work.h"
 #include "xplane/xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -244,9 +244,7 @@ std::vector<char> chooseFixes(LayoutRun& run, const std::vector<Resolved>& resol
                 // An ident that would not stand as one field is not placed.
                 ++run.unresolved.fixes;
                 run.leftOut.push_back("fix " + placeText(r.place) + ": " +
-                                      (isOneField(r.place.ident)
-                                           ? "no ICAO region, since X-Plane's default data holds no fix or navaid"
-                                           : kIdentSplitsTheRow));
+                                      (isOneField(r.place.ident) ? kNoDefaultDataRegion : kIdentSplitsTheRow));
                 continue;
             }
             if (!r.airwayEnd) {
@@ -275,10 +273,11 @@ void writeFixFile(navdata::ConversionState& state, LayoutRun& run, const std::fu
 
     std::vector<Resolved> resolved(rows);
     const navdata::WaypointRows waypoints(wpq);
-    inStretches(
+    platform::inStretches(
         rows, [&](std::size_t first, std::size_t end) { placeWaypoints(waypoints, run, first, end, resolved); },
         whilePlacing ? whilePlacing : [] {});
-    inStretches(rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
+    platform::inStretches(
+        rows, [&](std::size_t first, std::size_t end) { findNavaids(wpq, run, navaids, first, end, resolved); });
     const std::vector<char> writes = chooseFixes(run, resolved);
 
     xplane::XPlaneFile file(run.layout.folder + "earth_fix.dat");

@@ -22,6 +22,10 @@ std::string leftOutSummary(const UnresolvedCounts& counts);
 inline constexpr const char* kIdentSplitsTheRow =
     "its ident holds a blank or a control character, which would split the row";
 
+// The reason of a fix or navaid row left out because X-Plane's default data holds no fix or
+// navaid to take a region from.
+inline constexpr const char* kNoDefaultDataRegion = "no ICAO region, since X-Plane's default data holds no fix or navaid";
+
 // A position in the report's lines: latitude and longitude with 6 decimals.
 std::string reportPosition(double latitude, double longitude);
 

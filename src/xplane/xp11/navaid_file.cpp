@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "navdata/text_words.h"
+#include "platform/parallel_work.h"
 #include "xplane/xplane_file.h"
 #include "xplane/xplane_text.h"
 #include "xplane/xp11/file_header.h"
 #include "xplane/xp11/left_out_report.h"
 #include "xplane/xp11/navaid_listing.h"
-#include "platform/parallel_work.h"
 #include "xplane/xp11/words.h"
 
 namespace kolmar::xp11 {
@@ -221,7 +221,7 @@ private:
     // marker of an old 810 file whose runway has no localizer there, is not resolved.
     std::string unresolvedReason(const NavaidRow& source) const {
         if (!isOneField(source.ident)) return kIdentSplitsTheRow;
-        if (run_.resolver.objectCount() == 0) return "no ICAO region, since X-Plane's default data holds no fix or navaid";
+        if (run_.resolver.objectCount() == 0) return kNoDefaultDataRegion;
         if (source.code >= 7 && source.code <= 9 && !source.airport.empty())
             return "a marker of the old navaid file whose runway has no localizer there to name";
         return "a part of an ILS whose name gives no airport and runway";
@@ -237,7 +237,7 @@ private:
 void makeNavaidRows(navdata::ConversionState& state, LayoutRun& run) {
     const std::vector<ListedRow> listed = listedRows(state.navxp);
     std::vector<MadeRow> made(listed.size());
-    inStretches(
+    platform::inStretches(
         listed.size(),
         [&](std::size_t first, std::size_t end) {
             for (std::size_t i = first; i < end; ++i) made[i] = rowOfListed(run, listed[i]);

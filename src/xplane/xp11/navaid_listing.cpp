@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "navdata/navaid_row.h"
 #include "navdata/work_table.h"
 #include "xplane/navaid_fields.h"
 #include "xplane/xp11/output_layout.h"
@@ -59,7 +60,7 @@ public:
         ilsPart(glideslope, 6, xplane::kGlideslopeWord, 20, angle + std::fmod(value - angle, 360.0));
     }
 
-    void operator()(const navdata::IlsDme& dme) { ilsPart(dme, 12, xplane::kIlsDmeWord, 18, dme.bias); }
+    void operator()(const navdata::IlsDme& dme) { ilsPart(dme, 12, navdata::kIlsDmeWord, 18, dme.bias); }
 
     // The markers of the run in these layouts are rows carried over from the old file.
     void operator()(const navdata::Marker&) {}
