@@ -9,8 +9,10 @@ namespace kolmar::navdata {
 
 std::size_t WaypointPlaceHash::operator()(const WaypointPlace& place) const noexcept {
     std::size_t hash = std::hash<std::string>()(place.ident);
+    // -0.0 and 0.0 are the same coordinate (== holds them equal): adding 0.0 makes both 0.0
+    // before the bits are hashed.
     for (double coordinate : {place.latitude, place.longitude})
-        hash = hash * 1099511628211u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(coordinate));
+        hash = hash * 1099511628211u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(coordinate + 0.0));
     return hash;
 }
 

@@ -33,6 +33,10 @@ TEST_F(Waypoints, PlacesAreTheSameByIdentAndPosition) {
     EXPECT_NE(place, (WaypointPlace{"ABD", 50.1, 14.26}));
     EXPECT_NE(place, (WaypointPlace{"ABC", 50.1, 14.27}));
     EXPECT_NE(place, (WaypointPlace{"ABC", 50.2, 14.26}));
+    // -0.0 and 0.0 are one coordinate: equal, and hashed alike.
+    const WaypointPlace onPrimeMeridian{"GRW", 51.4779, 0.0};
+    EXPECT_EQ(onPrimeMeridian, (WaypointPlace{"GRW", 51.4779, -0.0}));
+    EXPECT_EQ(WaypointPlaceHash()(onPrimeMeridian), WaypointPlaceHash()(WaypointPlace{"GRW", 51.4779, -0.0}));
 }
 
 }  // namespace
