@@ -23,8 +23,12 @@ namespace kolmar::app {
 void TForm1::setairway() {
     if (layoutRun_)
         xp11::collectAirways(state, *layoutRun_);
-    else
+    else {
         classic::convertAirways(state);
+        // The groups serve the airway pass alone: once its file is written their memory goes
+        // back to the passes that follow.
+        std::vector<navdata::AirwayGroup>().swap(state.airwayGroups);
+    }
 }
 
 void TForm1::Button3Click() {

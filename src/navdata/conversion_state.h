@@ -37,7 +37,7 @@ struct ConversionState {
     WorkTable idme;
     WorkTable air_m;
     // The groups of airway legs whose segments the records of `air_m` stand for, by their
-    // field `group` (navdata/airway_groups.h).
+    // field `group` (navdata/airway_groups.h); a run frees them once the airway file is written.
     std::vector<AirwayGroup> airwayGroups;
 
     // The VORs of the navaid file being replaced, for their magnetic variation.
