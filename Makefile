@@ -191,18 +191,21 @@ fuzz:
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$(target)- $(FUZZ_OPTIONS) $(FUZZ_OPTIONS_$(target)) \
 	    $(FUZZ_BUILD_DIR)/corpus/$(target) $(FUZZ_BUILD_DIR)/tests/fuzz/seeds/$(target) &&) true
 
-# Times the conversion of a generated world-scale data cycle against mdb-export of its tables
-# (see docs/performance.md). BENCH_RUNS timed runs per size, at the size factors of
-# BENCH_SIZES; the generated data lies in $(BUILD_DIR)/bench-work.
+# Times the conversion of a generated world-scale data cycle against mdb-export of its tables,
+# on one core and on all cores, and judges the goals of speed and memory (see
+# docs/performance.md). BENCH_RUNS rounds, each with one run of every case per size and cores,
+# at the size factors of BENCH_SIZES; the runs on one core on CPU BENCH_CPU (default: the first
+# this process may use). The generated data lies in $(BUILD_DIR)/bench-work.
 BENCH_RUNS ?= 5
 BENCH_SIZES ?= 1,2,4
+BENCH_CPU ?=
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kolmar-bench-programs
 	window=$(BUILD_DIR)/bench/kolmar-bench-window; [ -x "$$window" ] || window=""; \
 	$(BUILD_DIR)/bench/kolmar-bench --cli $(BUILD_DIR)/kolmar-cli --worldgen $(BUILD_DIR)/bench/kolmar-worldgen \
 	  --window "$$window" --work $(BUILD_DIR)/bench-work --reference bench/reference \
-	  --runs $(BENCH_RUNS) --sizes $(BENCH_SIZES)
+	  --runs $(BENCH_RUNS) --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU))
 
 # The main command: builds the programs, creates the bundled sample database and an X-Plane 10
 # data folder under the build folder, converts them with kolmar-cli and shows what was written;

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kolmar-bench: times the conversion of generated world-scale data against mdb-export of the
-// same eight tables, and a run through the window against the headless one.
+// same eight tables, on one core and on all cores, and a run through the window against the
+// headless one.
 //
 // For each size factor the world is generated afresh (it is a function of seed and size), a
 // first run is checked against the reference sums of its three output files (or, for a size
-// without stored sums, becomes the reference), and then the conversion, mdb-export and, at
-// the first size, the window run take turns, each timed as a whole process: wall time by the
-// steady clock, peak memory from wait4(). Every timed run's output is checked again. Each
-// round also converts the same world for X-Plane 11 (its default data from the generator), in
-// the X-Plane 11/12 layouts into Custom Data, checked against the first such run.
+// without stored sums, becomes the reference). Then the timed rounds go over the sizes in turn;
+// in each round and at each size, first pinned to one CPU (the affinity of the child process
+// set before it starts the program, so that its threads share that CPU) and then on all the
+// CPUs the bench may use, mdb-export, the classic conversion, the conversion in the X-Plane
+// 11/12 layouts and the classic one with nd.mdb kept run one after the other, each timed as a
+// whole process: wall time by the steady clock, peak memory from wait4(). The runs of one
+// round form pairs (conversion / mdb-export, X-Plane 11/12 / classic), whose ratios are taken
+// pair by pair, so that a machine whose speed drifts slows both halves of a pair alike; the
+// summary gives the median and range of those ratios. Every timed run's output is checked again.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +46,8 @@ const char* const kUsage =
     "  --runs N            timed runs of each program per size (default 5)\n"
     "  --sizes LIST        size factors, separated by commas (default 1,2,4)\n"
     "  --seed N            seed of the generated world (default 1)\n"
-    "  --mdb-export PATH   mdb-export (default: mdb-export on the PATH)\n";
+    "  --mdb-export PATH   mdb-export (default: mdb-export on the PATH)\n"
+    "  --cpu N             the CPU of the runs on one core (default: the first this process may use)\n";
 
 const std::vector<std::string> kTables = {"config",   "Waypoints", "Airways", "AirwayLegs",
                                           "Navaids",  "Airports",  "Runways", "ILSes"};
@@ -52,6 +59,7 @@ struct Settings {
     int runs = 5;
     std::vector<int> sizes = {1, 2, 4};
     unsigned long long seed = 1;
+    int cpu = -1;  // -1: the first CPU of the affinity of this process
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -65,9 +73,22 @@ struct Process {
     long peakKb = 0;     // ru_maxrss of the process
 };
 
+// The CPUs this process may run on, in increasing order.
+std::vector<int> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        fail(std::string("cannot read the CPU affinity of the bench: ") + std::strerror(errno));
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+    return cpus;
+}
+
 // Runs a program with its standard output and error sent to files ("" for /dev/null), and
-// waits for it.
-Process runProcess(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
+// waits for it. With `cpu` not negative the program and all its threads run on that CPU alone.
+Process runProcess(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err,
+                   int cpu = -1) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -85,6 +106,17 @@ Process runProcess(const std::vector<std::string>& arguments, const fs::path& ou
         ::dup2(inFd, 0);
         ::dup2(outFd, 1);
         ::dup2(errFd, 2);
+        if (cpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            if (::sched_setaffinity(0, sizeof set, &set) != 0) {
+                const std::string message = "cannot pin the process to CPU " + std::to_string(cpu) + ": " +
+                                            std::strerror(errno) + "\n";
+                [[maybe_unused]] const ssize_t written = ::write(2, message.data(), message.size());
+                ::_exit(125);
+            }
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -119,7 +151,35 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-std::string megabytes(long kilobytes) { return fixed(static_cast<double>(kilobytes) * 1024 / 1e6, 1) + " MB"; }
+// The ratios of pairs of runs: their median and range.
+struct Ratios {
+    double median = 0, low = 0, high = 0;
+    bool measured = false;
+
+    // "2.08 x (1.95-2.21)", or "-" with no pairs.
+    std::string text() const {
+        if (!measured) return "-";
+        return fixed(median, 2) + " x (" + fixed(low, 2) + "-" + fixed(high, 2) + ")";
+    }
+};
+
+// The ratios of the i-th value of `over` to the i-th of `under`, pair by pair.
+Ratios pairedRatios(const std::vector<double>& over, const std::vector<double>& under) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < over.size() && i < under.size(); ++i)
+        if (under[i] > 0) ratios.push_back(over[i] / under[i]);
+    Ratios result;
+    if (ratios.empty()) return result;
+    result.measured = true;
+    result.median = median(ratios);
+    result.low = *std::min_element(ratios.begin(), ratios.end());
+    result.high = *std::max_element(ratios.begin(), ratios.end());
+    return result;
+}
+
+double toMegabytes(long kilobytes) { return static_cast<double>(kilobytes) * 1024 / 1e6; }
+
+std::string megabytes(long kilobytes) { return fixed(toMegabytes(kilobytes), 1) + " MB"; }
 
 // File name -> SHA-256, from sha256sum's output or a stored sums file.
 using Sums = std::map<std::string, std::string>;
@@ -244,6 +304,12 @@ std::vector<std::string> unionOfSteps(const std::vector<std::string>& first, con
     return all;
 }
 
+// Where a case runs: pinned to one CPU, or on every CPU the bench may use.
+struct Cores {
+    std::string name;  // "one core (CPU 3)", "all cores (15)"
+    int cpu = -1;      // the one CPU, or -1 for all
+};
+
 class Bench {
 public:
     explicit Bench(Settings settings) : settings_(std::move(settings)) {}
@@ -252,8 +318,11 @@ public:
         fs::create_directories(settings_.work);
         scratch_ = settings_.work / "scratch";
         fs::create_directories(scratch_);
+        chooseCores();
         std::cout << "Benchmark of the conversion, seed " << settings_.seed << ", " << settings_.runs
-                  << " timed runs of each program per size (medians; peak memory is the largest of the runs)\n";
+                  << " rounds, each with one run of every program per size on " << cores_[0].name << " and on "
+                  << cores_[1].name << "\n(ratios are taken pair by pair within a round: median (lowest-highest);"
+                  << " peak memory is the largest of the runs)\n";
         std::vector<Prepared> worlds;
         for (int size : settings_.sizes) worlds.push_back(prepareSize(size));
         measureSizes(worlds);
@@ -262,10 +331,25 @@ public:
     }
 
 private:
+    // The timed runs of one size on one set of cores; the i-th value of each belongs to round i.
+    struct Case {
+        Timing classic, mdbExport, xp11, kept;
+    };
     struct SizeResult {
         int size;
-        Timing conversion, mdbExport, window, xp11, kept;
+        Case cases[2];  // on one core, on all cores
+        Timing window;  // at the first size, on all cores
     };
+
+    void chooseCores() {
+        const std::vector<int> cpus = allowedCpus();
+        if (cpus.empty()) fail("the bench may run on no CPU");
+        int cpu = settings_.cpu < 0 ? cpus.front() : settings_.cpu;
+        if (std::find(cpus.begin(), cpus.end(), cpu) == cpus.end())
+            fail("CPU " + std::to_string(cpu) + " is not one the bench may run on (--cpu)");
+        cores_[0] = {"one core (CPU " + std::to_string(cpu) + ")", cpu};
+        cores_[1] = {"all cores (" + std::to_string(cpus.size()) + ")", -1};
+    }
 
     // The ways a conversion is timed: the classic layouts, the same with nd.mdb left unchanged
     // (table keys in memory only), the X-Plane 11/12 layouts.
@@ -273,14 +357,14 @@ private:
 
     // Converts once and checks the three files against the sums expected of this world.
     Process convert(const World& world, const Sums& expected, const std::string& what, Timing* timing,
-                    Run run = Run::Classic) {
+                    Run run = Run::Classic, int cpu = -1) {
         restore(world);
         const bool xp11 = run == Run::Xp11;
         const fs::path err = scratch_ / "cli.err";
         std::vector<std::string> command{settings_.cli, "--home", (xp11 ? world.xp11Home : world.home).string(), "-q",
                                          "--timings"};
         if (run == Run::KeepingDatabase) command.push_back("--keep-database");
-        const Process process = runProcess(command, "", err);
+        const Process process = runProcess(command, "", err, cpu);
         if (process.status != 0) fail("the conversion failed (" + what + "):\n" + readText(err));
         check(world, expected, what, xp11 ? world.xp11Output : world.xplane);
         if (timing) {
@@ -329,11 +413,12 @@ private:
         return sumsOf(files, scratch_);
     }
 
-    Process exportTables(const World& world) {
+    // mdb-export of each of the eight tables, one process after another, timed as one.
+    Process exportTables(const World& world, int cpu = -1) {
         Process all;
         all.status = 0;
         for (const std::string& table : kTables) {
-            const Process one = runProcess({settings_.mdbExport, world.database.string(), table}, "", scratch_ / "mdb.err");
+            const Process one = runProcess({settings_.mdbExport, world.database.string(), table}, "", scratch_ / "mdb.err", cpu);
             if (one.status != 0) fail("mdb-export of table " + table + " failed:\n" + readText(scratch_ / "mdb.err"));
             all.seconds += one.seconds;
             all.peakKb = std::max(all.peakKb, one.peakKb);
@@ -376,22 +461,28 @@ private:
         return prepared;
     }
 
-    // The timed runs go round the sizes in turn, the conversion and mdb-export taking turns,
-    // so that a machine whose speed drifts from minute to minute slows every size and both
-    // programs alike, and the ratios between them hold.
+    // The timed runs go round the sizes in turn, and at each size over one core and all cores,
+    // mdb-export, the classic conversion, the one in the X-Plane 11/12 layouts and the one
+    // keeping nd.mdb taking turns, so that a machine whose speed drifts slows every size and
+    // every program alike, and the ratios of the pairs of a round hold.
     void measureSizes(const std::vector<Prepared>& worlds) {
-        for (const Prepared& prepared : worlds) results_.push_back(SizeResult{prepared.world.size, {}, {}, {}, {}, {}});
+        for (const Prepared& prepared : worlds) results_.push_back(SizeResult{prepared.world.size, {}, {}});
         const bool withWindow = !settings_.window.empty();
         std::cout << "\nTimed runs: " << settings_.runs << " rounds over the sizes...\n" << std::flush;
         for (int i = 0; i < settings_.runs; ++i) {
             for (std::size_t k = 0; k < worlds.size(); ++k) {
                 const Prepared& prepared = worlds[k];
                 SizeResult& result = results_[k];
-                convert(prepared.world, prepared.expected, "conversion", &result.conversion);
-                convert(prepared.world, prepared.expectedXp11, "conversion for X-Plane 11", &result.xp11, Run::Xp11);
-                convert(prepared.world, prepared.expected, "conversion keeping nd.mdb", &result.kept,
-                        Run::KeepingDatabase);
-                result.mdbExport.add(exportTables(prepared.world));
+                for (int c = 0; c < 2; ++c) {
+                    const int cpu = cores_[c].cpu;
+                    Case& timed = result.cases[c];
+                    timed.mdbExport.add(exportTables(prepared.world, cpu));
+                    convert(prepared.world, prepared.expected, "conversion", &timed.classic, Run::Classic, cpu);
+                    convert(prepared.world, prepared.expectedXp11, "conversion for X-Plane 11", &timed.xp11,
+                            Run::Xp11, cpu);
+                    convert(prepared.world, prepared.expected, "conversion keeping nd.mdb", &timed.kept,
+                            Run::KeepingDatabase, cpu);
+                }
                 if (withWindow && k == 0) windowRun(prepared.world, prepared.expected, result.window);
             }
         }
@@ -401,37 +492,51 @@ private:
         }
     }
 
+    static std::string column(const std::string& text, std::size_t wide) {
+        return text + std::string(text.size() < wide ? wide - text.size() : 1, ' ');
+    }
+
+    static std::string timeAndPeak(const Timing& timing) {
+        return fixed(timing.medianSeconds(), 3) + " s, peak " + megabytes(timing.largestPeak());
+    }
+
+    // One line of the table of a size: what, then its figure on one core and on all cores.
+    void row(const std::string& what, const std::string& oneCore, const std::string& allCores) {
+        std::cout << "  " << column(what, 34) << column(oneCore, 30) << allCores << "\n";
+    }
+
     void printSize(const SizeResult& r, bool withWindow) {
-        const double conversion = r.conversion.medianSeconds();
-        const double exported = r.mdbExport.medianSeconds();
+        const Case& one = r.cases[0];
+        const Case& all = r.cases[1];
         std::cout << "  output: identical to the reference in every run\n";
-        std::cout << "  conversion (kolmar-cli)   " << fixed(conversion, 3) << " s   peak "
-                  << megabytes(r.conversion.largestPeak()) << "\n";
-        std::cout << "  mdb-export of 8 tables    " << fixed(exported, 3) << " s   peak "
-                  << megabytes(r.mdbExport.largestPeak()) << "\n";
-        std::cout << "  conversion / mdb-export   " << fixed(conversion / exported, 2) << "\n";
-        const double kept = r.kept.medianSeconds();
-        std::cout << "  conversion, nd.mdb kept   " << fixed(kept, 3) << " s   peak " << megabytes(r.kept.largestPeak())
-                  << "   (--keep-database: table keys not written into nd.mdb; classic / this "
-                  << fixed(conversion / kept, 2) << ")\n";
-        const double xp11 = r.xp11.medianSeconds();
-        std::cout << "  conversion for X-Plane 11 " << fixed(xp11, 3) << " s   peak " << megabytes(r.xp11.largestPeak())
-                  << "   (X-Plane 11/12 layouts into Custom Data; / classic " << fixed(xp11 / conversion, 2) << ")\n";
-        const std::vector<std::string> steps = unionOfSteps(r.conversion.stepOrder, r.xp11.stepOrder);
+        row("", cores_[0].name, cores_[1].name);
+        row("mdb-export of 8 tables", timeAndPeak(one.mdbExport), timeAndPeak(all.mdbExport));
+        row("classic conversion", timeAndPeak(one.classic), timeAndPeak(all.classic));
+        row("  / mdb-export", pairedRatios(one.classic.seconds, one.mdbExport.seconds).text(),
+            pairedRatios(all.classic.seconds, all.mdbExport.seconds).text());
+        row("X-Plane 11/12 layouts", timeAndPeak(one.xp11), timeAndPeak(all.xp11));
+        row("  / classic", pairedRatios(one.xp11.seconds, one.classic.seconds).text(),
+            pairedRatios(all.xp11.seconds, all.classic.seconds).text());
+        row("classic, nd.mdb kept", timeAndPeak(one.kept), timeAndPeak(all.kept));
+        row("  / mdb-export", pairedRatios(one.kept.seconds, one.mdbExport.seconds).text(),
+            pairedRatios(all.kept.seconds, all.mdbExport.seconds).text());
+        std::cout << "  (X-Plane 11/12: its layouts into Custom Data; nd.mdb kept: --keep-database, the table keys"
+                     " held in memory only)\n";
+
+        const std::vector<std::string> steps = unionOfSteps(one.classic.stepOrder, one.xp11.stepOrder);
         std::size_t width = 0;
         for (const std::string& step : steps) width = std::max(width, step.size());
-        const auto column = [](const std::string& text, std::size_t wide) {
-            return text + std::string(text.size() < wide ? wide - text.size() : 1, ' ');
-        };
-        std::cout << "  " << column("steps of the conversion", width + 4) << column("classic", 12)
-                  << "X-Plane 11/12\n";
+        std::cout << "  " << column("steps (medians)", width + 4) << column("classic", 10) << column("XP 11/12", 12)
+                  << column("classic", 10) << "XP 11/12\n";
+        std::cout << "  " << column("", width + 4) << column("one core", 22) << "all cores\n";
         for (const std::string& step : steps)
-            std::cout << "    " << column(step, width + 2) << column(r.conversion.stepText(step), 12)
-                      << r.xp11.stepText(step) << "\n";
+            std::cout << "    " << column(step, width + 2) << column(one.classic.stepText(step), 10)
+                      << column(one.xp11.stepText(step), 12) << column(all.classic.stepText(step), 10)
+                      << all.xp11.stepText(step) << "\n";
         if (withWindow) {
-            const double headless = r.conversion.medianStep("the run");
+            const double headless = all.classic.medianStep("the run");
             const double windowed = r.window.medianStep("the window run");
-            std::cout << "  window run, Start to close " << fixed(windowed, 3) << " s (whole process "
+            std::cout << "  window run (all cores), Start to close " << fixed(windowed, 3) << " s (whole process "
                       << fixed(r.window.medianSeconds(), 3) << " s, peak " << megabytes(r.window.largestPeak())
                       << "); headless run " << fixed(headless, 3) << " s; window / headless "
                       << fixed(windowed / headless, 3) << "\n";
@@ -439,43 +544,82 @@ private:
         std::cout << std::flush;
     }
 
+    const SizeResult* resultOfSize(int size) const {
+        for (const SizeResult& r : results_)
+            if (r.size == size) return &r;
+        return nullptr;
+    }
+
+    // The largest peak memory of a layout at a size, over one core and all cores.
+    static double peakMegabytes(const SizeResult& r, Timing Case::*layout) {
+        return toMegabytes(std::max((r.cases[0].*layout).largestPeak(), (r.cases[1].*layout).largestPeak()));
+    }
+
     void printSummary() {
         if (results_.empty()) return;
-        const SizeResult& first = results_.front();
-        std::cout << "\nConversion time by size:";
-        for (const SizeResult& r : results_)
-            std::cout << "  size " << r.size << " " << fixed(r.conversion.medianSeconds(), 3) << " s ("
-                      << fixed(r.conversion.medianSeconds() / first.conversion.medianSeconds(), 2) << " x size "
-                      << first.size << ")";
-        std::cout << "\n";
-        if (first.size != 1) return;
+        const SizeResult* size1 = resultOfSize(1);
+        const SizeResult* size4 = resultOfSize(4);
+        std::cout << "\nSummary (" << settings_.runs << " rounds; ratios pair by pair: median (lowest-highest))\n";
 
-        std::cout << "\nGoals at size 1:\n";
-        const double ratio = first.conversion.medianSeconds() / first.mdbExport.medianSeconds();
-        goal("conversion at most 1.5 x mdb-export", fixed(ratio, 2) + " x", ratio <= 1.5);
-        const double peak = static_cast<double>(first.conversion.largestPeak()) * 1024 / 1e6;
-        goal("peak memory under 250 MB", fixed(peak, 1) + " MB", peak < 250);
-        const double keys = first.conversion.medianSeconds() / first.kept.medianSeconds();
-        goal("keys written into nd.mdb at most 15 % longer", fixed((keys - 1) * 100, 1) + " %", keys <= 1.15);
-        const double layouts = first.xp11.medianSeconds() / first.conversion.medianSeconds();
-        goal("X-Plane 11/12 layouts at most 1.5 x the classic", fixed(layouts, 2) + " x", layouts <= 1.5);
+        std::cout << "  peak memory by size, classic / X-Plane 11/12:";
         for (const SizeResult& r : results_)
-            if (r.size == 4) {
-                const double growth = r.conversion.medianSeconds() / first.conversion.medianSeconds();
-                goal("size 4 at most 4.5 x size 1", fixed(growth, 2) + " x", growth <= 4.5);
+            std::cout << "  size " << r.size << " " << fixed(peakMegabytes(r, &Case::classic), 1) << " / "
+                      << fixed(peakMegabytes(r, &Case::xp11), 1) << " MB";
+        std::cout << "\n";
+
+        // Growth from size 1 to size 4 of each layout on each set of cores, round by round.
+        Ratios growth[2][2];  // [cores][classic, X-Plane 11/12]
+        if (size1 && size4) {
+            for (int c = 0; c < 2; ++c) {
+                growth[c][0] = pairedRatios(size4->cases[c].classic.seconds, size1->cases[c].classic.seconds);
+                growth[c][1] = pairedRatios(size4->cases[c].xp11.seconds, size1->cases[c].xp11.seconds);
+                std::cout << "  time at size 4 / size 1, " << cores_[c].name << ": classic " << growth[c][0].text()
+                          << ", X-Plane 11/12 " << growth[c][1].text() << "\n";
             }
-        if (!first.window.seconds.empty()) {
-            const double slower = first.window.medianStep("the window run") / first.conversion.medianStep("the run");
-            goal("window run at most 10 % slower than headless", fixed((slower - 1) * 100, 1) + " %", slower <= 1.10);
+            std::cout << "  peak memory at size 4 / size 1: classic "
+                      << fixed(peakMegabytes(*size4, &Case::classic) / peakMegabytes(*size1, &Case::classic), 2)
+                      << " x, X-Plane 11/12 "
+                      << fixed(peakMegabytes(*size4, &Case::xp11) / peakMegabytes(*size1, &Case::xp11), 2) << " x\n";
+        } else {
+            std::cout << "  growth from size 1 to size 4: not measured (BENCH_SIZES lacks size 1 or 4)\n";
         }
+
+        if (!size1) {
+            std::cout << "\nGoals: not judged, they are set at size 1 (BENCH_SIZES lacks it)\n";
+            return;
+        }
+        std::cout << "\nGoals (at size 1, the world; medians of the pairs):\n";
+        for (int c = 0; c < 2; ++c) {
+            const double limit = c == 0 ? 1.0 : 0.8;
+            const Ratios ratio = pairedRatios(size1->cases[c].classic.seconds, size1->cases[c].mdbExport.seconds);
+            goal("conversion, keys written, " + cores_[c].name + " <= " + fixed(limit, 1) + " x mdb-export",
+                 ratio.text(), ratio.median <= limit);
+        }
+        for (int c = 0; c < 2; ++c) {
+            const Ratios ratio = pairedRatios(size1->cases[c].xp11.seconds, size1->cases[c].classic.seconds);
+            goal("X-Plane 11/12, " + cores_[c].name + " <= 1.1 x classic", ratio.text(), ratio.median <= 1.1);
+        }
+        for (int c = 0; c < 2; ++c) {
+            const std::string what = "X-Plane 11/12 growth 1 to 4, " + cores_[c].name + " <= classic's";
+            if (!size4) {
+                std::cout << "  " << column(what, 66) << "not measured (no size 4)\n";
+                continue;
+            }
+            goal(what, fixed(growth[c][1].median, 2) + " x against " + fixed(growth[c][0].median, 2) + " x",
+                 growth[c][1].median <= growth[c][0].median);
+        }
+        const double classicPeak = peakMegabytes(*size1, &Case::classic);
+        goal("peak memory, classic <= 110 MB", fixed(classicPeak, 1) + " MB", classicPeak <= 110);
+        const double xp11Peak = peakMegabytes(*size1, &Case::xp11);
+        goal("peak memory, X-Plane 11/12 <= 140 MB", fixed(xp11Peak, 1) + " MB", xp11Peak <= 140);
     }
 
     static void goal(const std::string& what, const std::string& measured, bool met) {
-        std::cout << "  " << what << std::string(what.size() < 46 ? 46 - what.size() : 1, ' ') << measured
-                  << (met ? "   met" : "   NOT met") << "\n";
+        std::cout << "  " << column(what, 66) << column(measured, 26) << (met ? "met" : "NOT met") << "\n";
     }
 
     Settings settings_;
+    Cores cores_[2];
     fs::path scratch_;
     std::vector<SizeResult> results_;
 };
@@ -522,6 +666,12 @@ int main(int argc, char** argv) {
             settings.reference = fs::absolute(value);
         } else if (option == "--runs") {
             settings.runs = std::max(1, std::atoi(value.c_str()));
+        } else if (option == "--cpu") {
+            settings.cpu = std::atoi(value.c_str());
+            if (settings.cpu < 0 || settings.cpu >= CPU_SETSIZE) {
+                std::cerr << "kolmar-bench: --cpu takes the number of a CPU\n";
+                return 2;
+            }
         } else if (option == "--seed") {
             settings.seed = std::strtoull(value.c_str(), nullptr, 10);
         } else if (option == "--sizes") {
