@@ -76,6 +76,18 @@ double cellBoundKm(const CellEdges& edges, double latitude, double longitude) {
     return std::max(0.0, kEarthRadiusKm * std::acos(std::clamp(greatest, -1.0, 1.0)) - kBoundMarginKm);
 }
 
+// The unit vector of a position.
+struct UnitVector {
+    double x, y, z;
+};
+UnitVector unitVectorOf(double latitude, double longitude) {
+    const double lat = latitude * kRadiansPerDegree, lon = longitude * kRadiansPerDegree;
+    return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+}
+
+int columnsOfLevel(int level) { return (kColumns >> level) + 1; }
+int rowsOfLevel(int level) { return (kRows >> level) + 1; }
+
 }  // namespace
 
 bool beyondByLatitude(double lat1, double lat2, double km) {
@@ -93,6 +105,7 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
 
 void NearestIndex::add(double latitude, double longitude, std::size_t item) {
     if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180)) return;
+    if (!caps_->ofLevel[1].empty()) caps_ = std::make_unique<Caps>();  // made again by the next search
     std::uint32_t cell = cellId(rowOf(latitude), columnOf(longitude));
     std::vector<std::size_t>& leaf = leaves_[cell];
     const bool newCell = leaf.empty();
@@ -111,15 +124,54 @@ void NearestIndex::add(double latitude, double longitude, std::size_t item) {
     }
 }
 
+NearestIndex::Cap& NearestIndex::Caps::of(int level, std::uint32_t cell) {
+    return ofLevel[level][static_cast<std::size_t>(rowOfCell(cell)) * columnsOfLevel(level) +
+                          static_cast<std::size_t>(columnOfCell(cell))];
+}
+
+void NearestIndex::makeCaps() const {
+    std::call_once(caps_->made, [this] {
+        for (int level = 1; level < kLevels; ++level)
+            caps_->ofLevel[level].assign(static_cast<std::size_t>(rowsOfLevel(level)) * columnsOfLevel(level),
+                                         Cap{0, 0, 0, -2});
+        // The centres and the least cosine of the angle to them first, then the angles.
+        for (const Point& point : points_) {
+            const UnitVector at = unitVectorOf(point.latitude, point.longitude);
+            const int row = rowOf(point.latitude), column = columnOf(point.longitude);
+            for (int level = 1; level < kLevels; ++level) {
+                Cap& cap = caps_->of(level, cellId(row >> level, column >> level));
+                if (cap.radius < -1)
+                    cap = {at.x, at.y, at.z, 1.0};
+                else
+                    cap.radius = std::min(cap.radius, at.x * cap.x + at.y * cap.y + at.z * cap.z);
+            }
+        }
+        for (std::vector<Cap>& level : caps_->ofLevel)
+            for (Cap& cap : level)
+                if (cap.radius >= -1) cap.radius = std::acos(std::clamp(cap.radius, -1.0, 1.0));
+    });
+}
+
+// A distance that nothing inside the cell's cap lies nearer to the position (x, y, z) than; the
+// same margin as the cell's other bounds covers the rounding of the arc cosines.
+double NearestIndex::capBoundKm(int level, std::uint32_t cell, double x, double y, double z) const {
+    const Cap& cap = caps_->of(level, cell);
+    const double angle = std::acos(std::clamp(x * cap.x + y * cap.y + z * cap.z, -1.0, 1.0));
+    return std::max(0.0, (angle - cap.radius) * kEarthRadiusKm - kBoundMarginKm);
+}
+
 std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitude, SearchWork* work) const {
     if (points_.empty() || std::isnan(latitude) || std::isnan(longitude)) return std::nullopt;
-    // A cell waits with a quick bound first, and with its least distance once it comes to the
-    // front: most cells never need the latter.
+    // A cell waits with a quick bound first: the arc of latitude to it. When it comes to the
+    // front it waits again with the bound of its cap (a cell of one degree has none), then with
+    // its least distance, each only when greater than the bound before: most cells never need
+    // the later ones.
+    enum class Stage { ByLatitude, ByCap, Least };
     struct Open {
         double boundKm;
         int level;
         std::uint32_t cell;
-        bool least;  // the bound is the least distance
+        Stage stage;
         bool operator>(const Open& other) const { return boundKm > other.boundKm; }
     };
     // A heap, nearest first, in room kept from search to search of the thread.
@@ -129,10 +181,12 @@ std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitu
         queue.push_back(open);
         std::push_heap(queue.begin(), queue.end(), std::greater<Open>());
     };
-    push({0.0, kLevels - 1, cellId(0, 0), true});  // the one cell of the top level holds the world
+    push({0.0, kLevels - 1, cellId(0, 0), Stage::Least});  // the one cell of the top level holds the world
     std::size_t best = points_.size();
     double bestKm = std::numeric_limits<double>::infinity();
     SearchWork done;
+    makeCaps();
+    const UnitVector at = unitVectorOf(latitude, longitude);
     while (!queue.empty()) {
         const Open open = queue.front();
         // A cell whose bound equals the best distance may still hold a point as near that was
@@ -140,10 +194,17 @@ std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitu
         if (open.boundKm > bestKm) break;
         std::pop_heap(queue.begin(), queue.end(), std::greater<Open>());
         queue.pop_back();
-        if (!open.least) {
+        if (open.stage == Stage::ByLatitude && open.level > 0) {
+            const double capKm = capBoundKm(open.level, open.cell, at.x, at.y, at.z);
+            if (capKm > open.boundKm) {
+                if (capKm <= bestKm) push({capKm, open.level, open.cell, Stage::ByCap});
+                continue;
+            }
+        }
+        if (open.stage != Stage::Least) {
             const double leastKm = cellBoundKm(edgesOf(open.level, open.cell), latitude, longitude);
             if (leastKm > open.boundKm) {
-                if (leastKm <= bestKm) push({leastKm, open.level, open.cell, true});
+                if (leastKm <= bestKm) push({leastKm, open.level, open.cell, Stage::Least});
                 continue;
             }
         }
@@ -162,7 +223,7 @@ std::optional<std::size_t> NearestIndex::nearest(double latitude, double longitu
         }
         for (std::uint32_t quarter : quarters_[open.level].at(open.cell)) {
             const double boundKm = latitudeBoundKm(edgesOf(open.level - 1, quarter), latitude);
-            if (boundKm <= bestKm) push({boundKm, open.level - 1, quarter, false});
+            if (boundKm <= bestKm) push({boundKm, open.level - 1, quarter, Stage::ByLatitude});
         }
     }
     if (work) {

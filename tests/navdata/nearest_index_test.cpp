@@ -59,6 +59,75 @@ TEST(NearestIndex, FindsWhatALookAtEveryPointFinds) {
             << at.latitude << " " << at.longitude;
 }
 
+// Sparse points, as default data that covers only a part of the world leaves them: clusters
+// whose first point lies at their edge, lone points at a pole and across the date line, points
+// as near to a position as each other. Every position of the world finds what a look at every
+// point finds, so that a bound that is too high (a missed point) or a search that ends early
+// (a wrong one) shows.
+TEST(NearestIndex, OnSparsePointsFindsWhatALookAtEveryPointFinds) {
+    std::mt19937_64 random(23);
+    const auto cluster = [&](std::vector<Position>& points, Position first, double south, double north, double west,
+                             double east, int count) {
+        points.push_back(first);
+        std::uniform_real_distribution<double> latitude(south, north), longitude(west, east);
+        for (int i = 0; i < count; ++i) points.push_back({latitude(random), longitude(random)});
+    };
+    struct Case {
+        const char* name;
+        std::vector<Position> points;
+    };
+    std::vector<Case> cases;
+    {
+        Case europe{"a cluster of central Europe, its first point at its edge", {}};
+        cluster(europe.points, {45.0, 5.0}, 45, 55, 5, 25, 300);
+        cases.push_back(std::move(europe));
+    }
+    cases.push_back({"one point", {{50.1, 14.3}}});
+    cases.push_back({"lone points at the poles and on both sides of the date line",
+                     {{89.9, 10}, {-89.9, -170}, {10, 179.95}, {-10, -179.95}, {0.5, 0.5}}});
+    cases.push_back({"points equally near the equator and the prime meridian",
+                     {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}, {0, 180}, {0, -180}}});
+    {
+        Case pacific{"a cluster across the date line and a far lone point", {}};
+        cluster(pacific.points, {-15.0, 178.0}, -20, -10, 175, 180, 60);
+        cluster(pacific.points, {-12.0, -178.0}, -20, -10, -180, -175, 60);
+        pacific.points.push_back({60, 30});
+        cases.push_back(std::move(pacific));
+    }
+    {
+        Case twoClusters{"two clusters far apart, each in a corner of a large cell", {}};
+        cluster(twoClusters.points, {-60.0, -100.0}, -64, -60, -100, -96, 40);
+        cluster(twoClusters.points, {70.0, 120.0}, 70, 71, 120, 121, 40);
+        cases.push_back(std::move(twoClusters));
+    }
+
+    std::uniform_real_distribution<double> latitude(-90, 90), longitude(-180, 180);
+    std::vector<Position> queries = worldGrid(2.5);
+    for (int i = 0; i < 2000; ++i) queries.push_back({latitude(random), longitude(random)});
+    for (const Case& c : cases) {
+        const NearestIndex index = indexOf(c.points);
+        for (const Position at : queries)
+            ASSERT_EQ(index.nearest(at.latitude, at.longitude), nearestByLookingAtAll(c.points, at))
+                << c.name << ", from " << at.latitude << " " << at.longitude;
+        for (std::size_t i = 0; i < c.points.size(); ++i)
+            ASSERT_EQ(index.nearest(c.points[i].latitude, c.points[i].longitude),
+                      nearestByLookingAtAll(c.points, c.points[i]))
+                << c.name << ", from its point " << i;
+    }
+}
+
+// A point added after a search is found by the searches that follow.
+TEST(NearestIndex, APointAddedAfterASearchIsFound) {
+    NearestIndex index;
+    index.add(50, 15, 0);
+    EXPECT_EQ(index.nearest(-30, 140), 0u);
+    index.add(-31, 141, 1);
+    EXPECT_EQ(index.nearest(-30, 140), 1u);
+    index.add(-30, 140, 2);
+    EXPECT_EQ(index.nearest(-30, 140), 2u);
+    EXPECT_EQ(index.nearest(49, 14), 0u);
+}
+
 TEST(NearestIndex, OfPointsEquallyNearTheFirstAddedWins) {
     NearestIndex index;
     index.add(50.5, 15.5, 7);
