@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <functional>
 #include <future>
-#include <thread>
 #include <vector>
 
 #include "platform/side_by_side.h"
 
 namespace kolmar::platform {
 
-// The cores of the machine that work side by side can be spread over, at least one.
-inline unsigned machineCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The cores this process may run on (its affinity, which `taskset` or a job limit narrows),
+// at least one: what work side by side can be spread over.
+unsigned machineCores();
 
 // From this many rows on, the rows are worked on in stretches side by side.
 inline constexpr std::size_t kRowsWorthStretches = 20000;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's SHA-256 gives the sums GLib gave, which the Linux build summed with before:
 // for the X-Plane navaid files of the fixtures (the files the program sums) and for texts of
-// every length around the block size. Built on Linux only, where GLib is.
+// every length around the block size, with the processor's SHA instructions (where it has
+// them) and in portable code. Built on Linux only, where GLib is.
 
 #include <glib.h>
 
@@ -25,22 +26,37 @@ std::string glibSum(const std::string& bytes) {
     return sum;
 }
 
-TEST(Sha256MatchesGlib, ForTheNavaidFilesOfTheFixtures) {
+class Sha256MatchesGlib : public testing::TestWithParam<Sha256Way> {};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Sha256MatchesGlib, testing::Values(Sha256Way::Fastest, Sha256Way::Portable),
+                         [](const testing::TestParamInfo<Sha256Way>& info) {
+                             return info.param == Sha256Way::Fastest ? "Fastest" : "Portable";
+                         });
+
+std::string sumOf(const std::string& bytes, Sha256Way way) {
+    Sha256 sum(way);
+    sum.update(bytes.data(), bytes.size());
+    return sum.hex();
+}
+
+TEST_P(Sha256MatchesGlib, ForTheNavaidFilesOfTheFixtures) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(test::fixture(""))) {
         if (entry.path().extension() != ".dat") continue;
-        EXPECT_EQ(sha256OfFile(entry.path().string()), glibSum(test::readFile(entry.path()))) << entry.path();
+        const std::string bytes = test::readFile(entry.path());
+        EXPECT_EQ(sumOf(bytes, GetParam()), glibSum(bytes)) << entry.path();
+        if (GetParam() == Sha256Way::Fastest) {
+            EXPECT_EQ(sha256OfFile(entry.path().string()), glibSum(bytes));
+        }
         ++files;
     }
     EXPECT_GT(files, 5);
 }
 
-TEST(Sha256MatchesGlib, ForEveryLengthUpToThreeBlocks) {
+TEST_P(Sha256MatchesGlib, ForEveryLengthUpToThreeBlocks) {
     std::string bytes;
     for (int length = 0; length <= 200; ++length) {
-        Sha256 sum;
-        sum.update(bytes.data(), bytes.size());
-        ASSERT_EQ(sum.hex(), glibSum(bytes)) << length;
+        ASSERT_EQ(sumOf(bytes, GetParam()), glibSum(bytes)) << length;
         bytes += static_cast<char>(length * 7 + 1);
     }
 }
