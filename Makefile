@@ -132,6 +132,19 @@ windows-installer-test:
 	$(WINDOWS_WINE) tests/windows/installs-and-uninstalls $(BUILD_DIR) $(WINDOWS_BUILD_DIR) . \
 	  $(WINDOWS_BUILD_DIR)/installs-and-uninstalls || [ $$? = 77 ]
 
+# Pictures of the window kolmar.exe before, during and after a run on the region case, in Czech
+# and in English, for a person to look at: WINDOWS_BUILD_DIR/screenshots/{cs,en}-{before,during,
+# after}.png (tests/windows/window-screenshots, on a virtual display). Not part of make test.
+WINDOWS_SCREENSHOT_PACKAGES := xvfb x11-apps imagemagick
+
+.PHONY: windows-screenshot
+windows-screenshot: windows-build
+	@$(call install_missing_once,$(WINDOWS_SCREENSHOT_PACKAGES),$(WINDOWS_BUILD_DIR))
+	for language in cs en; do \
+	  tests/windows/window-screenshots $(abspath $(WINDOWS_BUILD_DIR)) $(CURDIR) $(abspath $(WINDOWS_BUILD_DIR))/screenshot-$$language \
+	    $(WINDOWS_BUILD_DIR)/screenshots $$language || exit 1; \
+	done
+
 # Installs the programs, the desktop entry, the icon, the AppStream metadata, the manual pages
 # and the documents below PREFIX, inside DESTDIR when it is given (a staging folder).
 PREFIX ?= /usr/local
