@@ -33,6 +33,7 @@
 #include "jet/file/jet_file.h"
 #include "jet/create/jet_writer.h"
 #include "platform/error.h"
+#include "support/held_lock.h"
 #include "support/case_names.h"
 #include "support/jet_support.h"
 #include "support/libmdb_reader.h"
@@ -417,58 +418,22 @@ TEST(KeysInFile, AFolderThatCannotBePutOnTheDiskLeavesTheChangedFileAndAWarning)
     EXPECT_EQ(libmdbKeys(file), std::vector<std::string>{"PRG  BAL  "});
 }
 
-// A child process that holds a lock on `file` until it is ended: a byte-range lock as Jet takes
-// on its lock file, or the advisory lock of another run.
-class LockHolder {
-public:
-    LockHolder(const std::string& file, bool byteRange) {
-        int ready[2];
-        if (::pipe(ready) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0666);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = 0x10000000;
-            lock.l_len = 1;
-            const bool locked = byteRange ? ::fcntl(fd, F_SETLK, &lock) == 0 : ::flock(fd, LOCK_EX) == 0;
-            const char answer = locked ? 'y' : 'n';
-            (void)!::write(ready[1], &answer, 1);
-            ::pause();
-            ::_exit(0);
-        }
-        char answer = 'n';
-        (void)!::read(ready[0], &answer, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        if (answer != 'y') throw std::runtime_error("the child could not lock " + file);
-    }
-    ~LockHolder() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
 TEST(KeysInFile, AHeldLockOnTheFileOrItsLockFileOrASecondRunRefusesTheCreationAndAStaleLockFileDoesNot) {
     TempDir dir;
     const std::string file = (dir / "nd.mdb").string();
     const std::string lockFile = (dir / "nd.ldb").string();
     fs::copy_file(regionDatabase(), file);
     {
-        LockHolder jet(lockFile, true);
+        kolmar::test::HeldLock jet(lockFile);
         EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': it is open in another program (its lock file nd.ldb is held).");
     }
     {
         // A program that locks a byte range of the database file itself.
-        LockHolder program(file, true);
+        kolmar::test::HeldLock program(file);
         EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': it is open in another program (it holds a lock on the file).");
     }
     {
-        LockHolder otherRun(file, false);
+        kolmar::test::HeldLock otherRun(file, kolmar::test::HeldLock::Kind::WholeFile);
         EXPECT_EQ(creationRefusal(file), "Cannot change the database '" + file + "': another run of this program is changing it.");
     }
     ASSERT_TRUE(fs::exists(lockFile));  // left behind by a program that ended
@@ -486,11 +451,11 @@ TEST(KeysInFile, AHeldLockFileBesideTheFileALinkNamesRefusesTheCreation) {
     const std::string link = (dir / "nd" / "nd.mdb").string();
     fs::create_symlink("../real/nd.mdb", link);
     {
-        LockHolder jet((dir / "real" / "nd.ldb").string(), true);
+        kolmar::test::HeldLock jet((dir / "real" / "nd.ldb").string());
         EXPECT_EQ(creationRefusal(link), "Cannot change the database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
     }
     {
-        LockHolder jet((dir / "nd" / "nd.ldb").string(), true);
+        kolmar::test::HeldLock jet((dir / "nd" / "nd.ldb").string());
         EXPECT_EQ(creationRefusal(link), "Cannot change the database '" + link + "': it is open in another program (its lock file nd.ldb is held).");
     }
     EXPECT_EQ(creationRefusal(link), "");
@@ -521,7 +486,7 @@ TEST(KeysInFile, AFileOpenedElsewhereDuringTheRunIsNotReplaced) {
     const std::string file = (dir / "nd.mdb").string();
     Database database;
     startRunOnRegionCopy(database, file);
-    LockHolder jet((dir / "nd.ldb").string(), true);
+    kolmar::test::HeldLock jet((dir / "nd.ldb").string());
     try {
         database.writeCreatedTables();
         ADD_FAILURE() << "the file was replaced";

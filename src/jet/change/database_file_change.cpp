@@ -82,7 +82,7 @@ public:
           rows_(rows),
           mapped_(nativeFile_, [this](const std::string& reason) { fail(reason); }),
           changed_(change::replaceTable(mapped_.bytes, displayName, table, rows, localOleNow())),
-          folder_(folderOf(nativeFile_)) {}
+          folder_(platform::folderOfPath(nativeFile_)) {}
 
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;

@@ -9,6 +9,7 @@
 #include "jet/format/change_refusal.h"
 #include "jet/format/header_page.h"
 #include "platform/error.h"
+#include "platform/safe_replace.h"
 
 namespace kolmar::jet::change {
 
@@ -46,11 +47,6 @@ std::string readOnlyMount(const std::string& what) {
 
 }  // namespace
 
-std::string folderOf(const std::string& file) {
-    const std::size_t slash = file.find_last_of(platform::kPathSeparators);
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
-}
-
 std::string linkedFile(const std::string& file) { return platform::resolvedPath(file); }
 
 std::string openElsewhere(const std::string& file) {
@@ -82,7 +78,7 @@ void FileChangeLock::release() {
 
 void FileChangeLock::acquire(const std::string& nativeFile, const std::string& displayName, bool writesFile) {
     const auto refuse = [&](const std::string& reason) { throw format::changeRefusal(displayName, reason); };
-    const std::string folder = folderOf(linkedFile(nativeFile));
+    const std::string folder = platform::folderOfPath(linkedFile(nativeFile));
     using platform::WriteAccess;
     if (const WriteAccess access = platform::writeAccess(nativeFile, false); access != WriteAccess::Writable) {
         if (access == WriteAccess::Missing) refuse("the file no longer exists");
@@ -123,7 +119,7 @@ void FileChangeLock::acquire(const std::string& nativeFile, const std::string& d
     std::copy(header.begin(), header.end(), page.begin());
     format::checkPagesCanChange(page, displayName);
     const std::string linked = linkedFile(nativeFile);
-    if (platform::mountedOnItsOwn(linked, folderOf(linked)))
+    if (platform::mountedOnItsOwn(linked, platform::folderOfPath(linked)))
         refuse("it is mounted on its own, and a changed file cannot take its place");
     if (const std::string reason = openElsewhere(nativeFile); !reason.empty()) refuse(reason);
     if (const std::string reason = fd.lock(); !reason.empty()) {

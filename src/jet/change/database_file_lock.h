@@ -40,9 +40,6 @@ private:
     platform::FileLock lock_;
 };
 
-// The folder of a file ("." for a name without one).
-std::string folderOf(const std::string& file);
-
 // The file a path names, its symbolic links followed: the changed file is written beside it and
 // renamed over it, so that a link to the database stays a link to the changed file. The path
 // as given when it cannot be followed (opening it then gives the reason).
